@@ -1,0 +1,68 @@
+#include "link/serial_io.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "link/pause.h"
+#include "link/protocol.h"
+
+namespace drv {
+
+platform::port_handle_t port_handle = platform::invalid_port_handle;
+bool port_open = false;
+std::string port_name;
+std::uint8_t link_variant = 0;
+std::array<std::uint8_t, 6> tx_frame{};
+rx_buffer_t rx_buffer;
+
+std::uint32_t baud_for_variant(std::uint8_t variant) { return variant == 1 ? 38400 : 57600; }
+
+bool open_port() {
+  const platform::port_handle_t h = platform::serial_open(port_name, baud_for_variant(link_variant));
+  if (h == platform::invalid_port_handle) return false;
+  port_handle = h;
+  port_open = true;
+  return true;
+}
+
+bool write_port(platform::port_handle_t handle, const std::uint8_t* bytes, std::uint32_t count) {
+  return platform::serial_write(handle, bytes, count);
+}
+
+bool read_port(platform::port_handle_t handle, std::uint8_t* destination, std::uint32_t& count,
+               std::uint32_t maximum) {
+  count = static_cast<std::uint32_t>(platform::serial_read_queued(handle, destination, maximum));
+  return true;
+}
+
+bool receive_reply(std::uint32_t expected) {
+  rx_buffer_t& rx = rx_buffer;
+  rx.received = 0;
+  rx.last_read = 0;
+  rx.cycles = 0;
+  rx.done = false;
+  while (rx.cycles < receive_max_cycles) {
+    rx.received += rx.last_read;
+    pause_ms(receive_cycle_ms);
+    ++rx.cycles;
+    std::uint32_t got = 0;
+    read_port(port_handle, rx.chunk.data(), got, rx_buffer_t::capacity);
+    rx.last_read = got;
+    // A flood of stray bytes is counted but never stored past the buffer.
+    if (rx.received < rx_buffer_t::capacity) {
+      const std::uint32_t room = rx_buffer_t::capacity - rx.received;
+      std::memcpy(rx.reply.data() + rx.received, rx.chunk.data(), std::min(got, room));
+    }
+    if (rx.received >= expected) {
+      rx.done = true;
+      break;
+    }
+  }
+  return rx.done;
+}
+
+std::uint8_t checksum(const std::uint8_t* first, const std::uint8_t* last, std::uint8_t start) {
+  return sum_bytes(first, last, start);
+}
+
+}  // namespace drv

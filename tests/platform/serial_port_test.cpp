@@ -1,0 +1,226 @@
+#include "platform/serial_port.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace platform;
+using clock_type = std::chrono::steady_clock;
+
+// Generous bound for bytes to cross the pseudo-terminal; only reached on failure.
+constexpr auto arrival_limit = std::chrono::seconds(5);
+
+// The test keeps the master side; the port under test opens the slave.
+class PtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(::grantpt(master_), 0);
+    ASSERT_EQ(::unlockpt(master_), 0);
+    const char* name = ::ptsname(master_);
+    ASSERT_NE(name, nullptr);
+    slave_ = name;
+  }
+  void TearDown() override {
+    for (port_handle_t h : opened_) serial_close(h);
+    if (master_ >= 0) ::close(master_);
+  }
+
+  port_handle_t open_port(std::uint32_t baud = 57600) {
+    const port_handle_t h = serial_open(slave_, baud);
+    if (h != invalid_port_handle) opened_.push_back(h);
+    return h;
+  }
+  void close_port(port_handle_t h) {
+    serial_close(h);
+    std::erase(opened_, h);
+  }
+
+  static bool wait_queued(port_handle_t h, std::size_t n) {
+    const auto until = clock_type::now() + arrival_limit;
+    while (serial_queued(h) < n) {
+      if (clock_type::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  std::vector<std::uint8_t> read_master(std::size_t n) const {
+    std::vector<std::uint8_t> got;
+    const auto until = clock_type::now() + arrival_limit;
+    while (got.size() < n && clock_type::now() < until) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 10) <= 0) continue;
+      std::uint8_t buf[512];
+      const ssize_t r = ::read(master_, buf, sizeof buf);
+      if (r > 0) got.insert(got.end(), buf, buf + r);
+    }
+    return got;
+  }
+
+  void write_master(const std::vector<std::uint8_t>& bytes) const {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  int master_ = -1;
+  std::string slave_;
+  std::vector<port_handle_t> opened_;
+};
+
+std::vector<std::uint8_t> all_byte_values() {
+  std::vector<std::uint8_t> v(256);
+  std::iota(v.begin(), v.end(), std::uint8_t{0});
+  return v;
+}
+
+TEST_F(PtyTest, OpenSetsRawEightNoneOneAtRequestedSpeed) {
+  struct {
+    std::uint32_t baud;
+    speed_t speed;
+  } const cases[] = {{57600, B57600}, {38400, B38400}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.baud);
+    // Start from a line set up the way a terminal would be: cooked, flow
+    // control and parity on. TCSETS on the master reaches the slave on Linux.
+    termios dirty{};
+    ASSERT_EQ(::tcgetattr(master_, &dirty), 0);
+    dirty.c_iflag |= IXON | IXOFF | IXANY | INPCK | ICRNL | ISTRIP | PARMRK;
+    dirty.c_oflag |= OPOST | ONLCR;
+    dirty.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+    dirty.c_cflag |= PARENB | CSTOPB | CRTSCTS;
+    dirty.c_cflag &= ~static_cast<tcflag_t>(CLOCAL | CSIZE);
+    dirty.c_cflag |= CS7;
+    ::cfsetispeed(&dirty, B9600);
+    ::cfsetospeed(&dirty, B9600);
+    ASSERT_EQ(::tcsetattr(master_, TCSANOW, &dirty), 0);
+
+    const port_handle_t h = open_port(c.baud);
+    ASSERT_NE(h, invalid_port_handle);
+    termios t{};
+    ASSERT_EQ(::tcgetattr(master_, &t), 0);
+    EXPECT_EQ(::cfgetospeed(&t), c.speed);
+    EXPECT_EQ(::cfgetispeed(&t), c.speed);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY | INPCK | ICRNL | INLCR | IGNCR | ISTRIP | PARMRK), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(t.c_cc[VMIN], 0);
+    EXPECT_EQ(t.c_cc[VTIME], 0);
+    close_port(h);
+  }
+}
+
+TEST_F(PtyTest, EveryByteValuePassesUnchangedBothWays) {
+  const port_handle_t h = open_port();
+  ASSERT_NE(h, invalid_port_handle);
+  const auto bytes = all_byte_values();  // includes 0x00, 0x0A, 0x0D, 0x11, 0x13, 0xFF
+
+  ASSERT_TRUE(serial_write(h, bytes.data(), bytes.size()));
+  EXPECT_EQ(read_master(bytes.size()), bytes);
+
+  write_master(bytes);
+  ASSERT_TRUE(wait_queued(h, bytes.size()));
+  std::vector<std::uint8_t> got(1024, 0xEE);
+  ASSERT_EQ(serial_read_queued(h, got.data(), got.size()), bytes.size());
+  got.resize(bytes.size());
+  EXPECT_EQ(got, bytes);
+  EXPECT_EQ(serial_queued(h), 0u);
+}
+
+TEST_F(PtyTest, ReadWithNothingQueuedReturnsZeroAndLeavesBufferAlone) {
+  const port_handle_t h = open_port();
+  ASSERT_NE(h, invalid_port_handle);
+  EXPECT_EQ(serial_queued(h), 0u);
+  std::uint8_t buf[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(serial_read_queued(h, buf, sizeof buf), 0u);
+  EXPECT_EQ(buf[0], 1);
+  EXPECT_EQ(buf[7], 8);
+}
+
+TEST_F(PtyTest, ReadQueuedHonoursMaxAndLeavesTheRestQueued) {
+  const port_handle_t h = open_port();
+  ASSERT_NE(h, invalid_port_handle);
+  const std::vector<std::uint8_t> sent{0x49, 0x03, 0x02, 0x00, 0xF0, 0x11, 0x13, 0x0D, 0x0A, 0xFF};
+  write_master(sent);
+  ASSERT_TRUE(wait_queued(h, sent.size()));
+
+  std::vector<std::uint8_t> buf(64, 0);
+  ASSERT_EQ(serial_read_queued(h, buf.data(), 4), 4u);
+  EXPECT_EQ(std::vector<std::uint8_t>(buf.begin(), buf.begin() + 4),
+            std::vector<std::uint8_t>(sent.begin(), sent.begin() + 4));
+  EXPECT_EQ(buf[4], 0) << "wrote past max";
+  EXPECT_EQ(serial_queued(h), sent.size() - 4);
+
+  ASSERT_EQ(serial_read_queued(h, buf.data(), buf.size()), sent.size() - 4);
+  EXPECT_EQ(std::vector<std::uint8_t>(buf.begin(), buf.begin() + 6),
+            std::vector<std::uint8_t>(sent.begin() + 4, sent.end()));
+}
+
+TEST_F(PtyTest, SecondOpenFailsWhileFirstIsOpenAndSucceedsAfterClose) {
+  const port_handle_t first = open_port(57600);
+  ASSERT_NE(first, invalid_port_handle);
+  EXPECT_EQ(open_port(38400), invalid_port_handle);
+
+  // The refused opener must not have touched the line.
+  termios t{};
+  ASSERT_EQ(::tcgetattr(master_, &t), 0);
+  EXPECT_EQ(::cfgetospeed(&t), B57600);
+  const std::uint8_t frame[6] = {0x01, 0x00, 0x00, 0x00, 0x3D, 0xF0};
+  ASSERT_TRUE(serial_write(first, frame, sizeof frame));
+  EXPECT_EQ(read_master(sizeof frame), std::vector<std::uint8_t>(frame, frame + 6));
+
+  close_port(first);
+  const port_handle_t again = open_port(38400);
+  EXPECT_NE(again, invalid_port_handle);
+}
+
+TEST_F(PtyTest, UnsupportedSpeedFailsWithoutHoldingTheDevice) {
+  EXPECT_EQ(open_port(12345), invalid_port_handle);
+  EXPECT_NE(open_port(57600), invalid_port_handle);
+}
+
+TEST_F(PtyTest, WriteThatCannotFinishInTimeReportsFailure) {
+  const port_handle_t h = open_port();
+  ASSERT_NE(h, invalid_port_handle);
+  // Nobody reads the master, so far more than the pty buffers never leaves.
+  const std::vector<std::uint8_t> big(1 << 20, 0x55);
+  EXPECT_FALSE(serial_write(h, big.data(), big.size()));
+}
+
+TEST(SerialPort, OpenOfMissingPathOrNonTerminalFails) {
+  EXPECT_EQ(serial_open("/nonexistent/ttyUSB0", 57600), invalid_port_handle);
+  EXPECT_EQ(serial_open("", 57600), invalid_port_handle);
+  char path[] = "/tmp/serial_port_test_XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  EXPECT_EQ(serial_open(path, 57600), invalid_port_handle);
+  ::unlink(path);
+}
+
+TEST(SerialPort, InvalidHandleFailsHarmlessly) {
+  std::uint8_t buf[4] = {9, 9, 9, 9};
+  EXPECT_FALSE(serial_write(invalid_port_handle, buf, sizeof buf));
+  EXPECT_FALSE(serial_drain(invalid_port_handle));
+  EXPECT_EQ(serial_queued(invalid_port_handle), 0u);
+  EXPECT_EQ(serial_read_queued(invalid_port_handle, buf, sizeof buf), 0u);
+  EXPECT_EQ(buf[0], 9);
+  serial_close(invalid_port_handle);
+}
+
+}  // namespace

@@ -1,0 +1,603 @@
+// The controller simulator, driven over its real pseudo-terminal.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "link/protocol.h"
+#include "tools/ecu_sim/live_block.h"
+#include "tools/ecu_sim/simulator.h"
+
+extern char** environ;
+
+namespace {
+
+using bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+using ecu_sim::fault;
+using ecu_sim::fuel_mode;
+using ecu_sim::simulator;
+
+bytes frame(std::uint8_t cmd, std::uint8_t arg = 0, std::uint8_t hi = 0, std::uint8_t lo = 0) {
+  bytes f{cmd, arg, hi, lo, 0, drv::frame_end};
+  f[4] = drv::frame_checksum(f.data());
+  return f;
+}
+
+const bytes identify_frame = frame(drv::cmd_identify);
+
+// The program's end of the line, opened and set up with plain POSIX calls.
+class line {
+ public:
+  line(const std::string& path, speed_t speed) {
+    fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) return;
+    termios t{};
+    tcgetattr(fd_, &t);
+    cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+    tcsetattr(fd_, TCSANOW, &t);
+    tcflush(fd_, TCIOFLUSH);
+  }
+  ~line() {
+    if (fd_ >= 0) close(fd_);
+  }
+  line(const line&) = delete;
+  line& operator=(const line&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+
+  void send(const bytes& b) const {
+    std::size_t off = 0;
+    while (off < b.size()) {
+      const ssize_t n = write(fd_, b.data() + off, b.size() - off);
+      if (n <= 0) break;
+      off += static_cast<std::size_t>(n);
+    }
+  }
+
+  // Reads until `want` bytes arrived or the deadline passed.
+  bytes read(std::size_t want, std::chrono::milliseconds limit) const {
+    bytes out;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (out.size() < want) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      std::uint8_t buf[512];
+      const ssize_t n = ::read(fd_, buf, std::min(sizeof buf, want - out.size()));
+      if (n > 0) out.insert(out.end(), buf, buf + n);
+    }
+    return out;
+  }
+
+  // Everything that arrives within the window.
+  bytes collect(std::chrono::milliseconds window) const { return read(100000, window); }
+
+  // One identify round trip: every frame sent before it has been handled.
+  bytes identify() const {
+    send(identify_frame);
+    return read(drv::identify_reply_length, 2s);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+bytes reversed_reply(std::uint8_t kind, std::uint8_t sub, const std::uint8_t* block, std::size_t n) {
+  bytes r{kind, sub};
+  for (std::size_t k = 0; k < n; ++k) r.push_back(block[n - 1 - k]);
+  unsigned sum = drv::checksum_seed;
+  for (std::size_t k = 2; k < r.size(); ++k) sum += r[k];
+  r.push_back(static_cast<std::uint8_t>(sum));
+  r.push_back(drv::frame_end);
+  return r;
+}
+
+template <std::size_t N>
+std::array<std::uint8_t, N> pattern(unsigned mul, unsigned add) {
+  std::array<std::uint8_t, N> a{};
+  for (std::size_t i = 0; i < N; ++i) a[i] = static_cast<std::uint8_t>(i * mul + add);
+  return a;
+}
+
+std::string temp_path(const std::string& name) {
+  static int serial = 0;
+  return testing::TempDir() + "ecu_sim_" + std::to_string(getpid()) + "_" +
+         std::to_string(++serial) + "_" + name;
+}
+
+struct started {
+  simulator sim;
+  explicit started(ecu_sim::options o = {}) : sim(std::move(o)) { sim.start(); }
+};
+
+// ---------------------------------------------------------------------------
+// Live block model
+
+TEST(LiveBlock, StreamsPositionsWithTheirValues) {
+  ecu_sim::live_block lb(3);
+  const ecu_sim::live_inputs in;
+  std::vector<unsigned> obd_positions;
+  for (unsigned k = 0; k < 400; ++k) {
+    const auto& b = lb.step(in);
+    const unsigned table_pos = ecu_sim::get_word(b.data(), 0x3A);
+    const unsigned grid_pos = ecu_sim::get_word(b.data(), 0x38);
+    const unsigned obd_pos = ecu_sim::get_word(b.data(), 0xA0);
+    ASSERT_EQ(table_pos, k % 128 + 1);
+    ASSERT_EQ(grid_pos, k % 192 + 1);
+    EXPECT_EQ(ecu_sim::get_word(b.data(), 0xBC), lb.learned_table()[table_pos - 1]);
+    EXPECT_EQ(ecu_sim::get_word(b.data(), 0xBE),
+              ecu_sim::get_word(lb.learned_grid().data(), 2 * (grid_pos - 1)));
+    ASSERT_TRUE(obd_pos >= 4 && obd_pos <= 80);
+    EXPECT_TRUE(std::equal(b.begin() + 0x50, b.begin() + 0x54, lb.obd_data().begin() + obd_pos - 4));
+    obd_positions.push_back(obd_pos);
+  }
+  // 8, 12, ..., 80, then 4, 8, ...
+  EXPECT_EQ(obd_positions[0], 8u);
+  EXPECT_EQ(obd_positions[18], 80u);
+  EXPECT_EQ(obd_positions[19], 4u);
+  EXPECT_EQ(obd_positions[20], 8u);
+}
+
+TEST(LiveBlock, SameSeedGivesSameBlocksAndInputsShowInTheirFields) {
+  ecu_sim::live_block a(11), b(11), c(12);
+  ecu_sim::live_inputs in;
+  in.fuel = fuel_mode::gas;
+  in.emulation_request = 0x0002;  // cylinder 2 on petrol
+  in.gas_off_word = 0x0400;       // gas injector 3 off
+  in.error_count = 3;
+  bool differs = false;
+  for (int k = 0; k < 50; ++k) {
+    const auto& x = a.step(in);
+    ASSERT_EQ(x, b.step(in));
+    differs = differs || x != c.step(in);
+  }
+  EXPECT_TRUE(differs);
+  const std::uint8_t* p = a.block().data();
+  EXPECT_EQ((ecu_sim::get_word(p, 0x4E) >> 7) & 3, 2u);
+  EXPECT_EQ(ecu_sim::get_word(p, 0x5C), 0x0002);
+  EXPECT_EQ(p[0x48], 0x02);
+  EXPECT_EQ(ecu_sim::get_word(p, 0x42), 0x0400 | 0x09);  // active: cylinders 1 and 4
+  EXPECT_EQ(ecu_sim::get_word(p, 0x64), 3);
+  EXPECT_NE(ecu_sim::get_word(p, 0x06 + 2), 0);   // petrol time of cylinder 2
+  EXPECT_EQ(ecu_sim::get_word(p, 0x16 + 2), 0);   // no gas on the emulated cylinder
+  EXPECT_EQ(ecu_sim::get_word(p, 0x16 + 4), 0);   // nor on the one switched off
+  EXPECT_NE(ecu_sim::get_word(p, 0x16 + 6), 0);
+  EXPECT_EQ(ecu_sim::get_word(p, 0x06 + 8), 0);   // only four cylinders
+}
+
+// ---------------------------------------------------------------------------
+// Line speed and identify
+
+struct speed_case {
+  int variant;
+  speed_t speed;
+  bool answered;
+};
+
+TEST(Simulator, AnswersIdentifyOnlyAtItsVariantsSpeed) {
+  const speed_case cases[] = {
+      {0, B57600, true}, {0, B38400, false}, {0, B9600, false},
+      {1, B38400, true}, {1, B57600, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "variant " << c.variant << " speed " << c.speed);
+    ecu_sim::options o;
+    o.variant = c.variant;
+    o.hw_code = 0x33;
+    o.sw_version = 5;
+    started s(o);
+    line l(s.sim.slave_path(), c.speed);
+    ASSERT_TRUE(l.ok());
+    l.send(identify_frame);
+    const bytes got = c.answered ? l.read(5, 2s) : l.collect(150ms);
+    EXPECT_EQ(got, (c.answered ? bytes{0x49, 0x33, 0x05, 0x00, 0xF0} : bytes{}));
+    ASSERT_EQ(s.sim.frames().size(), 1u);  // logged either way
+    EXPECT_EQ(s.sim.stats().wrong_speed, c.answered ? 0u : 1u);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Block reads
+
+TEST(Simulator, BlockReadsSendTheirSourceReversed) {
+  started s;
+  const auto img = pattern<drv::param_image_size>(7, 3);
+  const auto mem = pattern<drv::error_memory_size>(5, 1);
+  s.sim.set_image(img);
+  s.sim.set_error_memory(mem);
+  struct block_case {
+    bytes request;
+    std::uint8_t sub;
+    const std::uint8_t* source;
+  };
+  const block_case cases[] = {
+      {frame(0xAA, 0x01, 0x00, 0x00), 0x01, img.data()},
+      {frame(0xAA, 0x01, 0x01, 0x80), 0x01, img.data() + 384},
+      {frame(0xAA, 0x01, 0x02, 0x80), 0x01, img.data() + 640},
+      {frame(0xAA, 0x02, 0x00, 0x00), 0x02, mem.data()},
+      {frame(0xAA, 0x02, 0x80, 0x80), 0x02, mem.data() + 128},
+  };
+  line l(s.sim.slave_path(), B57600);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "request arg " << int(c.request[1]) << " addr "
+                                    << int(c.request[2]) << "/" << int(c.request[3]));
+    l.send(c.request);
+    EXPECT_EQ(l.read(132, 2s), reversed_reply(0x48, c.sub, c.source, 128));
+  }
+  // Past the image: no answer.
+  l.send(frame(0xAA, 0x01, 0x03, 0x00));
+  EXPECT_TRUE(l.collect(150ms).empty());
+}
+
+TEST(Simulator, ReadingsFollowTheSeededAnimationOrTheBlockSet) {
+  ecu_sim::options o;
+  o.seed = 7;
+  started s(o);
+  auto img = s.sim.image();
+  img[0x85] = 6;  // injector count
+  img[0x7D] = 2;  // rpm type
+  s.sim.set_image(img);
+  line l(s.sim.slave_path(), B57600);
+
+  ecu_sim::live_block predicted(7);
+  ecu_sim::live_inputs in;
+  in.injector_count = 6;
+  in.rpm_type = 2;
+  for (int k = 0; k < 3; ++k) {
+    const auto& b = predicted.step(in);
+    l.send(frame(0xAA, 0x05));
+    EXPECT_EQ(l.read(196, 2s), reversed_reply(0x56, 0x05, b.data(), b.size())) << "request " << k;
+  }
+
+  const auto block = pattern<drv::readings_size>(3, 9);
+  s.sim.set_animate(false);
+  s.sim.set_readings(block);
+  l.send(frame(0xAA, 0x05));
+  EXPECT_EQ(l.read(196, 2s), reversed_reply(0x56, 0x05, block.data(), block.size()));
+}
+
+// ---------------------------------------------------------------------------
+// Writes and commands
+
+TEST(Simulator, ByteAndWordWritesLandInTheImage) {
+  started s;
+  auto expected = s.sim.image();
+  line l(s.sim.slave_path(), B57600);
+  l.send(frame(0xC2, 0xF0, 0x00, 0x5A));  // byte 0x1F0
+  expected[0x1F0] = 0x5A;
+  l.send(frame(0xC1, 0x00, 0x00, 0x77));  // byte 0
+  expected[0x000] = 0x77;
+  l.send(frame(0xD2, 0x2C, 0x12, 0x34));  // word 300, little-endian in the image
+  expected[600] = 0x34;
+  expected[601] = 0x12;
+  l.send(frame(0xD1, 0x04, 0xAB, 0xCD));  // word 4
+  expected[8] = 0xCD;
+  expected[9] = 0xAB;
+  l.send(frame(0xC4, 0x00, 0x00, 0x01));  // byte 768: past the image
+  l.send(frame(0xD2, 0x80, 0x01, 0x02));  // word 384: past the image
+  ASSERT_EQ(l.identify().size(), 5u);
+  EXPECT_EQ(s.sim.image(), expected);
+  EXPECT_EQ(s.sim.stats().byte_writes, 3u);
+  EXPECT_EQ(s.sim.stats().word_writes, 3u);
+}
+
+TEST(Simulator, CommandsChangeTheControllerStateAndTheLiveBlock) {
+  started s;
+  auto errors = pattern<drv::error_memory_size>(1, 1);
+  s.sim.set_error_memory(errors);
+  const auto table_before = s.sim.learned_table();
+  const auto grid_before = s.sim.learned_grid();
+  line l(s.sim.slave_path(), B57600);
+  for (const bytes& f : {frame(0x51), frame(0x75, 0, 0x00, 0x05), frame(0x65, 0, 0x04, 0xFF),
+                         frame(0x45, 0, 0x00, 0x00), frame(0x61), frame(0xAA, 0x06),
+                         frame(0xAA, 0x07), frame(0xAA, 0x0A), frame(0xAA, 0x0A), frame(0x5C),
+                         frame(0x5D), frame(0x99)})
+    l.send(f);
+  ASSERT_EQ(l.identify().size(), 5u);
+
+  const auto st = s.sim.stats();
+  EXPECT_EQ(s.sim.fuel(), fuel_mode::gas);
+  EXPECT_EQ(s.sim.emulation_request(), 0x0005);
+  EXPECT_EQ(s.sim.gas_off_word(), 0x04FF);
+  EXPECT_EQ(st.stores, 1u);
+  EXPECT_EQ(st.erase_errors, 1u);
+  EXPECT_EQ(s.sim.error_memory(), ecu_sim::error_block{});
+  EXPECT_EQ(st.obd_erase_dtcs, 1u);
+  EXPECT_EQ(st.obd_read_all, 1u);
+  EXPECT_EQ(st.obd_read_dtcs, 2u);
+  EXPECT_EQ(st.unknown, 1u);
+  EXPECT_EQ(s.sim.obd_data()[0x2C], 0);  // trouble codes erased
+  const auto table = s.sim.learned_table();
+  EXPECT_TRUE(std::equal(table.begin(), table.begin() + 64, table_before.begin()));
+  EXPECT_TRUE(std::all_of(table.begin() + 64, table.end(), [](auto w) { return w == 0; }));
+  const auto grid = s.sim.learned_grid();
+  EXPECT_TRUE(std::all_of(grid.begin(), grid.begin() + 128, [](auto b) { return b == 0; }));
+  EXPECT_TRUE(std::equal(grid.begin() + 128, grid.end(), grid_before.begin() + 128));
+
+  l.send(frame(0xAA, 0x05));
+  const bytes r = l.read(196, 2s);
+  ASSERT_EQ(r.size(), 196u);
+  const auto block_word = [&](unsigned off) { return r[193 - off] | (r[193 - off - 1] << 8); };
+  EXPECT_EQ((block_word(0x4E) >> 7) & 3, 2);  // gas
+  EXPECT_EQ(block_word(0x5C), 0x0005);
+  EXPECT_EQ(block_word(0x42) >> 8, 0x04);
+  EXPECT_EQ(block_word(0x64), 0);
+
+  l.send(frame(0x53));
+  ASSERT_EQ(l.identify().size(), 5u);
+  EXPECT_EQ(s.sim.fuel(), fuel_mode::petrol);
+}
+
+// ---------------------------------------------------------------------------
+// Faults
+
+struct fault_case {
+  fault kind;
+  bytes request;
+  bool late;
+  std::function<bytes(bytes)> spoil;  // the good reply as the fault leaves it
+};
+
+TEST(Simulator, EachFaultProducesItsDefect) {
+  const bytes page = frame(0xAA, 0x01, 0x00, 0x80);
+  const fault_case cases[] = {
+      {fault::silence, page, false, [](bytes) { return bytes{}; }},
+      {fault::bad_checksum, page, false, [](bytes r) { ++r[130]; return r; }},
+      {fault::stray_bytes, page, false,
+       [](bytes r) {
+         r.insert(r.begin(), simulator::stray.begin(), simulator::stray.end());
+         return r;
+       }},
+      {fault::late_reply, page, true, [](bytes r) { return r; }},
+      {fault::truncated, page, false, [](bytes r) { r.resize(r.size() - 3); return r; }},
+      {fault::wrong_kind, page, false, [](bytes r) { r[1] = 0x02; return r; }},
+      {fault::wrong_kind, frame(0xAA, 0x02, 0x80, 0x80), false, [](bytes r) { r[1] = 0x01; return r; }},
+      {fault::wrong_kind, frame(0xAA, 0x05), false, [](bytes r) { r[1] = 0x06; return r; }},
+      {fault::truncated, identify_frame, false, [](bytes r) { r.resize(2); return r; }},
+  };
+  started s;
+  const auto img = pattern<drv::param_image_size>(3, 1);
+  const auto mem = pattern<drv::error_memory_size>(9, 4);
+  const auto block = pattern<drv::readings_size>(11, 2);
+  s.sim.set_image(img);
+  s.sim.set_error_memory(mem);
+  s.sim.set_readings(block);
+  s.sim.set_animate(false);
+  line l(s.sim.slave_path(), B57600);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << ecu_sim::fault_name(c.kind) << " on command "
+                                    << int(c.request[0]) << "/" << int(c.request[1]));
+    bytes good;
+    if (c.request[0] == 0x01) good = {0x49, 0x21, 0x04, 0x00, 0xF0};
+    else if (c.request[1] == 0x01) good = reversed_reply(0x48, 0x01, img.data() + 128, 128);
+    else if (c.request[1] == 0x02) good = reversed_reply(0x48, 0x02, mem.data() + 128, 128);
+    else good = reversed_reply(0x56, 0x05, block.data(), block.size());
+
+    s.sim.set_fault(c.kind, 1);
+    l.send(c.request);
+    bytes got = l.collect(150ms);  // the link's receive loop has long given up by now
+    if (c.late) {
+      EXPECT_TRUE(got.empty());
+      got = l.read(c.spoil(good).size(), 1s);
+    }
+    EXPECT_EQ(got, c.spoil(good));
+    EXPECT_EQ(s.sim.current_fault(), fault::none);
+  }
+}
+
+TEST(Simulator, FaultCountCountsOnlyRepliesItCanSpoil) {
+  started s;
+  line l(s.sim.slave_path(), B57600);
+  const bytes page = frame(0xAA, 0x01);
+  const auto checksum_ok = [](const bytes& r) {
+    unsigned sum = drv::checksum_seed;
+    for (std::size_t k = 2; k < 130; ++k) sum += r[k];
+    return static_cast<std::uint8_t>(sum) == r[130];
+  };
+
+  s.sim.set_fault(fault::bad_checksum, 2);
+  EXPECT_EQ(l.identify(), (bytes{0x49, 0x21, 0x04, 0x00, 0xF0}));  // nothing to spoil
+  for (bool expect_ok : {false, false, true}) {
+    l.send(page);
+    const bytes r = l.read(132, 2s);
+    ASSERT_EQ(r.size(), 132u);
+    EXPECT_EQ(checksum_ok(r), expect_ok);
+  }
+
+  s.sim.set_fault(fault::silence);  // forever
+  for (int k = 0; k < 3; ++k) {
+    l.send(identify_frame);
+    EXPECT_TRUE(l.collect(100ms).empty());
+  }
+  s.sim.set_fault(fault::none);
+  EXPECT_EQ(l.identify().size(), 5u);
+}
+
+// ---------------------------------------------------------------------------
+// Frame log and resynchronisation
+
+TEST(Simulator, LogsFramesWithRisingTimesAndResynchronisesAfterGarbage) {
+  ecu_sim::options o;
+  o.log_path = temp_path("frames.log");
+  const bytes store = frame(0x45, 0, 0x12, 0x34);
+  {
+    started s(o);
+    line l(s.sim.slave_path(), B57600);
+    // A stray end byte, a broken frame and a frame with a bad checksum, then a good one.
+    bytes noise{0xF0, 0xAA, 0x05};
+    bytes bad = frame(0xC1, 0x10, 0x00, 0x01);
+    ++bad[4];
+    noise.insert(noise.end(), bad.begin(), bad.end());
+    noise.insert(noise.end(), identify_frame.begin(), identify_frame.end());
+    l.send(noise);
+    EXPECT_EQ(l.read(5, 2s), (bytes{0x49, 0x21, 0x04, 0x00, 0xF0}));
+    EXPECT_EQ(s.sim.stats().garbage_bytes, 9u);
+    EXPECT_EQ(s.sim.image()[0x10], 0);
+
+    l.send(store);
+    ASSERT_EQ(l.identify().size(), 5u);
+    const auto frames = s.sim.frames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_TRUE(std::equal(frames[0].bytes.begin(), frames[0].bytes.end(), identify_frame.begin()));
+    EXPECT_TRUE(std::equal(frames[1].bytes.begin(), frames[1].bytes.end(), store.begin()));
+    EXPECT_LT(frames[0].t_us, frames[1].t_us);
+    EXPECT_LT(frames[1].t_us, frames[2].t_us);
+    EXPECT_EQ(s.sim.stats().last_store_value, 0x1234);
+
+    s.sim.clear_frames();
+    EXPECT_TRUE(s.sim.frames().empty());
+  }
+  std::ifstream in(o.log_path);
+  std::string line_text;
+  std::vector<std::string> lines;
+  while (std::getline(in, line_text)) lines.push_back(line_text);
+  ASSERT_EQ(lines.size(), 3u);
+  std::istringstream first(lines[1]);
+  unsigned long long t = 0;
+  std::string rest;
+  first >> t;
+  std::getline(first, rest);
+  EXPECT_GT(t, 0u);
+  char hex[64];
+  std::snprintf(hex, sizeof hex, " %02X %02X %02X %02X %02X %02X", store[0], store[1], store[2],
+                store[3], store[4], store[5]);
+  EXPECT_EQ(rest, hex);
+  std::remove(o.log_path.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Parameter file and link
+
+TEST(Simulator, LoadsOnlyParameterFilesOf780Bytes) {
+  simulator sim;
+  const auto before = sim.image();
+  const auto img = pattern<drv::param_image_size>(13, 5);
+  for (std::size_t size : {779u, 781u, 780u}) {
+    SCOPED_TRACE(size);
+    const std::string path = temp_path("params.vtecu");
+    {
+      std::ofstream out(path, std::ios::binary);
+      const std::uint8_t header[12] = {1, 0, 0, 0, 0x21, 0, 0, 0, 4, 0, 0, 0};
+      out.write(reinterpret_cast<const char*>(header), 12);
+      out.write(reinterpret_cast<const char*>(img.data()),
+                static_cast<std::streamsize>(std::min<std::size_t>(size - 12, 768)));
+      if (size > 780) out.put(0);
+    }
+    EXPECT_EQ(sim.load_param_file(path), size == 780);
+    EXPECT_EQ(sim.image(), size == 780 ? img : before);
+    std::remove(path.c_str());
+  }
+  EXPECT_FALSE(sim.load_param_file(temp_path("missing.vtecu")));
+}
+
+TEST(Simulator, ReplacesAnOldLinkAndRemovesItsOwnAtStop) {
+  const std::string link = temp_path("ttyECU");
+  ASSERT_EQ(symlink("/nonexistent", link.c_str()), 0);
+  ecu_sim::options o;
+  o.link_path = link;
+  {
+    started s(o);
+    char target[256] = {};
+    ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(std::string(target), s.sim.slave_path());
+    line l(link, B57600);
+    EXPECT_EQ(l.identify().size(), 5u);
+  }
+  struct stat st {};
+  EXPECT_NE(lstat(link.c_str(), &st), 0);
+
+  // A real file in the way is never replaced.
+  { std::ofstream(link) << "keep"; }
+  simulator sim(o);
+  EXPECT_THROW(sim.start(), std::system_error);
+  EXPECT_FALSE(sim.running());
+  std::remove(link.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// The binary
+
+std::string sim_binary() {
+  if (const char* env = std::getenv("ECU_SIM_BIN")) return env;
+  char self[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
+  return dir.substr(0, dir.rfind('/')) + "/ecu-sim";
+}
+
+TEST(EcuSimBinary, AnswersIdentifyThroughItsLinkAndCleansUpOnSigterm) {
+  const std::string bin = sim_binary();
+  ASSERT_EQ(access(bin.c_str(), X_OK), 0) << bin;
+  const std::string link = temp_path("ttyBIN");
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_addclose(&fa, out[0]);
+  std::vector<std::string> args = {bin, "--variant", "1", "--hw", "0x42", "--sw", "3", "--link", link};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, bin.c_str(), &fa, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  close(out[1]);
+
+  // The first line is the slave path; the link exists by then.
+  std::string first;
+  for (char ch = 0; ch != '\n';) {
+    pollfd p{out[0], POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0 || ::read(out[0], &ch, 1) != 1) break;
+    if (ch != '\n') first += ch;
+  }
+  close(out[0]);
+  EXPECT_EQ(first.rfind("/dev/", 0), 0u) << first;
+  {
+    line l(link, B38400);
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l.identify(), (bytes{0x49, 0x42, 0x03, 0x00, 0xF0}));
+  }
+
+  kill(pid, SIGTERM);
+  int status = 0;
+  pid_t done = 0;
+  for (int k = 0; k < 500 && done == 0; ++k) {
+    done = waitpid(pid, &status, WNOHANG);
+    if (done == 0) std::this_thread::sleep_for(10ms);
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "ecu-sim did not stop on SIGTERM";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  struct stat st {};
+  EXPECT_NE(lstat(link.c_str(), &st), 0);
+}
+
+}  // namespace

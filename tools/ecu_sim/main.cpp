@@ -1,0 +1,219 @@
+// ecu-sim: a simulated controller on a pseudo-terminal.
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "tools/ecu_sim/simulator.h"
+
+namespace {
+
+volatile sig_atomic_t got_signal = 0;
+void on_signal(int) { got_signal = 1; }
+
+const char usage[] =
+    "usage: ecu-sim [options]\n"
+    "Simulates the gas-injection controller on a pseudo-terminal and prints the\n"
+    "slave device path on stdout.\n"
+    "\n"
+    "  --variant 0|1      line speed: 0 = 57600 baud, 1 = 38400 baud (default 0)\n"
+    "  --hw N             hardware code of the identify answer (default 0x21)\n"
+    "  --sw N             software version of the identify answer (default 4)\n"
+    "  --link PATH        symlink PATH to the slave device (removed at exit)\n"
+    "  --log FILE|-       log every received frame as \"<t_us> <hex bytes>\"\n"
+    "  --params FILE      load the parameter image from a .vtecu file\n"
+    "  --fault KIND       misbehave on every reply: none, silence, checksum, stray,\n"
+    "                     late, truncated, kind\n"
+    "  --seed N           seed of the live-data animation (default 1)\n"
+    "  --help             show this text\n"
+    "\n"
+    "Commands on stdin:\n"
+    "  fault KIND [COUNT] misbehave on the next COUNT replies (default: all)\n"
+    "  errors [CODE...]   fill the error memory with these codes\n"
+    "  status             show the frame counters\n"
+    "  quit               stop\n";
+
+bool parse_number(const char* text, unsigned long max, unsigned long& out) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long v = std::strtoul(text, &end, 0);
+  if (errno != 0 || end == text || *end != '\0' || v > max) return false;
+  out = v;
+  return true;
+}
+
+void print_status(const ecu_sim::simulator& sim) {
+  const ecu_sim::counters c = sim.stats();
+  std::printf(
+      "frames %u (garbage bytes %u, wrong speed %u), replies %u\n"
+      "identify %u, pages %u, error reads %u, readings %u\n"
+      "byte writes %u, word writes %u, stores %u\n"
+      "to gas %u, to auto %u, to petrol %u, erase errors %u\n"
+      "clear tables %u/%u, clear grids %u/%u, cylinder masks %u, gas-off masks %u\n"
+      "obd erase %u, obd read all %u, obd read codes %u, unknown %u\n"
+      "fault %s\n",
+      c.frames, c.garbage_bytes, c.wrong_speed, c.replies, c.identify, c.page_reads,
+      c.error_reads, c.readings, c.byte_writes, c.word_writes, c.stores, c.to_gas, c.to_auto,
+      c.to_petrol, c.erase_errors, c.clear_petrol_table, c.clear_gas_table,
+      c.clear_petrol_grid, c.clear_gas_grid, c.cylinder_masks, c.gas_off_masks,
+      c.obd_erase_dtcs, c.obd_read_all, c.obd_read_dtcs, c.unknown,
+      std::string(ecu_sim::fault_name(sim.current_fault())).c_str());
+  std::fflush(stdout);
+}
+
+// One line from stdin; false ends the program.
+bool run_command(ecu_sim::simulator& sim, const std::string& line) {
+  std::istringstream in(line);
+  std::string word;
+  if (!(in >> word)) return true;
+  if (word == "quit" || word == "exit") return false;
+  if (word == "status") {
+    print_status(sim);
+  } else if (word == "fault") {
+    std::string name, count_text;
+    int count = -1;
+    in >> name >> count_text;
+    const auto kind = ecu_sim::fault_from_name(name);
+    unsigned long n = 0;
+    const bool count_ok = count_text.empty() || count_text == "-1" ||
+                          parse_number(count_text.c_str(), 1000000, n);
+    if (!count_text.empty() && count_text != "-1") count = static_cast<int>(n);
+    if (!kind || !count_ok) {
+      std::fprintf(stderr, "fault: unknown kind or count\n");
+      return true;
+    }
+    sim.set_fault(*kind, count);
+  } else if (word == "errors") {
+    ecu_sim::error_block mem{};
+    unsigned n = 0;
+    unsigned code;
+    while (n < 32 && in >> code) {
+      ecu_sim::put_word(mem.data(), 2 * n, static_cast<std::uint16_t>(code));
+      ++n;
+    }
+    ecu_sim::put_word(mem.data(), 64, static_cast<std::uint16_t>(n));
+    sim.set_error_memory(mem);
+  } else if (word == "help") {
+    std::fputs(usage, stdout);
+    std::fflush(stdout);
+  } else {
+    std::fprintf(stderr, "unknown command: %s\n", word.c_str());
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ecu_sim::options opts;
+  std::string params;
+  ecu_sim::fault start_fault = ecu_sim::fault::none;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(usage, stdout);
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "ecu-sim: %s needs a value (try --help)\n", arg.c_str());
+      return 2;
+    }
+    const char* value = argv[++i];
+    unsigned long n = 0;
+    bool ok = true;
+    if (arg == "--variant") {
+      ok = parse_number(value, 1, n);
+      opts.variant = static_cast<int>(n);
+    } else if (arg == "--hw") {
+      ok = parse_number(value, 255, n);
+      opts.hw_code = static_cast<std::uint8_t>(n);
+    } else if (arg == "--sw") {
+      ok = parse_number(value, 255, n);
+      opts.sw_version = static_cast<std::uint8_t>(n);
+    } else if (arg == "--seed") {
+      ok = parse_number(value, 0xFFFFFFFFul, n);
+      opts.seed = static_cast<std::uint32_t>(n);
+    } else if (arg == "--link") {
+      opts.link_path = value;
+    } else if (arg == "--log") {
+      opts.log_path = value;
+    } else if (arg == "--params") {
+      params = value;
+    } else if (arg == "--fault") {
+      const auto f = ecu_sim::fault_from_name(value);
+      ok = f.has_value();
+      if (ok) start_fault = *f;
+    } else {
+      std::fprintf(stderr, "ecu-sim: unknown option %s (try --help)\n", arg.c_str());
+      return 2;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "ecu-sim: bad value for %s: %s\n", arg.c_str(), value);
+      return 2;
+    }
+  }
+
+  // Signals stay blocked everywhere except inside the main loop's ppoll, so
+  // the simulator's thread never takes them.
+  sigset_t blocked, loop_mask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGINT);
+  sigaddset(&blocked, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &blocked, &loop_mask);
+  sigdelset(&loop_mask, SIGINT);
+  sigdelset(&loop_mask, SIGTERM);
+  struct sigaction sa {};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+
+  ecu_sim::simulator sim(opts);
+  if (!params.empty() && !sim.load_param_file(params)) {
+    std::fprintf(stderr, "ecu-sim: %s is not a 780-byte parameter file\n", params.c_str());
+    return 1;
+  }
+  sim.set_fault(start_fault);
+  try {
+    sim.start();
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "ecu-sim: %s\n", e.what());
+    return 1;
+  }
+  std::printf("%s\n", sim.slave_path().c_str());
+  std::fflush(stdout);
+
+  bool reading = true;
+  std::string pending;
+  while (!got_signal) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const timespec tick{0, 200 * 1000 * 1000};
+    const int r = ppoll(&p, reading ? 1 : 0, &tick, &loop_mask);
+    if (r < 0 && errno != EINTR) break;
+    if (r <= 0 || !reading) continue;
+    char buf[512];
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) {
+      // End of input: keep simulating until a signal.
+      reading = false;
+      continue;
+    }
+    pending.append(buf, static_cast<std::size_t>(n));
+    bool quit = false;
+    for (std::size_t nl; !quit && (nl = pending.find('\n')) != std::string::npos;) {
+      quit = !run_command(sim, pending.substr(0, nl));
+      pending.erase(0, nl + 1);
+    }
+    if (quit) break;
+  }
+  sim.stop();
+  return 0;
+}

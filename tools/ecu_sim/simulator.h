@@ -1,0 +1,190 @@
+// The controller's side of the serial protocol on a pseudo-terminal, so that
+// the link can be exercised without a car.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "link/protocol.h"
+#include "tools/ecu_sim/live_block.h"
+
+namespace ecu_sim {
+
+using param_image = std::array<std::uint8_t, drv::param_image_size>;
+using error_block = std::array<std::uint8_t, drv::error_memory_size>;
+using frame_bytes = std::array<std::uint8_t, drv::frame_length>;
+
+// Ways the simulated controller can misbehave on its replies.
+enum class fault {
+  none,
+  silence,       // no reply at all
+  bad_checksum,  // checksum byte + 1
+  stray_bytes,   // a few bytes before the reply
+  late_reply,    // sent late_delay after the frame
+  truncated,     // the last truncate_bytes bytes missing
+  wrong_kind,    // sub-kind 0x02 for a page, 0x01 for the error memory, 0x06 for readings
+};
+
+// Names used on the command line and on stdin: none, silence, checksum, stray,
+// late, truncated, kind.
+std::optional<fault> fault_from_name(std::string_view name);
+std::string_view fault_name(fault f);
+
+struct options {
+  int variant = 0;               // 0: answers at 57600 baud, 1: at 38400
+  std::uint8_t hw_code = 0x21;   // identify byte 1
+  std::uint8_t sw_version = 4;   // identify byte 2
+  std::string link_path;         // symlink to the slave, made at start and removed at stop
+  std::string log_path;          // frame log: a file, "-" for stdout, empty for none
+  std::uint32_t seed = 1;        // seed of the live-block animation
+};
+
+// A valid frame as received, with its steady-clock time in microseconds.
+struct frame_record {
+  std::uint64_t t_us = 0;
+  frame_bytes bytes{};
+};
+
+struct counters {
+  unsigned frames = 0;             // valid frames received
+  unsigned garbage_bytes = 0;      // bytes dropped while resynchronising
+  unsigned wrong_speed = 0;        // frames ignored because of the line speed
+  unsigned replies = 0;            // replies queued for sending
+  unsigned identify = 0;
+  unsigned page_reads = 0;
+  unsigned error_reads = 0;
+  unsigned readings = 0;
+  unsigned byte_writes = 0;
+  unsigned word_writes = 0;
+  unsigned stores = 0;
+  std::uint16_t last_store_value = 0;
+  unsigned to_gas = 0;
+  unsigned to_auto = 0;
+  unsigned to_petrol = 0;
+  unsigned erase_errors = 0;
+  unsigned clear_petrol_table = 0;
+  unsigned clear_gas_table = 0;
+  unsigned clear_petrol_grid = 0;
+  unsigned clear_gas_grid = 0;
+  unsigned cylinder_masks = 0;
+  unsigned gas_off_masks = 0;
+  unsigned obd_erase_dtcs = 0;
+  unsigned obd_read_all = 0;
+  unsigned obd_read_dtcs = 0;
+  unsigned unknown = 0;            // valid frames of no known command
+};
+
+class simulator {
+ public:
+  static constexpr std::chrono::milliseconds late_delay{250};
+  static constexpr std::size_t truncate_bytes = 3;
+  static constexpr std::array<std::uint8_t, 3> stray = {0x55, 0x00, 0xFF};
+  // The frame list keeps at most this many records, dropping the older half.
+  static constexpr std::size_t max_frames = std::size_t{1} << 20;
+
+  // Throws std::invalid_argument for a variant other than 0 or 1.
+  explicit simulator(options opts = {});
+  ~simulator();
+  simulator(const simulator&) = delete;
+  simulator& operator=(const simulator&) = delete;
+
+  // Opens the pseudo-terminal, makes the link and starts answering; throws
+  // std::system_error when the terminal, the log file or the link fails.
+  // Does nothing while running.
+  void start();
+  // Stops the thread, closes the terminal and removes the link.
+  void stop();
+  bool running() const;
+
+  // The slave device the program opens; empty before start.
+  std::string slave_path() const;
+  // The only line speed it answers at, in baud.
+  int baud_rate() const;
+  const options& settings() const { return opts_; }
+
+  std::vector<frame_record> frames() const;
+  void clear_frames();
+  counters stats() const;
+
+  // State set by the fuel and per-cylinder commands.
+  fuel_mode fuel() const;
+  std::uint16_t emulation_request() const;
+  std::uint16_t gas_off_word() const;
+
+  param_image image() const;
+  void set_image(const param_image& image);
+  // A ".vtecu" file: 12-byte header (not examined) and the 768-byte image.
+  // False, with the image unchanged, unless the file is exactly 780 bytes.
+  bool load_param_file(const std::string& path);
+
+  error_block error_memory() const;
+  void set_error_memory(const error_block& memory);
+
+  // The block of the last readings reply (or the one set).
+  readings_block readings() const;
+  // Replaces the block; with animation off it is sent exactly as set.
+  void set_readings(const readings_block& block);
+  void set_animate(bool on);
+
+  obd_block obd_data() const;
+  void set_obd_data(const obd_block& data);
+  table_block learned_table() const;
+  grid_block learned_grid() const;
+
+  // The next `count` replies that the fault can change get it; -1 forever.
+  void set_fault(fault kind, int count = -1);
+  fault current_fault() const;
+
+ private:
+  struct pending {
+    std::chrono::steady_clock::time_point due;
+    std::vector<std::uint8_t> bytes;
+  };
+
+  void run();
+  void close_all();
+  void read_input();
+  void handle_frame(const frame_bytes& f);
+  std::vector<std::uint8_t> reply_to(const frame_bytes& f);  // under mu_
+  bool apply_fault(std::vector<std::uint8_t>& reply);        // under mu_; true: send late
+  void flush_output();
+  bool speed_ok() const;
+
+  const options opts_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> running_{false};
+  int master_ = -1;
+  int slave_ = -1;
+  std::FILE* log_ = nullptr;
+  bool log_owned_ = false;
+  bool link_made_ = false;
+  std::vector<std::uint8_t> input_;
+  std::vector<pending> output_;  // ordered by due time; I/O thread only
+
+  mutable std::mutex mu_;
+  std::string slave_path_;
+  std::vector<frame_record> frames_;
+  counters stats_;
+  fuel_mode fuel_ = fuel_mode::automatic;
+  std::uint16_t emulation_request_ = 0;
+  std::uint16_t gas_off_word_ = 0;
+  param_image image_{};
+  error_block errors_{};
+  live_block live_;
+  readings_block readings_{};
+  bool animate_ = true;
+  fault fault_ = fault::none;
+  int fault_count_ = 0;
+};
+
+}  // namespace ecu_sim
