@@ -11,7 +11,7 @@ packages=(
   fonts-crosextra-carlito fonts-liberation2
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xauth)
+  packages+=(xvfb xauth dbus-daemon)
 fi
 
 missing=()

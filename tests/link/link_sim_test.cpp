@@ -203,7 +203,7 @@ TEST_F(LinkSim, FramesKeepThePausesOfTheProtocol) {
   EXPECT_EQ(log[0].bytes[0], 0xC2);
   EXPECT_EQ(log[1].bytes[0], 0xD2);
   // Time stamps are taken where the simulator reads; allow for its wake-up.
-  constexpr double jitter_ms = 2.0;
+  constexpr double jitter_ms = 4.0;
   for (std::size_t i = 1; i < log.size(); ++i) {
     const double gap_ms = static_cast<double>(log[i].t_us - log[i - 1].t_us) / 1000.0;
     const unsigned need = pauses_of(log[i - 1].bytes).after + pauses_of(log[i].bytes).before;

@@ -1,0 +1,89 @@
+#include "widgets/pictures.h"
+
+#include "services_test_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QImageReader>
+#include <QMouseEvent>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+using namespace widgets;
+
+TEST(Pictures, PagePicturesAreJpegsOfTheirSize) {
+  services_test_app();
+  for (int i = 0; i < page_picture_count; ++i) {
+    const auto page = static_cast<page_picture_t>(i);
+    SCOPED_TRACE(page_picture_path(page).toStdString());
+    EXPECT_EQ(QImageReader(page_picture_path(page)).format(), "jpeg");
+    const QImage img = page_picture(page);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.size(), page_picture_size);
+  }
+  EXPECT_NE(page_picture(page_picture_t::readings), page_picture(page_picture_t::advanced));
+}
+
+double luminance(const QImage& img, QPointF at) {
+  const QColor c = img.pixelColor(at.toPoint());
+  return 0.3 * c.red() + 0.59 * c.green() + 0.11 * c.blue();
+}
+
+TEST(Pictures, BusyFramesTurnClockwise) {
+  services_test_app();
+  EXPECT_TRUE(busy_frame(-1).isNull());
+  EXPECT_TRUE(busy_frame(busy_frame_count).isNull());
+  for (int f = 0; f < busy_frame_count; ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(QImageReader(busy_frame_path(f)).format(), "jpeg");
+    const QImage img = busy_frame(f);
+    ASSERT_EQ(img.size(), busy_frame_size);
+    // The largest, darkest dot of frame f stands at place f of the ring,
+    // counted clockwise from the top.
+    int darkest = -1;
+    double lowest = 1e9;
+    for (int place = 0; place < 8; ++place) {
+      const double a = -std::numbers::pi / 2 + place * std::numbers::pi / 4;
+      const double l = luminance(img, {15.5 + 11 * std::cos(a), 15.5 + 11 * std::sin(a)});
+      if (l < lowest) {
+        lowest = l;
+        darkest = place;
+      }
+    }
+    EXPECT_EQ(darkest, f);
+  }
+}
+
+TEST(Pictures, ControlPaintsTheScaledPictureAndClicks) {
+  services_test_app();
+  picture_control_t control;
+  control.resize(64, 58);
+  EXPECT_TRUE(control.scaled_picture().isNull());
+  control.set_picture(page_picture(page_picture_t::mapping));
+  const QImage scaled = control.scaled_picture();
+  EXPECT_EQ(scaled.size() / scaled.devicePixelRatio(), QSize(64, 58));
+  control.resize(112, 101);
+  EXPECT_EQ(control.scaled_picture().size() / control.scaled_picture().devicePixelRatio(),
+            QSize(112, 101));
+
+  int clicks = 0;
+  QObject::connect(&control, &picture_control_t::clicked, [&] { ++clicks; });
+  auto send = [&](QEvent::Type type, QPointF pos) {
+    QMouseEvent e(type, pos, control.mapToGlobal(pos), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(&control, &e);
+  };
+  send(QEvent::MouseButtonPress, {10, 10});
+  send(QEvent::MouseButtonRelease, {10, 10});
+  EXPECT_EQ(clicks, 1);
+  // Released outside: no click.
+  send(QEvent::MouseButtonPress, {10, 10});
+  send(QEvent::MouseButtonRelease, {500, 10});
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include "widgets/pictures.h"
+
+#include "widgets/lanczos.h"
+
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <array>
+
+namespace widgets {
+namespace {
+
+constexpr std::array<const char*, page_picture_count> page_files{
+    "page_readings.jpg",   "page_parameters.jpg", "page_mapping.jpg", "page_advanced_map.jpg",
+    "page_diagnostic.jpg", "page_adaptation.jpg", "page_advanced.jpg",
+};
+
+QImage decode_jpeg(const QString& path) {
+  QImageReader reader(path, "jpeg");
+  return reader.read();
+}
+
+}  // namespace
+
+QString page_picture_path(page_picture_t page) {
+  return QStringLiteral(":/pictures/") + QLatin1String(page_files[static_cast<std::size_t>(page)]);
+}
+
+QString busy_frame_path(int frame) {
+  return QStringLiteral(":/pictures/busy_%1.jpg").arg(frame + 1);
+}
+
+QImage page_picture(page_picture_t page) {
+  // Each picture is shown twice (bar and welcome page): decode it once.
+  static std::array<QImage, page_picture_count> cache;
+  QImage& img = cache[static_cast<std::size_t>(page)];
+  if (img.isNull()) img = decode_jpeg(page_picture_path(page));
+  return img;
+}
+
+QImage busy_frame(int frame) {
+  if (frame < 0 || frame >= busy_frame_count) return {};
+  return decode_jpeg(busy_frame_path(frame));
+}
+
+picture_control_t::picture_control_t(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void picture_control_t::set_picture(const QImage& picture) {
+  picture_ = picture;
+  scaled_ = QImage();
+  update();
+}
+
+QImage picture_control_t::scaled_picture() const {
+  const qreal ratio = devicePixelRatioF();
+  const QSize target = (QSizeF(size()) * ratio).toSize();
+  if (picture_.isNull() || target.isEmpty()) return {};
+  if (scaled_.size() != target) {
+    scaled_ = lanczos_scaled(picture_, target);
+    scaled_.setDevicePixelRatio(ratio);
+  }
+  return scaled_;
+}
+
+void picture_control_t::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QImage img = scaled_picture();
+  if (img.isNull()) {
+    p.fillRect(rect(), palette().window());
+    return;
+  }
+  p.drawImage(QPoint(0, 0), img);
+}
+
+void picture_control_t::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton;
+  QWidget::mousePressEvent(event);
+}
+
+void picture_control_t::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click =
+      pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  QWidget::mouseReleaseEvent(event);
+  if (click) emit clicked();
+}
+
+}  // namespace widgets

@@ -1,0 +1,58 @@
+// The pictures kept with the window's design: one 800 x 600 picture per page
+// for the left bar and the welcome page, and the eight 32 x 32 frames of the
+// connecting dialog's busy animation. JPEG files compiled in as resources,
+// decoded once by the JPEG reader.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace widgets {
+
+// In the order of the left bar's buttons.
+enum class page_picture_t { readings, parameters, mapping, advanced_map, diagnostic, adaptation, advanced };
+inline constexpr int page_picture_count = 7;
+inline constexpr int busy_frame_count = 8;
+inline constexpr QSize page_picture_size{800, 600};
+inline constexpr QSize busy_frame_size{32, 32};
+
+// Resource path of a picture (":/pictures/page_readings.jpg").
+QString page_picture_path(page_picture_t page);
+// Frame 0..7; a ring of eight dots whose larger dots stand one place further
+// clockwise in each following frame.
+QString busy_frame_path(int frame);
+
+// Decoded pictures; a null image when a resource is missing or undecodable.
+QImage page_picture(page_picture_t page);
+QImage busy_frame(int frame);
+
+// A picture stretched over the whole control with the Lanczos filter; the
+// scaled copy is kept until the size or the picture changes. A click
+// (press and release inside) emits clicked(), so a picture laid over a button
+// can do what the button does.
+class picture_control_t : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit picture_control_t(QWidget* parent = nullptr);
+
+  void set_picture(const QImage& picture);
+  const QImage& picture() const { return picture_; }
+  // The picture as painted at the control's present size.
+  QImage scaled_picture() const;
+
+ signals:
+  void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QImage picture_;
+  mutable QImage scaled_;
+  bool pressed_ = false;
+};
+
+}  // namespace widgets
