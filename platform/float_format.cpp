@@ -1,0 +1,251 @@
+#include "platform/float_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+char g_decimal_separator = '.';
+
+// Magnitude of a value as decimal digits: value = 0.digits x 10^int_len.
+struct decimal_t {
+  std::string digits;  // no leading zero; empty for zero
+  int int_len = 0;     // digits before the decimal point (may be <= 0)
+};
+
+decimal_t to_decimal(long double magnitude) {
+  decimal_t d;
+  if (magnitude == 0) return d;
+  char buf[64];
+  // 18 significant digits, the precision the class library formats with.
+  const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 17);
+  const std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
+  const std::size_t e = s.find('e');
+  for (std::size_t i = 0; i < e; ++i)
+    if (s[i] >= '0' && s[i] <= '9') d.digits.push_back(s[i]);
+  int exp = 0;
+  std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exp);
+  d.int_len = exp + 1;
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  return d;
+}
+
+// Rounds half away from zero to `decimals` places.
+void round_decimal(decimal_t& d, int decimals) {
+  const int keep = d.int_len + decimals;
+  if (keep >= static_cast<int>(d.digits.size())) return;
+  if (keep < 0) {
+    d = decimal_t{};
+    return;
+  }
+  const bool up = d.digits[static_cast<std::size_t>(keep)] >= '5';
+  d.digits.resize(static_cast<std::size_t>(keep));
+  if (up) {
+    int i = keep - 1;
+    for (; i >= 0; --i) {
+      char& c = d.digits[static_cast<std::size_t>(i)];
+      if (c == '9') {
+        c = '0';
+      } else {
+        ++c;
+        break;
+      }
+    }
+    if (i < 0) {
+      d.digits.insert(d.digits.begin(), '1');
+      ++d.int_len;
+    }
+  }
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  if (d.digits.empty()) d.int_len = 0;
+}
+
+// Splits at ';' outside quotes.
+std::vector<std::string_view> split_sections(std::string_view format) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  char quote = 0;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char c = format[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == ';') {
+      out.push_back(format.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  out.push_back(format.substr(start));
+  return out;
+}
+
+struct picture_t {
+  int int_places = 0;    // placeholders before the decimal point
+  int min_int = 0;       // integer digits always written
+  int frac_places = 0;   // placeholders after the decimal point
+  int min_frac = 0;      // decimals always written
+};
+
+picture_t scan_picture(std::string_view section) {
+  picture_t p;
+  bool after_point = false;
+  int first_zero = -1;
+  char quote = 0;
+  for (const char c : section) {
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '.') {
+      after_point = true;
+    } else if (c == '0' || c == '#') {
+      if (after_point) {
+        ++p.frac_places;
+        if (c == '0') p.min_frac = p.frac_places;
+      } else {
+        if (c == '0' && first_zero < 0) first_zero = p.int_places;
+        ++p.int_places;
+      }
+    }
+  }
+  if (first_zero >= 0) p.min_int = p.int_places - first_zero;
+  return p;
+}
+
+std::string apply_picture(std::string_view section, const picture_t& p, const decimal_t& d,
+                          bool minus, char separator) {
+  std::string int_digits;
+  for (int i = 0; i < d.int_len; ++i)
+    int_digits.push_back(i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(i)] : '0');
+  if (static_cast<int>(int_digits.size()) < p.min_int)
+    int_digits.insert(0, static_cast<std::size_t>(p.min_int) - int_digits.size(), '0');
+  std::string frac_digits;
+  for (int i = 0; i < p.frac_places; ++i) {
+    const int pos = d.int_len + i;
+    frac_digits.push_back(pos >= 0 && pos < static_cast<int>(d.digits.size())
+                              ? d.digits[static_cast<std::size_t>(pos)]
+                              : '0');
+  }
+  while (static_cast<int>(frac_digits.size()) > p.min_frac && frac_digits.back() == '0')
+    frac_digits.pop_back();
+
+  const int ilen = static_cast<int>(int_digits.size());
+  const int overflow = ilen > p.int_places ? ilen - p.int_places : 0;
+  std::string out;
+  bool started = false;  // minus and overflow digits written
+  bool after_point = false;
+  bool point_seen = false;
+  int int_k = 0;
+  int frac_k = 0;
+  char quote = 0;
+  auto start_number = [&] {
+    if (started) return;
+    started = true;
+    if (minus) out.push_back('-');
+    out.append(int_digits, 0, static_cast<std::size_t>(overflow));
+  };
+  for (const char c : section) {
+    if (quote) {
+      if (c == quote)
+        quote = 0;
+      else
+        out.push_back(c);
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      quote = c;
+    } else if ((c == '0' || c == '#') && !after_point) {
+      start_number();
+      const int j = int_k - (p.int_places - ilen);  // index into int_digits
+      if (j >= overflow) out.push_back(int_digits[static_cast<std::size_t>(j)]);
+      ++int_k;
+    } else if (c == '.') {
+      start_number();
+      after_point = true;
+      if (!point_seen && !frac_digits.empty()) out.push_back(separator);
+      point_seen = true;
+    } else if (c == '0' || c == '#') {
+      if (frac_k < static_cast<int>(frac_digits.size())) out.push_back(frac_digits[static_cast<std::size_t>(frac_k)]);
+      ++frac_k;
+    } else if (c != ',') {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string general_form(long double value, char separator) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  std::string s(buf, res.ptr);
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '.') {
+      out.push_back(separator);
+    } else if (c == 'e') {
+      out.push_back('E');
+      std::size_t j = i + 1;
+      if (s[j] == '-') out.push_back('-');
+      if (s[j] == '+' || s[j] == '-') ++j;
+      while (j + 1 < s.size() && s[j] == '0') ++j;
+      out.append(s, j, std::string::npos);
+      break;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+char decimal_separator() { return g_decimal_separator; }
+void set_decimal_separator(char separator) { g_decimal_separator = separator; }
+
+std::string format_float(std::string_view format, long double value) {
+  return format_float(format, value, g_decimal_separator);
+}
+
+std::string format_float(std::string_view format, long double value, char separator) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  const std::vector<std::string_view> sections = split_sections(format);
+  if (sections[0].empty() || std::fabs(value) >= 1e18L) return general_form(value, separator);
+
+  auto section_or_first = [&](std::size_t i) {
+    return i < sections.size() && !sections[i].empty() ? sections[i] : std::string_view{};
+  };
+  const std::string_view neg = section_or_first(1);
+  const std::string_view zero = section_or_first(2);
+
+  std::string_view chosen = sections[0];
+  bool minus = false;
+  if (value < 0) {
+    if (neg.empty())
+      minus = true;
+    else
+      chosen = neg;
+  } else if (value == 0 && !zero.empty()) {
+    chosen = zero;
+  }
+  picture_t pic = scan_picture(chosen);
+  decimal_t d = to_decimal(std::fabs(value));
+  round_decimal(d, pic.frac_places);
+  if (d.digits.empty() && value != 0) {
+    // Rounded to nothing: written as zero.
+    minus = false;
+    chosen = zero.empty() ? sections[0] : zero;
+    pic = scan_picture(chosen);
+    d = decimal_t{};
+  }
+  return apply_picture(chosen, pic, d, minus, separator);
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// Number formatting in the class library's picture style; independent of the
+// C and Qt locales, so the same value always gives the same text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The decimal separator that format_float writes and that the number parsing
+// and the numeric key filters accept. Program-wide, '.' until set.
+char decimal_separator();
+void set_decimal_separator(char separator);
+
+// Formats `value` with a picture of up to three sections separated by ';'
+// (positive; negative; zero), e.g. "+#0.00; -#0.00; 0.00":
+//  - '0' is a digit that is always written, '#' a digit written only when
+//    significant; integer digits beyond the placeholders are written at the
+//    first one. The first '.' places the decimal separator (written only when
+//    a decimal digit follows); later ones are ignored. ',' is dropped. Text in
+//    '...' or "..." and every other character are copied as they stand,
+//    blanks included (a blank after ';' belongs to the next section).
+//  - The value is rounded to the section's decimal places, half away from
+//    zero, on its 18-digit decimal expansion.
+//  - A negative value uses the second section without a sign; when that
+//    section is missing or empty the first one is used with a '-' before the
+//    first digit. Zero uses the third section, or the first when it is
+//    missing or empty. A value that rounds to zero at the chosen section's
+//    decimals is written as zero (never "-0").
+//  - An empty first section, or magnitudes of 1e18 and above, give the general
+//    form with 15 significant digits; NaN and infinities give "NAN", "INF" and
+//    "-INF".
+std::string format_float(std::string_view format, long double value);
+// The same with an explicit decimal separator (the CSV log forces '.').
+std::string format_float(std::string_view format, long double value, char separator);
+
+}  // namespace platform
+
+using platform::format_float;

@@ -1,0 +1,34 @@
+#include "readings/entry_rules.h"
+
+#include "platform/float_format.h"
+#include "platform/number_text.h"
+
+char16_t entry_key_rule(std::u16string_view text, int sel_start, int sel_length, char16_t key, bool allow_sign,
+                        bool allow_decimal, char16_t separator) {
+  if (key == 8 || key == 127 || key == 13 || (key >= u'0' && key <= u'9')) return key;
+  const int size = static_cast<int>(text.size());
+  if (sel_start < 0) sel_start = 0;
+  if (sel_start > size) sel_start = size;
+  if (sel_length < 0 || sel_start + sel_length > size) sel_length = size - sel_start;
+  std::u16string rest(text.substr(0, static_cast<std::size_t>(sel_start)));
+  rest += text.substr(static_cast<std::size_t>(sel_start + sel_length));
+  if (key == u'+' || key == u'-') {
+    const bool sign_in_rest = rest.find(u'+') != std::u16string::npos || rest.find(u'-') != std::u16string::npos;
+    return allow_sign && sel_start == 0 && !sign_in_rest ? key : 0;
+  }
+  if (key == u'.' || key == u',') {
+    return allow_decimal && rest.find(separator) == std::u16string::npos ? separator : 0;
+  }
+  return 0;
+}
+
+long double read_entry(std::string_view text, char separator) {
+  return platform::parse_float(text, separator).value_or(0.0L);
+}
+
+std::string enter_check_text(std::string_view text, std::string_view format, double min, double max, char separator) {
+  double v = static_cast<double>(read_entry(text, separator));
+  if (!(v >= min)) v = min;
+  if (v > max) v = max;
+  return platform::format_float(format, v, separator);
+}

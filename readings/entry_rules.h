@@ -1,0 +1,26 @@
+// The numeric entry rules every edit and in-place grid editor follows: which
+// typed characters pass, how a typed text is read, and the Enter check that
+// clamps and rewrites it. Window-free; the Qt edits and key filters apply them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The key rule. `text` is the control's text, the selection the `sel_length`
+// characters from `sel_start`; the rest is the text without the selection.
+// Returns the key as it passes: unchanged for Backspace (8), Delete (127),
+// Enter (13) and digits; '+' or '-' only with signs allowed, the selection
+// starting at 0 and no sign in the rest; '.' and ',' become `separator` and
+// pass only with decimals allowed and no separator in the rest. Every other
+// key is swallowed: 0.
+char16_t entry_key_rule(std::u16string_view text, int sel_start, int sel_length, char16_t key, bool allow_sign,
+                        bool allow_decimal, char16_t separator);
+
+// The parse rule: blanks around, sign, digits with `separator`, exponent; an
+// empty text, a lone sign or separator and any unreadable text read 0.
+long double read_entry(std::string_view text, char separator);
+
+// The Enter check: v = the text read (to double precision); below `min` (or
+// not comparable) it becomes `min`, then above `max` it becomes `max`; the
+// result is v written in `format`.
+std::string enter_check_text(std::string_view text, std::string_view format, double min, double max, char separator);

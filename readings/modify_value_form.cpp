@@ -1,0 +1,131 @@
+#include "readings/modify_value_form.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "platform/float_format.h"
+#include "platform/number_text.h"
+#include "readings/key_filters.h"
+#include "widgets/colors.h"
+#include "widgets/edit.h"
+
+TModifyValueForm* ModifyValueForm = nullptr;
+
+TModifyValueForm::TModifyValueForm(QWidget* owner) : QDialog(owner) {
+  setObjectName("ModifyValueForm");
+  setWindowTitle("Modify value");
+  setFixedSize(375, 135);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, to_qcolor(0xE3E3E3));
+  setPalette(pal);
+  setAutoFillBackground(true);
+  QFont f("Arial");
+  f.setPixelSize(13);
+  setFont(f);
+
+  BitBtnOK = new QPushButton("OK", this);
+  BitBtnOK->setObjectName("BitBtnOK");
+  BitBtnOK->setGeometry(56, 102, 113, 25);
+  BitBtnOK->setDefault(true);
+  connect(BitBtnOK, &QPushButton::clicked, this, &TModifyValueForm::accept);
+
+  BitBtnAnuluj = new QPushButton("Cancel", this);
+  BitBtnAnuluj->setObjectName("BitBtnAnuluj");
+  BitBtnAnuluj->setGeometry(204, 102, 109, 25);
+  connect(BitBtnAnuluj, &QPushButton::clicked, this, &TModifyValueForm::reject);
+
+  GroupBoxSelAction = new QGroupBox("Select Action", this);
+  GroupBoxSelAction->setObjectName("GroupBoxSelAction");
+  GroupBoxSelAction->setGeometry(8, 8, 177, 81);
+  ListBoxSelectOpt = new QListWidget(GroupBoxSelAction);
+  ListBoxSelectOpt->setObjectName("ListBoxSelectOpt");
+  ListBoxSelectOpt->setGeometry(8, 19, 161, 55);
+  ListBoxSelectOpt->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListBoxSelectOpt->addItems({"SET TO", "ADD/SUB", "ADD/SUB BY %"});
+  for (int i = 0; i < ListBoxSelectOpt->count(); ++i) ListBoxSelectOpt->item(i)->setSizeHint(QSize(0, 16));
+  // Only the user's choice counts as a click.
+  connect(ListBoxSelectOpt, &QListWidget::currentRowChanged, this, [this](int) {
+    if (!selecting_from_code_) ListBoxSelectOptClick(ListBoxSelectOpt);
+  });
+
+  CheckBoxModifyNeighbours = new QCheckBox("Modify Neighbours", this);
+  CheckBoxModifyNeighbours->setObjectName("CheckBoxModifyNeighbours");
+  CheckBoxModifyNeighbours->setGeometry(192, 72, 177, 17);
+  CheckBoxModifyNeighbours->setChecked(true);
+  CheckBoxModifyNeighbours->setEnabled(false);
+
+  GroupBoxValue = new QGroupBox("Set value", this);
+  GroupBoxValue->setObjectName("GroupBoxValue");
+  GroupBoxValue->setGeometry(192, 8, 177, 57);
+  EditValue = new TEdit(GroupBoxValue);
+  EditValue->setObjectName("EditValue");
+  EditValue->setGeometry(12, 20, 149, 24);
+  EditValue->setText("0");
+  EditValue->onKeyPress = [this](QObject* s, char16_t& k) { EditValueKeyPress(s, k); };
+  EditValue->onExit = send_enter_key;
+
+  decimals_allowed_ = true;
+  format_ = "+#0.00; -#0.00; 0";
+  minimum_ = -200;
+  maximum_ = 200;
+  selecting_from_code_ = true;
+  ListBoxSelectOpt->setCurrentRow(0);
+  selecting_from_code_ = false;
+}
+
+void TModifyValueForm::set_input_rules(bool decimals_allowed, const std::string& format, long double minimum,
+                                       long double maximum) {
+  decimals_allowed_ = decimals_allowed;
+  format_ = format;
+  minimum_ = minimum;
+  maximum_ = maximum;
+}
+
+long double TModifyValueForm::set_value(long double x) {
+  EditValue->setText(QString::fromStdString(platform::format_float(format_, x)));
+  return x;
+}
+
+std::int32_t TModifyValueForm::set_int_value(std::int32_t n) {
+  EditValue->setText(QString::fromStdString(platform::format_float(format_, n)));
+  return n;
+}
+
+long double TModifyValueForm::get_value() const { return platform::str_to_float(EditValue->text().toStdString()); }
+
+std::int32_t TModifyValueForm::get_int_value() const { return platform::str_to_int(EditValue->text().toStdString()); }
+
+std::optional<long double> TModifyValueForm::try_get_value() const {
+  return platform::parse_float(EditValue->text().toStdString());
+}
+
+std::optional<std::int32_t> TModifyValueForm::try_get_int_value() const {
+  return platform::parse_int(EditValue->text().toStdString());
+}
+
+std::int32_t TModifyValueForm::get_action() const {
+  std::int32_t action = 0;
+  for (int i = 0; i < 3 && i < ListBoxSelectOpt->count(); ++i)
+    if (ListBoxSelectOpt->item(i)->isSelected()) action += i;
+  return action;
+}
+
+void TModifyValueForm::EditValueKeyPress(QObject* sender, char16_t& key) {
+  if (decimals_allowed_)
+    key_filter_double(sender, key);
+  else
+    key_filter_int(sender, key);
+  enter_check(sender, key, format_, static_cast<double>(minimum_), static_cast<double>(maximum_));
+}
+
+void TModifyValueForm::ListBoxSelectOptClick(QObject*) {
+  const QListWidgetItem* add = ListBoxSelectOpt->item(1);
+  CheckBoxModifyNeighbours->setEnabled(add && add->isSelected());
+}
+
+void TModifyValueForm::accept() {
+  EditValue->send_char(13);
+  QDialog::accept();
+}

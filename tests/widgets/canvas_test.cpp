@@ -1,0 +1,205 @@
+#include "widgets/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "grid_test_app.h"
+#include "widgets/colors.h"
+
+namespace {
+
+constexpr QRgb white = 0xFFFFFFFF;
+
+class CanvasGeometry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    grid_test_app();
+    img = QImage(40, 40, QImage::Format_RGB32);
+    img.fill(white);
+    painter = std::make_unique<QPainter>(&img);
+    canvas.begin(painter.get());
+    canvas.setPenColor(clBlack);
+    canvas.setBrushColor(clRed);
+  }
+  void finish() {
+    canvas.end();
+    painter->end();
+  }
+  QRgb at(int x, int y) const { return img.pixel(x, y) | 0xFF000000; }
+
+  struct app_first {
+    app_first() { grid_test_app(); }
+  } app_;  // before the canvas makes its font
+  QImage img;
+  std::unique_ptr<QPainter> painter;
+  TCanvas canvas;
+};
+
+TEST_F(CanvasGeometry, FillRectLeavesOutRightAndBottom) {
+  canvas.fillRect(2, 3, 6, 5);
+  finish();
+  EXPECT_EQ(at(2, 3), qRgb(255, 0, 0));
+  EXPECT_EQ(at(5, 4), qRgb(255, 0, 0));
+  EXPECT_EQ(at(6, 4), white);
+  EXPECT_EQ(at(5, 5), white);
+  EXPECT_EQ(at(1, 3), white);
+}
+
+TEST_F(CanvasGeometry, OnePixelRectangleOutlineRunsInsideTheEdges) {
+  canvas.rectangle(1, 1, 5, 4);
+  finish();
+  for (int x = 1; x <= 4; ++x) {
+    EXPECT_EQ(at(x, 1), qRgb(0, 0, 0)) << x;
+    EXPECT_EQ(at(x, 3), qRgb(0, 0, 0)) << x;
+  }
+  EXPECT_EQ(at(1, 2), qRgb(0, 0, 0));
+  EXPECT_EQ(at(4, 2), qRgb(0, 0, 0));
+  EXPECT_EQ(at(2, 2), qRgb(255, 0, 0));  // inside: the brush
+  EXPECT_EQ(at(5, 2), white);
+  EXPECT_EQ(at(2, 4), white);
+}
+
+TEST_F(CanvasGeometry, WidePenFrameInsetByHalfItsWidthFillsTheCell) {
+  // A cell [10, 30) x [10, 25) framed as the map grids frame their live cell.
+  canvas.setBrushStyle(TBrushStyle::bsClear);
+  canvas.setPenColor(clLime);
+  canvas.setPenWidth(5);
+  canvas.rectangle(10 + 2, 10 + 2, 30 - 2, 25 - 2);
+  finish();
+  const QRgb lime = qRgb(0, 255, 0);
+  EXPECT_EQ(at(10, 17), lime);
+  EXPECT_EQ(at(14, 17), lime);
+  EXPECT_EQ(at(15, 17), white);
+  EXPECT_EQ(at(29, 17), lime);
+  EXPECT_EQ(at(25, 17), lime);
+  EXPECT_EQ(at(24, 17), white);
+  EXPECT_EQ(at(9, 17), white);
+  EXPECT_EQ(at(30, 17), white);
+  EXPECT_EQ(at(20, 10), lime);
+  EXPECT_EQ(at(20, 24), lime);
+  EXPECT_EQ(at(20, 25), white);
+}
+
+TEST_F(CanvasGeometry, LinesLeaveOutTheirEndPixel) {
+  canvas.moveTo(0, 0);
+  canvas.lineTo(5, 0);
+  canvas.moveTo(0, 2);
+  canvas.lineTo(3, 5);
+  const QPoint poly[3] = {{10, 10}, {14, 10}, {14, 14}};
+  canvas.polyline(poly, 3);
+  finish();
+  const QRgb black = qRgb(0, 0, 0);
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(at(x, 0), black) << x;
+  EXPECT_EQ(at(5, 0), white);
+  EXPECT_EQ(at(1, 3), black);
+  EXPECT_EQ(at(2, 4), black);
+  EXPECT_EQ(at(3, 5), white);
+  EXPECT_EQ(at(14, 10), black);  // the corner belongs to the next segment
+  EXPECT_EQ(at(14, 13), black);
+  EXPECT_EQ(at(14, 14), white);
+  EXPECT_EQ(canvas.penPos(), QPoint(14, 14));
+}
+
+TEST_F(CanvasGeometry, ThinAndIgnoredPenWidths) {
+  canvas.setPenWidth(3);
+  canvas.setPenWidth(-1);  // ignored: stays 3
+  EXPECT_EQ(canvas.penWidth(), 3);
+  canvas.setPenWidth(0);
+  EXPECT_EQ(canvas.penWidth(), 0);
+  canvas.moveTo(0, 5);
+  canvas.lineTo(10, 5);
+  finish();
+  EXPECT_EQ(at(4, 5), qRgb(0, 0, 0));  // width 0 draws one pixel
+  EXPECT_EQ(at(4, 4), white);
+  EXPECT_EQ(at(4, 6), white);
+}
+
+TEST_F(CanvasGeometry, DottedPenThreeOnThreeOffGapsInTheBrush) {
+  canvas.setPenStyle(TPenStyle::psDot);
+  canvas.setBrushColor(clGreen);
+  canvas.moveTo(0, 0);
+  canvas.lineTo(13, 0);
+  canvas.setBrushStyle(TBrushStyle::bsClear);
+  canvas.moveTo(0, 2);
+  canvas.lineTo(13, 2);
+  finish();
+  const QRgb black = qRgb(0, 0, 0), green = qRgb(0, 128, 0);
+  const QRgb pattern[12] = {black, black, black, green, green, green, black, black, black, green, green, green};
+  for (int x = 0; x < 12; ++x) {
+    EXPECT_EQ(at(x, 0), pattern[x]) << x;
+    EXPECT_EQ(at(x, 2), pattern[x] == black ? black : white) << x;
+  }
+}
+
+TEST_F(CanvasGeometry, TextFromItsTopLeftCorner) {
+  QFont f("DejaVu Sans");
+  f.setPixelSize(16);
+  canvas.setFont(f);
+  canvas.setFontColor(clBlue);
+  canvas.setBrushStyle(TBrushStyle::bsClear);
+  canvas.textOut(10, 12, QString("H"));
+  const int w = canvas.textWidth(QString("H"));
+  const int h = canvas.textHeight(QString("H"));
+  EXPECT_EQ(canvas.penPos(), QPoint(10 + w, 12));
+  finish();
+  int top = 99, left = 99, bottom = -1;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (at(x, y) != white) {
+        top = std::min(top, y);
+        left = std::min(left, x);
+        bottom = std::max(bottom, y);
+      }
+  EXPECT_GE(top, 12);
+  EXPECT_LT(top, 12 + h / 2);
+  EXPECT_GE(left, 10);
+  EXPECT_LT(bottom, 12 + h);
+}
+
+TEST_F(CanvasGeometry, PolylineOfAnyPointsAndTextsOfAnyString) {
+  struct pt {
+    int px, py;
+    int x() const { return px; }
+    int y() const { return py; }
+  };
+  canvas.polyline(std::vector<pt>{{0, 30}, {6, 30}});
+  EXPECT_EQ(canvas.textWidth("abc"), canvas.textWidth(QString("abc")));
+  EXPECT_EQ(canvas.textWidth(std::string("abc")), canvas.textWidth(QString("abc")));
+  finish();
+  EXPECT_EQ(at(5, 30), qRgb(0, 0, 0));
+  EXPECT_EQ(at(6, 30), white);
+}
+
+TEST_F(CanvasGeometry, SolidBrushTextHasItsBackground) {
+  canvas.setBrushColor(clYellow);
+  canvas.textOut(5, 5, QString("x"));
+  finish();
+  EXPECT_EQ(at(5, 5), qRgb(255, 255, 0));
+}
+
+TEST_F(CanvasGeometry, EllipseStaysInsideItsBox) {
+  canvas.ellipse(0, 0, 11, 11);
+  finish();
+  bool on_top_row = false;
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(at(11, i), white);
+    EXPECT_EQ(at(i, 11), white);
+    on_top_row = on_top_row || at(i, 0) != white;
+  }
+  EXPECT_TRUE(on_top_row);
+  EXPECT_EQ(at(5, 5), qRgb(255, 0, 0));
+}
+
+TEST(Colors, ClassLibraryValuesConvertInOnePlace) {
+  grid_test_app();
+  EXPECT_EQ(to_qcolor(0x0000FF), QColor(255, 0, 0));
+  EXPECT_EQ(to_qcolor(0xCDC5BE), QColor(0xBE, 0xC5, 0xCD));
+  EXPECT_EQ(to_tcolor(QColor(0xBE, 0xC5, 0xCD)), 0xCDC5BEu);
+  EXPECT_EQ(rgb_color(0, 0, 255), 0xFF0000u);
+  EXPECT_EQ(to_qcolor(clWindowText), QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText));
+  EXPECT_EQ(to_qcolor(clActiveCaption), QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight));
+}
+
+}  // namespace

@@ -1,0 +1,367 @@
+#include "widgets/ab_controls.h"
+
+#include "platform/float_format.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr QColor k_track{34, 37, 41};
+constexpr QColor k_label{30, 32, 36};
+
+// Steel plate behind an instrument's texts and scale.
+void plate(QPainter& p, const QRectF& r) {
+  p.save();
+  QLinearGradient g(r.topLeft(), r.bottomLeft());
+  g.setColorAt(0.0, QColor(240, 241, 243));
+  g.setColorAt(1.0, QColor(196, 199, 204));
+  p.setPen(QPen(QColor(112, 115, 120), 1));
+  p.setBrush(g);
+  p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+  p.restore();
+}
+
+QFont smaller(const QFont& f, double k) {
+  QFont s = f;
+  if (f.pixelSize() > 0) {
+    s.setPixelSize(std::max(6, static_cast<int>(std::lround(f.pixelSize() * k))));
+  } else {
+    s.setPointSizeF(std::max(5.0, f.pointSizeF() * k));
+  }
+  return s;
+}
+
+}  // namespace
+
+ab_bar_base_t::ab_bar_base_t(QWidget* parent) : QWidget(parent), bar_font_(font()) {}
+
+void ab_bar_base_t::setValue(double v) {
+  if (v == value_) return;
+  value_ = v;
+  update();
+}
+
+void ab_bar_base_t::setRange(double from, double to) {
+  from_ = from;
+  to_ = to;
+  update();
+}
+
+void ab_bar_base_t::setName(const QString& s) {
+  name_ = s;
+  update();
+}
+
+void ab_bar_base_t::setUnit(const QString& s) {
+  unit_ = s;
+  update();
+}
+
+void ab_bar_base_t::setFormat(const QString& f) {
+  format_ = f;
+  update();
+}
+
+QString ab_bar_base_t::valueText() const {
+  if (format_.isEmpty()) return {};
+  QString t = QString::fromStdString(platform::format_float(format_.toStdString(), value_));
+  if (!unit_.isEmpty()) t += ' ' + unit_;
+  return t;
+}
+
+void ab_bar_base_t::setBarFont(const QFont& f) {
+  bar_font_ = f;
+  update();
+}
+
+void ab_bar_base_t::setBarFontHeight(int height) {
+  setBarFont(ab_font_with_height(bar_font_, height, font()));
+}
+
+void ab_bar_base_t::setBarMinHeight(int px) {
+  min_height_ = std::max(0, px);
+  update();
+}
+
+void ab_bar_base_t::setBarColor(const QColor& c) {
+  bar_color_ = c;
+  update();
+}
+
+void ab_bar_base_t::setScaleVisible(bool on) {
+  scale_visible_ = on;
+  update();
+}
+
+void ab_bar_base_t::setSectors(std::vector<ab_sector_t> s) {
+  sectors_ = std::move(s);
+  update();
+}
+
+std::optional<int> ab_bar_base_t::valueDigit() const {
+  return instr::sector_digit(value_, from_, to_);
+}
+
+int ab_bar_base_t::sectorOfValue() const {
+  const std::optional<int> d = valueDigit();
+  if (!d) return 0;
+  std::vector<instr::digit_span_t> spans;
+  spans.reserve(sectors_.size());
+  for (const ab_sector_t& s : sectors_) spans.push_back({s.from_digit, s.to_digit});
+  return instr::sector_of_digit(*d, spans);
+}
+
+QColor ab_bar_base_t::color_at(double fraction) const {
+  const int digit = static_cast<int>(std::lround(fraction * 1000));
+  for (const ab_sector_t& s : sectors_) {
+    if (digit >= s.from_digit && digit <= s.to_digit) return s.color;
+  }
+  return bar_color_;
+}
+
+namespace {
+
+// Glossy fill of one bar segment, lit from above (or from the left).
+void fill_segment(QPainter& p, const QRectF& r, const QColor& c, bool vertical) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  QLinearGradient g(r.topLeft(), vertical ? r.topRight() : r.bottomLeft());
+  g.setColorAt(0.0, ab_paint::tint(c, 0.5));
+  g.setColorAt(0.45, c);
+  g.setColorAt(1.0, ab_paint::shade(c, 0.35));
+  p.fillRect(r, g);
+}
+
+}  // namespace
+
+void ab_bar_base_t::paint_horizontal(QPainter& p, const QRectF& track, bool scale_below) {
+  const double radius = std::min(3.0, track.height() / 4);
+  ab_paint::sunken(p, track, radius, k_track);
+  const QRectF in = track.adjusted(2, 2, -2, -2);
+  if (in.width() <= 0 || in.height() <= 0) return;
+  const double f = fraction();
+
+  // Sector zones glow faintly along the whole track, the bar fills them.
+  p.save();
+  p.setClipRect(in);
+  for (const ab_sector_t& s : sectors_) {
+    const double a = std::clamp(s.from_digit / 1000.0, 0.0, 1.0);
+    const double b = std::clamp((s.to_digit + 1) / 1000.0, 0.0, 1.0);
+    QColor c = s.color;
+    c.setAlpha(55);
+    p.fillRect(QRectF(in.left() + a * in.width(), in.top(), (b - a) * in.width(), in.height()), c);
+  }
+  if (sectors_.empty()) {
+    fill_segment(p, QRectF(in.left(), in.top(), f * in.width(), in.height()), bar_color_, false);
+  } else {
+    // Walk the filled length, one segment per colour run.
+    double a = 0;
+    while (a < f) {
+      const QColor c = color_at(a);
+      double b = a;
+      while (b < f && color_at(b) == c) b = std::min(f, b + 0.001);
+      fill_segment(p, QRectF(in.left() + a * in.width(), in.top(), (b - a) * in.width(), in.height()),
+                   c, false);
+      if (b == a) break;
+      a = b;
+    }
+  }
+  // Where the texts go: no tick runs into them.
+  p.setFont(bar_font_);
+  const QRectF text_r = in.adjusted(3, 0, -3, 0);
+  const QString vt = valueText();
+  std::vector<std::pair<QRectF, int>> texts;
+  std::vector<QString> words;
+  if (!name_.isEmpty()) {
+    texts.push_back({text_r, Qt::AlignLeft | Qt::AlignVCenter});
+    words.push_back(name_);
+    if (!vt.isEmpty()) {
+      texts.push_back({text_r, Qt::AlignRight | Qt::AlignVCenter});
+      words.push_back(vt);
+    }
+  } else if (!vt.isEmpty()) {
+    texts.push_back({text_r, Qt::AlignCenter});
+    words.push_back(vt);
+  }
+  std::vector<QRectF> boxes;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    boxes.push_back(p.boundingRect(texts[i].first, texts[i].second, words[i]).adjusted(-2, 0, 2, 0));
+
+  // Ticks along the lower edge.
+  const int majors = std::clamp(static_cast<int>(in.width() / 45), 2, 10);
+  const instr::scale_t sc = instr::make_scale(from_, to_, majors);
+  if (scale_visible_) {
+    for (const instr::scale_tick_t& t : sc.ticks) {
+      const double x = std::round(in.left() + t.fraction * in.width()) + 0.5;
+      const double len = in.height() * (t.major ? 0.32 : 0.16);
+      const bool hidden = std::any_of(boxes.begin(), boxes.end(), [&](const QRectF& b) {
+        return x >= b.left() && x <= b.right() && in.bottom() - len < b.bottom();
+      });
+      if (hidden) continue;
+      const bool over_bar = t.fraction <= f;
+      p.setPen(QPen(over_bar ? QColor(0, 0, 0, 110) : QColor(235, 235, 235, 130), 1));
+      p.drawLine(QPointF(x, in.bottom()), QPointF(x, in.bottom() - len));
+    }
+  }
+  // Glass over the track.
+  QLinearGradient gl(in.topLeft(), in.bottomLeft());
+  gl.setColorAt(0.0, QColor(255, 255, 255, 70));
+  gl.setColorAt(0.5, QColor(255, 255, 255, 0));
+  p.fillRect(in, gl);
+  p.restore();
+
+  // Name and value over the bar.
+  const QColor halo(0, 0, 0, 120);
+  p.setFont(bar_font_);
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    ab_paint::halo_text(p, texts[i].first, texts[i].second, words[i], Qt::white, halo);
+
+  if (scale_below && scale_visible_) {
+    p.save();
+    const QFont sf = smaller(bar_font_, 0.8);
+    p.setFont(sf);
+    p.setPen(k_label);
+    const QFontMetricsF fm(sf);
+    const double y = track.bottom() + 1;
+    double last_right = -1e9;
+    for (const instr::scale_tick_t& t : sc.ticks) {
+      if (!t.major) continue;
+      const QString s = QString::fromStdString(instr::scale_label(t.value, sc.decimals));
+      const double w = fm.horizontalAdvance(s);
+      const double x = in.left() + t.fraction * in.width();
+      double left = std::clamp(x - w / 2, 1.0, width() - w - 1.0);
+      if (left < last_right + 3) continue;
+      p.drawText(QRectF(left, y, w + 1, fm.height()), Qt::AlignCenter, s);
+      last_right = left + w;
+    }
+    p.restore();
+  }
+}
+
+void ab_bar_base_t::paint_vertical(QPainter& p, const QRectF& area) {
+  plate(p, area);
+  p.setFont(bar_font_);
+  const QFontMetricsF fm(bar_font_);
+  QRectF body = area.adjusted(3, 3, -3, -3);
+  if (!name_.isEmpty() && body.height() > fm.height() * 3) {
+    p.setPen(k_label);
+    p.drawText(QRectF(body.left(), body.top(), body.width(), fm.height()), Qt::AlignCenter, name_);
+    body.setTop(body.top() + fm.height() + 2);
+  }
+  const QString vt = valueText();
+  if (!vt.isEmpty() && body.height() > fm.height() * 2) {
+    const QRectF lcd(body.left(), body.bottom() - fm.height() - 2, body.width(), fm.height() + 2);
+    ab_paint::sunken(p, lcd, 2, QColor(24, 34, 26));
+    p.setPen(QColor(120, 255, 140));
+    p.drawText(lcd, Qt::AlignCenter, vt);
+    body.setBottom(lcd.top() - 3);
+  }
+  if (body.height() < 6) return;
+
+  const QFont sf = smaller(bar_font_, 0.8);
+  const QFontMetricsF sfm(sf);
+  const int majors = std::clamp(static_cast<int>(body.height() / (sfm.height() * 1.6)), 2, 10);
+  const instr::scale_t sc = instr::make_scale(from_, to_, majors);
+  double label_w = 0;
+  for (const instr::scale_tick_t& t : sc.ticks) {
+    if (t.major)
+      label_w = std::max(label_w, sfm.horizontalAdvance(
+                                      QString::fromStdString(instr::scale_label(t.value, sc.decimals))));
+  }
+  double track_w = std::max(8.0, std::min(body.width() * 0.4, 28.0));
+  if (min_height_ > 0) track_w = std::min(body.width(), std::max(track_w, double(min_height_)));
+  const bool labels = scale_visible_ && body.width() >= track_w + label_w + 12;
+  const double left = labels ? body.left() + (body.width() - track_w - label_w - 10) / 2
+                             : body.center().x() - track_w / 2;
+  const QRectF track(left, body.top(), track_w, body.height());
+  ab_paint::sunken(p, track, std::min(3.0, track_w / 4), k_track);
+  const QRectF in = track.adjusted(2, 2, -2, -2);
+  const double f = fraction();
+  p.save();
+  p.setClipRect(in);
+  for (const ab_sector_t& s : sectors_) {
+    const double a = std::clamp(s.from_digit / 1000.0, 0.0, 1.0);
+    const double b = std::clamp((s.to_digit + 1) / 1000.0, 0.0, 1.0);
+    QColor c = s.color;
+    c.setAlpha(55);
+    p.fillRect(QRectF(in.left(), in.bottom() - b * in.height(), in.width(), (b - a) * in.height()), c);
+  }
+  double a = 0;
+  while (a < f) {
+    const QColor c = color_at(a);
+    double b = a;
+    while (b < f && color_at(b) == c) b = std::min(f, b + 0.001);
+    fill_segment(p, QRectF(in.left(), in.bottom() - b * in.height(), in.width(), (b - a) * in.height()),
+                 c, true);
+    if (b == a) break;
+    a = b;
+  }
+  QLinearGradient gl(in.topLeft(), in.topRight());
+  gl.setColorAt(0.0, QColor(255, 255, 255, 0));
+  gl.setColorAt(0.3, QColor(255, 255, 255, 80));
+  gl.setColorAt(0.6, QColor(255, 255, 255, 0));
+  p.fillRect(in, gl);
+  p.restore();
+
+  if (!scale_visible_) return;
+  p.setFont(sf);
+  for (const instr::scale_tick_t& t : sc.ticks) {
+    const double y = std::round(in.bottom() - t.fraction * in.height()) + 0.5;
+    const double len = t.major ? 6 : 3;
+    p.setPen(QPen(k_label, 1));
+    p.drawLine(QPointF(track.right() + 1, y), QPointF(track.right() + 1 + len, y));
+    if (labels && t.major) {
+      const QString s = QString::fromStdString(instr::scale_label(t.value, sc.decimals));
+      double top = std::clamp(y - sfm.height() / 2, area.top(), area.bottom() - sfm.height());
+      p.drawText(QRectF(track.right() + 9, top, label_w + 2, sfm.height()),
+                 Qt::AlignLeft | Qt::AlignVCenter, s);
+    }
+  }
+}
+
+TAbBar::TAbBar(QWidget* parent) : ab_bar_base_t(parent) {}
+
+void TAbBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const QRectF r = QRectF(rect());
+  if (width() >= height()) {
+    QRectF track = r.adjusted(0, 0, 0, -1);
+    if (min_height_ > 0 && min_height_ < track.height()) {
+      // Room left over goes to the scale beneath the bar.
+      const QFontMetricsF fm(bar_font_);
+      const bool scale_fits = r.height() - min_height_ >= fm.height() * 0.8;
+      track.setHeight(std::max<double>(min_height_, scale_fits ? r.height() - fm.height() * 0.8 - 1
+                                                                : r.height() - 1));
+      paint_horizontal(p, track, scale_fits);
+    } else {
+      paint_horizontal(p, track, false);
+    }
+  } else {
+    paint_vertical(p, r);
+  }
+}
+
+TAbHBar::TAbHBar(QWidget* parent) : ab_bar_base_t(parent) { bar_color_ = QColor(30, 140, 230); }
+
+void TAbHBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const QRectF r = QRectF(rect());
+  plate(p, r);
+  const QRectF inner = r.adjusted(2, 2, -2, -2);
+  if (inner.height() <= 2 || inner.width() <= 2) return;
+  const QFontMetricsF fm(smaller(bar_font_, 0.8));
+  // The bar is at least its minimum height; what remains takes the scale.
+  double thick = std::max<double>(min_height_, inner.height() - fm.height() - 1);
+  thick = std::clamp(thick, std::min(4.0, inner.height()), inner.height());
+  const bool scale_below = inner.height() - thick >= fm.height() * 0.9;
+  paint_horizontal(p, QRectF(inner.left(), inner.top(), inner.width(), thick), scale_below);
+}

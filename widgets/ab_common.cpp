@@ -1,0 +1,261 @@
+#include "widgets/ab_common.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+
+QFont ab_font_with_height(const QFont& base, int height, const QFont& fallback) {
+  QFont f = base;
+  if (height == 0) {
+    if (fallback.pixelSize() > 0) {
+      f.setPixelSize(fallback.pixelSize());
+    } else {
+      f.setPointSizeF(fallback.pointSizeF());
+    }
+  } else if (height < 0) {
+    f.setPixelSize(-height);
+  } else {
+    // A positive height is the whole line (ascent + descent); find the
+    // character size that gives it.
+    QFont probe = base;
+    probe.setPixelSize(100);
+    const double line = QFontMetricsF(probe).height();
+    const double em = line > 0 ? height * 100.0 / line : height;
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(em))));
+  }
+  return f;
+}
+
+ab_flash_clock_t& ab_flash_clock_t::instance() {
+  // Parented to the application so that it lives on the window thread and
+  // goes with the application; a lamp destroyed later finds a fresh one.
+  static QPointer<ab_flash_clock_t> clock;
+  if (!clock) clock = new ab_flash_clock_t();
+  return *clock;
+}
+
+ab_flash_clock_t::ab_flash_clock_t() : QObject(QCoreApplication::instance()) {
+  timer_.setTimerType(Qt::PreciseTimer);
+  timer_.setSingleShot(true);
+  connect(&timer_, &QTimer::timeout, this, &ab_flash_clock_t::on_timer);
+  since_.start();
+}
+
+void ab_flash_clock_t::subscribe() {
+  if (listeners_++ == 0) on_timer();
+}
+
+void ab_flash_clock_t::unsubscribe() {
+  if (listeners_ > 0 && --listeners_ == 0) timer_.stop();
+}
+
+void ab_flash_clock_t::on_timer() {
+  // The phase comes from the time since start, so a late tick never drifts
+  // the blink rate; the timer only wakes us at the next edge.
+  const qint64 now = since_.elapsed();
+  timer_.start(instr::flash_ms_to_next_edge(now));
+  const bool lit = instr::flash_phase_lit(now);
+  if (lit == phase_) return;
+  phase_ = lit;
+  emit phase_changed(lit);
+}
+
+namespace ab_paint {
+
+QColor shade(const QColor& c, double factor) {
+  const double k = 1.0 - std::clamp(factor, 0.0, 1.0);
+  return QColor::fromRgbF(static_cast<float>(c.redF() * k), static_cast<float>(c.greenF() * k),
+                          static_cast<float>(c.blueF() * k), c.alphaF());
+}
+
+QColor tint(const QColor& c, double factor) {
+  const double k = std::clamp(factor, 0.0, 1.0);
+  auto up = [k](float v) { return static_cast<float>(v + (1.0 - v) * k); };
+  return QColor::fromRgbF(up(c.redF()), up(c.greenF()), up(c.blueF()), c.alphaF());
+}
+
+QRectF round_bezel(QPainter& p, const QRectF& r) {
+  p.save();
+  const double d = std::min(r.width(), r.height());
+  const QRectF sq(r.center().x() - d / 2, r.center().y() - d / 2, d, d);
+  // Drop shadow.
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 60));
+  p.drawEllipse(sq.translated(d * 0.01, d * 0.015));
+  // Outer chrome ring.
+  QLinearGradient ring(sq.topLeft(), sq.bottomRight());
+  ring.setColorAt(0.0, QColor(235, 235, 235));
+  ring.setColorAt(0.45, QColor(120, 122, 126));
+  ring.setColorAt(0.55, QColor(95, 97, 100));
+  ring.setColorAt(1.0, QColor(40, 40, 42));
+  p.setBrush(ring);
+  p.drawEllipse(sq);
+  // Inner ring turned the other way round gives the bevel.
+  const double w1 = d * 0.045;
+  const QRectF inner = sq.adjusted(w1, w1, -w1, -w1);
+  QLinearGradient ring2(inner.bottomRight(), inner.topLeft());
+  ring2.setColorAt(0.0, QColor(225, 225, 228));
+  ring2.setColorAt(0.5, QColor(110, 112, 116));
+  ring2.setColorAt(1.0, QColor(35, 35, 38));
+  p.setBrush(ring2);
+  p.drawEllipse(inner);
+  const double w2 = d * 0.02;
+  const QRectF face = inner.adjusted(w2, w2, -w2, -w2);
+  p.restore();
+  return face;
+}
+
+QRectF housing(QPainter& p, const QRectF& r, double radius) {
+  p.save();
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 60));
+  p.drawRoundedRect(r.adjusted(1, 2, 0, 0), radius, radius);
+  const QRectF body = r.adjusted(0, 0, -1, -2);
+  QLinearGradient g(body.topLeft(), body.bottomLeft());
+  g.setColorAt(0.0, QColor(228, 229, 232));
+  g.setColorAt(0.5, QColor(128, 130, 135));
+  g.setColorAt(1.0, QColor(48, 49, 52));
+  p.setBrush(g);
+  p.drawRoundedRect(body, radius, radius);
+  const double w = std::max(2.0, std::min(body.width(), body.height()) * 0.04);
+  const QRectF inner = body.adjusted(w, w, -w, -w);
+  QLinearGradient g2(inner.topLeft(), inner.bottomLeft());
+  g2.setColorAt(0.0, QColor(40, 41, 44));
+  g2.setColorAt(1.0, QColor(205, 206, 210));
+  p.setBrush(g2);
+  const double r2 = std::max(0.0, radius - w * 0.6);
+  p.drawRoundedRect(inner, r2, r2);
+  const double w2 = std::max(1.0, w * 0.45);
+  const QRectF face = inner.adjusted(w2, w2, -w2, -w2);
+  p.restore();
+  return face;
+}
+
+void sunken(QPainter& p, const QRectF& r, double radius, const QColor& fill) {
+  p.save();
+  p.setPen(Qt::NoPen);
+  QLinearGradient edge(r.topLeft(), r.bottomRight());
+  edge.setColorAt(0.0, QColor(70, 70, 72));
+  edge.setColorAt(1.0, QColor(250, 250, 250));
+  p.setBrush(edge);
+  p.drawRoundedRect(r, radius, radius);
+  const QRectF in = r.adjusted(1, 1, -1, -1);
+  p.setBrush(fill);
+  p.drawRoundedRect(in, std::max(0.0, radius - 1), std::max(0.0, radius - 1));
+  // Inner shadow along the top edge.
+  QLinearGradient sh(in.topLeft(), QPointF(in.left(), in.top() + std::min(6.0, in.height() / 2)));
+  sh.setColorAt(0.0, QColor(0, 0, 0, 70));
+  sh.setColorAt(1.0, QColor(0, 0, 0, 0));
+  p.setBrush(sh);
+  p.drawRoundedRect(in, std::max(0.0, radius - 1), std::max(0.0, radius - 1));
+  p.restore();
+}
+
+void raised(QPainter& p, const QRectF& r, double radius, const QColor& face, bool down) {
+  p.save();
+  p.setPen(QPen(QColor(60, 60, 62), 1));
+  QLinearGradient g(r.topLeft(), r.bottomLeft());
+  if (down) {
+    g.setColorAt(0.0, shade(face, 0.25));
+    g.setColorAt(1.0, shade(face, 0.05));
+  } else {
+    g.setColorAt(0.0, tint(face, 0.55));
+    g.setColorAt(0.5, face);
+    g.setColorAt(1.0, shade(face, 0.25));
+  }
+  p.setBrush(g);
+  p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  if (!down) {
+    p.setPen(QPen(QColor(255, 255, 255, 150), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), std::max(0.0, radius - 1),
+                      std::max(0.0, radius - 1));
+  }
+  p.restore();
+}
+
+void glass(QPainter& p, const QRectF& face, bool round) {
+  p.save();
+  p.setPen(Qt::NoPen);
+  QPainterPath clip;
+  if (round) {
+    clip.addEllipse(face);
+  } else {
+    clip.addRect(face);
+  }
+  p.setClipPath(clip, Qt::IntersectClip);
+  QPainterPath shine;
+  const QRectF oval(face.left() - face.width() * 0.25, face.top() - face.height() * 0.55,
+                    face.width() * 1.2, face.height() * 1.05);
+  shine.addEllipse(oval);
+  QLinearGradient g(face.topLeft(), QPointF(face.left(), face.center().y()));
+  g.setColorAt(0.0, QColor(255, 255, 255, 90));
+  g.setColorAt(1.0, QColor(255, 255, 255, 0));
+  p.setBrush(g);
+  p.drawPath(shine);
+  p.restore();
+}
+
+void lamp(QPainter& p, const QRectF& r, const QColor& on, const QColor& off, bool lit,
+          bool round) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  p.save();
+  const double rad = round ? std::min(r.width(), r.height()) / 2
+                           : std::min(3.0, std::min(r.width(), r.height()) / 4);
+  // Black holder ring.
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(25, 25, 25));
+  p.drawRoundedRect(r, rad, rad);
+  const double b = std::max(1.0, std::min(r.width(), r.height()) * 0.1);
+  const QRectF lens = r.adjusted(b, b, -b, -b);
+  const double lr = std::max(0.0, rad - b);
+  const QColor base = lit ? on : off;
+  QRadialGradient g(QPointF(lens.center().x() - lens.width() * 0.15,
+                            lens.center().y() - lens.height() * 0.2),
+                    std::max(lens.width(), lens.height()) * 0.75);
+  if (lit) {
+    g.setColorAt(0.0, tint(base, 0.85));
+    g.setColorAt(0.35, tint(base, 0.25));
+    g.setColorAt(1.0, shade(base, 0.15));
+  } else {
+    g.setColorAt(0.0, tint(base, 0.25));
+    g.setColorAt(1.0, shade(base, 0.45));
+  }
+  p.setBrush(g);
+  p.drawRoundedRect(lens, lr, lr);
+  // Specular spot on the lens.
+  QRectF spot(lens.left() + lens.width() * 0.12, lens.top() + lens.height() * 0.08,
+              lens.width() * 0.5, lens.height() * 0.35);
+  QLinearGradient sg(spot.topLeft(), spot.bottomLeft());
+  sg.setColorAt(0.0, QColor(255, 255, 255, lit ? 170 : 110));
+  sg.setColorAt(1.0, QColor(255, 255, 255, 0));
+  p.setBrush(sg);
+  p.drawRoundedRect(spot, lr * 0.6, lr * 0.6);
+  p.restore();
+}
+
+void halo_text(QPainter& p, const QRectF& r, int flags, const QString& text,
+               const QColor& color, const QColor& halo) {
+  if (text.isEmpty()) return;
+  p.save();
+  // An even outline round every glyph: a plain offset shadow turns points
+  // into commas at small sizes.
+  const QRectF at = p.boundingRect(r, flags, text);
+  const QFontMetricsF fm(p.font());
+  QPainterPath path;
+  path.addText(QPointF(at.left(), at.top() + fm.ascent()), p.font(), text);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.strokePath(path, QPen(halo, std::max(1.5, fm.height() / 9.0), Qt::SolidLine, Qt::RoundCap,
+                          Qt::RoundJoin));
+  p.fillPath(path, color);
+  p.restore();
+}
+
+}  // namespace ab_paint

@@ -1,0 +1,81 @@
+// Label and gradient; the other controls of ab_controls.h have files of their own.
+#include "widgets/ab_controls.h"
+
+#include <QLinearGradient>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+
+TAbLabel::TAbLabel(QWidget* parent) : QLabel(parent) {}
+
+QColor TAbLabel::textColor() const { return palette().color(QPalette::WindowText); }
+
+void TAbLabel::setTextColor(const QColor& c) {
+  QPalette pal = palette();
+  pal.setColor(QPalette::WindowText, c);
+  setPalette(pal);
+}
+
+TAbGradient::TAbGradient(QWidget* parent) : QWidget(parent) {}
+
+void TAbGradient::setColorFrom(const QColor& c) {
+  from_ = c;
+  update();
+}
+
+void TAbGradient::setColorTo(const QColor& c) {
+  to_ = c;
+  update();
+}
+
+void TAbGradient::setGradientStyle(style_t s) {
+  style_ = s;
+  update();
+}
+
+void TAbGradient::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QRectF r = QRectF(rect());
+  switch (style_) {
+    case style_t::horizontal:
+    case style_t::vertical: {
+      QLinearGradient g(r.topLeft(), style_ == style_t::horizontal ? r.topRight() : r.bottomLeft());
+      g.setColorAt(0.0, from_);
+      g.setColorAt(1.0, to_);
+      p.fillRect(r, g);
+      break;
+    }
+    case style_t::ellipse: {
+      QRadialGradient g(r.center(), 0.5);
+      g.setCoordinateMode(QGradient::ObjectMode);
+      g.setCenter(0.5, 0.5);
+      g.setFocalPoint(0.5, 0.5);
+      g.setColorAt(0.0, to_);
+      g.setColorAt(1.0, from_);
+      p.fillRect(r, from_);
+      p.setPen(Qt::NoPen);
+      p.setBrush(g);
+      p.drawEllipse(r);
+      break;
+    }
+    case style_t::rectangle: {
+      // Concentric rings from the edge colour to the centre colour.
+      const double half = std::min(r.width(), r.height()) / 2;
+      const int steps = std::max(1, static_cast<int>(std::ceil(half)));
+      p.setPen(Qt::NoPen);
+      for (int i = 0; i < steps; ++i) {
+        const double k = steps > 1 ? static_cast<double>(i) / (steps - 1) : 1.0;
+        const QColor c = QColor::fromRgbF(
+            static_cast<float>(from_.redF() + (to_.redF() - from_.redF()) * k),
+            static_cast<float>(from_.greenF() + (to_.greenF() - from_.greenF()) * k),
+            static_cast<float>(from_.blueF() + (to_.blueF() - from_.blueF()) * k));
+        p.setBrush(c);
+        p.drawRect(r.adjusted(i, i, -i, -i));
+      }
+      break;
+    }
+  }
+}

@@ -1,0 +1,525 @@
+// Instrument controls of the program's pages: bars, LEDs, colour buttons,
+// num-spins, toggle switches, thermometer, dial meters, slider, label and
+// gradient. They keep the names the pages know them by (TAbBar, TAbLED ...).
+//
+// Conventions, the same for every control here:
+// - A design property P is read with p() (isP() for a flag) and written with
+//   setP(); setters take effect at once and repaint.
+// - Events are Qt signals: clicked(), valueChanged(double), changed(),
+//   exited(). A handler that needs the sender uses the control it connected.
+// - Colours are QColor (convert 0x00BBGGRR values once, before handing them in).
+// - Font heights follow the window convention (ab_font_with_height): positive
+//   is the line height in pixels, negative the character height, 0 the
+//   control's default size. Each font also has a plain QFont setter.
+// - Ranges are "value from .. to"; bars, meters and the thermometer store any
+//   value they are given and pin the needle or bar at the range's ends. The
+//   num-spin and the slider keep their value inside their limits.
+// - Formats are three-section float formats ("+#0.00; -#0.00; 0.00").
+//
+// Event rules: which changes raise which signal. Pages set controls from code
+// during refreshes and rely on these rules to tell that from the user's edits.
+// - TAbBar, TAbHBar, TAbThermometer, TAb270Meter, TAb180Meter, TAbLabel,
+//   TAbGradient: no signals.
+// - TAbLED: clicked() on a mouse click by the user; setting lit, flashing,
+//   caption or colours raises nothing.
+// - TAbColBitBtn: clicked() on a user click (mouse, or Space/Enter while it
+//   has the focus). The click does not change isChecked(): the program sets
+//   the state from what the controller reports. setChecked() raises nothing.
+// - TAbToggleSwitch: a user click (mouse, Space) toggles isChecked() first and
+//   then raises clicked(). setChecked() raises nothing.
+// - TAbNumSpin:
+//   valueChanged(double) whenever a new value changes the shown text: a typed
+//     value taking effect (Enter, focus loss), an arrow step, setValue() from
+//     code, and new limits that move the value. A value that shows the same
+//     text raises nothing.
+//   changed() after every arrow step (up/down button press and each of its
+//     auto-repeat steps, Up/Down keys), also at a limit where the value stays,
+//     and when Escape throws away an unfinished entry; never from code.
+//   exited() when the focus leaves the box, after the typed value took effect
+//     (another window or a popup taking the focus is no exit).
+//   An arrow step first takes an entry being typed, as Enter would.
+//   Order when both fire: valueChanged, then changed. setFormat() and
+//   setIncrement() raise nothing.
+// - TAbHSlider: valueChanged(double) whenever the value changes, whoever
+//   changes it: mouse, keys, setValue() from code, or a new range that moves
+//   the value. Pages guard their own moves.
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <vector>
+
+#include "widgets/ab_common.h"
+#include "widgets/instrument_logic.h"
+
+class QLineEdit;
+
+// Shared state of the two bar instruments; not used on its own.
+class ab_bar_base_t : public QWidget {
+  Q_OBJECT
+ public:
+  double value() const { return value_; }
+  void setValue(double v);
+  double valueFrom() const { return from_; }
+  double valueTo() const { return to_; }
+  void setValueFrom(double v) { setRange(v, to_); }
+  void setValueTo(double v) { setRange(from_, v); }
+  void setRange(double from, double to);
+
+  // Signal name and unit shown with the value.
+  QString name() const { return name_; }
+  void setName(const QString& s);
+  QString unit() const { return unit_; }
+  void setUnit(const QString& s);
+  // Format of the value text; an empty format shows no value text.
+  QString format() const { return format_; }
+  void setFormat(const QString& f);
+  // Text shown for the value: the formatted value and the unit.
+  QString valueText() const;
+
+  // Font of the name, value and scale texts.
+  QFont barFont() const { return bar_font_; }
+  void setBarFont(const QFont& f);
+  void setBarFontHeight(int height);
+
+  // Thickness of the bar itself at least this many pixels (within the control).
+  int barMinHeight() const { return min_height_; }
+  void setBarMinHeight(int px);
+
+  QColor barColor() const { return bar_color_; }
+  void setBarColor(const QColor& c);
+  bool isScaleVisible() const { return scale_visible_; }
+  void setScaleVisible(bool on);
+
+  // Coloured sectors in digits 0 .. 1000 of the range; the bar takes the
+  // colour of the sector each part of it lies in.
+  const std::vector<ab_sector_t>& sectors() const { return sectors_; }
+  void setSectors(std::vector<ab_sector_t> s);
+  // The value's digit on the 0 .. 1000 scale, rounded to the nearest.
+  std::optional<int> valueDigit() const;
+  // 1-based sector holding the value, 0 when none does (also for a value
+  // outside the range).
+  int sectorOfValue() const;
+  bool valueInSector(int sector) const { return sector > 0 && sectorOfValue() == sector; }
+  // Where the bar ends, 0 .. 1 of the range.
+  double fraction() const { return instr::range_fraction(value_, from_, to_); }
+
+ protected:
+  explicit ab_bar_base_t(QWidget* parent);
+  // Paints a horizontal bar whose track is `track` inside the widget.
+  void paint_horizontal(QPainter& p, const QRectF& track, bool scale_below);
+  void paint_vertical(QPainter& p, const QRectF& area);
+  QColor color_at(double fraction) const;
+
+  double value_ = 0;
+  double from_ = 0;
+  double to_ = 100;
+  QString name_;
+  QString unit_;
+  QString format_ = "##0.00";
+  QFont bar_font_;
+  int min_height_ = 0;
+  QColor bar_color_{40, 170, 60};
+  bool scale_visible_ = true;
+  std::vector<ab_sector_t> sectors_;
+};
+
+// Bar instrument: horizontal when wider than high, else vertical.
+class TAbBar : public ab_bar_base_t {
+  Q_OBJECT
+ public:
+  explicit TAbBar(QWidget* parent = nullptr);
+  QSize sizeHint() const override { return {120, 28}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
+// Horizontal bar instrument with its scale beneath the bar.
+class TAbHBar : public ab_bar_base_t {
+  Q_OBJECT
+ public:
+  explicit TAbHBar(QWidget* parent = nullptr);
+  QSize sizeHint() const override { return {200, 40}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
+// Signal lamp with a caption beside it.
+class TAbLED : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TAbLED(QWidget* parent = nullptr);
+  ~TAbLED() override;
+
+  bool isLit() const { return lit_; }
+  void setLit(bool on);
+  // While flashing, a lit lamp blinks at 8 Hz; an unlit one stays dark.
+  bool isFlashing() const { return flashing_; }
+  void setFlashing(bool on);
+  // Whether the lamp shows its lit colour at this moment.
+  bool showsLit() const;
+
+  QString caption() const { return caption_; }
+  void setCaption(const QString& s);
+  QColor colorOn() const { return on_; }
+  void setColorOn(const QColor& c);
+  // Unlit colour; invalid means a dark shade of the lit colour.
+  QColor colorOff() const;
+  void setColorOff(const QColor& c);
+
+  // Lamp size in pixels.
+  int ledWidth() const { return led_w_; }
+  int ledHeight() const { return led_h_; }
+  void setLedWidth(int px);
+  void setLedHeight(int px);
+  void setLedSize(int w, int h);
+  bool isRound() const { return round_; }
+  void setRound(bool on);
+
+  QSize sizeHint() const override;
+
+ signals:
+  void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+
+ private:
+  void on_flash(bool phase);
+
+  bool lit_ = false;
+  bool flashing_ = false;
+  bool phase_ = true;
+  bool pressed_ = false;
+  bool round_ = false;
+  QString caption_;
+  QColor on_{255, 0, 0};
+  QColor off_;
+  int led_w_ = 15;
+  int led_h_ = 15;
+};
+
+// Push button whose face colour shows a two-state condition.
+class TAbColBitBtn : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TAbColBitBtn(QWidget* parent = nullptr);
+
+  bool isChecked() const { return checked_; }
+  void setChecked(bool on);
+  // Caption in each state; an empty one shows the other state's caption.
+  QString offText() const { return off_text_; }
+  void setOffText(const QString& s);
+  QString onText() const { return on_text_; }
+  void setOnText(const QString& s);
+  QString shownText() const;
+  QColor colorOn() const { return on_; }
+  void setColorOn(const QColor& c);
+  QColor colorOff() const { return off_; }
+  void setColorOff(const QColor& c);
+
+  QSize sizeHint() const override;
+
+ signals:
+  void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  void keyReleaseEvent(QKeyEvent*) override;
+
+ private:
+  bool checked_ = false;
+  bool down_ = false;
+  bool key_down_ = false;
+  QString off_text_;
+  QString on_text_;
+  QColor on_{90, 220, 90};
+  QColor off_{200, 202, 206};
+};
+
+// Spin box for a number: an edit with up and down arrows.
+class TAbNumSpin : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TAbNumSpin(QWidget* parent = nullptr);
+
+  double value() const { return model_.value(); }
+  void setValue(double v);
+  double minValue() const { return model_.min_value(); }
+  double maxValue() const { return model_.max_value(); }
+  void setMinValue(double v);
+  void setMaxValue(double v);
+  void setLimits(double min_v, double max_v);
+  double increment() const { return model_.increment(); }
+  void setIncrement(double inc) { model_.set_increment(inc); }
+  QString format() const { return QString::fromStdString(model_.format()); }
+  void setFormat(const QString& f);
+  // The formatted value the box shows when no entry is being typed.
+  QString text() const { return QString::fromStdString(model_.text()); }
+  // What the edit holds right now (an unfinished entry or the shown text).
+  QString editText() const;
+  QLineEdit* editor() const { return edit_; }
+
+  QSize sizeHint() const override;
+
+ signals:
+  void valueChanged(double value);
+  void changed();
+  void exited();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void changeEvent(QEvent*) override;
+  bool eventFilter(QObject* obj, QEvent* ev) override;
+
+ private:
+  void announce(const instr::spin_events_t& ev);
+  // One arrow step (+1 up, -1 down), taking a typed entry first.
+  void stepBy(int direction);
+  void show_text();
+  bool commit_entry();
+  QRectF arrow_rect(int direction) const;
+  void on_repeat();
+
+  instr::num_spin_model_t model_;
+  QLineEdit* edit_ = nullptr;
+  QTimer repeat_timer_;
+  instr::auto_repeat_t repeat_;
+  int held_dir_ = 0;
+};
+
+// Slide switch with its state text beside it.
+class TAbToggleSwitch : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TAbToggleSwitch(QWidget* parent = nullptr);
+
+  bool isChecked() const { return checked_; }
+  void setChecked(bool on);
+  QString offText() const { return off_text_; }
+  void setOffText(const QString& s);
+  QString onText() const { return on_text_; }
+  void setOnText(const QString& s);
+  QString shownText() const { return checked_ ? on_text_ : off_text_; }
+  QColor colorOn() const { return on_; }
+  void setColorOn(const QColor& c);
+
+  QSize sizeHint() const override;
+
+ signals:
+  void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+
+ private:
+  void user_toggle();
+
+  bool checked_ = false;
+  bool pressed_ = false;
+  QString off_text_ = "off";
+  QString on_text_ = "on";
+  QColor on_{60, 190, 70};
+};
+
+// Dial instruments share the value, range, sectors and fonts.
+class ab_dial_base_t : public QWidget {
+  Q_OBJECT
+ public:
+  double value() const { return value_; }
+  void setValue(double v);
+  double valueFrom() const { return from_; }
+  double valueTo() const { return to_; }
+  void setValueFrom(double v) { setRange(v, to_); }
+  void setValueTo(double v) { setRange(from_, v); }
+  void setRange(double from, double to);
+
+  QString unit() const { return unit_; }
+  void setUnit(const QString& s);
+  // Format of the digital reading; empty hides it.
+  QString format() const { return format_; }
+  void setFormat(const QString& f);
+  QString valueText() const;
+
+  QFont unitFont() const { return unit_font_; }
+  void setUnitFont(const QFont& f);
+  void setUnitFontHeight(int height);
+  QFont scaleFont() const { return scale_font_; }
+  void setScaleFont(const QFont& f);
+  void setScaleFontHeight(int height);
+
+  const std::vector<ab_sector_t>& sectors() const { return sectors_; }
+  void setSectors(std::vector<ab_sector_t> s);
+  // Most major intervals of the scale; the steps are picked to be round.
+  int maxMajorTicks() const { return max_major_; }
+  void setMaxMajorTicks(int n);
+
+  // Where the needle or column stands, 0 .. 1 of the scale.
+  double fraction() const { return instr::range_fraction(value_, from_, to_); }
+
+ protected:
+  explicit ab_dial_base_t(QWidget* parent);
+
+  double value_ = 0;
+  double from_ = 0;
+  double to_ = 100;
+  QString unit_;
+  QString format_;
+  QFont unit_font_;
+  QFont scale_font_;
+  // Until the program sets a font, the dial sizes its texts to itself.
+  bool unit_font_set_ = false;
+  bool scale_font_set_ = false;
+  std::vector<ab_sector_t> sectors_;
+  int max_major_ = 8;
+};
+
+// Round dial with a 270-degree scale.
+class TAb270Meter : public ab_dial_base_t {
+  Q_OBJECT
+ public:
+  explicit TAb270Meter(QWidget* parent = nullptr);
+  QSize sizeHint() const override { return {220, 200}; }
+  // Needle angle in degrees, counter-clockwise from 3 o'clock.
+  double needleAngle() const;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
+// Half-round dial with a 180-degree scale.
+class TAb180Meter : public ab_dial_base_t {
+  Q_OBJECT
+ public:
+  explicit TAb180Meter(QWidget* parent = nullptr);
+  QSize sizeHint() const override { return {217, 123}; }
+  double needleAngle() const;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
+// Glass thermometer with a scale beside the column.
+class TAbThermometer : public ab_dial_base_t {
+  Q_OBJECT
+ public:
+  explicit TAbThermometer(QWidget* parent = nullptr);
+  QSize sizeHint() const override { return {70, 200}; }
+  QColor columnColor() const { return column_; }
+  void setColumnColor(const QColor& c);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QColor column_{215, 25, 25};
+};
+
+// Horizontal slider with a scale; the value runs between value from and to.
+class TAbHSlider : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TAbHSlider(QWidget* parent = nullptr);
+
+  double value() const { return value_; }
+  void setValue(double v);
+  double valueFrom() const { return from_; }
+  double valueTo() const { return to_; }
+  void setValueFrom(double v) { setRange(v, to_); }
+  void setValueTo(double v) { setRange(from_, v); }
+  void setRange(double from, double to);
+  // Steps of the arrow keys and of PgUp/PgDn; 0 means a hundredth and a tenth
+  // of the range.
+  double smallStep() const;
+  void setSmallStep(double s) { small_step_ = s; }
+  double pageStep() const;
+  void setPageStep(double s) { page_step_ = s; }
+
+  QFont scaleFont() const { return scale_font_; }
+  void setScaleFont(const QFont& f);
+  void setScaleFontHeight(int height);
+  // Size of the slider knob and the gap of the outer bevel, in pixels.
+  int buttonSize() const { return button_size_; }
+  void setButtonSize(int px);
+  int bevelSpacing() const { return bevel_; }
+  void setBevelSpacing(int px);
+
+  QSize sizeHint() const override { return {300, 46}; }
+
+ signals:
+  void valueChanged(double value);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+
+ private:
+  QRectF groove_rect() const;
+  QRectF knob_rect() const;
+  double value_at_x(double x) const;
+
+  double value_ = 0;
+  double from_ = 0;
+  double to_ = 100;
+  double small_step_ = 0;
+  double page_step_ = 0;
+  QFont scale_font_;
+  int button_size_ = 26;
+  int bevel_ = 4;
+  bool dragging_ = false;
+  double grab_offset_ = 0;
+};
+
+// Text label whose colour the program sets.
+class TAbLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit TAbLabel(QWidget* parent = nullptr);
+  QColor textColor() const;
+  void setTextColor(const QColor& c);
+};
+
+// Gradient background panel.
+class TAbGradient : public QWidget {
+  Q_OBJECT
+ public:
+  // Horizontal and vertical run from left/top; rectangle and ellipse run from
+  // the edge (colour from) to the centre (colour to).
+  enum class style_t { horizontal, vertical, rectangle, ellipse };
+
+  explicit TAbGradient(QWidget* parent = nullptr);
+  QColor colorFrom() const { return from_; }
+  void setColorFrom(const QColor& c);
+  QColor colorTo() const { return to_; }
+  void setColorTo(const QColor& c);
+  style_t gradientStyle() const { return style_; }
+  void setGradientStyle(style_t s);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QColor from_{0, 255, 128};
+  QColor to_{255, 255, 255};
+  style_t style_ = style_t::horizontal;
+};

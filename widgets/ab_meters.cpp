@@ -1,0 +1,403 @@
+#include "widgets/ab_controls.h"
+
+#include "platform/float_format.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double k_deg = std::numbers::pi / 180.0;
+
+QPointF polar(const QPointF& c, double radius, double angle_deg) {
+  return {c.x() + radius * std::cos(angle_deg * k_deg), c.y() - radius * std::sin(angle_deg * k_deg)};
+}
+
+// Font of a dial: as set by the program, else sized to the dial.
+QFont dial_font(const QFont& f, bool set, double px) {
+  if (set) return f;
+  QFont d = f;
+  d.setPixelSize(std::max(6, static_cast<int>(std::lround(px))));
+  return d;
+}
+
+void dial_face(QPainter& p, const QRectF& face, bool round) {
+  QRadialGradient g(face.center() - QPointF(0, face.height() * 0.15), std::max(face.width(), face.height()) * 0.7);
+  g.setColorAt(0.0, QColor(253, 252, 247));
+  g.setColorAt(0.8, QColor(238, 236, 228));
+  g.setColorAt(1.0, QColor(212, 209, 198));
+  p.setPen(Qt::NoPen);
+  p.setBrush(g);
+  if (round) {
+    p.drawEllipse(face);
+  } else {
+    p.drawRoundedRect(face, 4, 4);
+  }
+}
+
+// Coloured sector bands along an arc between two radii.
+void sector_bands(QPainter& p, const QPointF& c, double r_in, double r_out, double start_deg,
+                  double sweep_deg, const std::vector<ab_sector_t>& sectors) {
+  for (const ab_sector_t& s : sectors) {
+    const double a = std::clamp(s.from_digit / 1000.0, 0.0, 1.0);
+    const double b = std::clamp(s.to_digit / 1000.0, 0.0, 1.0);
+    if (b <= a) continue;
+    const double a0 = start_deg + sweep_deg * a;
+    const double a1 = start_deg + sweep_deg * b;
+    QPainterPath path;
+    const QRectF outer(c.x() - r_out, c.y() - r_out, 2 * r_out, 2 * r_out);
+    const QRectF inner(c.x() - r_in, c.y() - r_in, 2 * r_in, 2 * r_in);
+    path.arcMoveTo(outer, a0);
+    path.arcTo(outer, a0, a1 - a0);
+    path.arcTo(inner, a1, a0 - a1);
+    path.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(s.color);
+    p.drawPath(path);
+  }
+}
+
+// Ticks and numbers of a circular scale; labels sit inside the ticks.
+void arc_scale(QPainter& p, const QPointF& c, double r_ticks, double tick_len, double r_labels,
+               double start_deg, double sweep_deg, const instr::scale_t& sc, const QFont& font) {
+  const QRectF arc(c.x() - r_ticks, c.y() - r_ticks, 2 * r_ticks, 2 * r_ticks);
+  p.setPen(QPen(QColor(25, 25, 25), std::max(1.0, tick_len * 0.12)));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(arc, static_cast<int>(std::lround(start_deg * 16)),
+            static_cast<int>(std::lround(sweep_deg * 16)));
+  p.setFont(font);
+  const QFontMetricsF fm(font);
+  for (const instr::scale_tick_t& t : sc.ticks) {
+    const double ang = start_deg + sweep_deg * t.fraction;
+    const double len = t.major ? tick_len : tick_len * 0.5;
+    p.setPen(QPen(QColor(25, 25, 25), t.major ? std::max(1.2, tick_len * 0.16) : std::max(0.8, tick_len * 0.08),
+                  Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(polar(c, r_ticks, ang), polar(c, r_ticks - len, ang));
+    if (!t.major) continue;
+    const QString s = QString::fromStdString(instr::scale_label(t.value, sc.decimals));
+    const QPointF at = polar(c, r_labels, ang);
+    const double w = fm.horizontalAdvance(s) + 2;
+    p.drawText(QRectF(at.x() - w / 2, at.y() - fm.height() / 2, w, fm.height()), Qt::AlignCenter, s);
+  }
+}
+
+void needle(QPainter& p, const QPointF& c, double length, double tail, double width, double angle_deg) {
+  p.save();
+  p.translate(c);
+  p.rotate(-angle_deg);
+  QPainterPath path;
+  path.moveTo(-tail, -width * 0.75);
+  path.lineTo(length * 0.82, -width * 0.4);
+  path.lineTo(length, 0);
+  path.lineTo(length * 0.82, width * 0.4);
+  path.lineTo(-tail, width * 0.75);
+  path.closeSubpath();
+  // Shadow cast on the face.
+  p.save();
+  p.translate(width * 0.5, width * 0.7);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 55));
+  p.drawPath(path);
+  p.restore();
+  QLinearGradient g(0, -width, 0, width);
+  g.setColorAt(0.0, QColor(240, 60, 50));
+  g.setColorAt(0.5, QColor(205, 20, 15));
+  g.setColorAt(1.0, QColor(140, 10, 8));
+  p.setPen(QPen(QColor(110, 10, 8), 0.6));
+  p.setBrush(g);
+  p.drawPath(path);
+  p.restore();
+}
+
+void hub(QPainter& p, const QPointF& c, double r) {
+  QRadialGradient g(c - QPointF(r * 0.35, r * 0.35), r * 1.3);
+  g.setColorAt(0.0, QColor(250, 250, 252));
+  g.setColorAt(0.5, QColor(150, 152, 158));
+  g.setColorAt(1.0, QColor(45, 46, 50));
+  p.setPen(QPen(QColor(30, 30, 32), 0.8));
+  p.setBrush(g);
+  p.drawEllipse(c, r, r);
+}
+
+// Digital reading in a small dark window.
+void readout(QPainter& p, const QPointF& centre, const QString& text, const QFont& font) {
+  if (text.isEmpty()) return;
+  const QFontMetricsF fm(font);
+  const double w = fm.horizontalAdvance(text) + fm.height() * 0.8;
+  const double h = fm.height() + 2;
+  const QRectF r(centre.x() - w / 2, centre.y() - h / 2, w, h);
+  ab_paint::sunken(p, r, 2, QColor(22, 30, 24));
+  p.setFont(font);
+  p.setPen(QColor(140, 255, 150));
+  p.drawText(r, Qt::AlignCenter, text);
+}
+
+}  // namespace
+
+ab_dial_base_t::ab_dial_base_t(QWidget* parent)
+    : QWidget(parent), unit_font_(font()), scale_font_(font()) {}
+
+void ab_dial_base_t::setValue(double v) {
+  if (v == value_) return;
+  value_ = v;
+  update();
+}
+
+void ab_dial_base_t::setRange(double from, double to) {
+  from_ = from;
+  to_ = to;
+  update();
+}
+
+void ab_dial_base_t::setUnit(const QString& s) {
+  unit_ = s;
+  update();
+}
+
+void ab_dial_base_t::setFormat(const QString& f) {
+  format_ = f;
+  update();
+}
+
+QString ab_dial_base_t::valueText() const {
+  if (format_.isEmpty()) return {};
+  return QString::fromStdString(platform::format_float(format_.toStdString(), value_));
+}
+
+void ab_dial_base_t::setUnitFont(const QFont& f) {
+  unit_font_ = f;
+  unit_font_set_ = true;
+  update();
+}
+
+void ab_dial_base_t::setUnitFontHeight(int height) {
+  setUnitFont(ab_font_with_height(unit_font_, height, font()));
+}
+
+void ab_dial_base_t::setScaleFont(const QFont& f) {
+  scale_font_ = f;
+  scale_font_set_ = true;
+  update();
+}
+
+void ab_dial_base_t::setScaleFontHeight(int height) {
+  setScaleFont(ab_font_with_height(scale_font_, height, font()));
+}
+
+void ab_dial_base_t::setSectors(std::vector<ab_sector_t> s) {
+  sectors_ = std::move(s);
+  update();
+}
+
+void ab_dial_base_t::setMaxMajorTicks(int n) {
+  max_major_ = std::max(1, n);
+  update();
+}
+
+// ---- TAb270Meter -----------------------------------------------------------
+
+namespace {
+constexpr double k270_start = 225;
+constexpr double k270_sweep = -270;
+constexpr double k180_start = 180;
+constexpr double k180_sweep = -180;
+}  // namespace
+
+TAb270Meter::TAb270Meter(QWidget* parent) : ab_dial_base_t(parent) {}
+
+double TAb270Meter::needleAngle() const { return k270_start + k270_sweep * fraction(); }
+
+void TAb270Meter::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const double d = std::min(width(), height()) - 1.0;
+  if (d < 20) return;
+  const QRectF sq((width() - d) / 2, (height() - d) / 2, d, d);
+  const QRectF face = ab_paint::round_bezel(p, sq);
+  dial_face(p, face, true);
+  const QPointF c = face.center();
+  const double R = face.width() / 2;
+
+  const QFont sf = dial_font(scale_font_, scale_font_set_, R * 0.17);
+  const QFont uf = dial_font(unit_font_, unit_font_set_, R * 0.13);
+  sector_bands(p, c, R * 0.78, R * 0.90, k270_start, k270_sweep, sectors_);
+  const instr::scale_t sc = instr::make_scale(from_, to_, max_major_);
+  arc_scale(p, c, R * 0.90, R * 0.12, R * 0.62, k270_start, k270_sweep, sc, sf);
+
+  p.setFont(uf);
+  p.setPen(QColor(40, 40, 44));
+  const QFontMetricsF ufm(uf);
+  // The unit sits above the hub, clear of the numbers at the scale's ends.
+  p.drawText(QRectF(c.x() - R, c.y() - R * 0.3 - ufm.height() / 2, 2 * R, ufm.height()),
+             Qt::AlignCenter, unit_);
+  readout(p, QPointF(c.x(), c.y() + R * 0.66), valueText(), dial_font(uf, false, R * 0.13));
+
+  needle(p, c, R * 0.86, R * 0.2, std::max(1.5, R * 0.045), needleAngle());
+  hub(p, c, std::max(3.0, R * 0.09));
+  ab_paint::glass(p, face, true);
+}
+
+// ---- TAb180Meter -----------------------------------------------------------
+
+TAb180Meter::TAb180Meter(QWidget* parent) : ab_dial_base_t(parent) {}
+
+double TAb180Meter::needleAngle() const { return k180_start + k180_sweep * fraction(); }
+
+void TAb180Meter::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  if (width() < 30 || height() < 20) return;
+  const QRectF r = QRectF(rect());
+  const QRectF face = ab_paint::housing(p, r, std::min(r.width(), r.height()) * 0.08);
+  dial_face(p, face, false);
+  // The pivot stands above the bottom edge: the reading sits below it, clear
+  // of the needle's path.
+  const QPointF c(face.center().x(), face.bottom() - face.height() * 0.22);
+  const double R = std::min(face.width() / 2 * 0.92, (c.y() - face.top()) * 0.94);
+
+  const QFont sf = dial_font(scale_font_, scale_font_set_, R * 0.17);
+  const QFont uf = dial_font(unit_font_, unit_font_set_, R * 0.2);
+  sector_bands(p, c, R * 0.84, R * 0.96, k180_start, k180_sweep, sectors_);
+  const instr::scale_t sc = instr::make_scale(from_, to_, max_major_);
+  arc_scale(p, c, R * 0.96, R * 0.13, R * 0.70, k180_start, k180_sweep, sc, sf);
+
+  p.setFont(uf);
+  p.setPen(QColor(40, 40, 44));
+  const QFontMetricsF ufm(uf);
+  p.drawText(QRectF(c.x() - R * 0.6, c.y() - R * 0.36 - ufm.height() / 2, R * 1.2, ufm.height()),
+             Qt::AlignCenter, unit_);
+  const double below = face.bottom() - c.y();
+  const QFont rf = dial_font(sf, false, std::min(R * 0.16, below * 0.55));
+  readout(p, QPointF(c.x(), c.y() + below * 0.6), valueText(), rf);
+
+  // Pivot cover plate, then the needle over it.
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(60, 62, 66));
+  p.drawPie(QRectF(c.x() - R * 0.16, c.y() - R * 0.16, R * 0.32, R * 0.32), 0, 180 * 16);
+  needle(p, c, R * 0.92, R * 0.08, std::max(1.5, R * 0.04), needleAngle());
+  hub(p, c, std::max(3.0, R * 0.08));
+  ab_paint::glass(p, face, false);
+}
+
+// ---- TAbThermometer -------------------------------------------------------
+
+TAbThermometer::TAbThermometer(QWidget* parent) : ab_dial_base_t(parent) {}
+
+void TAbThermometer::setColumnColor(const QColor& c) {
+  column_ = c;
+  update();
+}
+
+void TAbThermometer::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  if (width() < 16 || height() < 40) return;
+  const QRectF r = QRectF(rect());
+  const QRectF face = ab_paint::housing(p, r, std::min(r.width(), r.height()) * 0.12);
+  dial_face(p, face, false);
+
+  const double tube_w = std::clamp(face.width() * 0.16, 5.0, 16.0);
+  const double bulb_r = tube_w * 0.95;
+  QFont sf = dial_font(scale_font_, scale_font_set_, std::clamp(face.width() * 0.2, 7.0, 16.0));
+  const QFont uf = dial_font(unit_font_, unit_font_set_, std::clamp(face.width() * 0.24, 7.0, 18.0));
+  const QFontMetricsF ufm(uf);
+
+  p.setFont(uf);
+  p.setPen(QColor(40, 40, 44));
+  const QRectF unit_r(face.left(), face.top() + 2, face.width(), ufm.height());
+  p.drawText(unit_r, Qt::AlignCenter, unit_);
+
+  // Tube, ticks and numbers side by side, centred; a scale font of the dial's
+  // own choosing shrinks until the numbers fit.
+  const auto widest = [this](const QFont& f, const instr::scale_t& sc) {
+    const QFontMetricsF fm(f);
+    double w = 0;
+    for (const instr::scale_tick_t& t : sc.ticks)
+      if (t.major) w = std::max(w, fm.horizontalAdvance(QString::fromStdString(instr::scale_label(t.value, sc.decimals))));
+    return w;
+  };
+  const double ticks_w = tube_w / 2 + 2 + tube_w * 0.9 + 3;
+  const double room = face.width() - 6 - bulb_r;
+  const QString vt = valueText();
+  instr::scale_t sc;
+  double label_w = 0;
+  double y0 = 0;
+  double y1 = 0;
+  double top = 0;
+  QPointF bulb_c;
+  for (int tries = 0; tries < 12; ++tries) {
+    const QFontMetricsF fm(sf);
+    const double bottom_room = vt.isEmpty() ? 4 : fm.height() + 6;
+    bulb_c = QPointF(0, face.bottom() - bottom_room - bulb_r);
+    top = unit_r.bottom() + fm.height() * 0.6;
+    y0 = bulb_c.y() - bulb_r - tube_w * 0.4;  // scale start
+    y1 = top + tube_w * 0.5;                   // scale end
+    const int majors = std::clamp(static_cast<int>((y0 - y1) / (fm.height() * 1.3)), 2, max_major_);
+    sc = instr::make_scale(from_, to_, majors);
+    label_w = widest(sf, sc);
+    if (scale_font_set_ || ticks_w + label_w <= room || sf.pixelSize() <= 6) break;
+    sf.setPixelSize(sf.pixelSize() - 1);
+  }
+  if (y0 - y1 < 10) return;
+  const QFontMetricsF sfm(sf);
+  const double group_w = bulb_r + std::max(bulb_r, ticks_w + label_w);
+  const double left = face.left() + std::max(3.0, (face.width() - group_w) / 2);
+  bulb_c.setX(left + bulb_r);
+
+  // Glass tube and bulb.
+  const QRectF tube(bulb_c.x() - tube_w / 2, top, tube_w, bulb_c.y() - top);
+  QPainterPath glass;
+  glass.addRoundedRect(tube, tube_w / 2, tube_w / 2);
+  glass.addEllipse(bulb_c, bulb_r, bulb_r);
+  glass = glass.simplified();
+  p.setPen(QPen(QColor(120, 124, 130), 1));
+  p.setBrush(QColor(246, 248, 250));
+  p.drawPath(glass);
+
+  // Liquid column.
+  const double ly = y0 - fraction() * (y0 - y1);
+  const double lw = tube_w * 0.5;
+  QPainterPath liquid;
+  liquid.addRect(QRectF(bulb_c.x() - lw / 2, ly, lw, bulb_c.y() - ly));
+  liquid.addEllipse(bulb_c, bulb_r * 0.78, bulb_r * 0.78);
+  liquid = liquid.simplified();
+  QLinearGradient lg(bulb_c.x() - bulb_r, 0, bulb_c.x() + bulb_r, 0);
+  lg.setColorAt(0.0, ab_paint::shade(column_, 0.3));
+  lg.setColorAt(0.4, ab_paint::tint(column_, 0.35));
+  lg.setColorAt(1.0, ab_paint::shade(column_, 0.35));
+  p.setPen(Qt::NoPen);
+  p.setBrush(lg);
+  p.drawPath(liquid);
+  // Shine on the glass.
+  p.setBrush(QColor(255, 255, 255, 120));
+  p.drawRoundedRect(QRectF(tube.left() + tube_w * 0.15, tube.top() + tube_w * 0.4, tube_w * 0.18,
+                           tube.height() - tube_w), tube_w * 0.1, tube_w * 0.1);
+
+  // Scale to the right of the tube.
+  const double tx = tube.right() + 2;
+  p.setFont(sf);
+  for (const instr::scale_tick_t& t : sc.ticks) {
+    const double y = y0 - t.fraction * (y0 - y1);
+    const double len = t.major ? tube_w * 0.9 : tube_w * 0.45;
+    p.setPen(QPen(QColor(30, 30, 32), t.major ? 1.3 : 0.8));
+    p.drawLine(QPointF(tx, y), QPointF(tx + len, y));
+    if (!t.major) continue;
+    const QString s = QString::fromStdString(instr::scale_label(t.value, sc.decimals));
+    p.drawText(QRectF(tx + tube_w + 3, y - sfm.height() / 2, face.right() - tx - tube_w - 4, sfm.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, s);
+  }
+  if (!vt.isEmpty())
+    readout(p, QPointF(face.center().x(), face.bottom() - sfm.height() / 2 - 3), vt, sf);
+  ab_paint::glass(p, face, false);
+}

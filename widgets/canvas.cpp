@@ -1,0 +1,172 @@
+#include "widgets/canvas.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// Dash patterns of one-pixel pens, in pixels on and off.
+constexpr int dot_on = 3, dot_off = 3;
+constexpr int dash_on = 18, dash_off = 6;
+
+}  // namespace
+
+TCanvas::TCanvas() = default;
+
+void TCanvas::begin(QPainter* p) {
+  painter_ = p;
+  if (p) p->setRenderHint(QPainter::Antialiasing, false);
+}
+
+void TCanvas::end() { painter_ = nullptr; }
+
+void TCanvas::setPenWidth(int w) {
+  if (w >= 0) pen_width_ = w;
+}
+
+void TCanvas::setFontPixelSize(int px) { font_.setPixelSize(std::max(1, px)); }
+
+void TCanvas::setFontSize(int points) { setFontPixelSize((points * 96 + 36) / 72); }
+
+int TCanvas::textWidth(const QString& text) const { return QFontMetrics(font_).horizontalAdvance(text); }
+
+int TCanvas::textHeight(const QString&) const { return QFontMetrics(font_).height(); }
+
+void TCanvas::textOut(int x, int y, const QString& text) {
+  const QFontMetrics fm(font_);
+  const int w = fm.horizontalAdvance(text);
+  if (drawing()) {
+    if (brush_style_ == TBrushStyle::bsSolid) painter_->fillRect(QRect(x, y, w, fm.height()), to_qcolor(brush_color_));
+    painter_->setFont(font_);
+    painter_->setPen(to_qcolor(font_color_));
+    painter_->drawText(QPoint(x, y + fm.ascent()), text);
+  }
+  pen_pos_ = QPoint(x + w, y);
+}
+
+void TCanvas::fillRect(const TRect& r) {
+  if (!drawing() || r.empty() || brush_style_ != TBrushStyle::bsSolid) return;
+  painter_->fillRect(r.to_qrect(), to_qcolor(brush_color_));
+}
+
+void TCanvas::rectangle(int left, int top, int right, int bottom) {
+  if (!drawing() || right <= left || bottom <= top) return;
+  fillRect(left, top, right, bottom);
+  if (pen_style_ == TPenStyle::psClear) return;
+  const int w = std::max(pen_width_, 1);
+  if (pen_style_ != TPenStyle::psSolid && w == 1) {
+    const QPoint pts[5] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}, {left, top}};
+    polyline(pts, 5);
+    return;
+  }
+  // Bands centred on the outline pixels.
+  const int lo = (w - 1) / 2;
+  const int hi = w / 2;
+  const QColor c = to_qcolor(pen_color_);
+  const int x0 = left - lo, x1 = right - 1 + hi;
+  const int y0 = top - lo, y1 = bottom - 1 + hi;
+  painter_->fillRect(QRect(x0, y0, x1 - x0 + 1, w), c);                   // top
+  painter_->fillRect(QRect(x0, bottom - 1 - lo, x1 - x0 + 1, w), c);      // bottom
+  painter_->fillRect(QRect(x0, y0, w, y1 - y0 + 1), c);                   // left
+  painter_->fillRect(QRect(right - 1 - lo, y0, w, y1 - y0 + 1), c);       // right
+}
+
+void TCanvas::ellipse(int left, int top, int right, int bottom) {
+  if (!drawing() || right <= left || bottom <= top) return;
+  const int w = std::max(pen_width_, 1);
+  QPen pen(to_qcolor(pen_color_), w);
+  if (pen_style_ == TPenStyle::psClear) pen = QPen(Qt::NoPen);
+  painter_->setPen(pen);
+  painter_->setBrush(brush_style_ == TBrushStyle::bsSolid ? QBrush(to_qcolor(brush_color_)) : QBrush(Qt::NoBrush));
+  painter_->drawEllipse(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1));
+}
+
+void TCanvas::lineTo(int x, int y) {
+  const QPoint pts[2] = {pen_pos_, QPoint(x, y)};
+  polyline(pts, 2);
+}
+
+void TCanvas::polyline(const QPoint* points, int count) {
+  if (count <= 0) return;
+  pen_pos_ = points[count - 1];
+  if (!drawing() || pen_style_ == TPenStyle::psClear) return;
+  const int w = std::max(pen_width_, 1);
+  if (w == 1) {
+    pattern_phase_ = 0;
+    for (int i = 1; i < count; ++i) thin_line(points[i - 1], points[i]);
+    return;
+  }
+  QPen pen(to_qcolor(pen_color_), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  painter_->setPen(pen);
+  painter_->setBrush(Qt::NoBrush);
+  std::vector<QPointF> pts(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) pts[static_cast<std::size_t>(i)] = QPointF(points[i].x() + 0.5, points[i].y() + 0.5);
+  painter_->drawPolyline(pts.data(), count);
+}
+
+void TCanvas::polygon(const std::vector<QPoint>& points) {
+  if (!drawing() || points.empty()) return;
+  const int w = std::max(pen_width_, 1);
+  QPen pen(to_qcolor(pen_color_), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  if (pen_style_ == TPenStyle::psClear) pen = QPen(Qt::NoPen);
+  painter_->setPen(pen);
+  painter_->setBrush(brush_style_ == TBrushStyle::bsSolid ? QBrush(to_qcolor(brush_color_)) : QBrush(Qt::NoBrush));
+  QPolygonF poly;
+  for (const QPoint& p : points) poly << QPointF(p.x() + 0.5, p.y() + 0.5);
+  painter_->drawPolygon(poly);
+}
+
+void TCanvas::draw(int x, int y, const QImage& image) {
+  if (drawing()) painter_->drawImage(x, y, image);
+}
+
+void TCanvas::thin_line(QPoint a, QPoint b) {
+  // Bresenham from a towards b, b itself left out.
+  std::vector<QPoint> pixels;
+  int x = a.x(), y = a.y();
+  const int dx = std::abs(b.x() - x), sx = x < b.x() ? 1 : -1;
+  const int dy = -std::abs(b.y() - y), sy = y < b.y() ? 1 : -1;
+  int err = dx + dy;
+  pixels.reserve(static_cast<std::size_t>(std::max(dx, -dy)));
+  while (x != b.x() || y != b.y()) {
+    pixels.emplace_back(x, y);
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+  plot_pattern(pixels);
+}
+
+void TCanvas::plot_pattern(const std::vector<QPoint>& pixels) {
+  if (pixels.empty()) return;
+  if (pen_style_ == TPenStyle::psSolid) {
+    painter_->setPen(QPen(to_qcolor(pen_color_), 1));
+    painter_->drawPoints(pixels.data(), static_cast<int>(pixels.size()));
+    return;
+  }
+  const int on = pen_style_ == TPenStyle::psDot ? dot_on : dash_on;
+  const int period = on + (pen_style_ == TPenStyle::psDot ? dot_off : dash_off);
+  QPolygon lit, gaps;
+  for (const QPoint& p : pixels) {
+    (pattern_phase_ < on ? lit : gaps) << p;
+    pattern_phase_ = (pattern_phase_ + 1) % period;
+  }
+  if (brush_style_ == TBrushStyle::bsSolid && !gaps.isEmpty()) {
+    painter_->setPen(QPen(to_qcolor(brush_color_), 1));
+    painter_->drawPoints(gaps);
+  }
+  if (!lit.isEmpty()) {
+    painter_->setPen(QPen(to_qcolor(pen_color_), 1));
+    painter_->drawPoints(lit);
+  }
+}

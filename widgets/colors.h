@@ -1,0 +1,44 @@
+// Colours as the pages give them: the class library's 32-bit values,
+// 0x00BBGGRR (0x0000FF is red), or a system colour (0x80000000 | index).
+// to_qcolor is the one place where such a value becomes a QColor.
+#pragma once
+
+#include <QColor>
+
+#include <cstdint>
+
+using tcolor = std::uint32_t;
+
+inline constexpr tcolor clBlack = 0x000000;
+inline constexpr tcolor clMaroon = 0x000080;
+inline constexpr tcolor clGreen = 0x008000;
+inline constexpr tcolor clOlive = 0x008080;
+inline constexpr tcolor clNavy = 0x800000;
+inline constexpr tcolor clPurple = 0x800080;
+inline constexpr tcolor clTeal = 0x808000;
+inline constexpr tcolor clGray = 0x808080;
+inline constexpr tcolor clSilver = 0xC0C0C0;
+inline constexpr tcolor clRed = 0x0000FF;
+inline constexpr tcolor clLime = 0x00FF00;
+inline constexpr tcolor clYellow = 0x00FFFF;
+inline constexpr tcolor clBlue = 0xFF0000;
+inline constexpr tcolor clFuchsia = 0xFF00FF;
+inline constexpr tcolor clAqua = 0xFFFF00;
+inline constexpr tcolor clWhite = 0xFFFFFF;
+
+// System colours: they follow the application palette.
+inline constexpr tcolor clActiveCaption = 0x80000002;
+inline constexpr tcolor clWindow = 0x80000005;
+inline constexpr tcolor clWindowText = 0x80000008;
+inline constexpr tcolor clHighlight = 0x8000000D;
+inline constexpr tcolor clHighlightText = 0x8000000E;
+inline constexpr tcolor clBtnFace = 0x8000000F;
+
+// Red, green and blue packed the class library's way.
+constexpr tcolor rgb_color(int r, int g, int b) {
+  return static_cast<tcolor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
+
+QColor to_qcolor(tcolor c);
+// An opaque QColor as a 0x00BBGGRR value.
+tcolor to_tcolor(const QColor& c);

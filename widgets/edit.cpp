@@ -1,0 +1,51 @@
+#include "widgets/edit.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+TCustomEdit::TCustomEdit(QWidget* parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (onChange) onChange(this);
+  });
+}
+
+void TCustomEdit::KeyPress(char16_t& key) {
+  if (onKeyPress) onKeyPress(this, key);
+}
+
+void TCustomEdit::DoExit() {
+  if (onExit) onExit(this);
+}
+
+char16_t TCustomEdit::send_char(char16_t key) {
+  KeyPress(key);
+  return key;
+}
+
+void TCustomEdit::keyPressEvent(QKeyEvent* e) {
+  const char16_t typed = typed_char(e);
+  if (typed == 0) {
+    QLineEdit::keyPressEvent(e);
+    return;
+  }
+  char16_t key = typed;
+  KeyPress(key);
+  if (key == 0) {
+    if (typed == 27)
+      e->ignore();
+    else
+      e->accept();
+    return;
+  }
+  if (key != typed && key >= 32) {
+    insert(QString(QChar(key)));
+    e->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(e);
+}
+
+void TCustomEdit::focusOutEvent(QFocusEvent* e) {
+  QLineEdit::focusOutEvent(e);
+  if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) DoExit();
+}

@@ -1,0 +1,47 @@
+// TCustomEdit / TEdit: a one-line edit with the class library's key and
+// focus events, the base of the numeric edit and of the pages' plain edits.
+//
+// Event rules:
+//  - onKeyPress(sender, key) for every character the user types, before the
+//    edit applies it (keys that type nothing, such as arrows, raise none).
+//    0 swallows the character, another character is typed in its place.
+//    Control characters count: Backspace 8, Enter 13, Escape 27, Ctrl+V 22.
+//    A swallowed Escape still reaches the window (a dialog's Cancel).
+//  - onChange after every change of the text, by the user or by code.
+//  - onExit when the focus moves to another control; not when the window
+//    loses activation or a context menu opens.
+//  - send_char() runs the key-press handling for one character as if typed,
+//    with nothing reaching the window around the edit.
+#pragma once
+
+#include <QLineEdit>
+
+#include "widgets/events.h"
+
+class TCustomEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit TCustomEdit(QWidget* parent = nullptr);
+
+  // Handles `key` as a typed character; returns it as the handlers left it.
+  char16_t send_char(char16_t key);
+
+  TKeyPressEvent onKeyPress;
+  TNotifyEvent onChange;
+  TNotifyEvent onExit;
+
+ protected:
+  // The class library's dynamic handlers; overriders call the base to raise
+  // the event.
+  virtual void KeyPress(char16_t& key);
+  virtual void DoExit();
+
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+};
+
+class TEdit : public TCustomEdit {
+  Q_OBJECT
+ public:
+  using TCustomEdit::TCustomEdit;
+};

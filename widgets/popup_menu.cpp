@@ -1,0 +1,1 @@
+#include "widgets/popup_menu.h"
