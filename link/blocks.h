@@ -22,7 +22,7 @@ extern std::array<std::uint8_t, error_memory_size> error_memory;
 // Learned samples: petrol half (words 0..63) and gas half (64..127).
 extern std::array<std::uint16_t, mapping_table_words> mapping_table;
 // Three 16 x 8 grids of bytes: petrol, gas and a third one.
-extern std::array<std::uint8_t, mapping_grid_size> mapping_grid;
+extern std::array<std::uint8_t, mapping_grid_bytes> mapping_grid;
 
 // Little-endian access to a block held as bytes.
 inline std::uint16_t le_word(const std::uint8_t* p) {

@@ -41,7 +41,7 @@ void store_streamed_fields() {
   if (a >= 1 && a <= mapping_table_words) mapping_table[a - 1] = le_word(b + table_value_offset);
 
   const unsigned g = le_word(b + grid_position_offset);
-  if (g >= 1 && g <= mapping_grid_size / 2) {
+  if (g >= 1 && g <= mapping_grid_bytes / 2) {
     mapping_grid[2 * (g - 1)] = b[grid_value_offset];
     mapping_grid[2 * (g - 1) + 1] = b[grid_value_offset + 1];
   }

@@ -71,6 +71,6 @@ inline constexpr unsigned readings_size = 192;
 inline constexpr unsigned obd_data_size = 80;
 inline constexpr unsigned error_memory_size = 256;
 inline constexpr unsigned mapping_table_words = 128;
-inline constexpr unsigned mapping_grid_size = 384;
+inline constexpr unsigned mapping_grid_bytes = 384;
 
 }  // namespace drv

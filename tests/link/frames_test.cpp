@@ -11,33 +11,13 @@
 #include "link/senders.h"
 #include "link/serial_io.h"
 #include "tests/link/pty_peer.h"
+#include "tests/link/wire_fixture.h"
 
 namespace {
 
 using bytes_t = std::vector<std::uint8_t>;
 
-struct Frames : ::testing::Test {
-  pty_peer peer;
-
-  void SetUp() override {
-    ASSERT_TRUE(peer.ok());
-    reset_blocks();
-    drv::port_name = peer.slave_path();
-    drv::link_variant = 0;
-    ASSERT_TRUE(drv::open_port());
-  }
-  void TearDown() override {
-    drv::disconnect();
-    reset_blocks();
-  }
-  static void reset_blocks() {
-    drv::param_image.fill(0);
-    drv::readings.fill(0);
-    drv::obd_data.fill(0);
-    drv::error_memory.fill(0);
-    drv::mapping_table.fill(0);
-    drv::mapping_grid.fill(0);
-  }
+struct Frames : WireTest {
   static bytes_t pattern(std::size_t n, unsigned seed) {
     bytes_t b(n);
     for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * 7 + seed);

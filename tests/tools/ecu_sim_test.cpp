@@ -464,7 +464,7 @@ TEST(Simulator, LogsFramesWithRisingTimesAndResynchronisesAfterGarbage) {
     EXPECT_TRUE(std::equal(frames[0].bytes.begin(), frames[0].bytes.end(), identify_frame.begin()));
     EXPECT_TRUE(std::equal(frames[1].bytes.begin(), frames[1].bytes.end(), store.begin()));
     EXPECT_LT(frames[0].t_us, frames[1].t_us);
-    EXPECT_LT(frames[1].t_us, frames[2].t_us);
+    EXPECT_LE(frames[1].t_us, frames[2].t_us);  // one read may bring both
     EXPECT_EQ(s.sim.stats().last_store_value, 0x1234);
 
     s.sim.clear_frames();

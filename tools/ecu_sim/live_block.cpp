@@ -242,7 +242,7 @@ const readings_block& live_block::step(const live_inputs& in) {
 
   // Streaming: one table word, one grid word and four OBD bytes per answer.
   const unsigned table_pos = static_cast<unsigned>(k % drv::mapping_table_words) + 1;
-  const unsigned grid_words = drv::mapping_grid_size / 2;
+  const unsigned grid_words = drv::mapping_grid_bytes / 2;
   const unsigned grid_pos = static_cast<unsigned>(k % grid_words) + 1;
   const unsigned obd_chunks = drv::obd_data_size / 4;
   const unsigned obd_pos = static_cast<unsigned>((k + 1) % obd_chunks + 1) * 4;

@@ -13,7 +13,7 @@ namespace ecu_sim {
 using readings_block = std::array<std::uint8_t, drv::readings_size>;
 using obd_block = std::array<std::uint8_t, drv::obd_data_size>;
 using table_block = std::array<std::uint16_t, drv::mapping_table_words>;
-using grid_block = std::array<std::uint8_t, drv::mapping_grid_size>;
+using grid_block = std::array<std::uint8_t, drv::mapping_grid_bytes>;
 
 // Values of bits 7-8 of the fuel-state word.
 enum class fuel_mode : std::uint8_t { petrol = 0, automatic = 1, gas = 2, error = 3 };

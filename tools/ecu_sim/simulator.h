@@ -85,7 +85,8 @@ struct counters {
 
 class simulator {
  public:
-  static constexpr std::chrono::milliseconds late_delay{250};
+  // Well past the link's receive loop (150 ms + 21 cycles), even on a loaded machine.
+  static constexpr std::chrono::milliseconds late_delay{450};
   static constexpr std::size_t truncate_bytes = 3;
   static constexpr std::array<std::uint8_t, 3> stray = {0x55, 0x00, 0xFF};
   // The frame list keeps at most this many records, dropping the older half.

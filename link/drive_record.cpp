@@ -1,0 +1,152 @@
+#include "link/drive_record.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+#include "link/blocks.h"
+#include "link/connection.h"
+#include "platform/date_time.h"
+
+namespace drv {
+
+std::vector<drv_exp::priv_drive_exp_data_t> drive_samples;
+
+namespace drv_exp {
+
+// Samples are written and read as they lie in memory.
+static_assert(std::endian::native == std::endian::little, "drive files are little-endian");
+static_assert(sizeof(double) == 8);
+
+namespace {
+
+constexpr unsigned head_bytes = 8;
+
+using header_t = std::array<std::uint8_t, file_header_size>;
+
+std::uint32_t header_word(const header_t& h, unsigned k) {
+  return static_cast<std::uint32_t>(le_word(&h[4 * k])) |
+         (static_cast<std::uint32_t>(le_word(&h[4 * k + 2])) << 16);
+}
+
+void put_header_word(header_t& h, unsigned k, std::uint32_t value) {
+  put_le_word(&h[4 * k], static_cast<std::uint16_t>(value));
+  put_le_word(&h[4 * k + 2], static_cast<std::uint16_t>(value >> 16));
+}
+
+// Writes everything to an open file and makes it durable; false on any
+// short write or error, closing the file in every case.
+bool write_whole(std::FILE* f, const header_t& header) {
+  const std::size_t sample_bytes = drive_samples.size() * sizeof(priv_drive_exp_data_t);
+  bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
+  if (ok && sample_bytes != 0)
+    ok = std::fwrite(drive_samples.data(), 1, sample_bytes, f) == sample_bytes;
+  ok = ok && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+void clear() { drive_samples.clear(); }
+
+std::uint32_t count() { return static_cast<std::uint32_t>(drive_samples.size()); }
+
+void capture() {
+  priv_drive_exp_data_t s;
+  s.time_stamp = static_cast<double>(platform::now_day_count());
+  s.param_image = param_image;
+  s.readings = readings;
+  s.obd_data = obd_data;
+  s.error_memory = error_memory;
+  for (unsigned k = 0; k < mapping_table_words; ++k)
+    put_le_word(&s.mapping_table[2 * k], mapping_table[k]);
+  s.mapping_grid = mapping_grid;
+  std::copy_n(param_image.begin(), head_bytes, s.image_head.begin());
+  drive_samples.push_back(s);
+}
+
+bool save(const std::string& path, std::uint32_t reserved) {
+  if (drive_samples.size() > std::numeric_limits<std::uint32_t>::max()) return true;
+  header_t header{};
+  put_header_word(header, 0, file_format);
+  put_header_word(header, 1, ident_hw_code);
+  put_header_word(header, 2, ident_sw_version);
+  put_header_word(header, 3, count());
+  put_header_word(header, 4, reserved);
+
+  const std::string part = path + ".part";
+  std::FILE* f = std::fopen(part.c_str(), "wb");
+  if (f == nullptr) return true;
+  std::error_code ec;
+  if (!write_whole(f, header)) {
+    std::filesystem::remove(part, ec);
+    return true;
+  }
+  std::filesystem::rename(part, path, ec);
+  if (ec) {
+    std::filesystem::remove(part, ec);
+    return true;
+  }
+  return false;
+}
+
+bool load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return true;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (!in || size < static_cast<std::streamoff>(file_header_size)) return true;
+
+  header_t header{};
+  if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) return true;
+  if (header_word(header, 0) != file_format) return true;
+  const std::uint32_t n = header_word(header, 3);
+  // The count must account for every byte of the file before anything is allocated.
+  const std::uint64_t expected =
+      static_cast<std::uint64_t>(n) * sample_size + file_header_size;
+  if (expected != static_cast<std::uint64_t>(size)) return true;
+
+  std::vector<priv_drive_exp_data_t> samples;
+  try {
+    samples.resize(n);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (const std::length_error&) {
+    return true;
+  }
+  const auto bytes = static_cast<std::streamsize>(static_cast<std::uint64_t>(n) * sample_size);
+  if (bytes != 0 && !in.read(reinterpret_cast<char*>(samples.data()), bytes)) return true;
+
+  drive_samples.swap(samples);
+  ident_hw_code = static_cast<std::uint8_t>(header_word(header, 1));
+  ident_sw_version = static_cast<std::uint8_t>(header_word(header, 2));
+  return false;
+}
+
+long double time_of(std::uint32_t i) {
+  return i < drive_samples.size() ? drive_samples[i].time_stamp : 0;
+}
+
+bool restore(std::uint32_t i, bool visualisation_only) {
+  if (i >= drive_samples.size()) return false;
+  const priv_drive_exp_data_t& s = drive_samples[i];
+  readings = s.readings;
+  obd_data = s.obd_data;
+  error_memory = s.error_memory;
+  for (unsigned k = 0; k < mapping_table_words; ++k) mapping_table[k] = le_word(&s.mapping_table[2 * k]);
+  mapping_grid = s.mapping_grid;
+  std::copy_n(s.image_head.begin(), head_bytes, param_image.begin());
+  if (!visualisation_only) param_image = s.param_image;
+  return true;
+}
+
+}  // namespace drv_exp
+}  // namespace drv

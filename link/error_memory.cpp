@@ -1,0 +1,49 @@
+#include "link/error_memory.h"
+
+#include <algorithm>
+
+#include "link/numeric.h"
+#include "link/readings_fields.h"
+#include "link/senders.h"
+
+namespace drv {
+
+std::array<std::string, error_code_slots> error_texts{};
+std::string no_errors_text;
+
+namespace {
+constexpr unsigned error_count_offset = 2 * error_code_slots;  // word 32
+}  // namespace
+
+std::uint32_t error_text_id(std::uint16_t code) {
+  return code < error_text_count ? error_text_first_id + code : 0;
+}
+
+void apply_error_texts(const std::function<std::string(std::uint32_t)>& text_of) {
+  for (std::uint16_t code = 0; code < error_text_count; ++code)
+    error_texts[code] = text_of(error_text_id(code));
+  no_errors_text = text_of(no_errors_text_id);
+}
+
+void read_error_memory() { read_error_block(error_memory.data()); }
+
+std::uint16_t get_error_count() { return le_word(&error_memory[error_count_offset]); }
+
+std::uint16_t get_error_code(std::uint16_t entry) {
+  // A count above 32 must not lead past the code words.
+  const unsigned last = std::min<unsigned>(get_error_count(), error_code_slots);
+  const auto k = static_cast<unsigned>(::clamp(entry, 1, last));
+  return le_word(&error_memory[2 * (k - 1)]);
+}
+
+std::string get_error_text(std::uint16_t entry) {
+  const std::uint16_t code = get_error_code(entry);
+  return code < error_texts.size() ? error_texts[code] : std::string();
+}
+
+void erase_errors() { send_erase_errors(); }
+
+std::uint16_t get_live_error_count() { return rf::word(rf::error_count); }
+bool get_pressure_error() { return (rf::byte(rf::pressure_error) & 0x01) != 0; }
+
+}  // namespace drv

@@ -1,0 +1,228 @@
+// The parameter image against the controller simulator: the bulk write and
+// its pacing, the pauses after setters, and the defaults at variant 1.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/blocks.h"
+#include "link/connection.h"
+#include "link/conversions.h"
+#include "link/curve_maps.h"
+#include "link/map_axes.h"
+#include "link/param_file.h"
+#include "link/param_image.h"
+#include "link/params.h"
+#include "link/pause.h"
+#include "link/progress.h"
+#include "link/senders.h"
+#include "tests/link/default_set.h"
+#include "tests/link/param_wire.h"
+#include "tools/ecu_sim/simulator.h"
+
+namespace {
+
+constexpr unsigned sim_com = 9;
+
+struct ParamSim : ::testing::Test {
+  std::unique_ptr<ecu_sim::simulator> sim;
+  progress_probe progress;
+
+  void SetUp() override {
+    ParamWire::clear_blocks();
+    drv::set_tick_lengths(0);
+    drv::set_progress_bar(&progress);
+  }
+  void start_sim(int variant) {
+    ecu_sim::options o;
+    o.variant = variant;
+    o.hw_code = 0x27;
+    o.sw_version = 4;
+    sim = std::make_unique<ecu_sim::simulator>(o);
+    sim->start();
+    sim->set_animate(false);
+    const std::string ports = "COM" + std::to_string(sim_com) + "=" + sim->slave_path();
+    setenv("TALVOR_PORTS", ports.c_str(), 1);
+    ASSERT_TRUE(drv::connect(sim_com, static_cast<std::uint8_t>(variant)));
+  }
+  void TearDown() override {
+    drv::set_progress_bar(nullptr);
+    drv::disconnect();
+    if (sim) sim->stop();
+    unsetenv("TALVOR_PORTS");
+    drv::set_tick_lengths(0);
+    ParamWire::clear_blocks();
+  }
+  // The frames the simulator took since the last call, once it is quiet.
+  std::vector<ecu_sim::frame_record> take_frames() {
+    unsigned count = 0;
+    for (int i = 0; i < 50; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const unsigned now = static_cast<unsigned>(sim->frames().size());
+      if (now == count && i > 2) break;
+      count = now;
+    }
+    auto frames = sim->frames();
+    sim->clear_frames();
+    return frames;
+  }
+  static bytes_t bytes_of(const ecu_sim::frame_record& r) {
+    return {r.bytes.begin(), r.bytes.end()};
+  }
+  static double gap_ms(const ecu_sim::frame_record& a, const ecu_sim::frame_record& b) {
+    return static_cast<double>(b.t_us - a.t_us) / 1000.0;
+  }
+  static drv::param_image_t pattern() {
+    drv::param_image_t p{};
+    for (unsigned i = 0; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>(i * 29 + 3);
+    return p;
+  }
+};
+
+// The simulator stamps a frame when it reads it, which a busy machine can
+// delay: a single gap may shrink by that delay, the median of several does
+// not, and the duration of the whole write has an exact lower bound.
+TEST_F(ParamSim, BulkWriteSendsChangedWordsInOrderThenMarkerAndStore) {
+  start_sim(0);
+  drv::set_online(true);
+  const drv::param_image_t image = pattern();
+  sim->set_image(image);
+  drv::param_image = image;
+  drv::staging_image = image;
+  const std::vector<unsigned> changed = {0, 3, 4, 100, 101, 200, 300, 383};
+  for (unsigned w : changed) {
+    drv::put_le_word(&drv::staging_image[2 * w],
+                     static_cast<std::uint16_t>(~drv::le_word(&image[2 * w])));
+  }
+  take_frames();
+
+  const double ms = elapsed_ms([] { drv::write_all_params(0); });
+  const auto frames = take_frames();
+
+  // Each word 2 + 4 + 20; the marker 20 + 2 + 4 + 20; the store 35 + 20.
+  EXPECT_GE(ms, 26.0 * changed.size() + 46 + 55 - 0.5);
+  ASSERT_EQ(frames.size(), changed.size() + 2);
+  std::vector<double> gaps;
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    const unsigned w = changed[i];
+    EXPECT_EQ(bytes_of(frames[i]), word_write(2 * w, drv::le_word(&drv::staging_image[2 * w])))
+        << w;
+    if (i > 0) gaps.push_back(gap_ms(frames[i - 1], frames[i]));
+  }
+  std::sort(gaps.begin(), gaps.end());
+  EXPECT_GE(gaps[gaps.size() / 2], 26 - 1.0);
+  EXPECT_EQ(bytes_of(frames[changed.size()]), word_write(0, drv::bulk_write_marker));
+  EXPECT_EQ(bytes_of(frames[changed.size() + 1]), frame(0x45, 0, 0, 0));
+
+  drv::param_image_t expected = drv::staging_image;
+  drv::put_le_word(&expected[0], drv::bulk_write_marker);
+  EXPECT_EQ(drv::param_image, expected);
+  EXPECT_EQ(sim->image(), drv::param_image);
+  EXPECT_EQ(sim->stats().stores, 1u);
+  EXPECT_EQ(progress.maximum, 386);
+  EXPECT_EQ(progress.steps, 386);
+}
+
+TEST_F(ParamSim, BulkWriteOfAnUnchangedSetSendsMarkerAndStoreOnly) {
+  start_sim(0);
+  drv::set_online(true);
+  drv::param_image = pattern();
+  drv::put_le_word(&drv::param_image[0], drv::bulk_write_marker);
+  drv::staging_image = drv::param_image;
+  take_frames();
+  drv::write_all_params(0);
+  const auto frames = take_frames();
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(bytes_of(frames[0]), word_write(0, drv::bulk_write_marker));
+  EXPECT_EQ(bytes_of(frames[1]), frame(0x45, 0, 0, 0));
+}
+
+TEST_F(ParamSim, BulkWriteWhileOfflineSendsNothing) {
+  start_sim(0);
+  drv::param_image = pattern();
+  drv::staging_image.fill(0x42);
+  take_frames();
+  drv::write_all_params(0);
+  EXPECT_TRUE(take_frames().empty());
+  EXPECT_EQ(drv::le_word(&drv::param_image[0]), drv::bulk_write_marker);
+  EXPECT_EQ(drv::param_image[0x100], 0x42);
+}
+
+// The pause after a setter's frame. Sleeps never end early, so every call
+// lasts at least its frame's 2 + 4 ms and its own pause; the quickest of five
+// calls stays below the next longer pause. The frame comes first: the probe
+// sent right after it arrives only once the pause is over.
+TEST_F(ParamSim, SettersPauseAfterTheirFrame) {
+  start_sim(0);
+  const struct {
+    const char* name;
+    std::function<void(int)> call;  // k picks a value different from the last
+    unsigned pause_ms;
+  } cases[] = {
+      {"min inj", [](int k) { drv::set_min_inj(1.0 + k); }, 5},
+      {"fuel type", [](int k) { drv::set_fuel_type(k % 2 == 0); }, 0},
+      {"inj offset", [](int k) { drv::set_inj_offset(2, 0.5 + k); }, 0},
+      {"max inj time", [](int k) { drv::set_max_inj_time(20 + k); }, 0},
+      {"emu switch off", [](int k) { drv::set_emu_switch_off(30 + k); }, 5},
+      {"inj time axis", [](int k) { drv::set_inj_time_axis(3, 4.0 + k); }, 0},
+      {"rpm axis", [](int k) { drv::set_rpm_axis(3, 2500 + 500 * k); }, 5},
+      {"map correction", [](int k) { drv::set_map_correction(3, 10 + k); }, 5},
+      {"vector value", [](int k) { drv::set_gas_pres_vec(3, 1, 1.0 + 0.5 * k); }, 10},
+      {"vector axis", [](int k) { drv::set_difp_vec_axis(3, 1.5 + k); }, 10},
+      {"difp offset", [](int k) { drv::set_difp_offset(3, 1.0 + 0.5 * k); }, 20},
+      {"enrichment curve", [](int k) { drv::set_difp_enrich(3, 10 + k); }, 20},
+      {"enrichment switch", [](int k) { drv::set_difp_enrich_on(k % 2 == 0); }, 0},
+      {"temperature switch", [](int k) { drv::set_gas_temp_correction_on(k % 2 == 0); }, 5},
+  };
+  take_frames();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double least = 6 + c.pause_ms;
+    double quickest = 1e9, longest_gap = 0;
+    for (int k = 0; k < 5; ++k) {
+      const double ms = elapsed_ms([&] { c.call(k); });
+      EXPECT_GE(ms, least - 0.5);
+      quickest = std::min(quickest, ms);
+      drv::send_frame(0x00, 0, 0, 0, 0, 0);
+      const auto frames = take_frames();
+      ASSERT_EQ(frames.size(), 2u);
+      EXPECT_NE(frames[0].bytes[0], 0x00);
+      longest_gap = std::max(longest_gap, gap_ms(frames[0], frames[1]));
+    }
+    EXPECT_LT(quickest, least + 3.0);
+    EXPECT_GE(longest_gap, 4 + c.pause_ms - 1.0);
+  }
+}
+
+TEST_F(ParamSim, DefaultsAfterAVariantOneConnection) {
+  start_sim(1);
+  drv::disconnect();
+  drv::load_defaults(1);
+  const std::string path =
+      ::testing::TempDir() + "talvor_defaults_" + std::to_string(::getpid()) + "_variant1.vtecu";
+  ASSERT_FALSE(drv::save_param_file(path));
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in),
+                                       std::istreambuf_iterator<char>()};
+  std::remove(path.c_str());
+
+  default_set::image_t image = default_set::expected(default_set::variant_1);
+  image[0x8B] = 1;
+  ASSERT_EQ(file.size(), 780u);
+  EXPECT_EQ(bytes_t(file.begin(), file.begin() + 12),
+            (bytes_t{1, 0, 0, 0, 0x27, 0, 0, 0, 4, 0, 0, 0}));
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    EXPECT_EQ(int{file[12 + i]}, int{image[i]}) << "image byte 0x" << std::hex << i;
+  }
+}
+
+}  // namespace
