@@ -1,15 +1,26 @@
-// Until the main window is built the program shows what it can do so far.
+// Program entry: the floating-point unit as the controller arithmetic
+// expects it, the application object and the run.
 #include <QApplication>
-#include <QLabel>
+
+#include <fpu_control.h>
+
+#include "app/program.h"
+#include "widgets/qt_dialogs.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("TALVOR");
-  QLabel label("TALVOR v. 1.892\n\nThe main window is not built yet.\n"
-                "The controller link and the simulator (ecu-sim) are.");
-  label.setAlignment(Qt::AlignCenter);
-  label.setWindowTitle("TALVOR v. 1.892");
-  label.resize(420, 160);
-  label.show();
-  return QApplication::exec();
+  // All x87 exceptions masked, 64-bit mantissa, rounding to nearest: faulty
+  // operations give infinities and NaN instead of traps.
+  fpu_control_t saved = 0;
+  _FPU_GETCW(saved);
+  fpu_control_t cw = 0x133F;
+  _FPU_SETCW(cw);
+
+  int result = 0;
+  {
+    QApplication app(argc, argv);
+    widgets::install_qt_dialogs();
+    result = run_program();
+  }
+  _FPU_SETCW(saved);
+  return result;
 }

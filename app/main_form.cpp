@@ -1,0 +1,597 @@
+#include "app/main_form.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <algorithm>
+
+#include "app/auto_detect_form.h"
+#include "app/interim_layout.h"
+#include "app/main_form_priv.h"
+#include "app/shell_link.h"
+#include "app/sub_forms.h"
+#include "app/texts.h"
+#include "lang/languages.h"
+#include "widgets/pictures.h"
+#include "widgets/popup_menu.h"
+#include "widgets/screensaver_inhibit.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+QAction* make_action(QObject* owner, const char* name) {
+  auto* a = new QAction(owner);
+  a->setObjectName(name);
+  return a;
+}
+
+QWidget* make_panel(QWidget* parent, const char* name) {
+  auto* w = new QWidget(parent);
+  w->setObjectName(name);
+  return w;
+}
+
+// Controls of the later pages that the shell binds to; they become the real
+// grids and buttons with their pages.
+constexpr const char* advanced_grids[] = {"StringGridDiffPEnr", "StringGridDiffPOffset",
+                                          "StringGridMinInjDifP", "StringGridM1",
+                                          "StringGridM2", "StringGridM3", "StringGridM4"};
+constexpr const char* advanced_buttons[] = {"ButtonDiffPEnr", "ButtonDiffPOffset",
+                                            "ButtonMinInjDifP", "ButtonM1",
+                                            "ButtonM2", "ButtonM3", "ButtonM4"};
+
+}  // namespace
+
+TMainForm::priv_t::priv_t(TMainForm& f)
+    : main_form(f),
+      left_panel(f),
+      down_panel(f),
+      tab_readings(f),
+      tab_parameters(f),
+      tab_adjustment(f),
+      tab_diagnostic(f),
+      tab_adaptation(f),
+      tab_welcome(f),
+      tab_advanced(f) {}
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("MainForm");
+  setWindowTitle("Vantoro");
+  QFont f("Arial");
+  f.setPixelSize(13);
+  setFont(f);
+  priv = std::make_unique<priv_t>(*this);
+  msgboxes = platform::shell_msgboxes();
+  open_folder = [](const std::string& folder) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+  };
+
+  build_frame();
+  build_menus();
+  build_shortcuts();
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(20);
+  Timer1->setTimerType(Qt::PreciseTimer);
+  connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+
+  part_list_ = {&priv->main_form,     &priv->left_panel,     &priv->down_panel,
+                &priv->tab_readings,  &priv->tab_parameters, &priv->tab_adjustment,
+                &priv->tab_diagnostic, &priv->tab_adaptation, &priv->tab_welcome,
+                &priv->tab_advanced};
+  resize(805, 695);
+  qApp->installEventFilter(this);
+  FormCreate();
+}
+
+TMainForm::~TMainForm() {
+  qApp->removeEventFilter(this);
+  FormDestroy();
+  if (MainForm == this) MainForm = nullptr;
+  // The sub-windows go with their owner.
+  Map2DForm.clear();
+  Map3DForm.clear();
+  Mapping3DForm = nullptr;
+  OBDMap3DForm = nullptr;
+  AutoDetectForm = nullptr;
+}
+
+void TMainForm::build_frame() {
+  PanelAll = make_panel(this, "PanelAll");
+  setCentralWidget(PanelAll);
+  set_design_size(PanelAll, {805, 695});
+
+  PanelLeft = make_panel(PanelAll, "PanelLeft");
+  PanelLeft->setAutoFillBackground(true);
+  PanelLeft->setStyleSheet("#PanelLeft { background: #2b3a4a; }");
+  place(PanelLeft, {-74, 0, 74, 579});
+  set_design_size(PanelLeft, {74, 579});
+
+  PanelAllTabs = make_panel(PanelAll, "PanelAllTabs");
+  place(PanelAllTabs, {0, 0, 805, 579});
+  set_design_size(PanelAllTabs, {805, 579});
+
+  PanelDown = make_panel(PanelAll, "PanelDown");
+  PanelDown->setStyleSheet("#PanelDown { background: #d9dee3; }");
+  place(PanelDown, {0, 580, 805, 115});
+  set_design_size(PanelDown, {805, 115});
+
+  // The left bar.
+  LabelMenu = new QLabel(PanelLeft);
+  LabelMenu->setObjectName("LabelMenu");
+  LabelMenu->setStyleSheet("color: yellow; font-weight: bold;");
+  place(LabelMenu, {4, 2, 41, 16});
+  for (int k = 0; k < 7; ++k) {
+    auto* b = new QToolButton(PanelLeft);
+    b->setObjectName(QString("SpeedButton%1").arg(k + 1));
+    place(b, {1, 20 + 70 * k, 72, 68});
+    connect(b, &QToolButton::clicked, this, [this, k] { guarded([&] { SpeedButtonClick(k); }); });
+    SpeedButton[k] = b;
+    auto* image = new widgets::picture_control_t(PanelLeft);
+    image->setObjectName(QString("Image32%1").arg(k + 1));
+    connect(image, &widgets::picture_control_t::clicked, b, &QToolButton::click);
+    place(image, {4, 24 + 70 * k, 64, 58});
+    Image32[k] = image;
+  }
+  SpeedButton[6]->hide();
+  Image32[6]->hide();
+
+  // The seven pages, one above the other.
+  const char* page_names[] = {"TabReadings", "TabParameters", "TabAdjustment", "TabDiagnostic",
+                              "TabAdaptation", "TabWelcome", "TabAdvanced"};
+  for (std::size_t i = 0; i < page_panels.size(); ++i) {
+    QWidget* page = make_panel(PanelAllTabs, page_names[i]);
+    page->setAutoFillBackground(true);
+    place(page, {0, 0, 805, 579});
+    set_design_size(page, {730, 579});
+    page->hide();
+    page_panels[i] = page;
+  }
+  TabReadings = page_panels[0];
+  TabParameters = page_panels[1];
+  TabAdjustment = page_panels[2];
+  TabDiagnostic = page_panels[3];
+  TabAdaptation = page_panels[4];
+  TabWelcome = page_panels[5];
+  TabAdvanced = page_panels[6];
+  TabWelcome->setStyleSheet("#TabWelcome { background: white; }");
+  TabWelcome->show();
+
+  // The welcome page's buttons: readings and parameters at the top, mapping
+  // and advanced map in the middle, diagnostic, advanced and adaptation below.
+  const QPoint welcome_at[] = {{63, 82},  {535, 82},  {214, 222}, {382, 222},
+                               {63, 362}, {535, 362}, {294, 362}};
+  const char* welcome_names[] = {"Readings", "Settings", "Mapping", "AdvancedMap",
+                                 "Diagnostic", "Autoadaptation", "Advanced"};
+  for (int k = 0; k < 7; ++k) {
+    auto* b = new QToolButton(TabWelcome);
+    b->setObjectName(QString("SpeedButtonWelcomeShow%1").arg(welcome_names[k]));
+    place(b, {welcome_at[k].x(), welcome_at[k].y(), 128, 117});
+    connect(b, &QToolButton::clicked, this,
+            [this, k] { guarded([&] { SpeedButtonWelcomeClick(k); }); });
+    SpeedButtonWelcome[k] = b;
+    auto* image = new widgets::picture_control_t(TabWelcome);
+    image->setObjectName(QString("Image32WelcomeShow%1").arg(welcome_names[k]));
+    connect(image, &widgets::picture_control_t::clicked, b, &QToolButton::click);
+    place(image, {welcome_at[k].x() + 8, welcome_at[k].y() + 8, 112, 101});
+    Image32Welcome[k] = image;
+  }
+  SpeedButtonWelcome[6]->hide();
+  Image32Welcome[6]->hide();
+  CheckBoxShowWelcomeScr = new QCheckBox(TabWelcome);
+  CheckBoxShowWelcomeScr->setObjectName("CheckBoxShowWelcomeScr");
+  CheckBoxShowWelcomeScr->setChecked(true);
+  place(CheckBoxShowWelcomeScr, {488, 553, 241, 26});
+  // Setting the box from code runs the handler, as the settings loader needs.
+  connect(CheckBoxShowWelcomeScr, &QCheckBox::toggled, this,
+          [this] { guarded([this] { CheckBoxShowWelcomeScrClick(); }); });
+
+  // Empty pages show what they will hold.
+  const text_id_t page_titles[] = {100108, 100109, 100132, 100111, 100005, 0, 100004};
+  for (std::size_t i = 0; i < page_panels.size(); ++i) {
+    if (!page_titles[i]) continue;
+    auto* title = new QLabel(page_panels[i]);
+    title->setObjectName(QString("LabelPageTitle%1").arg(i));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet("color: #9aa5b1; font-size: 28px;");
+    title->setProperty("talvor_text_id", page_titles[i]);
+    place(title, {0, 250, 730, 60});
+  }
+
+  // The status panel.
+  const QRect p_rects[] = {{15, 1, 69, 85},   {99, 1, 112, 85},  {226, 1, 146, 85},
+                           {387, 1, 146, 85}, {548, 1, 124, 85}, {687, 1, 104, 85}};
+  for (int k = 0; k < 6; ++k) {
+    auto* p = new QFrame(PanelDown);
+    p->setObjectName(QString("PanelP%1").arg(k + 1));
+    p->setFrameShape(QFrame::StyledPanel);
+    place(p, p_rects[k]);
+    set_design_size(p, p_rects[k].size());
+    PanelP[k] = p;
+  }
+  BitBtn1 = new QPushButton(PanelP[0]);
+  BitBtn1->setObjectName("BitBtn1");
+  BitBtn1->setFocusPolicy(Qt::NoFocus);
+  place(BitBtn1, {3, 40, 63, 22});
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
+
+  ProgressBar1 = new QProgressBar(PanelDown);
+  ProgressBar1->setObjectName("ProgressBar1");
+  ProgressBar1->setRange(0, 128);
+  ProgressBar1->setTextVisible(false);
+  place(ProgressBar1, {0, 86, 805, 8});
+
+  PanelStatus = make_panel(PanelDown, "PanelStatus");
+  place(PanelStatus, {0, 95, 805, 18});
+  set_design_size(PanelStatus, {805, 18});
+  LabelFirmSoft = new QLabel(PanelStatus);
+  LabelFirmSoft->setObjectName("LabelFirmSoft");
+  place(LabelFirmSoft, {8, 0, 400, 18});
+
+  // Stand-ins for controls of later pages that the shell reads and writes.
+  for (int n = 0; n < 4; ++n) {
+    auto* box = new QComboBox(TabReadings);
+    box->setObjectName(QString("ComboBoxOsc%1").arg(n + 1));
+    for (int item = 0; item <= 11; ++item) box->addItem(QString::number(item));
+    box->hide();
+    connect(box, &QComboBox::activated, this, [this, box] { guarded([&] { ComboBoxOscChange(box); }); });
+    ComboBoxOsc[n] = box;
+  }
+  CheckBoxPlayTripLoop = new QCheckBox(TabDiagnostic);
+  CheckBoxPlayTripLoop->setObjectName("CheckBoxPlayTripLoop");
+  CheckBoxPlayTripLoop->hide();
+  connect(CheckBoxPlayTripLoop, &QCheckBox::toggled, this, [this] { CheckBoxPlayTripLoopClick(); });
+  CheckBoxPlayTripVizOnly = new QCheckBox(TabDiagnostic);
+  CheckBoxPlayTripVizOnly->setObjectName("CheckBoxPlayTripVizOnly");
+  CheckBoxPlayTripVizOnly->hide();
+  connect(CheckBoxPlayTripVizOnly, &QCheckBox::toggled, this,
+          [this] { CheckBoxPlayTripVizOnlyClick(); });
+  for (const char* name : advanced_grids) make_panel(TabAdvanced, name)->hide();
+  for (const char* name : advanced_buttons) make_panel(TabAdvanced, name)->hide();
+  make_panel(TabParameters, "StringGridMapTempGaz")->hide();
+  make_panel(TabParameters, "StringGridMapTempRed")->hide();
+}
+
+void TMainForm::build_menus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName("MainMenu");
+  auto item = [this](QMenu* menu, const char* name, void (TMainForm::*handler)()) {
+    QAction* a = make_action(this, name);
+    menu->addAction(a);
+    connect(a, &QAction::triggered, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+    return a;
+  };
+
+  MenuFile = bar->addMenu(QString());
+  MenuFile->setObjectName("MenuFile");
+  MenuSaveParameters = item(MenuFile, "MenuSaveParameters", &TMainForm::MenuSaveParametersClick);
+  MenuLoadParameters = item(MenuFile, "MenuLoadParameters", &TMainForm::MenuLoadParametersClick);
+  MenuExit = item(MenuFile, "MenuExit", &TMainForm::MenuExitClick);
+
+  MenuCOMPort = bar->addMenu(QString());
+  MenuCOMPort->setObjectName("MenuCOMPort");
+  MenuCOMPortAutoconnect =
+      item(MenuCOMPort, "MenuCOMPortAutoconnect", &TMainForm::MenuCOMPortAutoconnectClick);
+  MenuDisconnect = item(MenuCOMPort, "MenuDisconnect", &TMainForm::MenuDisconnectClick);
+
+  MenuOptions = bar->addMenu(QString());
+  MenuOptions->setObjectName("MenuOptions");
+  MenuShowWelcomeScr = item(MenuOptions, "MenuShowWelcomeScr", &TMainForm::MenuShowWelcomeScrClick);
+  MenuShowWelcomeScr->setVisible(false);
+  MenuWelcomeScr = item(MenuOptions, "MenuWelcomeScr", &TMainForm::MenuWelcomeScrClick);
+  MenuReadings = item(MenuOptions, "MenuReadings", &TMainForm::MenuReadingsClick);
+  MenuParameters = item(MenuOptions, "MenuParameters", &TMainForm::MenuParametersClick);
+  MenuMapping = item(MenuOptions, "MenuMapping", &TMainForm::MenuMappingClick);
+  MenuAdvancedMap = item(MenuOptions, "MenuAdvancedMap", &TMainForm::MenuAdvancedMapClick);
+  MenuDiagnostic = item(MenuOptions, "MenuDiagnostic", &TMainForm::MenuDiagnosticClick);
+  MenuAdaptation = item(MenuOptions, "MenuAdaptation", &TMainForm::MenuAdaptationClick);
+  MenuAdvanced = item(MenuOptions, "MenuAdvanced", &TMainForm::MenuAdvancedClick);
+  MenuAdvanced->setVisible(false);  // shown in the advanced and developer views
+  MenuResetECU = item(MenuOptions, "MenuResetECU", &TMainForm::MenuResetECUClick);
+  MenuToPetrol = item(MenuOptions, "MenuToPetrol", &TMainForm::MenuToPetrolClick);
+  MenuToAuto = item(MenuOptions, "MenuToAuto", &TMainForm::MenuToAutoClick);
+  MenuToGas = item(MenuOptions, "MenuToGas", &TMainForm::MenuToGasClick);
+
+  MenuView = bar->addMenu(QString());
+  MenuView->setObjectName("MenuView");
+  view_group = new QActionGroup(this);
+  view_group->setExclusive(true);
+  for (QAction** slot : {&MenuViewSimple, &MenuViewAdv, &MenuViewAll}) {
+    const char* name = slot == &MenuViewSimple ? "MenuViewSimple"
+                       : slot == &MenuViewAdv  ? "MenuViewAdv"
+                                               : "MenuViewAll";
+    QAction* a = make_action(this, name);
+    a->setCheckable(true);
+    view_group->addAction(a);
+    MenuView->addAction(a);
+    connect(a, &QAction::triggered, this, [this, a] { guarded([&] { MenuViewClick(a); }); });
+    *slot = a;
+  }
+  MenuViewSimple->setChecked(true);
+
+  MenuLanguage = bar->addMenu(QString());
+  MenuLanguage->setObjectName("MenuLanguage");
+  for (std::size_t i = 0; i < known_languages.size(); ++i) {
+    QAction* a = make_action(this, known_languages[i].menu_item);
+    a->setCheckable(true);
+    a->setProperty("talvor_text_id", known_languages[i].caption_id);
+    MenuLanguage->addAction(a);
+    connect(a, &QAction::triggered, this, [this, a] { guarded([&] { MenuTranslateClick(a); }); });
+    language_items[i] = a;
+  }
+
+  MenuHelp = make_action(this, "MenuHelp");
+  bar->addAction(MenuHelp);
+  connect(MenuHelp, &QAction::triggered, this, [this] { guarded([this] { MenuHelpClick(); }); });
+
+  // Reached only through the space bar.
+  MenuSwithPetrolGas = make_action(this, "MenuSwithPetrolGas");
+  connect(MenuSwithPetrolGas, &QAction::triggered, this,
+          [this] { guarded([this] { MenuSwithPetrolGasClick(); }); });
+
+  PopupMenuMapEdit = new TPopupMenu(this);
+  PopupMenuMapEdit->setObjectName("PopupMenuMapEdit");
+  MenuShowGraphMap = make_action(this, "MenuShowGraphMap");
+  PopupMenuMapEdit->addAction(MenuShowGraphMap);
+  connect(MenuShowGraphMap, &QAction::triggered, this, [this] {
+    guarded([this] {
+      MenuShowGraphMapClick(PopupMenuMapEdit->popupComponent());
+    });
+  });
+
+  PopupMenuMap3D = new TPopupMenu(this);
+  PopupMenuMap3D->setObjectName("PopupMenuMap3D");
+  MenuItemShow = item(PopupMenuMap3D, "MenuItemShow", &TMainForm::MenuItemShowClick);
+  MenuItemAll3D = item(PopupMenuMap3D, "MenuItemAll3D", &TMainForm::MenuItemAll3DClick);
+  MenuItemMPG3D = item(PopupMenuMap3D, "MenuItemMPG3D", &TMainForm::MenuItemMPG3DClick);
+  MenuItemDiff3D = item(PopupMenuMap3D, "MenuItemDiff3D", &TMainForm::MenuItemDiff3DClick);
+}
+
+void TMainForm::build_shortcuts() {
+  // Keys work whether or not their item is shown, so each one is a shortcut
+  // of the window; the item only shows the key.
+  const std::pair<QAction*, QKeySequence> keys[] = {
+      {MenuSaveParameters, QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {MenuLoadParameters, QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {MenuExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+      {MenuCOMPortAutoconnect, QKeySequence(Qt::Key_F10)},
+      {MenuWelcomeScr, QKeySequence(Qt::Key_Escape)},
+      {MenuReadings, QKeySequence(Qt::Key_F2)},
+      {MenuParameters, QKeySequence(Qt::Key_F3)},
+      {MenuMapping, QKeySequence(Qt::Key_F4)},
+      {MenuAdvancedMap, QKeySequence(Qt::Key_F5)},
+      {MenuDiagnostic, QKeySequence(Qt::Key_F6)},
+      {MenuAdaptation, QKeySequence(Qt::Key_F7)},
+      {MenuAdvanced, QKeySequence(Qt::Key_F8)},
+      {MenuToPetrol, QKeySequence(Qt::CTRL | Qt::Key_P)},
+      {MenuToAuto, QKeySequence(Qt::CTRL | Qt::Key_A)},
+      {MenuToGas, QKeySequence(Qt::CTRL | Qt::Key_L)},
+      {MenuHelp, QKeySequence(Qt::Key_F1)},
+      {MenuSwithPetrolGas, QKeySequence(Qt::Key_Space)},
+  };
+  for (const auto& [action, key] : keys) {
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    auto* s = new QShortcut(key, this);
+    s->setContext(Qt::WindowShortcut);
+    connect(s, &QShortcut::activated, action, &QAction::trigger);
+    connect(s, &QShortcut::activatedAmbiguously, action, &QAction::trigger);
+    menu_keys_.push_back(key);
+  }
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+  // A key of the main menu wins over the focused control (an edit box would
+  // otherwise keep the space bar).
+  if (e->type() == QEvent::ShortcutOverride) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w->window() == this) {
+      const auto* k = static_cast<QKeyEvent*>(e);
+      const QKeySequence seq(k->keyCombination());
+      for (const QKeySequence& key : menu_keys_)
+        if (key == seq) return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
+void TMainForm::collect_windows() {
+  window_list_.clear();
+  if (AutoDetectForm) window_list_.push_back(AutoDetectForm);
+  for (TMap2DForm* w : Map2DForm) window_list_.push_back(w);
+  if (Mapping3DForm) window_list_.push_back(Mapping3DForm);
+  for (TMap3DForm* w : Map3DForm) window_list_.push_back(w);
+  if (OBDMap3DForm) window_list_.push_back(OBDMap3DForm);
+}
+
+broadcast_targets_t TMainForm::targets() {
+  if (window_list_.empty()) collect_windows();
+  return {part_list_, window_list_};
+}
+
+void TMainForm::init_all() { ::init_all({part_list_, {}}); }
+
+void TMainForm::update_all() {
+  if (destroyed_) return;
+  ::update_all(priv->change_mask, targets());
+}
+
+void TMainForm::tick_all() {
+  if (destroyed_) return;
+  ::tick_all(priv->change_mask, priv->tick_status, priv->trip_flags, targets());
+}
+
+void TMainForm::Timer1Timer() {
+  shell_tick_link_t link;
+  timer_tick(priv->tick_status, priv->trip_flags, priv->trip_index, link);
+  tick_all();
+}
+
+void TMainForm::show_tab(const QString& name) {
+  auto& m = priv->main_form;
+  if (name != current_tab()) {
+    priv->change_mask |= change_bit::leaving_tab;
+    update_all();
+  }
+  QWidget* panel = TabReadings;
+  for (QWidget* p : page_panels) {
+    if (p->objectName() == name) {
+      panel = p;
+      break;
+    }
+  }
+  if (panel == m.current_panel) return;
+  m.current_panel->hide();
+  m.current_panel = panel;
+  panel->show();
+  priv->change_mask |= change_bit::tab_changed;
+  update_all();
+}
+
+QString TMainForm::current_tab() const {
+  const QWidget* p = priv->main_form.current_panel;
+  return p ? p->objectName() : QString();
+}
+
+int TMainForm::show_modal(QDialog* form) {
+  if (!form) return 0;
+  return form->exec();
+}
+
+void TMainForm::FormCreate() {
+  init_all();
+  init_layout();
+}
+
+void TMainForm::init_layout() {
+  // The proportional layout's tables come with the layout engine; until then
+  // the stand-in places the frame from the design bounds given at build.
+}
+
+void TMainForm::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (!priv->main_form.activated && !first_show_done_) {
+    first_show_done_ = true;
+    guarded([this] { FormShow(); });
+  }
+}
+
+void TMainForm::FormShow() {
+  if (terminating_) return;
+  // The whole window is never smaller than 640 x 480.
+  const QRect frame = frameGeometry();
+  setMinimumSize(std::max(0, 640 - (frame.width() - width())),
+                 std::max(0, 480 - (frame.height() - height())));
+  collect_windows();
+  priv->change_mask |= change_bit::go_unconnected;
+  update_all();
+  load_settings();
+  Timer1->start();
+  // The screen saver stays away while the program runs.
+  screensaver_ = std::make_unique<widgets::screensaver_inhibitor_t>(
+      QString::fromStdString(product_title), "Controller link");
+  if (!priv->main_form.instance_mutex.acquire()) {
+    msgboxes[platform::msgbox_already_running].show();
+    request_termination();
+  }
+}
+
+void TMainForm::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TMainForm::FormActivate() {
+  if (priv->main_form.activated) return;
+  QWidget::update();
+  priv->main_form.activated = true;
+}
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+  // A refused second copy ends without the close steps.
+  if (!terminating_ && !closed_) {
+    closed_ = true;
+    guarded([this] { FormClose(); });
+  }
+  e->accept();
+}
+
+void TMainForm::FormClose() {
+  priv->change_mask |= change_bit::closing;
+  update_all();
+  Timer1->stop();
+  save_settings();
+}
+
+void TMainForm::FormDestroy() {
+  if (destroyed_) return;
+  priv->main_form.sizing = true;
+  destroyed_ = true;
+  Timer1->stop();
+  screensaver_.reset();
+  priv->main_form.instance_mutex.release();
+  priv->settings_file.reset();
+  delete_instruments();
+  for (TMap2DForm* w : priv->main_form.map2d_forms) w->hide();
+  for (TMap3DForm* w : priv->main_form.map3d_forms) w->hide();
+  if (Mapping3DForm) Mapping3DForm->hide();
+  if (OBDMap3DForm) OBDMap3DForm->hide();
+}
+
+void TMainForm::delete_instruments() {
+  // The window holds no instrument controls until its pages are built.
+}
+
+void TMainForm::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  auto& m = priv->main_form;
+  if (m.sizing) return;
+  m.resize_pending = true;
+  m.relayout_at = priv->tick_status.poll_count + 3;
+  FormResize();
+}
+
+void TMainForm::FormResize() {
+  if (priv->main_form.sizing) return;
+  PanelAll->setUpdatesEnabled(false);
+  apply_interim_layout(PanelAll);
+  PanelAll->setUpdatesEnabled(true);
+}
+
+void TMainForm::request_termination() {
+  terminating_ = true;
+  if (terminate_application) terminate_application();
+}
+
+void TMainForm::guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    show_exception(e.what());
+  }
+}
+
+void TMainForm::show_exception(const std::string& message) {
+  platform::msgbox_t box;
+  box.caption = product_title.empty() ? "TALVOR" : product_title;
+  box.text = message;
+  box.style = platform::mb_ok | platform::mb_iconerror;
+  box.show();
+}

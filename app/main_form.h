@@ -1,0 +1,249 @@
+// The main window: its frame panels and pages, menus, the 20 ms timer loop,
+// both broadcasts over its ten parts and its sub-windows, connection and
+// disconnection, parameter files and the window's own events.
+#pragma once
+
+#include <QKeySequence>
+#include <QMainWindow>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/part_contract.h"
+#include "platform/msgbox.h"
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class TPopupMenu;
+class shell_progress_bar_t;
+namespace widgets {
+class picture_control_t;
+class screensaver_inhibitor_t;
+}  // namespace widgets
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TMainForm(QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  struct priv_t;
+
+  // Frame and pages.
+  QWidget* PanelAll = nullptr;
+  QWidget* PanelLeft = nullptr;
+  QWidget* PanelAllTabs = nullptr;
+  QWidget* PanelDown = nullptr;
+  QWidget* TabReadings = nullptr;
+  QWidget* TabParameters = nullptr;
+  QWidget* TabAdjustment = nullptr;
+  QWidget* TabDiagnostic = nullptr;
+  QWidget* TabAdaptation = nullptr;
+  QWidget* TabWelcome = nullptr;
+  QWidget* TabAdvanced = nullptr;
+  std::array<QWidget*, 7> page_panels{};  // in the order show_tab compares names
+
+  // Left bar and welcome page.
+  QLabel* LabelMenu = nullptr;
+  std::array<QToolButton*, 7> SpeedButton{};  // SpeedButton1 .. SpeedButton7
+  std::array<widgets::picture_control_t*, 7> Image32{};  // Image321 .. Image327
+  std::array<QToolButton*, 7> SpeedButtonWelcome{};
+  std::array<widgets::picture_control_t*, 7> Image32Welcome{};
+  QCheckBox* CheckBoxShowWelcomeScr = nullptr;
+
+  // Status panel.
+  std::array<QWidget*, 6> PanelP{};  // PanelP1 .. PanelP6
+  QPushButton* BitBtn1 = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QWidget* PanelStatus = nullptr;
+  QLabel* LabelFirmSoft = nullptr;
+
+  // Controls of later pages that the shell reads or writes.
+  std::array<QComboBox*, 4> ComboBoxOsc{};  // ComboBoxOsc1 .. ComboBoxOsc4
+  QCheckBox* CheckBoxPlayTripLoop = nullptr;
+  QCheckBox* CheckBoxPlayTripVizOnly = nullptr;
+
+  // Menus.
+  QMenu* MenuFile = nullptr;
+  QAction* MenuSaveParameters = nullptr;
+  QAction* MenuLoadParameters = nullptr;
+  QAction* MenuExit = nullptr;
+  QMenu* MenuCOMPort = nullptr;
+  QAction* MenuCOMPortAutoconnect = nullptr;
+  QAction* MenuDisconnect = nullptr;
+  QMenu* MenuOptions = nullptr;
+  QAction* MenuShowWelcomeScr = nullptr;
+  QAction* MenuWelcomeScr = nullptr;
+  QAction* MenuReadings = nullptr;
+  QAction* MenuParameters = nullptr;
+  QAction* MenuMapping = nullptr;
+  QAction* MenuAdvancedMap = nullptr;
+  QAction* MenuDiagnostic = nullptr;
+  QAction* MenuAdaptation = nullptr;
+  QAction* MenuAdvanced = nullptr;
+  QAction* MenuResetECU = nullptr;
+  QAction* MenuToPetrol = nullptr;
+  QAction* MenuToAuto = nullptr;
+  QAction* MenuToGas = nullptr;
+  QMenu* MenuView = nullptr;
+  QActionGroup* view_group = nullptr;
+  QAction* MenuViewSimple = nullptr;
+  QAction* MenuViewAdv = nullptr;
+  QAction* MenuViewAll = nullptr;
+  QMenu* MenuLanguage = nullptr;
+  std::array<QAction*, 14> language_items{};  // MenuCzech .. MenuThai, registration order
+  QAction* MenuHelp = nullptr;
+  QAction* MenuSwithPetrolGas = nullptr;
+  TPopupMenu* PopupMenuMapEdit = nullptr;
+  QAction* MenuShowGraphMap = nullptr;
+  TPopupMenu* PopupMenuMap3D = nullptr;
+  QAction* MenuItemShow = nullptr;
+  QAction* MenuItemAll3D = nullptr;
+  QAction* MenuItemMPG3D = nullptr;
+  QAction* MenuItemDiff3D = nullptr;
+
+  QTimer* Timer1 = nullptr;
+
+  // Product title and version, for the caption.
+  std::string product_title;
+  std::string version_text;
+  // The shell's fixed message boxes.
+  std::array<platform::msgbox_t, platform::shell_msgbox_count> msgboxes;
+  // The readings page's refusal of a channel already shown on another trace.
+  platform::msgbox_t msgbox_graph_shown{102470, 102471, platform::mb_ok | platform::mb_iconinformation};
+
+  std::unique_ptr<priv_t> priv;
+
+  // Parts contract.
+  void init_all();
+  void update_all();
+  void tick_all();
+
+  // Pages.
+  void show_tab(const QString& name);
+  QString current_tab() const;
+
+  // 0 without a form, else the dialog's result (1 accepted).
+  int show_modal(QDialog* form);
+
+  // True once start-up failed or a second copy was refused: the program ends
+  // without running its loop.
+  bool terminating() const { return terminating_; }
+
+  // Start-up.
+  void create_subforms();
+  void reduce_flicker();
+  void set_title();
+  void attach_progress_bar();
+  void init_folders();
+  void init_fonts_and_languages();
+  void init_layout();
+
+  // Settings and languages.
+  void load_settings();
+  void save_settings();
+  void MenuTranslateClick(QAction* item);
+  void apply_language();
+
+  // Window events.
+  void FormCreate();
+  void FormShow();
+  void FormActivate();
+  void FormClose();
+  void FormDestroy();
+  void FormResize();
+  void delete_instruments();
+  void Timer1Timer();
+
+  // Menu commands.
+  void MenuCOMPortAutoconnectClick();
+  void MenuDisconnectClick();
+  void MenuSaveParametersClick();
+  void MenuLoadParametersClick();
+  void MenuExitClick();
+  void MenuResetECUClick();
+  void MenuToPetrolClick();
+  void MenuToAutoClick();
+  void MenuToGasClick();
+  void MenuSwithPetrolGasClick();
+  void MenuViewClick(QAction* sender);
+  void MenuHelpClick();
+  void MenuWelcomeScrClick();
+  void MenuShowWelcomeScrClick();
+  void MenuReadingsClick();
+  void MenuParametersClick();
+  void MenuMappingClick();
+  void MenuAdvancedMapClick();
+  void MenuDiagnosticClick();
+  void MenuAdaptationClick();
+  void MenuAdvancedClick();
+  void MenuShowGraphMapClick(QWidget* popup_component);
+  void MenuItemShowClick();
+  void MenuItemAll3DClick();
+  void MenuItemMPG3DClick();
+  void MenuItemDiff3DClick();
+
+  // Left bar and welcome page.
+  void SpeedButtonClick(int row);
+  void SpeedButtonWelcomeClick(int row);
+  void CheckBoxShowWelcomeScrClick();
+
+  // Handlers of later pages that the shell calls.
+  void BitBtn1Click();
+  void ComboBoxOscChange(QComboBox* sender);
+  void AbColBitBtnPlayTripEjectClick();
+  void CheckBoxPlayTripLoopClick();
+  void CheckBoxPlayTripVizOnlyClick();
+
+  // Where the sch folder is opened (the desktop's file browser by default).
+  std::function<void(const std::string& folder)> open_folder;
+  // How the program is asked to end (leaving its message loop by default).
+  std::function<void()> terminate_application;
+
+  // Runs a handler; an exception that leaves it is shown as the program's
+  // error message, and the program goes on.
+  void guarded(const std::function<void()>& handler);
+  void show_exception(const std::string& message);
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void build_frame();
+  void build_menus();
+  void build_shortcuts();
+  broadcast_targets_t targets();
+  void collect_windows();
+  void request_termination();
+  void write_image_to_controller(bool clear_learned);
+  void relayout();
+
+  std::vector<page_part_t*> part_list_;
+  std::vector<broadcast_window_t*> window_list_;
+  std::vector<QKeySequence> menu_keys_;
+  std::unique_ptr<shell_progress_bar_t> progress_;
+  std::unique_ptr<widgets::screensaver_inhibitor_t> screensaver_;
+  bool terminating_ = false;
+  bool first_show_done_ = false;
+  bool closed_ = false;
+  bool destroyed_ = false;
+};
+
+extern TMainForm* MainForm;

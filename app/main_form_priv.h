@@ -1,0 +1,159 @@
+// The main window's private data: a header shared by every area of the
+// window and the ten page parts, in their fixed order of init, update and tick.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/part_contract.h"
+#include "platform/ini_file.h"
+#include "platform/instance_guard.h"
+
+class TMap2DForm;
+class TMap3DForm;
+
+struct TMainForm::priv_t {
+  explicit priv_t(TMainForm& f);
+
+  // Header.
+  std::uint32_t change_mask = 0;
+  std::unique_ptr<platform::ini_file_t> settings_file;
+  std::uint32_t view_mode = 0;  // 0 basic, 1 advanced, 2 developer
+  std::uint8_t trip_flags = 0;
+  std::uint32_t trip_index = 0;
+  std::uint32_t trip_count = 0;
+  std::string trip_file_name;
+  tick_status_t tick_status;
+
+  // A part reaches the window, its controls and the header through `form`.
+  struct part_t : page_part_t {
+    explicit part_t(TMainForm& f) : form(f) {}
+    TMainForm& form;
+    priv_t& priv() { return *form.priv; }
+  };
+
+  // The window as a whole: connection state, caption, screens, page switching.
+  struct main_form_t final : part_t {
+    using part_t::part_t;
+    void init() override;
+    void update() override;
+    void tick() override;
+
+    static constexpr std::uint32_t dirty_screen = 0x1;
+    static constexpr std::uint32_t dirty_logging = 0x2;
+    static constexpr std::uint32_t dirty_recording = 0x4;
+    static constexpr std::uint32_t dirty_caption = 0x8;
+
+    bool activated = false;
+    bool welcome_mode = false;
+    std::map<QAction*, std::string> menu_to_language;
+    std::map<std::string, QAction*> language_to_menu;
+    QWidget* current_panel = nullptr;
+    platform::instance_guard_t instance_mutex;
+    bool sizing = false;
+    bool resize_pending = false;
+    std::uint32_t relayout_at = 0xFFFFFFFFu;
+    std::uint8_t logging = 0;
+    std::string log_file_name;
+    std::uint8_t recording = 0;
+    std::string record_file_name;
+    std::uint8_t obd_state = 0;
+    std::vector<TMap2DForm*> map2d_forms;
+    std::multimap<QWidget*, TMap2DForm*> map2d_bindings;
+    std::vector<TMap3DForm*> map3d_forms;
+    // Set when the reading after a connect failed; the connect command then
+    // leaves the timer loop unconnected.
+    bool connect_read_failed = false;
+
+   private:
+    void go_unconnected();
+    void read_connected_controller();
+    void switch_screen();
+    void follow_view_level();
+    std::string caption() const;
+  };
+
+  struct left_panel_t final : part_t {
+    using part_t::part_t;
+    void init() override;
+    void update() override;
+    void tick() override {}
+  };
+
+  // The data parts. Until their pages are built they follow only the
+  // convention: a lost or new data source becomes a reload (bit 3).
+  struct down_panel_t final : part_t {
+    using part_t::part_t;
+    void init() override;
+    void update() override;
+    void tick() override;
+  };
+  struct tab_readings_t final : part_t {
+    using part_t::part_t;
+    void init() override;
+    void update() override;
+    void tick() override;
+    // Bit 0: refuse a trace's channel without a message box.
+    std::uint8_t quiet_flags = 0;
+    std::array<int, 4> osc_channel{};  // channel shown on each trace, 0 off
+  };
+  struct tab_parameters_t final : part_t {
+    using part_t::part_t;
+    void init() override;
+    void update() override;
+    void tick() override;
+  };
+  struct tab_adjustment_t final : part_t {
+    using part_t::part_t;
+    void init() override;
+    void update() override;
+    void tick() override;
+  };
+  struct tab_diagnostic_t final : part_t {
+    using part_t::part_t;
+    void init() override;
+    void update() override;
+    void tick() override;
+    std::uint8_t shown_injectors = 4;
+  };
+  struct tab_adaptation_t final : part_t {
+    using part_t::part_t;
+    void init() override;
+    void update() override;
+    void tick() override;
+  };
+  struct tab_welcome_t final : part_t {
+    using part_t::part_t;
+    void init() override;
+    void update() override;
+    void tick() override {}
+    static constexpr std::uint32_t dirty_check_box = 0x1;
+    bool check_box_events = false;
+  };
+  struct tab_advanced_t final : part_t {
+    using part_t::part_t;
+    void init() override;
+    void update() override;
+    void tick() override;
+    // Grid of the advanced page -> the button that opens its curve window.
+    std::map<QWidget*, QWidget*> grid_graph_buttons;
+  };
+
+  main_form_t main_form;
+  left_panel_t left_panel;
+  down_panel_t down_panel;
+  tab_readings_t tab_readings;
+  tab_parameters_t tab_parameters;
+  tab_adjustment_t tab_adjustment;
+  tab_diagnostic_t tab_diagnostic;
+  tab_adaptation_t tab_adaptation;
+  tab_welcome_t tab_welcome;
+  tab_advanced_t tab_advanced;
+};

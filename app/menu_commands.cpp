@@ -1,0 +1,214 @@
+// The main menu's commands and the popup menus of the map grids.
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include "app/auto_detect_form.h"
+#include "app/main_form_priv.h"
+#include "app/save_name.h"
+#include "app/sub_forms.h"
+#include "app/texts.h"
+#include "link/connection.h"
+#include "link/learned.h"
+#include "link/param_file.h"
+#include "link/param_image.h"
+#include "link/params.h"
+#include "link/pause.h"
+#include "link/requests.h"
+#include "link/senders.h"
+#include "platform/date_time.h"
+#include "platform/dirs.h"
+#include "platform/file_dialog.h"
+
+namespace {
+
+platform::file_dialog_request_t parameter_dialog(platform::file_dialog_request_t::mode_t mode) {
+  platform::file_dialog_request_t r;
+  r.mode = mode;
+  r.initial_dir = platform::app_dirs.parameters_dir();
+  r.filters = {{text_utf8(102100), {"*.vtecu"}}};
+  return r;
+}
+
+}  // namespace
+
+void TMainForm::MenuCOMPortAutoconnectClick() {
+  if (priv->trip_flags & trip_flag::loaded) AbColBitBtnPlayTripEjectClick();
+  if (drv::is_online()) {
+    drv::poll_readings();
+    priv->change_mask |= change_bit::go_unconnected;
+    update_all();
+  }
+  if (!AutoDetectForm) return;
+  AutoDetectForm->reset_scan();
+  if (show_modal(AutoDetectForm) != QDialog::Accepted) return;
+  if (drv::get_sw_version() > drv::max_supported_sw_version()) {
+    drv::disconnect();
+    msgboxes[platform::msgbox_new_software].show();
+    return;
+  }
+  Timer1->stop();
+  drv::set_online(true);
+  priv->change_mask |= change_bit::connected;
+  update_all();
+  // A read the controller did not deliver has left the window unconnected.
+  if (drv::is_online()) {
+    drv::request_readings();
+    drv::pause_ms(static_cast<unsigned>(Timer1->interval()));
+  }
+  Timer1->start();
+}
+
+void TMainForm::MenuDisconnectClick() {
+  if (!drv::is_online()) return;
+  drv::poll_readings();
+  priv->change_mask |= change_bit::go_unconnected;
+  update_all();
+}
+
+void TMainForm::MenuSaveParametersClick() {
+  auto request = parameter_dialog(platform::file_dialog_request_t::mode_t::save);
+  request.confirm_overwrite = true;
+  const std::optional<std::string> chosen = platform::file_dialog().run(request);
+  if (!chosen) return;
+  platform::set_short_date_format("dd mmm yyyy");
+  const std::string date =
+      platform::format_date_time(platform::short_date_format(), platform::now_local());
+  if (drv::save_param_file(parameter_save_name(*chosen, date)))
+    msgboxes[platform::msgbox_save_error].show();
+}
+
+// Petrol, the bulk write (and, for a reset, the learned samples cleared),
+// then back to automatic. The fuel requests decide from the last live
+// answer, which can be stale with the timer off: whenever the switch to
+// petrol went out, the return to automatic goes out too, so a controller is
+// never left on petrol.
+void TMainForm::write_image_to_controller(bool clear_learned) {
+  const bool petrol_sent = !drv::is_petrol_mode();
+  drv::request_petrol(true);
+  drv::write_all_params(0);
+  if (clear_learned) {
+    drv::clear_mapping_table_petrol();
+    drv::clear_mapping_table_gas();
+    drv::clear_mapping_grid_petrol();
+    drv::clear_mapping_grid_gas();
+  }
+  if (petrol_sent)
+    drv::send_to_auto();
+  else
+    drv::request_auto(true);
+}
+
+void TMainForm::MenuLoadParametersClick() {
+  auto request = parameter_dialog(platform::file_dialog_request_t::mode_t::open);
+  const std::optional<std::string> chosen = platform::file_dialog().run(request);
+  if (!chosen) return;
+  if (drv::load_param_file(*chosen)) {
+    msgboxes[platform::msgbox_load_error].show();
+    return;
+  }
+  Timer1->stop();
+  drv::pause_ms(250);
+  write_image_to_controller(false);
+  priv->change_mask |= change_bit::image_replaced;
+  update_all();
+  drv::pause_ms(250);
+  Timer1->start();
+  if (!drv::is_online() && !(priv->trip_flags & trip_flag::loaded))
+    msgboxes[platform::msgbox_no_connection].show();
+}
+
+void TMainForm::MenuExitClick() { close(); }
+
+void TMainForm::MenuResetECUClick() {
+  const bool live = drv::is_online() || (priv->trip_flags & trip_flag::loaded);
+  if (live && msgboxes[platform::msgbox_reset_question].show() != platform::id_yes) return;
+  drv::load_defaults(live ? 0 : 1);
+  if (live) {
+    Timer1->stop();
+    drv::pause_ms(250);
+    write_image_to_controller(true);
+    drv::pause_ms(250);
+    Timer1->start();
+  }
+  priv->change_mask |= change_bit::image_replaced;
+  update_all();
+  if (!live) msgboxes[platform::msgbox_no_connection].show();
+}
+
+void TMainForm::MenuToPetrolClick() { drv::request_petrol(true); }
+void TMainForm::MenuToAutoClick() { drv::request_auto(true); }
+void TMainForm::MenuToGasClick() { drv::request_gas(true); }
+void TMainForm::MenuSwithPetrolGasClick() { BitBtn1->click(); }
+
+void TMainForm::MenuViewClick(QAction* sender) {
+  const std::uint32_t level = sender == MenuViewAdv ? 1 : sender == MenuViewAll ? 2 : 0;
+  if (level == priv->view_mode) {
+    // The radio group has moved the check; put it back on the level in force.
+    (priv->view_mode == 1 ? MenuViewAdv : priv->view_mode == 2 ? MenuViewAll : MenuViewSimple)
+        ->setChecked(true);
+    return;
+  }
+  priv->view_mode = level;
+  sender->setChecked(true);
+  priv->change_mask |= change_bit::view_changed;
+  update_all();
+}
+
+void TMainForm::MenuHelpClick() {
+  if (open_folder) open_folder(platform::app_dirs.sch_dir());
+}
+
+void TMainForm::MenuWelcomeScrClick() {
+  if (priv->main_form.welcome_mode) show_tab("TabWelcome");
+}
+
+void TMainForm::MenuShowWelcomeScrClick() {
+  priv->main_form.welcome_mode = true;
+  priv->main_form.dirty |= priv_t::main_form_t::dirty_screen;
+  priv->main_form.update();
+}
+
+void TMainForm::MenuReadingsClick() { show_tab("TabReadings"); }
+void TMainForm::MenuParametersClick() { show_tab("TabParameters"); }
+// The mapping page's two sheets come with the page; until then both items
+// open the page.
+void TMainForm::MenuMappingClick() { show_tab("TabAdjustment"); }
+void TMainForm::MenuAdvancedMapClick() { show_tab("TabAdjustment"); }
+void TMainForm::MenuDiagnosticClick() { show_tab("TabDiagnostic"); }
+void TMainForm::MenuAdaptationClick() { show_tab("TabAdaptation"); }
+void TMainForm::MenuAdvancedClick() { show_tab("TabAdvanced"); }
+
+void TMainForm::MenuShowGraphMapClick(QWidget* component) {
+  if (!component) return;
+  const bool is_grid = component->objectName().startsWith("StringGrid");
+  if (is_grid) {
+    QWidget*& button = priv->tab_advanced.grid_graph_buttons[component];
+    if (auto* b = qobject_cast<QAbstractButton*>(button)) {
+      b->click();
+      return;
+    }
+  }
+  const auto [first, last] = priv->main_form.map2d_bindings.equal_range(component);
+  for (auto it = first; it != last; ++it) {
+    it->second->show();
+    it->second->raise();
+  }
+}
+
+namespace {
+void bring_up(QWidget* w) {
+  if (!w) return;
+  w->show();
+  w->raise();
+  w->activateWindow();
+}
+}  // namespace
+
+void TMainForm::MenuItemShowClick() { bring_up(Map3DForm.at(0)); }
+void TMainForm::MenuItemAll3DClick() { bring_up(Mapping3DForm); }
+void TMainForm::MenuItemMPG3DClick() { bring_up(Map3DForm.at(1)); }
+void TMainForm::MenuItemDiff3DClick() { bring_up(Map3DForm.at(2)); }

@@ -1,0 +1,148 @@
+// The contract that ties the main window's parts and its sub-windows
+// together: one change broadcast and one tick broadcast, in a fixed order.
+// No Qt here, so the order and the re-entry rules are tested without a window.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// Status of the current timer tick; words 0 and 1 are 0 between broadcasts,
+// words 2 and 3 count handled ticks and only ever grow (wrapping at 2^32).
+struct tick_status_t {
+  std::uint32_t frame_bits = 0;
+  std::uint32_t tick_bits = 0;
+  std::uint32_t tick_count = 0;
+  std::uint32_t poll_count = 0;
+};
+
+namespace frame_bit {
+inline constexpr std::uint32_t live = 0x1;    // a live-data answer was stored
+inline constexpr std::uint32_t replay = 0x2;  // a replay sample was applied
+inline constexpr std::uint32_t none = 0x4;    // neither
+}  // namespace frame_bit
+
+namespace tick_bit {
+inline constexpr std::uint32_t timer = 0x1;
+inline constexpr std::uint32_t poll = 0x2;  // every fourth timer tick
+}  // namespace tick_bit
+
+// Bits of the change mask.
+namespace change_bit {
+inline constexpr std::uint32_t go_unconnected = 0x0001;
+inline constexpr std::uint32_t closing = 0x0002;
+inline constexpr std::uint32_t connected = 0x0004;
+inline constexpr std::uint32_t image_replaced = 0x0008;
+inline constexpr std::uint32_t obd_link_changed = 0x0010;
+inline constexpr std::uint32_t obd_no_link = 0x0020;
+inline constexpr std::uint32_t leaving_tab = 0x0080;
+inline constexpr std::uint32_t tab_changed = 0x0100;
+inline constexpr std::uint32_t language_changed = 0x0200;
+inline constexpr std::uint32_t view_changed = 0x0800;
+inline constexpr std::uint32_t recording_ejected = 0x1000;
+inline constexpr std::uint32_t recording_loaded = 0x2000;
+// The data source went away / a new one came: both end in a reload (bit 3).
+inline constexpr std::uint32_t source_lost = go_unconnected | closing | recording_ejected;
+inline constexpr std::uint32_t source_new = connected | recording_loaded;
+}  // namespace change_bit
+
+// Drive replay state bits.
+namespace trip_flag {
+inline constexpr std::uint8_t loaded = 0x1;
+inline constexpr std::uint8_t playing = 0x2;
+inline constexpr std::uint8_t loop = 0x4;
+inline constexpr std::uint8_t viz_only = 0x8;  // replay leaves the parameter image alone
+}  // namespace trip_flag
+
+// One area of the main window. init runs once, update on every change
+// broadcast (or directly after the part set a bit of its own `dirty`), tick
+// on every timer tick.
+struct page_part_t {
+  std::uint32_t change_mask = 0;
+  std::uint32_t dirty = 0;
+  std::uint8_t update_depth = 0;
+
+  virtual void init() = 0;
+  virtual void update() = 0;
+  virtual void tick() = 0;
+
+ protected:
+  page_part_t() = default;
+  page_part_t(const page_part_t&) = default;
+  page_part_t& operator=(const page_part_t&) = default;
+  ~page_part_t() = default;
+};
+
+// What a sub-window keeps of the contract: its own copies of the mask and of
+// the whole tick status.
+struct window_state_t {
+  std::uint32_t change_mask = 0;
+  std::uint32_t dirty = 0;
+  tick_status_t tick_status{};
+  std::uint8_t update_depth = 0;
+};
+
+// A sub-window taking part in both broadcasts. For a Qt window, update()
+// hides QWidget::update(); such windows ask for a repaint with
+// QWidget::update() or repaint().
+class broadcast_window_t {
+ public:
+  virtual window_state_t& broadcast_state() = 0;
+  virtual void update() = 0;
+  virtual void tick() = 0;
+
+ protected:
+  ~broadcast_window_t() = default;
+};
+
+// The re-entry pattern every update follows. A call made while an update of
+// the same state runs only counts and makes the running one pass once more.
+// The copies are cleared at the end; an exception from a pass still leaves
+// update_depth at 0 (and the copies cleared) so that later updates run.
+template <class State, class Pass>
+void run_update(State& s, Pass&& pass) {
+  if (s.update_depth++ != 0) return;
+  try {
+    do {
+      pass();
+    } while (--s.update_depth != 0);
+  } catch (...) {
+    s.update_depth = 0;
+    s.change_mask = 0;
+    s.dirty = 0;
+    throw;
+  }
+  s.change_mask = 0;
+  s.dirty = 0;
+}
+
+// The data parts' convention: a lost or a new data source ends in a reload of
+// everything bound to the parameter image (bit 3). Takes the source bits given
+// and bit 3 out of `mask`; true when a reload is due.
+inline bool take_reload(std::uint32_t& mask, std::uint32_t lost_bits, std::uint32_t new_bits) {
+  if (mask & (lost_bits | new_bits)) mask |= change_bit::image_replaced;
+  mask &= ~(lost_bits | new_bits);
+  const bool reload = (mask & change_bit::image_replaced) != 0;
+  mask &= ~change_bit::image_replaced;
+  return reload;
+}
+
+// Everything the two broadcasts address, in broadcast order: the ten parts,
+// then the auto-detection dialog, the 15 curve windows, the mapping 3D
+// window, the three 3D views and the OBD 3D window.
+struct broadcast_targets_t {
+  std::span<page_part_t* const> parts;
+  std::span<broadcast_window_t* const> windows;
+};
+
+void init_all(const broadcast_targets_t& targets);
+
+// Hands `change_mask` (re-read before every target, so bits added by an
+// update reach the targets after it) to every update and clears it. When an
+// update throws, the mask is cleared all the same and the exception passes on.
+void update_all(std::uint32_t& change_mask, const broadcast_targets_t& targets);
+
+// A replay sample applied without visualisation only first broadcasts bit 3;
+// then every part ticks on `status` in place and every window on its own copy;
+// finally words 0 and 1 of `status` are cleared (also when a tick throws).
+void tick_all(std::uint32_t& change_mask, tick_status_t& status, std::uint8_t trip_flags,
+              const broadcast_targets_t& targets);

@@ -1,0 +1,29 @@
+// What the window hands the controller link and takes from it each tick.
+#pragma once
+
+#include "app/timer_loop.h"
+#include "link/progress.h"
+
+class QProgressBar;
+
+// The live-data exchange and the replay steps of the timer loop.
+class shell_tick_link_t final : public tick_link_t {
+ public:
+  bool is_online() override;
+  bool poll_readings() override;
+  void request_readings() override;
+  std::uint32_t trip_count() override;
+  bool restore(std::uint32_t index, bool viz_only) override;
+};
+
+// ProgressBar1 as the link's progress bar.
+class shell_progress_bar_t final : public drv::progress_bar_t {
+ public:
+  explicit shell_progress_bar_t(QProgressBar* bar) : bar_(bar) {}
+  void set_range(int minimum, int maximum) override;
+  void set_position(int position) override;
+  void step_it() override;
+
+ private:
+  QProgressBar* bar_;
+};
