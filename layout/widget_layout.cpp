@@ -1,0 +1,149 @@
+#include "layout/widget_layout.h"
+
+#include <QComboBox>
+#include <QHash>
+#include <QLayout>
+#include <QMainWindow>
+#include <QVariant>
+
+#include <climits>
+#include <cmath>
+
+#include "widgets/ab_common.h"
+#include "widgets/ab_controls.h"
+#include "widgets/string_grid.h"
+
+namespace {
+
+constexpr const char* font_height_key = "talvor_font_height";
+constexpr const char* outline_key = "talvor_outline_width";
+constexpr const char* bar_font_key = "talvor_bar_font_height";
+
+// Toward zero, as the class library's integer conversion; values no widget
+// can take are pinned to the int range rather than left undefined.
+int trunc_px(long double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= static_cast<long double>(INT_MAX)) return INT_MAX;
+  if (x <= static_cast<long double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(x);
+}
+
+void keep_int(QWidget* w, const char* key, int value) {
+  const QVariant old = w->property(key);
+  if (!old.isValid() || old.toInt() != value) w->setProperty(key, value);
+}
+
+int read_int(const QWidget* w, const char* key) {
+  const QVariant v = w->property(key);
+  return v.isValid() ? v.toInt() : 0;
+}
+
+// A main window places its central widget itself, always over the whole area
+// that the window's own entry lays out.
+bool placed_by_main_window(const QWidget* w) {
+  const auto* mw = qobject_cast<const QMainWindow*>(w->parentWidget());
+  return mw && mw->centralWidget() == w;
+}
+
+void apply_bounds(QWidget* w, const size_stream_pair_t& s, int f) {
+  const std::vector<long double>& h = s.h().out();
+  const std::vector<long double>& v = s.v().out();
+  using namespace layout_channel;
+
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    // Its own height for its font, centred in the computed cell.
+    const int ch = combo->sizeHint().height();
+    const int y = trunc_px((v[extent] - ch) * 0.5L + v[position]);
+    combo->setGeometry(trunc_px(h[position]), y, trunc_px(h[extent]), ch);
+  } else if (!placed_by_main_window(w)) {
+    w->setGeometry(trunc_px(h[position]), trunc_px(v[position]), trunc_px(h[extent]), trunc_px(v[extent]));
+  }
+
+  if (auto* grid = qobject_cast<TStringGrid*>(w)) {
+    grid->setDefaultColWidth(trunc_px(h[cell]));
+    grid->setDefaultRowHeight(trunc_px(v[cell]));
+    if (h.size() > static_cast<std::size_t>(outline)) keep_int(w, outline_key, trunc_px(h[outline]));
+  } else if (auto* led = qobject_cast<TAbLED*>(w)) {
+    led->setLedSize(trunc_px(h[cell]), trunc_px(v[cell]));
+  } else if (auto* bar = qobject_cast<TAbBar*>(w)) {
+    bar->setBarFontHeight(f);
+    keep_int(w, bar_font_key, f);
+  } else if (auto* hbar = qobject_cast<TAbHBar*>(w)) {
+    hbar->setBarFontHeight(f);
+    keep_int(w, bar_font_key, f);
+    hbar->setBarMinHeight(trunc_px(v[extent] - 4.0L));
+  }
+}
+
+}  // namespace
+
+control_kind_t widget_traits_t::kind(const QWidget* w) {
+  if (qobject_cast<const TAbLED*>(w)) return control_kind_t::led;
+  if (qobject_cast<const TStringGrid*>(w)) return control_kind_t::grid;
+  return control_kind_t::plain;
+}
+
+layout_extent_t widget_traits_t::client_size(QWidget* w) {
+  if (auto* mw = qobject_cast<QMainWindow*>(w); mw && mw->centralWidget()) {
+    // Settle the window's own layout first: before the first show it has not
+    // placed the central widget yet.
+    if (mw->layout()) mw->layout()->activate();
+    const QSize s = mw->centralWidget()->size();
+    return {static_cast<long double>(s.width()), static_cast<long double>(s.height())};
+  }
+  const QRect r = w->contentsRect();
+  return {static_cast<long double>(r.width()), static_cast<long double>(r.height())};
+}
+
+void hierarhic_control_resizer_t::apply() {
+  // Everything below the window's own entry is drawn once, when the panels
+  // take repaints again.
+  held_.clear();
+  for (auto& [parent, r] : *this) {
+    if (!r.own_client_size) continue;
+    for (auto& [child, a] : r) {
+      if (child->updatesEnabled()) {
+        child->setUpdatesEnabled(false);
+        held_.push_back(child);
+      }
+    }
+  }
+  // The record follows the index; a control registered late re-sorts it.
+  if (fonts_.size() != index.size()) fonts_.assign(index.size(), {});
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    QWidget* w = index[i].control;
+    const size_stream_pair_t& s = index[i].priv->streams;
+    const int f = trunc_px(s.h().out()[layout_channel::font]);
+    if (f != 0) {
+      applied_font_t& last = fonts_[i];
+      if (f != last.height || w->font() != last.font) {
+        w->setFont(font_with_height(w->font(), f));
+        keep_int(w, font_height_key, f);
+        last.height = f;
+        last.font = w->font();
+      }
+    }
+    apply_bounds(w, s, f);
+  }
+  for (auto it = held_.rbegin(); it != held_.rend(); ++it) (*it)->setUpdatesEnabled(true);
+  held_.clear();
+}
+
+QFont hierarhic_control_resizer_t::font_with_height(const QFont& base, int height) {
+  // Fonts compare equal whatever they inherit: the mask keeps them apart.
+  const font_key_t key{base, {height, base.resolveMask()}};
+  if (const auto it = font_cache_.constFind(key); it != font_cache_.cend()) return *it;
+  if (font_cache_.size() >= 4096) font_cache_.clear();
+  return *font_cache_.insert(key, ab_font_with_height(base, height, base));
+}
+
+void set_font_height(QWidget* w, int height) {
+  w->setFont(ab_font_with_height(w->font(), height, w->font()));
+  keep_int(w, font_height_key, height);
+}
+
+int font_height(const QWidget* w) { return read_int(w, font_height_key); }
+
+int grid_outline_width(const QWidget* grid) { return read_int(grid, outline_key); }
+
+int bar_font_height(const QWidget* bar) { return read_int(bar, bar_font_key); }

@@ -1,0 +1,62 @@
+// The layout engine over Qt widgets: which channels a widget's streams carry,
+// a window's client area, and applying computed geometry to the widgets.
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QPair>
+#include <QWidget>
+
+#include <vector>
+
+#include "layout/resizer.h"
+
+struct widget_traits_t {
+  // TAbLED (and subclasses): lamp size; TStringGrid (and subclasses): cells.
+  static control_kind_t kind(const QWidget* w);
+  // The area the window's own entry lays out: the contents of a plain
+  // widget; for a main window, the area left to its central widget.
+  static layout_extent_t client_size(QWidget* w);
+};
+
+using controls_assoc_t = basic_controls_assoc_t<QWidget>;
+using simple_assoc_t = basic_simple_assoc_t<QWidget>;
+using child_control_resizer_t = basic_child_control_resizer_t<QWidget, widget_traits_t>;
+
+class hierarhic_control_resizer_t : public basic_hierarhic_control_resizer_t<QWidget, widget_traits_t> {
+ public:
+  // Moves and sizes every laid-out widget from the latest compute: bounds,
+  // font (only where the font channel truncates to non-zero), a combo box
+  // centred at its own height, a grid's default cell size and outline width,
+  // an LED's lamp size, a bar's font and least bar height. The layout parent
+  // of a widget need not be its Qt parent: bounds are taken as relative to
+  // the Qt parent. Repaints of the window's panels are held back meanwhile.
+  void apply();
+
+ private:
+  // ab_font_with_height, remembered: working a height out measures the font,
+  // and most controls share a few fonts and heights.
+  QFont font_with_height(const QFont& base, int height);
+
+  // What the latest apply gave each entry's font, so that an unchanged font
+  // height is not worked out and set again on every pass.
+  struct applied_font_t {
+    int height = 0;
+    QFont font;
+  };
+  std::vector<applied_font_t> fonts_;
+  using font_key_t = QPair<QFont, QPair<int, uint>>;
+  QHash<font_key_t, QFont> font_cache_;
+  std::vector<QWidget*> held_;
+};
+
+// Font heights as the class library counts them (positive: the line height
+// in pixels, negative: the character height). The one conversion to a Qt
+// font is ab_font_with_height; the height given is kept on the widget.
+void set_font_height(QWidget* w, int height);
+// The height last given by set_font_height or by apply, 0 when none was.
+int font_height(const QWidget* w);
+// The outline width the layout gave a grid's cell drawing, 0 when none.
+int grid_outline_width(const QWidget* grid);
+// The bar font height the layout gave a bar instrument, 0 when none.
+int bar_font_height(const QWidget* bar);
