@@ -121,16 +121,13 @@ void TMainForm::build_frame() {
   PanelLeft = make_panel(PanelAll, "PanelLeft");
   PanelLeft->setAutoFillBackground(true);
   PanelLeft->setStyleSheet("#PanelLeft { background: #2b3a4a; }");
-  place(PanelLeft, {-74, 0, 74, 579});
   set_design_size(PanelLeft, {74, 579});
 
   PanelAllTabs = make_panel(PanelAll, "PanelAllTabs");
-  place(PanelAllTabs, {0, 0, 805, 579});
   set_design_size(PanelAllTabs, {805, 579});
 
   PanelDown = make_panel(PanelAll, "PanelDown");
   PanelDown->setStyleSheet("#PanelDown { background: #d9dee3; }");
-  place(PanelDown, {0, 580, 805, 115});
   set_design_size(PanelDown, {805, 115});
 
   // The left bar.
@@ -159,7 +156,6 @@ void TMainForm::build_frame() {
   for (std::size_t i = 0; i < page_panels.size(); ++i) {
     QWidget* page = make_panel(PanelAllTabs, page_names[i]);
     page->setAutoFillBackground(true);
-    place(page, {0, 0, 805, 579});
     set_design_size(page, {730, 579});
     page->hide();
     page_panels[i] = page;
@@ -481,8 +477,13 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::init_layout() {
-  // The proportional layout's tables come with the layout engine; until then
-  // the stand-in places the frame from the design bounds given at build.
+  auto& layout = priv->main_form.layout;
+  layout.init_frame({this, PanelAll, PanelLeft, PanelDown, PanelAllTabs, TabAdaptation,
+                     TabAdjustment, TabDiagnostic, TabParameters, TabReadings, TabWelcome,
+                     TabAdvanced});
+  // The areas inside the frame get their tables with their pages; until then
+  // the stand-in scales them from the design bounds given at build.
+  layout.close();
 }
 
 void TMainForm::showEvent(QShowEvent* e) {
@@ -495,10 +496,7 @@ void TMainForm::showEvent(QShowEvent* e) {
 
 void TMainForm::FormShow() {
   if (terminating_) return;
-  // The whole window is never smaller than 640 x 480.
-  const QRect frame = frameGeometry();
-  setMinimumSize(std::max(0, 640 - (frame.width() - width())),
-                 std::max(0, 480 - (frame.height() - height())));
+  main_layout_t::keep_minimum_size(this);
   collect_windows();
   priv->change_mask |= change_bit::go_unconnected;
   update_all();
@@ -564,12 +562,13 @@ void TMainForm::resizeEvent(QResizeEvent* e) {
   auto& m = priv->main_form;
   if (m.sizing) return;
   m.resize_pending = true;
-  m.relayout_at = priv->tick_status.poll_count + 3;
+  m.layout.resized(priv->tick_status.poll_count);
   FormResize();
 }
 
 void TMainForm::FormResize() {
   if (priv->main_form.sizing) return;
+  priv->main_form.layout.apply();
   PanelAll->setUpdatesEnabled(false);
   apply_interim_layout(PanelAll);
   PanelAll->setUpdatesEnabled(true);

@@ -13,6 +13,7 @@
 
 #include "app/main_form.h"
 #include "app/part_contract.h"
+#include "layout/main_layout.h"
 #include "platform/ini_file.h"
 #include "platform/instance_guard.h"
 
@@ -59,7 +60,8 @@ struct TMainForm::priv_t {
     platform::instance_guard_t instance_mutex;
     bool sizing = false;
     bool resize_pending = false;
-    std::uint32_t relayout_at = 0xFFFFFFFFu;
+    // The window's layout root: frame, screens and the deferred relayout.
+    main_layout_t layout;
     std::uint8_t logging = 0;
     std::string log_file_name;
     std::uint8_t recording = 0;

@@ -40,7 +40,6 @@ void TMainForm::priv_t::main_form_t::init() {
 
   sizing = false;
   resize_pending = false;
-  relayout_at = 0xFFFFFFFFu;
   update_depth = 0;
   welcome_mode = true;
   activated = false;
@@ -187,15 +186,9 @@ void TMainForm::priv_t::main_form_t::read_connected_controller() {
 void TMainForm::priv_t::main_form_t::switch_screen() {
   form.MenuWelcomeScr->setVisible(welcome_mode);
   form.MenuShowWelcomeScr->setVisible(!welcome_mode);
-  if (welcome_mode) {
-    place(form.PanelLeft, {-74, 0, 74, 579});
-    place(form.PanelAllTabs, {0, 0, 805, 579});
-    form.show_tab("TabWelcome");
-  } else {
-    place(form.PanelLeft, {0, 0, 74, 579});
-    place(form.PanelAllTabs, {75, 0, 730, 579});
-    form.show_tab("TabReadings");
-  }
+  layout.switch_screen(welcome_mode ? main_layout_t::screen_t::welcome
+                                    : main_layout_t::screen_t::normal);
+  form.show_tab(welcome_mode ? "TabWelcome" : "TabReadings");
   form.FormResize();
   priv().tab_welcome.dirty |= tab_welcome_t::dirty_check_box;
   priv().tab_welcome.update();
@@ -274,7 +267,7 @@ void TMainForm::priv_t::main_form_t::update() {
 void TMainForm::priv_t::main_form_t::tick() {
   priv_t& p = priv();
   const tick_status_t& ts = p.tick_status;
-  if (!sizing && (ts.tick_bits & tick_bit::poll) && relayout_at == ts.poll_count) form.relayout();
+  if (layout.tick((ts.tick_bits & tick_bit::poll) != 0, ts.poll_count, sizing)) form.relayout();
   if (!(ts.frame_bits & (frame_bit::live | frame_bit::replay))) return;
   if ((logging || recording) && caption_refresh_due(ts.poll_count)) {
     dirty |= dirty_caption;

@@ -607,6 +607,31 @@ TEST_F(MainWindow, AMissingLanguageFileIsReportedAndStartUpGoesOn) {
   w.findChild<QAction*>("MenuEnglish")->trigger();
 }
 
+// The frame panels follow the layout engine: the design client size gives the
+// design bounds, the screens move the left bar and the pages, and a resize is
+// laid out again three poll ticks later.
+TEST_F(MainWindow, TheFrameFollowsTheLayoutOnBothScreens) {
+  TMainForm& w = open_window();
+  const QSize extra = w.size() - w.PanelAll->size();
+  w.resize(QSize(805, 695) + extra);
+  QTest::qWait(50);
+  ASSERT_EQ(w.PanelAll->size(), QSize(805, 695));
+  EXPECT_EQ(w.PanelDown->geometry(), QRect(0, 580, 805, 115));
+  EXPECT_EQ(w.PanelLeft->geometry(), QRect(-74, 0, 74, 579));  // welcome: off the left edge
+  EXPECT_EQ(w.PanelAllTabs->geometry(), QRect(0, 0, 805, 579));
+
+  w.CheckBoxShowWelcomeScr->click();  // the normal screen
+  QTest::qWait(50);
+  EXPECT_EQ(w.PanelLeft->geometry(), QRect(0, 0, 74, 579));
+  EXPECT_EQ(w.PanelAllTabs->geometry(), QRect(75, 0, 730, 579));
+  EXPECT_EQ(w.TabReadings->geometry(), QRect(0, 0, 730, 579));
+
+  w.resize(QSize(1610, 1390) + extra);
+  QTest::qWait(400);  // past the deferred relayout
+  EXPECT_EQ(w.PanelDown->geometry(), QRect(0, 1160, 1610, 230));
+  EXPECT_EQ(w.PanelLeft->geometry(), QRect(0, 0, 148, 1158));
+}
+
 TEST_F(MainWindow, ScreenshotConnected) {
   start_sim();
   TMainForm& w = open_window();
