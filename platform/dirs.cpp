@@ -1,9 +1,10 @@
 #include "platform/dirs.h"
 
+#include "platform/file_write.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -37,20 +38,6 @@ bool make_folder(const std::string& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   return !ec && is_directory(folder);
-}
-
-bool write_all(int fd, const char* data, std::size_t count) {
-  while (count > 0) {
-    const ssize_t n = ::write(fd, data, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;
-    data += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -138,9 +125,7 @@ bool dir_t::write_test(const std::string& folder) {
   const std::string path = folder + write_test_file_name;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = write_all(fd, probe, sizeof probe - 1);
-  // A full disk or a network folder may only report at close.
-  if (::close(fd) != 0) ok = false;
+  const bool ok = write_and_close(fd, std::string_view(probe, sizeof probe - 1));
   ::unlink(path.c_str());
   return ok;
 }

@@ -1,5 +1,7 @@
 #include "platform/ini_file.h"
 
+#include "platform/file_write.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -95,20 +97,6 @@ std::size_t find_section(const document_t& doc, std::string_view section) {
   return std::string::npos;
 }
 
-bool write_all(int fd, const char* data, std::size_t count) {
-  while (count > 0) {
-    const ssize_t n = ::write(fd, data, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;
-    data += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Writes beside the file and renames over it, so that a crash or a full
 // disk leaves either the old file or the new one, never half of it.
 bool store(const std::string& path, const document_t& doc) {
@@ -120,8 +108,7 @@ bool store(const std::string& path, const document_t& doc) {
   const std::string temp = path + ".new" + std::to_string(::getpid());
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = write_all(fd, text.data(), text.size());
-  if (::close(fd) != 0) ok = false;
+  bool ok = write_and_close(fd, text);
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) ::unlink(temp.c_str());
   return ok;

@@ -137,6 +137,32 @@ void fill_segment(QPainter& p, const QRectF& r, const QColor& c, bool vertical) 
   p.fillRect(r, g);
 }
 
+// Each sector's zone, a to b of the range, in a faint shade of its colour.
+template <typename Paint>
+void for_each_sector_zone(const std::vector<ab_sector_t>& sectors, Paint paint) {
+  for (const ab_sector_t& s : sectors) {
+    const double a = std::clamp(s.from_digit / 1000.0, 0.0, 1.0);
+    const double b = std::clamp((s.to_digit + 1) / 1000.0, 0.0, 1.0);
+    QColor c = s.color;
+    c.setAlpha(55);
+    paint(a, b, c);
+  }
+}
+
+// Walks 0 .. f of the range in runs of one colour each.
+template <typename ColourAt, typename Paint>
+void for_each_colour_run(double f, ColourAt colour_at, Paint paint) {
+  double a = 0;
+  while (a < f) {
+    const QColor c = colour_at(a);
+    double b = a;
+    while (b < f && colour_at(b) == c) b = std::min(f, b + 0.001);
+    paint(a, b, c);
+    if (b == a) break;
+    a = b;
+  }
+}
+
 }  // namespace
 
 void ab_bar_base_t::paint_horizontal(QPainter& p, const QRectF& track, bool scale_below) {
@@ -149,27 +175,15 @@ void ab_bar_base_t::paint_horizontal(QPainter& p, const QRectF& track, bool scal
   // Sector zones glow faintly along the whole track, the bar fills them.
   p.save();
   p.setClipRect(in);
-  for (const ab_sector_t& s : sectors_) {
-    const double a = std::clamp(s.from_digit / 1000.0, 0.0, 1.0);
-    const double b = std::clamp((s.to_digit + 1) / 1000.0, 0.0, 1.0);
-    QColor c = s.color;
-    c.setAlpha(55);
-    p.fillRect(QRectF(in.left() + a * in.width(), in.top(), (b - a) * in.width(), in.height()), c);
-  }
+  const auto span = [&](double a, double b) {
+    return QRectF(in.left() + a * in.width(), in.top(), (b - a) * in.width(), in.height());
+  };
+  for_each_sector_zone(sectors_, [&](double a, double b, const QColor& c) { p.fillRect(span(a, b), c); });
   if (sectors_.empty()) {
-    fill_segment(p, QRectF(in.left(), in.top(), f * in.width(), in.height()), bar_color_, false);
+    fill_segment(p, span(0, f), bar_color_, false);
   } else {
-    // Walk the filled length, one segment per colour run.
-    double a = 0;
-    while (a < f) {
-      const QColor c = color_at(a);
-      double b = a;
-      while (b < f && color_at(b) == c) b = std::min(f, b + 0.001);
-      fill_segment(p, QRectF(in.left() + a * in.width(), in.top(), (b - a) * in.width(), in.height()),
-                   c, false);
-      if (b == a) break;
-      a = b;
-    }
+    for_each_colour_run(f, [this](double x) { return color_at(x); },
+                        [&](double a, double b, const QColor& c) { fill_segment(p, span(a, b), c, false); });
   }
   // Where the texts go: no tick runs into them.
   p.setFont(bar_font_);
@@ -284,23 +298,12 @@ void ab_bar_base_t::paint_vertical(QPainter& p, const QRectF& area) {
   const double f = fraction();
   p.save();
   p.setClipRect(in);
-  for (const ab_sector_t& s : sectors_) {
-    const double a = std::clamp(s.from_digit / 1000.0, 0.0, 1.0);
-    const double b = std::clamp((s.to_digit + 1) / 1000.0, 0.0, 1.0);
-    QColor c = s.color;
-    c.setAlpha(55);
-    p.fillRect(QRectF(in.left(), in.bottom() - b * in.height(), in.width(), (b - a) * in.height()), c);
-  }
-  double a = 0;
-  while (a < f) {
-    const QColor c = color_at(a);
-    double b = a;
-    while (b < f && color_at(b) == c) b = std::min(f, b + 0.001);
-    fill_segment(p, QRectF(in.left(), in.bottom() - b * in.height(), in.width(), (b - a) * in.height()),
-                 c, true);
-    if (b == a) break;
-    a = b;
-  }
+  const auto span = [&](double a, double b) {
+    return QRectF(in.left(), in.bottom() - b * in.height(), in.width(), (b - a) * in.height());
+  };
+  for_each_sector_zone(sectors_, [&](double a, double b, const QColor& c) { p.fillRect(span(a, b), c); });
+  for_each_colour_run(f, [this](double x) { return color_at(x); },
+                      [&](double a, double b, const QColor& c) { fill_segment(p, span(a, b), c, true); });
   QLinearGradient gl(in.topLeft(), in.topRight());
   gl.setColorAt(0.0, QColor(255, 255, 255, 0));
   gl.setColorAt(0.3, QColor(255, 255, 255, 80));

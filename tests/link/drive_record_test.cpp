@@ -16,6 +16,7 @@
 #include "link/connection.h"
 #include "link/drive_record.h"
 #include "platform/date_time.h"
+#include "tests/link/mirrored_blocks.h"
 
 namespace {
 
@@ -94,12 +95,7 @@ struct DriveRecord : ::testing::Test {
   void TearDown() override {
     fs::remove_all(dir);
     drv::drv_exp::clear();
-    drv::param_image.fill(0);
-    drv::readings.fill(0);
-    drv::obd_data.fill(0);
-    drv::error_memory.fill(0);
-    drv::mapping_table.fill(0);
-    drv::mapping_grid.fill(0);
+    zero_mirrored_blocks();
     drv::ident_hw_code = 0;
     drv::ident_sw_version = 0;
   }

@@ -13,37 +13,11 @@
 #include "link/pause.h"
 #include "link/senders.h"
 #include "link/serial_io.h"
-#include "tools/ecu_sim/simulator.h"
+#include "tests/link/sim_fixture.h"
 
 namespace {
 
-constexpr unsigned sim_com = 9;
-
-struct LinkSim : ::testing::Test {
-  std::unique_ptr<ecu_sim::simulator> sim;
-
-  void start_sim(int variant, std::uint8_t sw_version = 4) {
-    ecu_sim::options o;
-    o.variant = variant;
-    o.hw_code = 0x27;
-    o.sw_version = sw_version;
-    sim = std::make_unique<ecu_sim::simulator>(o);
-    sim->start();
-    const std::string ports = "COM" + std::to_string(sim_com) + "=" + sim->slave_path();
-    setenv("TALVOR_PORTS", ports.c_str(), 1);
-  }
-  void TearDown() override {
-    drv::disconnect();
-    if (sim) sim->stop();
-    unsetenv("TALVOR_PORTS");
-    drv::set_tick_lengths(0);
-    drv::param_image.fill(0);
-    drv::readings.fill(0);
-    drv::error_memory.fill(0);
-    drv::mapping_table.fill(0);
-    drv::mapping_grid.fill(0);
-    drv::obd_data.fill(0);
-  }
+struct LinkSim : SimFixture {
   // Reads away whatever a misbehaving reply left queued.
   static void settle() {
     drv::pause_ms(550);
@@ -54,7 +28,7 @@ struct LinkSim : ::testing::Test {
 TEST_F(LinkSim, ConnectsOnlyAtItsOwnVariant) {
   for (int variant : {0, 1}) {
     SCOPED_TRACE(variant);
-    start_sim(variant);
+    launch_sim(variant);
     const auto other = static_cast<std::uint8_t>(1 - variant);
     drv::online = true;
     EXPECT_FALSE(drv::connect(sim_com, other));
@@ -78,7 +52,7 @@ TEST_F(LinkSim, ConnectsOnlyAtItsOwnVariant) {
 }
 
 TEST_F(LinkSim, PagesAndErrorMemoryLandByteForByte) {
-  start_sim(1);
+  launch_sim(1);
   ecu_sim::param_image image{};
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 13 + 7);
   ecu_sim::error_block errors{};
@@ -94,7 +68,7 @@ TEST_F(LinkSim, PagesAndErrorMemoryLandByteForByte) {
 }
 
 TEST_F(LinkSim, TenPollsStreamIntoTheBlocks) {
-  start_sim(0);
+  launch_sim(0);
   ASSERT_TRUE(drv::connect(sim_com, 0));
   drv::set_online(true);
   drv::request_readings();
@@ -117,7 +91,7 @@ TEST_F(LinkSim, TenPollsStreamIntoTheBlocks) {
 }
 
 TEST_F(LinkSim, EveryMisbehaviourLeavesTheBlocksUnchanged) {
-  start_sim(0);
+  launch_sim(0);
   ASSERT_TRUE(drv::connect(sim_com, 0));
   ecu_sim::param_image image{};
   image.fill(0x77);
@@ -185,7 +159,7 @@ pauses_t pauses_of(const ecu_sim::frame_bytes& f) {
 }
 
 TEST_F(LinkSim, FramesKeepThePausesOfTheProtocol) {
-  start_sim(0);
+  launch_sim(0);
   ASSERT_TRUE(drv::connect(sim_com, 0));
   drv::param_image[0x1F0] = 0x42;
   drv::put_le_word(&drv::param_image[2 * 300], 0xA55A);

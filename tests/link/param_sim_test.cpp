@@ -27,14 +27,11 @@
 #include "link/senders.h"
 #include "tests/link/default_set.h"
 #include "tests/link/param_wire.h"
-#include "tools/ecu_sim/simulator.h"
+#include "tests/link/sim_fixture.h"
 
 namespace {
 
-constexpr unsigned sim_com = 9;
-
-struct ParamSim : ::testing::Test {
-  std::unique_ptr<ecu_sim::simulator> sim;
+struct ParamSim : SimFixture {
   progress_probe progress;
 
   void SetUp() override {
@@ -42,24 +39,10 @@ struct ParamSim : ::testing::Test {
     drv::set_tick_lengths(0);
     drv::set_progress_bar(&progress);
   }
-  void start_sim(int variant) {
-    ecu_sim::options o;
-    o.variant = variant;
-    o.hw_code = 0x27;
-    o.sw_version = 4;
-    sim = std::make_unique<ecu_sim::simulator>(o);
-    sim->start();
-    sim->set_animate(false);
-    const std::string ports = "COM" + std::to_string(sim_com) + "=" + sim->slave_path();
-    setenv("TALVOR_PORTS", ports.c_str(), 1);
-    ASSERT_TRUE(drv::connect(sim_com, static_cast<std::uint8_t>(variant)));
-  }
+  void start_sim(int variant) { launch_connected(variant, false); }
   void TearDown() override {
     drv::set_progress_bar(nullptr);
-    drv::disconnect();
-    if (sim) sim->stop();
-    unsetenv("TALVOR_PORTS");
-    drv::set_tick_lengths(0);
+    SimFixture::TearDown();
     ParamWire::clear_blocks();
   }
   // The frames the simulator took since the last call, once it is quiet.

@@ -14,6 +14,7 @@
 #include "link/conversions.h"
 #include "link/progress.h"
 #include "link/serial_io.h"
+#include "tests/link/mirrored_blocks.h"
 #include "tests/link/pty_peer.h"
 
 using bytes_t = std::vector<std::uint8_t>;
@@ -68,13 +69,8 @@ struct ParamWire : ::testing::Test {
     clear_blocks();
   }
   static void clear_blocks() {
-    drv::param_image.fill(0);
+    zero_mirrored_blocks();
     drv::staging_image.fill(0);
-    drv::readings.fill(0);
-    drv::obd_data.fill(0);
-    drv::error_memory.fill(0);
-    drv::mapping_table.fill(0);
-    drv::mapping_grid.fill(0);
     drv::ident_hw_code = 0;
     drv::ident_sw_version = 0;
     drv::online = false;

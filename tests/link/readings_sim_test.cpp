@@ -24,38 +24,16 @@
 #include "link/readings.h"
 #include "link/requests.h"
 #include "link/work_time.h"
-#include "tools/ecu_sim/simulator.h"
+#include "tests/link/sim_fixture.h"
 
 namespace {
 
-constexpr unsigned sim_com = 9;
-
-struct ReadingsSim : ::testing::Test {
-  std::unique_ptr<ecu_sim::simulator> sim;
-
+struct ReadingsSim : SimFixture {
   void start_sim(int variant) {
-    ecu_sim::options o;
-    o.variant = variant;
-    o.hw_code = 0x27;
-    o.sw_version = 4;
-    sim = std::make_unique<ecu_sim::simulator>(o);
-    sim->start();
-    const std::string ports = "COM" + std::to_string(sim_com) + "=" + sim->slave_path();
-    setenv("TALVOR_PORTS", ports.c_str(), 1);
-    ASSERT_TRUE(drv::connect(sim_com, static_cast<std::uint8_t>(variant)));
-    drv::set_online(true);
+    if (launch_connected(variant)) drv::set_online(true);
   }
   void TearDown() override {
-    drv::disconnect();
-    if (sim) sim->stop();
-    unsetenv("TALVOR_PORTS");
-    drv::set_tick_lengths(0);
-    drv::param_image.fill(0);
-    drv::readings.fill(0);
-    drv::error_memory.fill(0);
-    drv::mapping_table.fill(0);
-    drv::mapping_grid.fill(0);
-    drv::obd_data.fill(0);
+    SimFixture::TearDown();
     drv::drv_exp::clear();
     drv::emulation_request_dirty = false;
   }

@@ -11,6 +11,7 @@
 #include "link/connection.h"
 #include "link/conversions.h"
 #include "link/serial_io.h"
+#include "tests/link/mirrored_blocks.h"
 #include "tests/link/pty_peer.h"
 
 struct WireTest : ::testing::Test {
@@ -29,12 +30,7 @@ struct WireTest : ::testing::Test {
     reset_blocks();
   }
   static void reset_blocks() {
-    drv::param_image.fill(0);
-    drv::readings.fill(0);
-    drv::obd_data.fill(0);
-    drv::error_memory.fill(0);
-    drv::mapping_table.fill(0);
-    drv::mapping_grid.fill(0);
+    zero_mirrored_blocks();
   }
   // Everything sent since the last call.
   std::vector<std::uint8_t> sent() const { return peer.drain(15); }

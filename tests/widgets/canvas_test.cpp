@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "grid_test_app.h"
+#include "tests/widgets/test_app.h"
 #include "widgets/colors.h"
 
 namespace {
@@ -15,7 +15,7 @@ constexpr QRgb white = 0xFFFFFFFF;
 class CanvasGeometry : public ::testing::Test {
  protected:
   void SetUp() override {
-    grid_test_app();
+    widgets_test_app();
     img = QImage(40, 40, QImage::Format_RGB32);
     img.fill(white);
     painter = std::make_unique<QPainter>(&img);
@@ -30,7 +30,7 @@ class CanvasGeometry : public ::testing::Test {
   QRgb at(int x, int y) const { return img.pixel(x, y) | 0xFF000000; }
 
   struct app_first {
-    app_first() { grid_test_app(); }
+    app_first() { widgets_test_app(); }
   } app_;  // before the canvas makes its font
   QImage img;
   std::unique_ptr<QPainter> painter;
@@ -193,7 +193,7 @@ TEST_F(CanvasGeometry, EllipseStaysInsideItsBox) {
 }
 
 TEST(Colors, ClassLibraryValuesConvertInOnePlace) {
-  grid_test_app();
+  widgets_test_app();
   EXPECT_EQ(to_qcolor(0x0000FF), QColor(255, 0, 0));
   EXPECT_EQ(to_qcolor(0xCDC5BE), QColor(0xBE, 0xC5, 0xCD));
   EXPECT_EQ(to_tcolor(QColor(0xBE, 0xC5, 0xCD)), 0xCDC5BEu);

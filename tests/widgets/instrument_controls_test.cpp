@@ -2,7 +2,7 @@
 // what a change from code does not.
 #include "widgets/ab_controls.h"
 
-#include "tests/widgets/instrument_test_app.h"
+#include "tests/widgets/test_app.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,7 +20,7 @@ namespace {
 
 class Instruments : public ::testing::Test {
  protected:
-  void SetUp() override { instrument_test_app(); }
+  void SetUp() override { widgets_test_app(); }
 };
 
 // Runs the event loop until `done` holds or `limit_ms` passed.

@@ -2,7 +2,7 @@
 // folder for a look at how they draw.
 #include "widgets/ab_controls.h"
 
-#include "tests/widgets/instrument_test_app.h"
+#include "tests/widgets/test_app.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +30,7 @@ QLabel* caption(QWidget* parent, const QString& text, int x, int y, int w = 160)
 }  // namespace
 
 TEST(InstrumentGallery, ShowsEveryControl) {
-  instrument_test_app();
+  widgets_test_app();
   QWidget window;
   window.resize(1040, 700);
   QPalette pal = window.palette();

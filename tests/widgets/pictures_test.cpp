@@ -1,6 +1,6 @@
 #include "widgets/pictures.h"
 
-#include "services_test_app.h"
+#include "tests/widgets/test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 using namespace widgets;
 
 TEST(Pictures, PagePicturesAreJpegsOfTheirSize) {
-  services_test_app();
+  widgets_test_app();
   for (int i = 0; i < page_picture_count; ++i) {
     const auto page = static_cast<page_picture_t>(i);
     SCOPED_TRACE(page_picture_path(page).toStdString());
@@ -33,7 +33,7 @@ double luminance(const QImage& img, QPointF at) {
 }
 
 TEST(Pictures, BusyFramesTurnClockwise) {
-  services_test_app();
+  widgets_test_app();
   EXPECT_TRUE(busy_frame(-1).isNull());
   EXPECT_TRUE(busy_frame(busy_frame_count).isNull());
   for (int f = 0; f < busy_frame_count; ++f) {
@@ -58,7 +58,7 @@ TEST(Pictures, BusyFramesTurnClockwise) {
 }
 
 TEST(Pictures, ControlPaintsTheScaledPictureAndClicks) {
-  services_test_app();
+  widgets_test_app();
   picture_control_t control;
   control.resize(64, 58);
   EXPECT_TRUE(control.scaled_picture().isNull());

@@ -1,6 +1,6 @@
 #include "widgets/private_fonts.h"
 
-#include "services_test_app.h"
+#include "tests/widgets/test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 std::string font_folder() { return QCoreApplication::applicationDirPath().toStdString() + "/font"; }
 
 TEST(PrivateFonts, CalibriResolvesToCarlito) {
-  services_test_app();
+  widgets_test_app();
   EXPECT_EQ(widgets::install_private_fonts(font_folder()), 4);
   EXPECT_TRUE(QFontDatabase::families().contains("Carlito"));
   EXPECT_TRUE(QFont::substitutes("Calibri").contains("Carlito", Qt::CaseInsensitive));
@@ -35,7 +35,7 @@ TEST(PrivateFonts, CalibriResolvesToCarlito) {
 }
 
 TEST(PrivateFonts, MissingFilesAreSkipped) {
-  services_test_app();
+  widgets_test_app();
   char tmpl[] = "/tmp/fonts_test_XXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
   EXPECT_EQ(widgets::install_private_fonts(tmpl), 0);

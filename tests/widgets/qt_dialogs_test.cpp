@@ -1,6 +1,6 @@
 #include "widgets/qt_dialogs.h"
 
-#include "services_test_app.h"
+#include "tests/widgets/test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ void press_key(QWidget* w, int key) {
 }
 
 TEST(QtMessageBox, ButtonsIconsAndAnswers) {
-  services_test_app();
+  widgets_test_app();
   struct case_t {
     const char* name;
     std::uint32_t style;
@@ -103,7 +103,7 @@ TEST(QtMessageBox, ButtonsIconsAndAnswers) {
 }
 
 TEST(QtMessageBox, InstalledBehindTheSeam) {
-  services_test_app();
+  widgets_test_app();
   widgets::install_qt_dialogs();
   msgbox_t box(0, 0, mb_yesno | mb_iconwarning);
   box.caption = "Reset settings";
@@ -122,7 +122,7 @@ TEST(QtMessageBox, InstalledBehindTheSeam) {
 class QtFileDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    services_test_app();
+    widgets_test_app();
     char tmpl[] = "/tmp/file_dialog_test_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     dir_ = tmpl;

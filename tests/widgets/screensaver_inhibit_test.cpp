@@ -1,6 +1,6 @@
 #include "widgets/screensaver_inhibit.h"
 
-#include "services_test_app.h"
+#include "tests/widgets/test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ bool wait_until(const std::function<bool()>& done) {
 class Inhibit : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    services_test_app();
+    widgets_test_app();
     daemon_ = new QProcess;
     daemon_->start("dbus-daemon", {"--session", "--nofork", "--print-address"});
     if (!daemon_->waitForStarted(5000) || !daemon_->waitForReadyRead(5000)) return;
@@ -138,7 +138,7 @@ TEST_F(Inhibit, NoServiceNoInhibition) {
 }
 
 TEST(InhibitWithoutBus, NothingHappens) {
-  services_test_app();
+  widgets_test_app();
   const QDBusConnection none = QDBusConnection::connectToBus("unix:path=/nonexistent/bus", "nobus");
   screensaver_inhibitor_t inhibitor("TALVOR", "Controller set-up", none);
   EXPECT_TRUE(inhibitor.settled());

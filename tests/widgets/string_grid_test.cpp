@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "grid_test_app.h"
+#include "tests/widgets/test_app.h"
 #include "widgets/popup_menu.h"
 
 namespace {
@@ -70,7 +70,7 @@ class StringGrid : public ::testing::Test {
   }
 
   struct app_first {
-    app_first() { grid_test_app(); }
+    app_first() { widgets_test_app(); }
   } app_;  // before any widget member
   TStringGrid grid;
   recorder rec;
