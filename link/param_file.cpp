@@ -6,13 +6,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "link/param_image.h"
 #include "link/params.h"
+#include "platform/file_write.h"
 
 namespace drv {
 
@@ -34,17 +35,6 @@ mode_t mode_for(const std::string& path) {
   return 0666 & ~mask;
 }
 
-bool write_all(int fd, const std::uint8_t* data, std::size_t count) {
-  while (count > 0) {
-    const ssize_t n = ::write(fd, data, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool save_param_file(const std::string& path) {
@@ -60,9 +50,10 @@ bool save_param_file(const std::string& path) {
   temp.insert(temp.end(), suffix, suffix + sizeof suffix);
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return true;
-  bool ok = ::fchmod(fd, mode_for(path)) == 0 && write_all(fd, bytes.data(), bytes.size()) &&
-            ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
+  // Written and closed even when fchmod failed; a failed save removes the file.
+  bool ok = ::fchmod(fd, mode_for(path)) == 0;
+  const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  ok = platform::write_and_close(fd, data, platform::sync_t::durable) && ok;
   // The new file takes the old one's place only once it is whole.
   ok = ok && std::rename(temp.data(), path.c_str()) == 0;
   if (!ok) ::unlink(temp.data());

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-bool write_and_close(int fd, std::string_view data) {
+bool write_and_close(int fd, std::string_view data, sync_t sync) {
   bool ok = true;
   const char* p = data.data();
   std::size_t count = data.size();
@@ -20,6 +20,7 @@ bool write_and_close(int fd, std::string_view data) {
     p += n;
     count -= static_cast<std::size_t>(n);
   }
+  if (ok && sync == sync_t::durable && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   return ok;
 }

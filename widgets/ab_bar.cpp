@@ -1,7 +1,5 @@
 #include "widgets/ab_controls.h"
 
-#include "platform/float_format.h"
-
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -39,39 +37,16 @@ QFont smaller(const QFont& f, double k) {
 
 }  // namespace
 
-ab_bar_base_t::ab_bar_base_t(QWidget* parent) : QWidget(parent), bar_font_(font()) {}
-
-void ab_bar_base_t::setValue(double v) {
-  if (v == value_) return;
-  value_ = v;
-  update();
-}
-
-void ab_bar_base_t::setRange(double from, double to) {
-  from_ = from;
-  to_ = to;
-  update();
-}
+ab_bar_base_t::ab_bar_base_t(QWidget* parent) : ab_ranged_base_t(parent, "##0.00"), bar_font_(font()) {}
 
 void ab_bar_base_t::setName(const QString& s) {
   name_ = s;
   update();
 }
 
-void ab_bar_base_t::setUnit(const QString& s) {
-  unit_ = s;
-  update();
-}
-
-void ab_bar_base_t::setFormat(const QString& f) {
-  format_ = f;
-  update();
-}
-
 QString ab_bar_base_t::valueText() const {
-  if (format_.isEmpty()) return {};
-  QString t = QString::fromStdString(platform::format_float(format_.toStdString(), value_));
-  if (!unit_.isEmpty()) t += ' ' + unit_;
+  QString t = formatted_value();
+  if (!format_.isEmpty() && !unit_.isEmpty()) t += ' ' + unit_;
   return t;
 }
 
@@ -97,24 +72,6 @@ void ab_bar_base_t::setBarColor(const QColor& c) {
 void ab_bar_base_t::setScaleVisible(bool on) {
   scale_visible_ = on;
   update();
-}
-
-void ab_bar_base_t::setSectors(std::vector<ab_sector_t> s) {
-  sectors_ = std::move(s);
-  update();
-}
-
-std::optional<int> ab_bar_base_t::valueDigit() const {
-  return instr::sector_digit(value_, from_, to_);
-}
-
-int ab_bar_base_t::sectorOfValue() const {
-  const std::optional<int> d = valueDigit();
-  if (!d) return 0;
-  std::vector<instr::digit_span_t> spans;
-  spans.reserve(sectors_.size());
-  for (const ab_sector_t& s : sectors_) spans.push_back({s.from_digit, s.to_digit});
-  return instr::sector_of_digit(*d, spans);
 }
 
 QColor ab_bar_base_t::color_at(double fraction) const {

@@ -1,5 +1,8 @@
-// Label and gradient; the other controls of ab_controls.h have files of their own.
+// The ranged instruments' shared state, label and gradient; the other controls
+// of ab_controls.h have files of their own.
 #include "widgets/ab_controls.h"
+
+#include "platform/float_format.h"
 
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -8,6 +11,54 @@
 
 #include <algorithm>
 #include <cmath>
+
+ab_ranged_base_t::ab_ranged_base_t(QWidget* parent, const QString& format)
+    : QWidget(parent), format_(format) {}
+
+void ab_ranged_base_t::setValue(double v) {
+  if (v == value_) return;
+  value_ = v;
+  update();
+}
+
+void ab_ranged_base_t::setRange(double from, double to) {
+  from_ = from;
+  to_ = to;
+  update();
+}
+
+void ab_ranged_base_t::setUnit(const QString& s) {
+  unit_ = s;
+  update();
+}
+
+void ab_ranged_base_t::setFormat(const QString& f) {
+  format_ = f;
+  update();
+}
+
+QString ab_ranged_base_t::formatted_value() const {
+  if (format_.isEmpty()) return {};
+  return QString::fromStdString(platform::format_float(format_.toStdString(), value_));
+}
+
+void ab_ranged_base_t::setSectors(std::vector<ab_sector_t> s) {
+  sectors_ = std::move(s);
+  update();
+}
+
+std::optional<int> ab_ranged_base_t::valueDigit() const {
+  return instr::sector_digit(value_, from_, to_);
+}
+
+int ab_ranged_base_t::sectorOfValue() const {
+  const std::optional<int> d = valueDigit();
+  if (!d) return 0;
+  std::vector<instr::digit_span_t> spans;
+  spans.reserve(sectors_.size());
+  for (const ab_sector_t& s : sectors_) spans.push_back({s.from_digit, s.to_digit});
+  return instr::sector_of_digit(*d, spans);
+}
 
 TAbLabel::TAbLabel(QWidget* parent) : QLabel(parent) {}
 

@@ -57,8 +57,9 @@
 
 class QLineEdit;
 
-// Shared state of the two bar instruments; not used on its own.
-class ab_bar_base_t : public QWidget {
+// Value, range, unit, format and coloured sectors shared by the bars, the
+// dials and the thermometer; not used on its own.
+class ab_ranged_base_t : public QWidget {
   Q_OBJECT
  public:
   double value() const { return value_; }
@@ -69,14 +70,44 @@ class ab_bar_base_t : public QWidget {
   void setValueTo(double v) { setRange(from_, v); }
   void setRange(double from, double to);
 
-  // Signal name and unit shown with the value.
-  QString name() const { return name_; }
-  void setName(const QString& s);
   QString unit() const { return unit_; }
   void setUnit(const QString& s);
   // Format of the value text; an empty format shows no value text.
   QString format() const { return format_; }
   void setFormat(const QString& f);
+
+  // Coloured sectors in digits 0 .. 1000 of the range.
+  const std::vector<ab_sector_t>& sectors() const { return sectors_; }
+  void setSectors(std::vector<ab_sector_t> s);
+  // The value's digit on the 0 .. 1000 scale, rounded to the nearest.
+  std::optional<int> valueDigit() const;
+  // 1-based sector holding the value, 0 when none does (also for a value
+  // outside the range).
+  int sectorOfValue() const;
+  bool valueInSector(int sector) const { return sector > 0 && sectorOfValue() == sector; }
+  // Where the bar, needle or column stands, 0 .. 1 of the range.
+  double fraction() const { return instr::range_fraction(value_, from_, to_); }
+
+ protected:
+  ab_ranged_base_t(QWidget* parent, const QString& format);
+  // The value in the format, without the unit; empty for an empty format.
+  QString formatted_value() const;
+
+  double value_ = 0;
+  double from_ = 0;
+  double to_ = 100;
+  QString unit_;
+  QString format_;
+  std::vector<ab_sector_t> sectors_;
+};
+
+// Shared state of the two bar instruments; not used on its own.
+class ab_bar_base_t : public ab_ranged_base_t {
+  Q_OBJECT
+ public:
+  // Signal name shown with the value.
+  QString name() const { return name_; }
+  void setName(const QString& s);
   // Text shown for the value: the formatted value and the unit.
   QString valueText() const;
 
@@ -89,23 +120,11 @@ class ab_bar_base_t : public QWidget {
   int barMinHeight() const { return min_height_; }
   void setBarMinHeight(int px);
 
+  // Colour of the bar outside the sectors; inside one it takes the sector's.
   QColor barColor() const { return bar_color_; }
   void setBarColor(const QColor& c);
   bool isScaleVisible() const { return scale_visible_; }
   void setScaleVisible(bool on);
-
-  // Coloured sectors in digits 0 .. 1000 of the range; the bar takes the
-  // colour of the sector each part of it lies in.
-  const std::vector<ab_sector_t>& sectors() const { return sectors_; }
-  void setSectors(std::vector<ab_sector_t> s);
-  // The value's digit on the 0 .. 1000 scale, rounded to the nearest.
-  std::optional<int> valueDigit() const;
-  // 1-based sector holding the value, 0 when none does (also for a value
-  // outside the range).
-  int sectorOfValue() const;
-  bool valueInSector(int sector) const { return sector > 0 && sectorOfValue() == sector; }
-  // Where the bar ends, 0 .. 1 of the range.
-  double fraction() const { return instr::range_fraction(value_, from_, to_); }
 
  protected:
   explicit ab_bar_base_t(QWidget* parent);
@@ -114,17 +133,11 @@ class ab_bar_base_t : public QWidget {
   void paint_vertical(QPainter& p, const QRectF& area);
   QColor color_at(double fraction) const;
 
-  double value_ = 0;
-  double from_ = 0;
-  double to_ = 100;
   QString name_;
-  QString unit_;
-  QString format_ = "##0.00";
   QFont bar_font_;
   int min_height_ = 0;
   QColor bar_color_{40, 170, 60};
   bool scale_visible_ = true;
-  std::vector<ab_sector_t> sectors_;
 };
 
 // Bar instrument: horizontal when wider than high, else vertical.
@@ -339,24 +352,12 @@ class TAbToggleSwitch : public QWidget {
   QColor on_{60, 190, 70};
 };
 
-// Dial instruments share the value, range, sectors and fonts.
-class ab_dial_base_t : public QWidget {
+// Dial instruments share the fonts and the scale's division.
+class ab_dial_base_t : public ab_ranged_base_t {
   Q_OBJECT
  public:
-  double value() const { return value_; }
-  void setValue(double v);
-  double valueFrom() const { return from_; }
-  double valueTo() const { return to_; }
-  void setValueFrom(double v) { setRange(v, to_); }
-  void setValueTo(double v) { setRange(from_, v); }
-  void setRange(double from, double to);
-
-  QString unit() const { return unit_; }
-  void setUnit(const QString& s);
-  // Format of the digital reading; empty hides it.
-  QString format() const { return format_; }
-  void setFormat(const QString& f);
-  QString valueText() const;
+  // The digital reading: the formatted value without the unit.
+  QString valueText() const { return formatted_value(); }
 
   QFont unitFont() const { return unit_font_; }
   void setUnitFont(const QFont& f);
@@ -365,29 +366,18 @@ class ab_dial_base_t : public QWidget {
   void setScaleFont(const QFont& f);
   void setScaleFontHeight(int height);
 
-  const std::vector<ab_sector_t>& sectors() const { return sectors_; }
-  void setSectors(std::vector<ab_sector_t> s);
   // Most major intervals of the scale; the steps are picked to be round.
   int maxMajorTicks() const { return max_major_; }
   void setMaxMajorTicks(int n);
 
-  // Where the needle or column stands, 0 .. 1 of the scale.
-  double fraction() const { return instr::range_fraction(value_, from_, to_); }
-
  protected:
   explicit ab_dial_base_t(QWidget* parent);
 
-  double value_ = 0;
-  double from_ = 0;
-  double to_ = 100;
-  QString unit_;
-  QString format_;
   QFont unit_font_;
   QFont scale_font_;
   // Until the program sets a font, the dial sizes its texts to itself.
   bool unit_font_set_ = false;
   bool scale_font_set_ = false;
-  std::vector<ab_sector_t> sectors_;
   int max_major_ = 8;
 };
 

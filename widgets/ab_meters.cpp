@@ -1,7 +1,5 @@
 #include "widgets/ab_controls.h"
 
-#include "platform/float_format.h"
-
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -143,34 +141,7 @@ void readout(QPainter& p, const QPointF& centre, const QString& text, const QFon
 }  // namespace
 
 ab_dial_base_t::ab_dial_base_t(QWidget* parent)
-    : QWidget(parent), unit_font_(font()), scale_font_(font()) {}
-
-void ab_dial_base_t::setValue(double v) {
-  if (v == value_) return;
-  value_ = v;
-  update();
-}
-
-void ab_dial_base_t::setRange(double from, double to) {
-  from_ = from;
-  to_ = to;
-  update();
-}
-
-void ab_dial_base_t::setUnit(const QString& s) {
-  unit_ = s;
-  update();
-}
-
-void ab_dial_base_t::setFormat(const QString& f) {
-  format_ = f;
-  update();
-}
-
-QString ab_dial_base_t::valueText() const {
-  if (format_.isEmpty()) return {};
-  return QString::fromStdString(platform::format_float(format_.toStdString(), value_));
-}
+    : ab_ranged_base_t(parent, QString()), unit_font_(font()), scale_font_(font()) {}
 
 void ab_dial_base_t::setUnitFont(const QFont& f) {
   unit_font_ = f;
@@ -190,11 +161,6 @@ void ab_dial_base_t::setScaleFont(const QFont& f) {
 
 void ab_dial_base_t::setScaleFontHeight(int height) {
   setScaleFont(ab_font_with_height(scale_font_, height, font()));
-}
-
-void ab_dial_base_t::setSectors(std::vector<ab_sector_t> s) {
-  sectors_ = std::move(s);
-  update();
 }
 
 void ab_dial_base_t::setMaxMajorTicks(int n) {

@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "tests/layout/layout_test_app.h"
+#include "tests/widgets/test_app.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using screen_t = main_layout_t::screen_t;
 
 // A plain window with the main window's frame panels and pages.
 struct stand_in_t {
-  QApplication& app = layout_test_app();  // before any widget
+  QApplication& app = widgets_test_app();  // before any widget
   std::unique_ptr<QWidget> form = std::make_unique<QWidget>();
   QWidget* all = new QWidget(form.get());
   QWidget* left = new QWidget(all);

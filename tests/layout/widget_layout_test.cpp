@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "tests/layout/layout_test_app.h"
+#include "tests/widgets/test_app.h"
 #include "widgets/ab_common.h"
 #include "widgets/ab_controls.h"
 #include "widgets/string_grid.h"
@@ -19,7 +19,7 @@ namespace {
 class LayoutApply : public ::testing::Test {
  protected:
   void SetUp() override {
-    layout_test_app();
+    widgets_test_app();
     window = std::make_unique<QWidget>();
     window->resize(805, 695);
     panel = new QWidget(window.get());
@@ -309,7 +309,7 @@ TEST_F(LayoutApply, EachApplySetsTheFontAgain) {
 }
 
 TEST(LayoutMainWindow, CentralPanelFillsTheAreaUnderTheMenu) {
-  layout_test_app();
+  widgets_test_app();
   QMainWindow form;
   form.menuBar()->addMenu("File");
   auto* all = new QWidget;
@@ -334,7 +334,7 @@ TEST(LayoutMainWindow, CentralPanelFillsTheAreaUnderTheMenu) {
 }
 
 TEST(LayoutFonts, LogicalHeightIsKept) {
-  layout_test_app();
+  widgets_test_app();
   QLabel label;
   EXPECT_EQ(font_height(&label), 0);
   set_font_height(&label, 18);

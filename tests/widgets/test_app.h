@@ -1,5 +1,6 @@
-// One QApplication for the GUI tests of the widgets, and the mouse and key
-// events they send; reuses an application another test of the binary made.
+// One QApplication for the GUI tests of the widgets and the layout, and the
+// mouse and key events they send; reuses an application another test of the
+// binary made.
 #pragma once
 
 #include <QApplication>
