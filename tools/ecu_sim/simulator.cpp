@@ -232,6 +232,13 @@ void simulator::read_input() {
   while (input_.size() - i >= drv::frame_length) {
     const std::uint8_t* b = input_.data() + i;
     if (b[5] == drv::frame_end && b[4] == drv::frame_checksum(b)) {
+      // Counted before the frame is answered, so whoever reads the answer
+      // sees the garbage that came before it.
+      if (dropped) {
+        std::lock_guard lock(mu_);
+        stats_.garbage_bytes += dropped;
+        dropped = 0;
+      }
       frame_bytes f;
       std::copy_n(b, drv::frame_length, f.begin());
       handle_frame(f);
