@@ -32,5 +32,12 @@ inline void put_le_word(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v);
   p[1] = static_cast<std::uint8_t>(v >> 8);
 }
+inline std::uint32_t le_dword(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(le_word(p)) | (static_cast<std::uint32_t>(le_word(p + 2)) << 16);
+}
+inline void put_le_dword(std::uint8_t* p, std::uint32_t v) {
+  put_le_word(p, static_cast<std::uint16_t>(v));
+  put_le_word(p + 2, static_cast<std::uint16_t>(v >> 16));
+}
 
 }  // namespace drv

@@ -236,9 +236,9 @@ std::int32_t add_difp_enrich(unsigned p, std::int32_t d) {
                           static_cast<long double>(difp_percent(enrich_curve, p)) + d);
 }
 
-bool difp_enrich_axis_flag() { return false; }
-bool difp_offset_axis_flag() { return true; }
-bool difp_min_inj_axis_flag() { return false; }
+bool difp_enrich_axis_flag() { return enrich_curve.widens_in_front; }
+bool difp_offset_axis_flag() { return offset_curve.widens_in_front; }
+bool difp_min_inj_axis_flag() { return min_inj_curve.widens_in_front; }
 
 std::int32_t get_map_correction(unsigned cell) {
   return correction_at(map_base + clamp_point(cell, map_rows));

@@ -47,6 +47,11 @@ std::int32_t to_int32(long double x) {
                                                     std::numeric_limits<std::int32_t>::max())));
 }
 
+std::uint16_t fit_word(long double raw) {
+  if (std::isnan(raw)) return 0;
+  return static_cast<std::uint16_t>(std::trunc(clamp(raw, 0, 65535)));
+}
+
 unsigned clamp_point(unsigned point, unsigned count) {
   return point < 1 ? 1 : (point > count ? count : point);
 }

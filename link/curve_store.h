@@ -18,6 +18,8 @@ bool set_switch(unsigned byte, unsigned bit, bool on, unsigned pause);
 
 // Truncated toward zero and held within 32 bits (not-a-number gives 0).
 std::int32_t to_int32(long double x);
+// Truncated into 0..65535 (not-a-number gives 0).
+std::uint16_t fit_word(long double raw);
 // A 1-based point clamped into 1..count.
 unsigned clamp_point(unsigned point, unsigned count);
 

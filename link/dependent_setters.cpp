@@ -4,6 +4,7 @@
 
 #include "link/blocks.h"
 #include "link/conversions.h"
+#include "link/curve_store.h"
 #include "link/map_axes.h"
 #include "link/numeric.h"
 #include "link/param_table.h"
@@ -79,16 +80,8 @@ void set_bit(unsigned byte, unsigned bit, bool on) {
 void send_word_at(unsigned byte) { write_param_word(static_cast<std::uint16_t>(byte / 2)); }
 
 void store_word_and_send(unsigned byte, std::uint16_t value) {
-  put_le_word(&param_image[byte], value);
-  send_word_at(byte);
-  pause_ms(setter_pause_ms);
+  write_image_word(byte, value, setter_pause_ms);
 }
-
-std::uint16_t fit_word(long double raw) {
-  return static_cast<std::uint16_t>(std::trunc(clamp(raw, 0, 65535)));
-}
-
-int limit_int(int x, int lo, int hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
 }  // namespace
 
@@ -160,10 +153,7 @@ bool set_valvetronic(bool on) {
     const double ms = on ? 0.0 : valvetronic_vector[point - 1];
     const auto ticks = static_cast<std::int16_t>(
         clamp(ms_to_ticks(static_cast<float>(ms), vector_tick_flag), -32768, 32767));
-    const unsigned at = manifold_vec_type1 + point - 1;
-    param_image[at] = static_cast<std::uint8_t>(static_cast<std::int8_t>(ticks / 10));
-    write_param_sbyte(static_cast<std::uint16_t>(at));
-    pause_ms(setter_pause_ms);
+    write_image_sbyte(manifold_vec_type1 + point - 1, ticks / 10, setter_pause_ms);
     progress_step();
   }
   return on;
@@ -260,7 +250,7 @@ double set_cylinder_time(double seconds) {
 }
 
 std::uint8_t set_heat_mode(int mode) {
-  const auto x = static_cast<std::uint8_t>(limit_int(mode, 0, 3));
+  const auto x = static_cast<std::uint8_t>(clamp(mode, 0, 3));
   if (x == get_heat_mode()) return x;
   set_bit(heat_bit_byte, 3, (x & 1) != 0);
   const std::uint16_t count =

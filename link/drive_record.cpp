@@ -31,14 +31,10 @@ constexpr unsigned head_bytes = 8;
 
 using header_t = std::array<std::uint8_t, file_header_size>;
 
-std::uint32_t header_word(const header_t& h, unsigned k) {
-  return static_cast<std::uint32_t>(le_word(&h[4 * k])) |
-         (static_cast<std::uint32_t>(le_word(&h[4 * k + 2])) << 16);
-}
+std::uint32_t header_word(const header_t& h, unsigned k) { return le_dword(&h[4 * k]); }
 
 void put_header_word(header_t& h, unsigned k, std::uint32_t value) {
-  put_le_word(&h[4 * k], static_cast<std::uint16_t>(value));
-  put_le_word(&h[4 * k + 2], static_cast<std::uint16_t>(value >> 16));
+  put_le_dword(&h[4 * k], value);
 }
 
 // Writes everything to an open file and makes it durable; false on any

@@ -5,9 +5,8 @@
 
 #include "link/blocks.h"
 #include "link/conversions.h"
-#include "link/numeric.h"
-#include "link/pause.h"
-#include "link/senders.h"
+#include "link/curve_store.h"
+#include "link/params.h"
 
 namespace drv {
 
@@ -17,7 +16,6 @@ constexpr unsigned inj_time_base = 0x1F8;  // breakpoint i at base + 2i
 constexpr unsigned rpm_base = 0x1E8;
 constexpr unsigned inj_time_points = 16;
 constexpr unsigned rpm_points = 8;
-constexpr unsigned rpm_type_offset = 0x7D;
 constexpr int axis_tick_flag = 1;
 constexpr double end_point_factor = 1.1;
 constexpr double inj_time_threshold = 0.01;
@@ -25,11 +23,6 @@ constexpr long double rpm_threshold = 10;
 constexpr unsigned rpm_pause_ms = 5;
 
 std::uint16_t breakpoint(unsigned base, unsigned i) { return le_word(&param_image[base + 2 * i]); }
-
-std::uint16_t fit_word(long double raw) {
-  if (std::isnan(raw)) return 0;
-  return static_cast<std::uint16_t>(std::trunc(clamp(raw, 0, 65535)));
-}
 
 }  // namespace
 
@@ -42,9 +35,8 @@ long double get_inj_time_axis(unsigned i) {
 double set_inj_time_axis(unsigned i, double ms) {
   if (i == 0 || i > inj_time_points) return ms;
   if (!(std::fabs(ms - get_inj_time_axis(i)) >= inj_time_threshold)) return ms;
-  const unsigned at = inj_time_base + 2 * i;
-  put_le_word(&param_image[at], fit_word(ms_to_ticks(static_cast<float>(ms), axis_tick_flag)));
-  write_param_word(static_cast<std::uint16_t>(at / 2));
+  write_image_word(inj_time_base + 2 * i,
+                   fit_word(ms_to_ticks(static_cast<float>(ms), axis_tick_flag)), 0);
   return ms;
 }
 
@@ -69,17 +61,14 @@ std::uint32_t get_rpm_axis(unsigned i) {
     return static_cast<std::uint32_t>(
         std::trunc(static_cast<long double>(end_point_factor) * get_rpm_axis(rpm_points)));
   }
-  return count_to_rpm(breakpoint(rpm_base, i), param_image[rpm_type_offset]);
+  return count_to_rpm(breakpoint(rpm_base, i), get_rpm_type());
 }
 
 std::uint32_t set_rpm_axis(unsigned i, std::uint32_t rpm) {
   if (i == 0 || i > rpm_points) return rpm;
   const long double moved = static_cast<long double>(rpm) - get_rpm_axis(i);
   if (std::fabs(moved) < rpm_threshold) return rpm;
-  const unsigned at = rpm_base + 2 * i;
-  put_le_word(&param_image[at], fit_word(rpm_to_count(rpm, param_image[rpm_type_offset])));
-  write_param_word(static_cast<std::uint16_t>(at / 2));
-  pause_ms(rpm_pause_ms);
+  write_image_word(rpm_base + 2 * i, fit_word(rpm_to_count(rpm, get_rpm_type())), rpm_pause_ms);
   return rpm;
 }
 

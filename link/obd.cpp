@@ -3,6 +3,7 @@
 #include <array>
 
 #include "link/blocks.h"
+#include "link/curve_store.h"
 #include "link/pause.h"
 #include "link/readings_fields.h"
 #include "link/senders.h"
@@ -24,10 +25,7 @@ constexpr unsigned status_offset = 0x08;
 constexpr unsigned codes_offset = 0x2C;
 constexpr unsigned last_chunk_position = 80;
 
-std::uint32_t obd_dword(unsigned offset) {
-  return static_cast<std::uint32_t>(le_word(&obd_data[offset])) |
-         (static_cast<std::uint32_t>(le_word(&obd_data[offset + 2])) << 16);
-}
+std::uint32_t obd_dword(unsigned offset) { return le_dword(&obd_data[offset]); }
 
 bool status_bit(unsigned bit) { return ((obd_data[status_offset] >> bit) & 1u) != 0; }
 
@@ -109,11 +107,7 @@ bool set_obd_invert(bool invert) {
 std::uint8_t get_obd_hold_value() { return param_image[obd_hold_offset]; }
 
 std::uint8_t set_obd_hold_value(std::uint8_t value) {
-  if (value != get_obd_hold_value()) {
-    param_image[obd_hold_offset] = value;
-    write_param_byte(obd_hold_offset);
-    pause_ms(setter_pause_ms);
-  }
+  if (value != get_obd_hold_value()) write_image_byte(obd_hold_offset, value, setter_pause_ms);
   return value;
 }
 

@@ -21,11 +21,6 @@ namespace {
 
 using file_bytes_t = std::array<std::uint8_t, param_file_size>;
 
-void put_le_dword(std::uint8_t* p, std::uint32_t v) {
-  put_le_word(p, static_cast<std::uint16_t>(v));
-  put_le_word(p + 2, static_cast<std::uint16_t>(v >> 16));
-}
-
 // A replaced file keeps its permissions; a new one gets the usual ones.
 mode_t mode_for(const std::string& path) {
   struct stat st {};

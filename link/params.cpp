@@ -4,6 +4,7 @@
 
 #include "link/blocks.h"
 #include "link/connection.h"
+#include "link/curve_store.h"
 #include "link/numeric.h"
 #include "link/param_table.h"
 #include "link/senders.h"
@@ -29,8 +30,6 @@ unsigned lambda_row() {
   const unsigned t = param_image[lambda_type_offset];
   return t < 5 ? t : lambda_fallback_type;
 }
-
-bool bit_of(unsigned byte, unsigned bit) { return (param_image[byte] >> bit) & 1u; }
 
 }  // namespace
 
@@ -202,16 +201,18 @@ std::uint8_t set_injector_order(int injector, int place) {
   return static_cast<std::uint8_t>(param_set(param_id::injector_order, place, injector));
 }
 
-bool get_valvetronic() { return !bit_of(valvetronic_byte_1, 7) && !bit_of(valvetronic_byte_2, 3); }
+bool get_valvetronic() {
+  return !image_bit(valvetronic_byte_1, 7) && !image_bit(valvetronic_byte_2, 3);
+}
 
 std::uint8_t get_heat_mode() {
   const bool rpm_set = le_word(&param_image[heat_rpm_word]) != 0;
-  return static_cast<std::uint8_t>(bit_of(heat_bit_byte, 3) + 2 * rpm_set);
+  return static_cast<std::uint8_t>(image_bit(heat_bit_byte, 3) + 2 * rpm_set);
 }
 
 std::uint8_t get_emission() {
-  if (!bit_of(emission_on_byte, 7)) return 0;
-  return static_cast<std::uint8_t>(1 + bit_of(emission_high_byte, 0));
+  if (!image_bit(emission_on_byte, 7)) return 0;
+  return static_cast<std::uint8_t>(1 + image_bit(emission_high_byte, 0));
 }
 
 std::uint8_t set_emission(int mode) {

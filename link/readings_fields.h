@@ -55,10 +55,7 @@ inline constexpr unsigned gas_work_time = 0xB4;
 inline std::uint8_t byte(unsigned offset) { return readings[offset]; }
 inline std::uint16_t word(unsigned offset) { return le_word(&readings[offset]); }
 inline std::int16_t sword(unsigned offset) { return static_cast<std::int16_t>(word(offset)); }
-inline std::uint32_t dword(unsigned offset) {
-  return static_cast<std::uint32_t>(word(offset)) |
-         (static_cast<std::uint32_t>(word(offset + 2)) << 16);
-}
+inline std::uint32_t dword(unsigned offset) { return le_dword(&readings[offset]); }
 
 // Bit index 0..7 of a cylinder number: 0 reads cylinder 1, 9 and above cylinder 8.
 inline unsigned cylinder_bit(unsigned cylinder) {

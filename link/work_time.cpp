@@ -12,8 +12,7 @@ constexpr unsigned service_counter_offset = 8;  // image words 4 and 5
 constexpr unsigned setter_pause_ms = 5;
 
 void store_service_counter(std::uint32_t value) {
-  put_le_word(&param_image[service_counter_offset], static_cast<std::uint16_t>(value));
-  put_le_word(&param_image[service_counter_offset + 2], static_cast<std::uint16_t>(value >> 16));
+  put_le_dword(&param_image[service_counter_offset], value);
   write_param_dword(service_counter_offset / 2);
   pause_ms(setter_pause_ms);
 }
@@ -34,8 +33,7 @@ long double get_work_share(bool petrol) {
 }
 
 std::uint32_t get_service_counter() {
-  return static_cast<std::uint32_t>(le_word(&param_image[service_counter_offset])) |
-         (static_cast<std::uint32_t>(le_word(&param_image[service_counter_offset + 2])) << 16);
+  return le_dword(&param_image[service_counter_offset]);
 }
 
 std::int64_t get_service_left() {
