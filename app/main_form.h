@@ -233,7 +233,6 @@ class TMainForm : public QMainWindow {
   void collect_windows();
   void request_termination();
   void write_image_to_controller(bool clear_learned);
-  void relayout();
 
   std::vector<page_part_t*> part_list_;
   std::vector<broadcast_window_t*> window_list_;

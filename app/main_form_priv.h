@@ -70,9 +70,6 @@ struct TMainForm::priv_t {
     std::vector<TMap2DForm*> map2d_forms;
     std::multimap<QWidget*, TMap2DForm*> map2d_bindings;
     std::vector<TMap3DForm*> map3d_forms;
-    // Set when the reading after a connect failed; the connect command then
-    // leaves the timer loop unconnected.
-    bool connect_read_failed = false;
 
    private:
     void go_unconnected();

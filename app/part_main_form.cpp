@@ -141,13 +141,11 @@ void TMainForm::init_fonts_and_languages() {
   auto& m = priv->main_form;
   for (std::size_t i = 0; i < known_languages.size(); ++i) {
     QAction* item = language_items[i];
-    item->setVisible(true);
+    item->setVisible(known_languages[i].shown);
     m.menu_to_language[item] = known_languages[i].key;
     m.language_to_menu[known_languages[i].key] = item;
   }
-  default_language = m.menu_to_language[findChild<QAction*>("MenuEnglish")];
-  for (const char* hidden : {"MenuCroatia", "MenuItalian", "MenuPortuguese", "MenuUkrainian"})
-    findChild<QAction*>(hidden)->setVisible(false);
+  default_language = english_language_key;
 }
 
 // Closes the port, falls back to the default image and tells every other
@@ -172,7 +170,6 @@ void TMainForm::priv_t::main_form_t::read_connected_controller() {
                                      bar->repaint();  // the reads hold the window thread
                                    }});
   dirty |= dirty_caption;
-  connect_read_failed = !ok;
   if (ok) return;
   // What the controller did not deliver must not pass for its values: go
   // unconnected as the disconnect does, then say so.
@@ -267,7 +264,7 @@ void TMainForm::priv_t::main_form_t::update() {
 void TMainForm::priv_t::main_form_t::tick() {
   priv_t& p = priv();
   const tick_status_t& ts = p.tick_status;
-  if (layout.tick((ts.tick_bits & tick_bit::poll) != 0, ts.poll_count, sizing)) form.relayout();
+  if (layout.tick((ts.tick_bits & tick_bit::poll) != 0, ts.poll_count, sizing)) form.FormResize();
   if (!(ts.frame_bits & (frame_bit::live | frame_bit::replay))) return;
   if ((logging || recording) && caption_refresh_due(ts.poll_count)) {
     dirty |= dirty_caption;
@@ -281,5 +278,3 @@ void TMainForm::priv_t::main_form_t::tick() {
     form.update_all();
   }
 }
-
-void TMainForm::relayout() { FormResize(); }

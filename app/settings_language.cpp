@@ -41,10 +41,9 @@ void TMainForm::load_settings() {
 
   const platform::saved_choices_t choices = platform::read_saved_choices(file, default_language);
   auto& m = priv->main_form;
-  QAction* language = m.language_to_menu.count(choices.language)
-                          ? m.language_to_menu[choices.language]
-                          : m.language_to_menu[default_language];
-  if (language) language->trigger();
+  auto language = m.language_to_menu.find(choices.language);
+  if (language == m.language_to_menu.end()) language = m.language_to_menu.find(default_language);
+  if (language != m.language_to_menu.end() && language->second) language->second->trigger();
 
   if (choices.show_welcome_tab != CheckBoxShowWelcomeScr->isChecked())
     CheckBoxShowWelcomeScr->setChecked(choices.show_welcome_tab);

@@ -37,11 +37,6 @@ bool main_layout_t::tick(bool poll_tick, std::uint32_t poll_count, bool sizing) 
   return true;
 }
 
-void main_layout_t::relayout() {
-  compute();
-  apply();
-}
-
 QSize main_layout_t::minimum_client_size(QSize frame_extra) {
   return {std::max(0, main_frame::min_window_width - frame_extra.width()),
           std::max(0, main_frame::min_window_height - frame_extra.height())};

@@ -49,8 +49,6 @@ class main_layout_t : public hierarhic_control_resizer_t {
   // true; the caller applies.
   bool tick(bool poll_tick, std::uint32_t poll_count, bool sizing);
   const main_frame::deferred_relayout_t& deferred() const { return deferred_; }
-  // compute() and apply().
-  void relayout();
 
   // The least client size that keeps the whole window at 640 x 480, given
   // how much the frame adds.
