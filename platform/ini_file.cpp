@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 
 #include "platform/file_write.h"
+#include "platform/number_text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -108,7 +109,7 @@ bool store(const std::string& path, const document_t& doc) {
   const std::string temp = path + ".new" + std::to_string(::getpid());
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = write_and_close(fd, text);
+  bool ok = write_and_close(fd, text, sync_t::durable);
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) ::unlink(temp.c_str());
   return ok;
@@ -148,15 +149,7 @@ std::optional<std::int32_t> parse_ini_integer(std::string_view text) {
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return static_cast<std::int32_t>(v);
   }
-  // One sign at most; from_chars takes '-' but not '+'.
-  if (text.front() == '+') {
-    text.remove_prefix(1);
-    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-  }
-  std::int32_t v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, 10);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return v;
+  return parse_int(text);
 }
 
 std::optional<std::string> ini_file_t::read_string(std::string_view section,

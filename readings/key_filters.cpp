@@ -47,12 +47,15 @@ void send_enter_key(QObject* sender) {
 
 bool set_es_number_style(QWidget* control, bool on) {
   if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    // Switching on twice must not pile up validators on the edit.
+    const QValidator* old = edit->validator();
     if (on) {
       static const QRegularExpression digits(QStringLiteral("[0-9]*"));
       edit->setValidator(new QRegularExpressionValidator(digits, edit));
     } else {
       edit->setValidator(nullptr);
     }
+    if (old && old->parent() == edit) delete old;
   } else if (control) {
     control->setProperty("multiLine", on);
   }

@@ -101,10 +101,6 @@ std::optional<long double> TModifyValueForm::try_get_value() const {
   return platform::parse_float(EditValue->text().toStdString());
 }
 
-std::optional<std::int32_t> TModifyValueForm::try_get_int_value() const {
-  return platform::parse_int(EditValue->text().toStdString());
-}
-
 std::int32_t TModifyValueForm::get_action() const {
   std::int32_t action = 0;
   for (int i = 0; i < 3 && i < ListBoxSelectOpt->count(); ++i)

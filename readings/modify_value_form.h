@@ -42,7 +42,6 @@ class TModifyValueForm : public QDialog {
   std::int32_t get_int_value() const;
   // The same without the exception.
   std::optional<long double> try_get_value() const;
-  std::optional<std::int32_t> try_get_int_value() const;
   // 0 SET TO, 1 ADD/SUB, 2 ADD/SUB BY %; 0 with nothing selected.
   std::int32_t get_action() const;
 

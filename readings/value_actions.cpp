@@ -41,4 +41,3 @@ long double percent_change_of_fraction(long double value, long double base, long
   return (value - base) * fraction;
 }
 
-long double round_change_half_up(long double change) { return std::floor(change + 0.5L); }

@@ -55,5 +55,4 @@ long double percent_change(long double value, long double base, long double perc
 // (value - base) * fraction. (Rounding at exact halves can differ between the
 // two orders, so each caller keeps its own.)
 long double percent_change_of_fraction(long double value, long double base, long double fraction);
-// Whole-number callers round a change half up: floor(change + 0.5).
-long double round_change_half_up(long double change);
+// Whole-number callers round a change half up with round_half_up.

@@ -329,8 +329,6 @@ int TStringGrid::row_y(std::int32_t r) const {
   return y < viewport()->height() ? y : -1;
 }
 
-bool TStringGrid::cell_visible(std::int32_t c, std::int32_t r) const { return col_x(c) >= 0 && row_y(r) >= 0; }
-
 TRect TStringGrid::cellRect(std::int32_t col, std::int32_t row) const {
   const int x = col_x(col);
   const int y = row_y(row);

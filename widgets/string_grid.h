@@ -233,7 +233,6 @@ class TStringGrid : public QAbstractScrollArea {
   // Client x of a column's left edge, or -1 when the column is not shown.
   int col_x(std::int32_t c) const;
   int row_y(std::int32_t r) const;
-  bool cell_visible(std::int32_t c, std::int32_t r) const;
   bool has_focus_inside() const;
   void resize_cells();
   void normalise();

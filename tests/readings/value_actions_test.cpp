@@ -1,4 +1,5 @@
 #include "readings/value_actions.h"
+#include "link/numeric.h"
 
 #include <gtest/gtest.h>
 
@@ -114,25 +115,25 @@ TEST(SpreadPasses, TwoDimensionalRings) {
 }
 
 TEST(PercentChange, TemperatureAndDialogFormIsExactOnWholeNumbers) {
-  EXPECT_EQ(20 + round_change_half_up(percent_change(20, -25, 10)), 25);
-  EXPECT_EQ(-25 + round_change_half_up(percent_change(-25, -25, 10)), -25);
-  EXPECT_EQ(0 + round_change_half_up(percent_change(0, -25, 10)), 3);
+  EXPECT_EQ(20 + round_half_up(percent_change(20, -25, 10)), 25);
+  EXPECT_EQ(-25 + round_half_up(percent_change(-25, -25, 10)), -25);
+  EXPECT_EQ(0 + round_half_up(percent_change(0, -25, 10)), 3);
   for (const long double base : {-25.0L, -40.0L})
     for (int g = -100; g <= 100; ++g)
       for (int v = -100; v <= 100; v += 3) {
         const long double exact = std::floor(((g - base) * v + 50) / 100);  // floor(x + 0.5) in rationals
-        ASSERT_EQ(round_change_half_up(percent_change(g, base, v)), exact) << g << " " << v;
+        ASSERT_EQ(round_half_up(percent_change(g, base, v)), exact) << g << " " << v;
       }
 }
 
 TEST(PercentChange, MapPagesFormTheFractionFirst) {
   const long double p10 = 10 * 0.01L;
-  EXPECT_EQ(0 + round_change_half_up(percent_change_of_fraction(0, -40, p10)), 4);
-  EXPECT_EQ(-40 + round_change_half_up(percent_change_of_fraction(-40, -40, p10)), -40);
-  EXPECT_EQ(80 + round_change_half_up(percent_change_of_fraction(80, -40, p10)), 92);
-  EXPECT_EQ(5 + round_change_half_up(percent_change_of_fraction(5, -40, -5 * 0.01L)), 3);
-  EXPECT_EQ(10 + round_change_half_up(percent_change_of_fraction(10, -40, p10)), 15);
-  EXPECT_EQ(30 + round_change_half_up(percent_change_of_fraction(30, -40, -100 * 0.01L)), -40);
+  EXPECT_EQ(0 + round_half_up(percent_change_of_fraction(0, -40, p10)), 4);
+  EXPECT_EQ(-40 + round_half_up(percent_change_of_fraction(-40, -40, p10)), -40);
+  EXPECT_EQ(80 + round_half_up(percent_change_of_fraction(80, -40, p10)), 92);
+  EXPECT_EQ(5 + round_half_up(percent_change_of_fraction(5, -40, -5 * 0.01L)), 3);
+  EXPECT_EQ(10 + round_half_up(percent_change_of_fraction(10, -40, p10)), 15);
+  EXPECT_EQ(30 + round_half_up(percent_change_of_fraction(30, -40, -100 * 0.01L)), -40);
   // Millisecond rows: unrounded, base -5.
   EXPECT_NEAR(static_cast<double>(1 + percent_change_of_fraction(1, -5, 5 * 0.01L)), 1.3, 1e-15);
 }
