@@ -1,8 +1,8 @@
-// STAND-IN until the proportional layout engine lands: every placed control
-// keeps its design bounds inside its parent, and a parent scales its placed
-// children from its design size to its present size (value x extent / key,
-// truncated). Only the frame, the left bar, the welcome page and the status
-// panel are placed. The engine's tables replace all of this.
+// Placement of the areas inside the main window's frame whose pages have no
+// layout table yet: every placed control keeps its design bounds inside its
+// parent, and a parent scales its placed children from its design size to its
+// present size (value x extent / key, truncated). Each page's table replaces
+// its share of this.
 #pragma once
 
 #include <QRect>

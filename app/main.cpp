@@ -5,7 +5,7 @@
 #include <fpu_control.h>
 
 #include "app/program.h"
-#include "widgets/qt_dialogs.h"
+#include "platform/qt/qt_dialogs.h"
 
 int main(int argc, char** argv) {
   // All x87 exceptions masked, 64-bit mantissa, rounding to nearest: faulty
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     QApplication app(argc, argv);
-    widgets::install_qt_dialogs();
+    platform::install_qt_dialogs();
     result = run_program();
   }
   _FPU_SETCW(saved);

@@ -29,7 +29,7 @@
 #include "lang/languages.h"
 #include "widgets/pictures.h"
 #include "widgets/popup_menu.h"
-#include "widgets/screensaver_inhibit.h"
+#include "platform/qt/screensaver_inhibit.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -503,7 +503,7 @@ void TMainForm::FormShow() {
   load_settings();
   Timer1->start();
   // The screen saver stays away while the program runs.
-  screensaver_ = std::make_unique<widgets::screensaver_inhibitor_t>(
+  screensaver_ = std::make_unique<platform::screensaver_inhibitor_t>(
       QString::fromStdString(product_title), "Controller link");
   if (!priv->main_form.instance_mutex.acquire()) {
     msgboxes[platform::msgbox_already_running].show();

@@ -31,8 +31,10 @@ class TPopupMenu;
 class shell_progress_bar_t;
 namespace widgets {
 class picture_control_t;
-class screensaver_inhibitor_t;
 }  // namespace widgets
+namespace platform {
+class screensaver_inhibitor_t;
+}  // namespace platform
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -238,7 +240,7 @@ class TMainForm : public QMainWindow {
   std::vector<broadcast_window_t*> window_list_;
   std::vector<QKeySequence> menu_keys_;
   std::unique_ptr<shell_progress_bar_t> progress_;
-  std::unique_ptr<widgets::screensaver_inhibitor_t> screensaver_;
+  std::unique_ptr<platform::screensaver_inhibitor_t> screensaver_;
   bool terminating_ = false;
   bool first_show_done_ = false;
   bool closed_ = false;

@@ -25,7 +25,7 @@
 #include "platform/dirs.h"
 #include "platform/settings.h"
 #include "widgets/popup_menu.h"
-#include "widgets/private_fonts.h"
+#include "platform/qt/private_fonts.h"
 
 void TMainForm::priv_t::main_form_t::init() {
   priv_t& p = priv();
@@ -136,7 +136,7 @@ void TMainForm::init_folders() {
 }
 
 void TMainForm::init_fonts_and_languages() {
-  widgets::install_private_fonts(platform::app_dirs.font_dir());
+  platform::install_private_fonts(platform::app_dirs.font_dir());
   register_known_languages(localization, platform::app_dirs.lang_dir());
   auto& m = priv->main_form;
   for (std::size_t i = 0; i < known_languages.size(); ++i) {

@@ -1,4 +1,4 @@
-#include "widgets/qt_dialogs.h"
+#include "platform/qt/qt_dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace widgets {
+namespace platform {
 namespace {
 
 using button_t = std::pair<QMessageBox::StandardButton, std::int32_t>;
@@ -124,4 +124,4 @@ void install_qt_dialogs() {
   platform::set_file_dialog(&dialog);
 }
 
-}  // namespace widgets
+}  // namespace platform

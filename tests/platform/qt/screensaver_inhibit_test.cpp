@@ -1,4 +1,4 @@
-#include "widgets/screensaver_inhibit.h"
+#include "platform/qt/screensaver_inhibit.h"
 
 #include "tests/widgets/test_app.h"
 
@@ -48,7 +48,7 @@ class fake_session_manager_t : public QObject {
 
 namespace {
 
-using widgets::screensaver_inhibitor_t;
+using platform::screensaver_inhibitor_t;
 
 // Pumps events until `done` holds; gives up after a generous while.
 bool wait_until(const std::function<bool()>& done) {

@@ -7,7 +7,7 @@
 
 class QMessageBox;
 
-namespace widgets {
+namespace platform {
 
 // A Windows-style message box: buttons, icon and default button from the
 // style word; the answer as its button id (1 OK, 2 Cancel, 6 Yes, 7 No).
@@ -33,4 +33,4 @@ class qt_file_dialog_t final : public platform::file_dialog_t {
 // Installs both for the rest of the run.
 void install_qt_dialogs();
 
-}  // namespace widgets
+}  // namespace platform

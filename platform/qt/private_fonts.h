@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-namespace widgets {
+namespace platform {
 
 // Regular, bold, italic, bold italic; each joined to the font folder.
 inline constexpr std::array<const char*, 4> private_font_files{
@@ -20,4 +20,4 @@ inline constexpr const char* private_font_family = "Carlito";
 // Needs the application object. Returns the number of files added.
 int install_private_fonts(const std::string& font_dir);
 
-}  // namespace widgets
+}  // namespace platform

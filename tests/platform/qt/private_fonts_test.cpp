@@ -1,4 +1,4 @@
-#include "widgets/private_fonts.h"
+#include "platform/qt/private_fonts.h"
 
 #include "tests/widgets/test_app.h"
 
@@ -19,7 +19,7 @@ std::string font_folder() { return QCoreApplication::applicationDirPath().toStdS
 
 TEST(PrivateFonts, CalibriResolvesToCarlito) {
   widgets_test_app();
-  EXPECT_EQ(widgets::install_private_fonts(font_folder()), 4);
+  EXPECT_EQ(platform::install_private_fonts(font_folder()), 4);
   EXPECT_TRUE(QFontDatabase::families().contains("Carlito"));
   EXPECT_TRUE(QFont::substitutes("Calibri").contains("Carlito", Qt::CaseInsensitive));
   EXPECT_EQ(QFontInfo(QFont("Calibri", 12)).family(), "Carlito");
@@ -38,8 +38,8 @@ TEST(PrivateFonts, MissingFilesAreSkipped) {
   widgets_test_app();
   char tmpl[] = "/tmp/fonts_test_XXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  EXPECT_EQ(widgets::install_private_fonts(tmpl), 0);
-  EXPECT_EQ(widgets::install_private_fonts(std::string(tmpl) + "/none"), 0);
+  EXPECT_EQ(platform::install_private_fonts(tmpl), 0);
+  EXPECT_EQ(platform::install_private_fonts(std::string(tmpl) + "/none"), 0);
   std::filesystem::remove_all(tmpl);
 }
 

@@ -1,10 +1,10 @@
-#include "widgets/screensaver_inhibit.h"
+#include "platform/qt/screensaver_inhibit.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
-namespace widgets {
+namespace platform {
 namespace {
 
 // A desktop that does not answer soon is treated as having no service.
@@ -84,4 +84,4 @@ void screensaver_inhibitor_t::finish(service_t service, quint32 cookie) {
   emit changed();
 }
 
-}  // namespace widgets
+}  // namespace platform

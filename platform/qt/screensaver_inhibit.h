@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QString>
 
-namespace widgets {
+namespace platform {
 
 class screensaver_inhibitor_t : public QObject {
   Q_OBJECT
@@ -45,4 +45,4 @@ class screensaver_inhibitor_t : public QObject {
   bool settled_ = false;
 };
 
-}  // namespace widgets
+}  // namespace platform

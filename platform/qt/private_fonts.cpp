@@ -1,10 +1,10 @@
-#include "widgets/private_fonts.h"
+#include "platform/qt/private_fonts.h"
 
 #include <QFont>
 #include <QFontDatabase>
 #include <QString>
 
-namespace widgets {
+namespace platform {
 
 int install_private_fonts(const std::string& font_dir) {
   int added = 0;
@@ -17,4 +17,4 @@ int install_private_fonts(const std::string& font_dir) {
   return added;
 }
 
-}  // namespace widgets
+}  // namespace platform

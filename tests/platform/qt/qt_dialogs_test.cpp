@@ -1,4 +1,4 @@
-#include "widgets/qt_dialogs.h"
+#include "platform/qt/qt_dialogs.h"
 
 #include "tests/widgets/test_app.h"
 
@@ -86,10 +86,10 @@ TEST(QtMessageBox, ButtonsIconsAndAnswers) {
        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
        key(Qt::Key_Escape), id_cancel},
   };
-  widgets::qt_msgbox_presenter_t presenter;
+  platform::qt_msgbox_presenter_t presenter;
   for (const case_t& c : cases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<QMessageBox> built(widgets::make_message_box("Caption", "Line 1\nLine 2", c.style));
+    std::unique_ptr<QMessageBox> built(platform::make_message_box("Caption", "Line 1\nLine 2", c.style));
     EXPECT_EQ(built->icon(), c.icon);
     EXPECT_EQ(built->standardButtons(), c.buttons);
     EXPECT_EQ(built->defaultButton(), built->button(c.default_button));
@@ -104,7 +104,7 @@ TEST(QtMessageBox, ButtonsIconsAndAnswers) {
 
 TEST(QtMessageBox, InstalledBehindTheSeam) {
   widgets_test_app();
-  widgets::install_qt_dialogs();
+  platform::install_qt_dialogs();
   msgbox_t box(0, 0, mb_yesno | mb_iconwarning);
   box.caption = "Reset settings";
   box.text = "Sure?";
@@ -134,7 +134,7 @@ class QtFileDialog : public ::testing::Test {
 };
 
 TEST_F(QtFileDialog, OpenSaveAndCancel) {
-  widgets::qt_file_dialog_t dialog;
+  platform::qt_file_dialog_t dialog;
   file_dialog_request_t req;
   req.title = "Load";
   req.initial_dir = dir_;
