@@ -1,6 +1,10 @@
 // The main menu's commands and the popup menus of the map grids.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QThread>
@@ -22,6 +26,7 @@
 #include "platform/date_time.h"
 #include "platform/dirs.h"
 #include "platform/file_dialog.h"
+#include "platform/msgbox.h"
 
 namespace {
 
@@ -31,6 +36,21 @@ platform::file_dialog_request_t parameter_dialog(platform::file_dialog_request_t
   r.initial_dir = platform::app_dirs.parameters_dir();
   r.filters = {{text_utf8(102100), {"*.vtecu"}}};
   return r;
+}
+
+// The save dialog's own question, asked about the file that will be
+// written: a second save on one day under one name would replace the first.
+bool may_replace(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return true;
+  const QString file_name = QFileInfo(QString::fromStdString(path)).fileName();
+  platform::msgbox_t question;
+  question.caption = QCoreApplication::translate("QFileDialog", "Save As").toStdString();
+  question.text = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                      .arg(file_name)
+                      .toStdString();
+  question.style = platform::mb_yesno | platform::mb_iconwarning | platform::mb_defbutton2;
+  return question.show() == platform::id_yes;
 }
 
 }  // namespace
@@ -71,14 +91,16 @@ void TMainForm::MenuDisconnectClick() {
 
 void TMainForm::MenuSaveParametersClick() {
   auto request = parameter_dialog(platform::file_dialog_request_t::mode_t::save);
-  request.confirm_overwrite = true;
+  // The dialog would ask about the name typed, not the dated one written.
+  request.confirm_overwrite = false;
   const std::optional<std::string> chosen = platform::file_dialog().run(request);
   if (!chosen) return;
   platform::set_short_date_format("dd mmm yyyy");
   const std::string date =
       platform::format_date_time(platform::short_date_format(), platform::now_local());
-  if (drv::save_param_file(parameter_save_name(*chosen, date)))
-    msgboxes[platform::msgbox_save_error].show();
+  const std::string name = parameter_save_name(*chosen, date);
+  if (!may_replace(name)) return;
+  if (drv::save_param_file(name)) msgboxes[platform::msgbox_save_error].show();
 }
 
 // Petrol, the bulk write (and, for a reset, the learned samples cleared),

@@ -47,8 +47,10 @@ void TMainForm::priv_t::tab_welcome_t::init() {
 void TMainForm::priv_t::tab_welcome_t::update() {
   run_update(*this, [&] {
     if (dirty & dirty_check_box) {
+      // The box is the choice to start on this page, saved in settings.ini:
+      // leaving the page clears it, coming back through the menu keeps it.
       check_box_events = false;
-      form.CheckBoxShowWelcomeScr->setChecked(priv().main_form.welcome_mode);
+      if (!priv().main_form.welcome_mode) form.CheckBoxShowWelcomeScr->setChecked(false);
       check_box_events = true;
       dirty &= ~dirty_check_box;
     }

@@ -11,12 +11,15 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <vector>
+
 #include "app/auto_detect_form.h"
 #include "app/main_form_priv.h"
 #include "app/texts.h"
 #include "lang/languages.h"
 #include "lang/localization.h"
 #include "link/error_memory.h"
+#include "platform/screen_place.h"
 #include "platform/settings.h"
 
 namespace {
@@ -34,8 +37,17 @@ void TMainForm::load_settings() {
   const QRect frame = frameGeometry();
   const int frame_w = frame.width() - width();
   const int frame_h = frame.height() - height() + menu_height(*this);
-  const platform::screen_rect_t bounds = platform::saved_window_bounds(
-      file, {work.left(), work.top(), work.width(), work.height()}, frame_w, frame_h);
+  // A place saved on a monitor that has gone since would put the window out
+  // of sight; it is brought onto a screen there is.
+  std::vector<platform::screen_rect_t> screens;
+  for (const QScreen* s : QGuiApplication::screens()) {
+    const QRect a = s->availableGeometry();
+    screens.push_back({a.left(), a.top(), a.width(), a.height()});
+  }
+  const platform::screen_rect_t bounds = platform::keep_on_screens(
+      platform::saved_window_bounds(file, {work.left(), work.top(), work.width(), work.height()},
+                                    frame_w, frame_h),
+      screens);
   resize(bounds.width - (frame.width() - width()), bounds.height - (frame.height() - height()));
   move(bounds.left, bounds.top);
 

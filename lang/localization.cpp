@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/code_page.h"
+#include "platform/file_read.h"
 
 namespace {
 
@@ -33,42 +34,54 @@ std::string join_path(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + "/" + name;
 }
 
-// The whole file, or the reason it could not be had.
-std::optional<std::string> read_whole_file(const std::string& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+enum class read_result_t { read, not_opened, read_failed };
+
+// The whole file; `reason` says why it could not be had. Only a regular
+// file is opened, without waiting on it: a FIFO in its place must not block
+// the window.
+read_result_t read_whole_file(const std::string& path, std::string& bytes, std::string& reason) {
+  bytes.clear();
+  const int fd = platform::open_regular_file(path);
   if (fd < 0) {
     const int err = errno;
-    return "Cannot open file \"" + path + "\". " + std::generic_category().message(err);
+    reason = "Cannot open file \"" + path + "\". " +
+             (err == EINVAL ? std::string("Not a regular file") : std::generic_category().message(err));
+    return read_result_t::not_opened;
   }
-  bytes.clear();
   char buffer[8192];
-  std::optional<std::string> error;
+  read_result_t result = read_result_t::read;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
+    const ssize_t n = platform::read_up_to(fd, buffer, sizeof buffer);
+    if (n < 0) {
       const int err = errno;
-      error = "Cannot read file \"" + path + "\". " + std::generic_category().message(err);
+      reason = "Cannot read file \"" + path + "\". " + std::generic_category().message(err);
+      result = read_result_t::read_failed;
       break;
     }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (n < static_cast<ssize_t>(sizeof buffer)) break;
   }
   ::close(fd);
-  return error;
+  return result;
 }
 
 // A file goes into the language only when it was read whole, so a failed
-// read never leaves part of a file in force.
-std::optional<std::string> load_file(const std::string& folder, const std::string& name, const char* what,
-                                     text_map_t& texts) {
+// read never leaves part of a file in force. A file that does not open
+// reads as empty; `message` then tells which one.
+read_result_t load_file(const std::string& folder, const std::string& name, const char* what,
+                        text_map_t& texts, std::string& message) {
   std::string bytes;
-  if (auto error = read_whole_file(join_path(folder, name), bytes)) return what + name + "\n" + *error;
+  std::string reason;
+  const read_result_t result = read_whole_file(join_path(folder, name), bytes, reason);
+  if (result != read_result_t::read) {
+    if (!message.empty()) message += "\n";
+    message += what + name + "\n" + reason;
+    return result;
+  }
   text_map_t read;
   localization_t::read_lang_file(bytes, read);
   for (auto& [id, text] : read) texts.insert_or_assign(id, std::move(text));
-  return std::nullopt;
+  return result;
 }
 
 void replace_all(std::string& text, std::string_view from, char to) {
@@ -115,10 +128,17 @@ std::optional<std::string> localization_t::load_language(const std::string& key)
     lang.folder = folder;
     lang.file_name = key;
   }
-  if (auto error = load_file(folder, lang.file_name, "Lang file : ", lang.texts)) return error;
-  if (!lang.obd_file_name.empty())
-    if (auto error = load_file(folder, lang.obd_file_name, "OBD lang file : ", lang.texts)) return error;
+  // A missing file reads as empty and the other one is still read; a file
+  // that opened and then failed ends the load, leaving it not loaded.
+  std::string message;
+  if (load_file(folder, lang.file_name, "Lang file : ", lang.texts, message) == read_result_t::read_failed)
+    return message;
+  if (!lang.obd_file_name.empty() &&
+      load_file(folder, lang.obd_file_name, "OBD lang file : ", lang.texts, message) ==
+          read_result_t::read_failed)
+    return message;
   lang.loaded = 1;
+  if (!message.empty()) return message;
   return std::nullopt;
 }
 

@@ -53,11 +53,14 @@ class localization_t {
 
   // Reads the main file, then the OBD file, from `folder` into the language's
   // map over what it already holds (a later line wins, the OBD file wins over
-  // the main file). A file that cannot be opened or read contributes nothing
-  // and ends the load with "Lang file : <name>\n<reason>" or
-  // "OBD lang file : <name>\n<reason>"; texts of a main file read before a
-  // failing OBD file stay, and `loaded` stays 0. nullopt when both were read.
-  // An unregistered key is added with no OBD file.
+  // the main file). A file that does not open (missing, or not a regular
+  // file) reads as empty: the other file is still read and the language is
+  // loaded, and the answer names it ("Lang file : <name>\n<reason>" or
+  // "OBD lang file : <name>\n<reason>", one line pair per file) so that the
+  // user learns why texts are English. A file that opened but could not be
+  // read ends the load with its message; the texts read before stay and
+  // `loaded` stays 0. nullopt when both were read. An unregistered key is
+  // added with no OBD file.
   std::optional<std::string> load_language(const std::string& key);
 
   std::string& current_language() { return selected; }

@@ -4,9 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -14,6 +11,8 @@
 #include "link/blocks.h"
 #include "link/connection.h"
 #include "platform/date_time.h"
+#include "platform/file_read.h"
+#include "platform/file_write.h"
 
 namespace drv {
 
@@ -37,15 +36,35 @@ void put_header_word(header_t& h, unsigned k, std::uint32_t value) {
   put_le_dword(&h[4 * k], value);
 }
 
-// Writes everything to an open file and makes it durable; false on any
-// short write or error, closing the file in every case.
-bool write_whole(std::FILE* f, const header_t& header) {
-  const std::size_t sample_bytes = drive_samples.size() * sizeof(priv_drive_exp_data_t);
-  bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
-  if (ok && sample_bytes != 0)
-    ok = std::fwrite(drive_samples.data(), 1, sample_bytes, f) == sample_bytes;
-  ok = ok && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-  return std::fclose(f) == 0 && ok;
+// Reads a whole recording of `size` bytes from `fd` and adopts it; false,
+// changing nothing, when it is not one.
+bool read_recording(int fd, std::uint64_t size) {
+  if (size < file_header_size) return false;
+  header_t header{};
+  if (platform::read_up_to(fd, header.data(), header.size()) != static_cast<ssize_t>(header.size()))
+    return false;
+  if (header_word(header, 0) != file_format) return false;
+  const std::uint32_t n = header_word(header, 3);
+  // The count must account for every byte of the file before anything is allocated.
+  const std::uint64_t expected = static_cast<std::uint64_t>(n) * sample_size + file_header_size;
+  if (expected != size) return false;
+
+  std::vector<priv_drive_exp_data_t> samples;
+  try {
+    samples.resize(n);
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  const std::size_t bytes = static_cast<std::size_t>(n) * sample_size;
+  if (bytes != 0 && platform::read_up_to(fd, samples.data(), bytes) != static_cast<ssize_t>(bytes))
+    return false;
+
+  drive_samples.swap(samples);
+  ident_hw_code = static_cast<std::uint8_t>(header_word(header, 1));
+  ident_sw_version = static_cast<std::uint8_t>(header_word(header, 2));
+  return true;
 }
 
 }  // namespace
@@ -77,54 +96,19 @@ bool save(const std::string& path, std::uint32_t reserved) {
   put_header_word(header, 3, count());
   put_header_word(header, 4, reserved);
 
-  const std::string part = path + ".part";
-  std::FILE* f = std::fopen(part.c_str(), "wb");
-  if (f == nullptr) return true;
-  std::error_code ec;
-  if (!write_whole(f, header)) {
-    std::filesystem::remove(part, ec);
-    return true;
-  }
-  std::filesystem::rename(part, path, ec);
-  if (ec) {
-    std::filesystem::remove(part, ec);
-    return true;
-  }
-  return false;
+  const std::string_view samples(reinterpret_cast<const char*>(drive_samples.data()),
+                                 drive_samples.size() * sizeof(priv_drive_exp_data_t));
+  return !platform::replace_file(
+      path, {std::string_view(reinterpret_cast<const char*>(header.data()), header.size()), samples});
 }
 
 bool load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return true;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (!in || size < static_cast<std::streamoff>(file_header_size)) return true;
-
-  header_t header{};
-  if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) return true;
-  if (header_word(header, 0) != file_format) return true;
-  const std::uint32_t n = header_word(header, 3);
-  // The count must account for every byte of the file before anything is allocated.
-  const std::uint64_t expected =
-      static_cast<std::uint64_t>(n) * sample_size + file_header_size;
-  if (expected != static_cast<std::uint64_t>(size)) return true;
-
-  std::vector<priv_drive_exp_data_t> samples;
-  try {
-    samples.resize(n);
-  } catch (const std::bad_alloc&) {
-    return true;
-  } catch (const std::length_error&) {
-    return true;
-  }
-  const auto bytes = static_cast<std::streamsize>(static_cast<std::uint64_t>(n) * sample_size);
-  if (bytes != 0 && !in.read(reinterpret_cast<char*>(samples.data()), bytes)) return true;
-
-  drive_samples.swap(samples);
-  ident_hw_code = static_cast<std::uint8_t>(header_word(header, 1));
-  ident_sw_version = static_cast<std::uint8_t>(header_word(header, 2));
-  return false;
+  std::uint64_t size = 0;
+  const int fd = platform::open_regular_file(path, &size);
+  if (fd < 0) return true;
+  const bool ok = read_recording(fd, size);
+  ::close(fd);
+  return !ok;
 }
 
 long double time_of(std::uint32_t i) {

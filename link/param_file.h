@@ -20,10 +20,11 @@ inline constexpr std::size_t param_file_size = param_file_header_size + param_im
 // error.
 bool save_param_file(const std::string& path);
 
-// Reads a file of exactly param_file_size bytes into `destination`, keeping
-// the identity fields of the current param_image. Any other size, or a read
-// error, leaves `destination` untouched. The header is not examined. True
-// on error.
+// Reads a regular file of exactly param_file_size bytes whose format word
+// is param_file_format into `destination`, keeping the identity fields of
+// the current param_image. Anything else, or a read error, leaves
+// `destination` untouched. The identity words of the header are not
+// compared with anything. True on error.
 bool load_param_file(const std::string& path, param_image_t& destination = staging_image);
 
 }  // namespace drv

@@ -1,6 +1,9 @@
-// Writing a whole buffer to an open file descriptor.
+// Writing files: a whole buffer to an open descriptor, and a whole file put
+// in place of an older one.
 #pragma once
 
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -13,5 +16,12 @@ enum class sync_t { none, durable };
 // closes `fd` in any case. False when a write, the sync or the close failed:
 // a full disk or a network folder may only report at close.
 bool write_and_close(int fd, std::string_view data, sync_t sync = sync_t::none);
+
+// Makes `path` hold the pieces, one after the other. They are written and
+// synced to a new file beside it, which takes its place only when whole, so
+// a failed write leaves the old file as it was and nothing beside it. A
+// replaced file keeps its permissions and, where this process may set them,
+// its owner and group; a new one gets 0666 less the umask. False on failure.
+bool replace_file(const std::string& path, std::initializer_list<std::string_view> pieces);
 
 }  // namespace platform

@@ -106,13 +106,7 @@ bool store(const std::string& path, const document_t& doc) {
     text += doc.lines[i];
     if (i + 1 < doc.lines.size() || doc.last_line_terminated) text += doc.eol;
   }
-  const std::string temp = path + ".new" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = write_and_close(fd, text, sync_t::durable);
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return replace_file(path, {text});
 }
 
 bool has_line_break(std::string_view s) {

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QProgressBar>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -278,7 +280,7 @@ TEST_F(MainWindow, PagesFollowTheirKeysAndTheViewLevel) {
 
   w.MenuShowWelcomeScr->trigger();
   EXPECT_EQ(w.current_tab(), "TabWelcome");
-  EXPECT_TRUE(w.CheckBoxShowWelcomeScr->isChecked());
+  EXPECT_FALSE(w.CheckBoxShowWelcomeScr->isChecked());  // still the choice made for the start
   EXPECT_LT(w.PanelLeft->x(), 0);
 
   press(Qt::Key_F1);
@@ -426,6 +428,66 @@ TEST_F(MainWindow, SavesAndLoadsParameterFilesSendingOnlyTheChangedWords) {
   for (const frame_t& f : sim->frames()) EXPECT_TRUE(is_request(f, 0x05));
 }
 
+// A second save on one day under one name is written under the same dated
+// name: the question comes for that name, and No keeps the first file.
+TEST_F(MainWindow, SavingAgainUnderTheSameDatedNameAsksFirst) {
+  TMainForm& w = open_window();
+  files.answer = (home / "car").string();
+  const std::string date = platform::format_date_time("dd mmm yyyy", platform::now_local());
+  const fs::path saved = home / ("car." + date + ".vtecu");
+  w.MenuSaveParameters->trigger();
+  ASSERT_TRUE(fs::exists(saved));
+  EXPECT_TRUE(boxes.shown.empty());  // nothing there to replace
+  EXPECT_FALSE(files.requests.back().confirm_overwrite);  // the typed name is not the one written
+  std::ofstream(saved, std::ios::binary | std::ios::trunc) << "first";
+
+  struct case_t {
+    std::int32_t answer;
+    bool replaced;
+  };
+  for (const case_t c : {case_t{platform::id_no, false}, case_t{platform::id_yes, true}}) {
+    SCOPED_TRACE(c.answer);
+    boxes.shown.clear();
+    boxes.answers = {c.answer};
+    w.MenuSaveParameters->trigger();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("car." + date + ".vtecu already exists."), std::string::npos)
+        << boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[0].style & platform::mb_type_mask, platform::mb_yesno);
+    EXPECT_EQ(fs::file_size(saved), c.replaced ? drv::param_file_size : 5u);
+  }
+}
+
+// A file that is no parameter set, or no regular file at all, is a load
+// error: neither the image nor the controller hears of it.
+TEST_F(MainWindow, AFileThatIsNoParameterSetIsALoadError) {
+  start_sim();
+  TMainForm& w = open_window();
+  connect_with_f10();
+  ASSERT_TRUE(drv::is_online());
+  std::vector<std::uint8_t> random(drv::param_file_size);
+  std::uint32_t x = 12345;
+  for (auto& b : random) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 16);
+  random[0] = 0x7F;  // whatever the rest, the format word is not 1
+  const fs::path garbage = home / "garbage.vtecu";
+  std::ofstream(garbage, std::ios::binary)
+      .write(reinterpret_cast<const char*>(random.data()), static_cast<std::streamsize>(random.size()));
+  fs::create_directories(home / "folder.vtecu");
+  const drv::param_image_t image = drv::param_image;
+  for (const fs::path& p : {garbage, home / "folder.vtecu"}) {
+    SCOPED_TRACE(p.string());
+    boxes.shown.clear();
+    files.answer = p.string();
+    sim->clear_frames();
+    w.MenuLoadParameters->trigger();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Load error");
+    for (const frame_t& f : sim->frames()) EXPECT_TRUE(is_request(f, 0x05));
+    EXPECT_EQ(drv::param_image, image);
+    EXPECT_EQ(sim->image(), image);
+  }
+}
+
 TEST_F(MainWindow, ResetAsksFirstAndWritesTheDefaultsWithTheLearnedSamplesCleared) {
   start_sim();
   TMainForm& w = open_window();
@@ -504,6 +566,55 @@ TEST_F(MainWindow, SavedSettingsAreAppliedThroughTheWindowsOwnControls) {
   // Written back at once.
   EXPECT_EQ(ini.read_integer("Simple.Settings", "Osc 2", 0), 11);
   EXPECT_EQ(ini.read_integer("Simple.Settings", "View", 0), 2);
+}
+
+// The check box says whether the program starts on the welcome page; going
+// to the welcome page through the menu does not change that choice.
+TEST_F(MainWindow, TheWelcomeCheckBoxShowsTheSavedSetting) {
+  platform::app_dirs.init();
+  platform::ini_file_t ini(platform::app_dirs.data_dir() + "/settings.ini");
+  ini.write_bool("Simple.Settings", "Show Welcome Tab", false);
+  TMainForm& w = open_window();
+  EXPECT_FALSE(w.priv->main_form.welcome_mode);
+  EXPECT_EQ(w.current_tab(), "TabReadings");
+  EXPECT_FALSE(w.CheckBoxShowWelcomeScr->isChecked());
+  ASSERT_TRUE(w.MenuShowWelcomeScr->isVisible());
+
+  w.MenuShowWelcomeScr->trigger();
+  EXPECT_EQ(w.current_tab(), "TabWelcome");
+  EXPECT_FALSE(w.CheckBoxShowWelcomeScr->isChecked());
+  w.save_settings();
+  EXPECT_FALSE(ini.read_bool("Simple.Settings", "Show Welcome Tab", true));
+
+  // Ticked by the user: the program starts on the welcome page again, and
+  // the page stays.
+  QTest::mouseClick(w.CheckBoxShowWelcomeScr, Qt::LeftButton, {},
+                    QPoint(8, w.CheckBoxShowWelcomeScr->height() / 2));
+  EXPECT_TRUE(w.CheckBoxShowWelcomeScr->isChecked());
+  EXPECT_EQ(w.current_tab(), "TabWelcome");
+  w.save_settings();
+  EXPECT_TRUE(ini.read_bool("Simple.Settings", "Show Welcome Tab", false));
+}
+
+// A place saved on a monitor that is gone puts the window on the screen
+// there is, and that place is what is saved back.
+TEST_F(MainWindow, AWindowSavedOffScreenOpensOnTheScreen) {
+  platform::app_dirs.init();
+  platform::ini_file_t ini(platform::app_dirs.data_dir() + "/settings.ini");
+  for (const auto& [left, top] : {std::pair{9000, 7000}, std::pair{3000, 0}, std::pair{0, 5000}}) {
+    SCOPED_TRACE(std::to_string(left) + "," + std::to_string(top));
+    ini.write_integer("Simple.Main Form", "Left", left);
+    ini.write_integer("Simple.Main Form", "Top", top);
+    TMainForm& w = open_window();
+    QRect screens;
+    for (const QScreen* s : QGuiApplication::screens()) screens |= s->availableGeometry();
+    // The frame follows the move once the display has placed the window.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screens.contains(w.frameGeometry()); }))
+        << w.frameGeometry().x() << "," << w.frameGeometry().y();
+    EXPECT_TRUE(screens.contains(QRect(ini.read_integer("Simple.Main Form", "Left", -1),
+                                       ini.read_integer("Simple.Main Form", "Top", -1), 1, 1)));
+    destroy_windows();
+  }
 }
 
 TEST_F(MainWindow, ResetOfflineAsksNothingAndSaysThereIsNoConnection) {

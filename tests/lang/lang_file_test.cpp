@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -191,35 +193,63 @@ TEST_F(LoadLanguage, FilesComeFromTheRegistrysCurrentFolder) {
   EXPECT_EQ(pol().text(100003), "elsewhere");
 }
 
-TEST_F(LoadLanguage, MissingMainFileIsReportedAndLeavesBuiltinTexts) {
-  folder.write("obd.ang.txt", "60301=misfire\n");
-  const auto error = registry.load_language("pol.txt");
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->rfind("Lang file : pol.txt\n", 0), 0u) << *error;
-  EXPECT_NE(error->find("No such file"), std::string::npos) << *error;
-  EXPECT_EQ(pol().loaded, 0);
-  EXPECT_TRUE(pol().texts.empty());  // the OBD file is not read either
-  EXPECT_EQ(pol().text(100003), "disconnect");
+// A file that does not open reads as empty: the other one is still read and
+// the language counts as loaded; the answer names the file that was missing.
+TEST_F(LoadLanguage, AFileThatDoesNotOpenReadsAsEmpty) {
+  struct case_t {
+    const char* name;
+    const char* main;  // nullptr: no such file
+    const char* obd;
+    const char* reported;
+    std::map<text_id_t, std::string> texts;
+  };
+  const case_t cases[] = {
+      {"main file missing", nullptr, "60301=misfire\n", "Lang file : pol.txt\n", {{60301, "misfire"}}},
+      {"OBD file missing", "100003=roz\n", nullptr, "OBD lang file : obd.ang.txt\n", {{100003, "roz"}}},
+      {"both missing", nullptr, nullptr, "Lang file : pol.txt\n", {}},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    localization_t fresh;
+    fresh.set_lang_folder(folder.path().string());
+    fresh.add_language("pol.txt", "obd.ang.txt", "Arial", 238);
+    fs::remove(folder.path() / "pol.txt");
+    fs::remove(folder.path() / "obd.ang.txt");
+    if (c.main) folder.write("pol.txt", c.main);
+    if (c.obd) folder.write("obd.ang.txt", c.obd);
+    const auto message = fresh.load_language("pol.txt");
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(message->rfind(c.reported, 0), 0u) << *message;
+    EXPECT_NE(message->find("No such file"), std::string::npos) << *message;
+    const lang_data_t& pol = fresh.find_language("pol.txt");
+    EXPECT_EQ(pol.loaded, 1);
+    EXPECT_EQ(pol.texts, c.texts);
+    EXPECT_EQ(pol.text(100004), "advanced");  // built-in: no file has it
+  }
 }
 
-TEST_F(LoadLanguage, MissingObdFileIsReportedAndKeepsMainTexts) {
-  folder.write("pol.txt", "100003=roz\n");
-  const auto error = registry.load_language("pol.txt");
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->rfind("OBD lang file : obd.ang.txt\n", 0), 0u) << *error;
-  EXPECT_EQ(pol().loaded, 0);
-  EXPECT_EQ(pol().text(100003), "roz");
-}
-
-TEST_F(LoadLanguage, UnreadableFileContributesNothing) {
-  // A folder in the file's place opens but cannot be read.
-  fs::create_directory(folder.path() / "pol.txt");
-  folder.write("obd.ang.txt", "");
-  const auto error = registry.load_language("pol.txt");
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->rfind("Lang file : pol.txt\n", 0), 0u) << *error;
-  EXPECT_TRUE(pol().texts.empty());
-  EXPECT_EQ(pol().text(100004), "advanced");
+// A folder or a FIFO in the file's place is no language file; the FIFO,
+// which has no writer, must not hold the load up.
+TEST_F(LoadLanguage, AFileThatIsNotRegularContributesNothing) {
+  const std::pair<const char*, void (*)(const fs::path&)> cases[] = {
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+      {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    localization_t fresh;
+    fresh.set_lang_folder(folder.path().string());
+    fresh.add_language("pol.txt", "obd.ang.txt", "Arial", 238);
+    fs::remove_all(folder.path() / "pol.txt");
+    make(folder.path() / "pol.txt");
+    folder.write("obd.ang.txt", "60301=misfire\n");
+    const auto error = fresh.load_language("pol.txt");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->rfind("Lang file : pol.txt\n", 0), 0u) << *error;
+    const lang_data_t& pol = fresh.find_language("pol.txt");
+    EXPECT_EQ(pol.texts, (text_map_t{{60301, "misfire"}}));
+    EXPECT_EQ(pol.text(100004), "advanced");
+  }
 }
 
 TEST_F(LoadLanguage, FailedLoadCanBeRetried) {

@@ -1,7 +1,9 @@
 // Drive samples in memory, restore into the blocks, and the ".vtdr" file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "link/connection.h"
 #include "link/drive_record.h"
 #include "platform/date_time.h"
+#include "tests/link/fifo_file.h"
 #include "tests/link/mirrored_blocks.h"
 
 namespace {
@@ -254,6 +257,20 @@ TEST_F(DriveRecord, BadFilesChangeNeitherSamplesNorIdentification) {
     EXPECT_EQ(drv::ident_hw_code, 0x11) << c.name;
     EXPECT_EQ(drv::ident_sw_version, 2) << c.name;
   }
+  // Not a regular file, even one that would deliver a good recording.
+  const auto unchanged = [&](const std::string& what) {
+    ASSERT_EQ(drv::drv_exp::count(), 2u) << what;
+    EXPECT_EQ(std::memcmp(drv::drive_samples.data(), loaded.data(), 2 * sizeof(sample_t)), 0) << what;
+    EXPECT_EQ(drv::ident_hw_code, 0x11) << what;
+  };
+  EXPECT_TRUE(load_from_fifo((dir / "fifo.vtdr").string(), one,
+                             [](const std::string& p) { return drv::drv_exp::load(p); }));
+  unchanged("fifo");
+  fs::create_directories(dir / "folder.vtdr");
+  for (const std::string& p : {(dir / "folder.vtdr").string(), std::string("/dev/zero")}) {
+    EXPECT_TRUE(drv::drv_exp::load(p)) << p;
+    unchanged(p);
+  }
   // The good one of the same family loads.
   const fs::path good = dir / "good.vtdr";
   write_file(good, one);
@@ -262,18 +279,45 @@ TEST_F(DriveRecord, BadFilesChangeNeitherSamplesNorIdentification) {
   EXPECT_EQ(drv::ident_hw_code, 0x99);
 }
 
+// A disk that fills up halfway: the old file stays as it was and nothing is
+// left beside it.
 TEST_F(DriveRecord, AFailedSaveKeepsTheOldFile) {
   const fs::path p = dir / "kept.vtdr";
   const bytes_t old = header(1, 1, 1, 0, 5);
   write_file(p, old);
-  // The file beside it cannot be made.
-  fs::create_directories(p.string() + ".part");
   fill_blocks(1);
-  drv::drv_exp::capture();
-  EXPECT_TRUE(drv::drv_exp::save(p.string(), 0));
+  for (int i = 0; i < 3; ++i) drv::drv_exp::capture();
+
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 3000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool failed = drv::drv_exp::save(p.string(), 0);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_TRUE(failed);
   EXPECT_EQ(read_file(p), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 
   EXPECT_TRUE(drv::drv_exp::save((dir / "no such folder" / "x.vtdr").string(), 0));
+}
+
+// A recording saved again under its name keeps the file's permissions.
+TEST_F(DriveRecord, AReplacedFileKeepsItsMode) {
+  fill_blocks(1);
+  drv::drv_exp::capture();
+  for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0604)}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    const fs::path p = dir / "kept.vtdr";
+    write_file(p, header(1, 1, 1, 0, 5));
+    fs::permissions(p, mode);
+    ASSERT_FALSE(drv::drv_exp::save(p.string(), 0));
+    EXPECT_EQ(fs::status(p).permissions(), mode);
+    EXPECT_EQ(fs::file_size(p), 20u + 1952u);
+  }
 }
 
 }  // namespace

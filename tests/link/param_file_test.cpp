@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 
 #include "link/blocks.h"
 #include "link/connection.h"
+#include "tests/link/fifo_file.h"
 #include "tests/link/param_wire.h"
 
 namespace {
@@ -128,13 +130,51 @@ TEST_F(ParamFile, AnySizeButExactlyTheFileSizeIsRefused) {
   EXPECT_EQ(drv::staging_image, before);
 }
 
-TEST_F(ParamFile, HeaderIsNotExamined) {
-  file_t bytes(780, 0);
-  for (unsigned i = 0; i < 12; ++i) bytes[i] = 0xEE;
-  bytes[12 + 0x100] = 0x42;
-  write_file(path("odd.vtecu"), bytes);
-  ASSERT_FALSE(drv::load_param_file(path("odd.vtecu")));
-  EXPECT_EQ(drv::staging_image[0x100], 0x42);
+// The identity words are not compared with anything; the format word must
+// be 1, or the file is not loaded at all.
+TEST_F(ParamFile, OnlyFormatOneLoadsWhateverTheIdentity) {
+  const struct {
+    std::uint32_t format, hw, sw;
+    bool loads;
+  } cases[] = {{1, 0xEEEEEEEE, 0xEEEEEEEE, true}, {1, 0, 0, true},  {0, 0x21, 4, false},
+               {2, 0x21, 4, false},                {0xEEEEEEEE, 0, 0, false}, {0x0100, 0, 0, false}};
+  const drv::param_image_t before = pattern(9);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    file_t bytes(780, 0);
+    drv::put_le_dword(&bytes[0], c.format);
+    drv::put_le_dword(&bytes[4], c.hw);
+    drv::put_le_dword(&bytes[8], c.sw);
+    bytes[12 + 0x100] = 0x42;
+    write_file(path("odd.vtecu"), bytes);
+    drv::staging_image = before;
+    EXPECT_EQ(drv::load_param_file(path("odd.vtecu")), !c.loads);
+    EXPECT_EQ(drv::staging_image[0x100], c.loads ? 0x42 : before[0x100]);
+    if (!c.loads) {
+      EXPECT_EQ(drv::staging_image, before);
+    }
+  }
+}
+
+// A FIFO, a device or a folder is refused, even when it would deliver a
+// good file; nothing waits on a FIFO.
+TEST_F(ParamFile, OnlyARegularFileIsRead) {
+  drv::param_image = pattern(5);
+  ASSERT_FALSE(drv::save_param_file(path("good.vtecu")));
+  const file_t good = read_file(path("good.vtecu"));
+  const drv::param_image_t before = pattern(200);
+
+  drv::staging_image = before;
+  EXPECT_TRUE(load_from_fifo(path("fifo.vtecu"), good,
+                             [](const std::string& p) { return drv::load_param_file(p); }));
+  EXPECT_EQ(drv::staging_image, before);
+
+  ASSERT_EQ(::mkdir(path("folder.vtecu").c_str(), 0700), 0);
+  for (const std::string& p : {path("folder.vtecu"), std::string("/dev/zero"), std::string("/dev/null")}) {
+    SCOPED_TRACE(p);
+    EXPECT_TRUE(drv::load_param_file(p));
+    EXPECT_EQ(drv::staging_image, before);
+  }
 }
 
 TEST_F(ParamFile, SaveReplacesALongerFileWhole) {

@@ -162,6 +162,14 @@ TEST_F(Ini, FailedWriteRaisesAndLeavesTheFile) {
   EXPECT_EQ(contents(), "[S]\nk=1\n");
 }
 
+TEST_F(Ini, AWriteKeepsTheFilesMode) {
+  put("[S]\nk=1\n");
+  fs::permissions(path_, fs::perms(0600));
+  ini_file_t(path_).write_integer("S", "k", 2);
+  EXPECT_EQ(fs::status(path_).permissions(), fs::perms(0600));
+  EXPECT_EQ(contents(), "[S]\nk=2\n");
+}
+
 // --- the settings keys ----------------------------------------------------
 
 TEST_F(Ini, SettingsRoundTrip) {
