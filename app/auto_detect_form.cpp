@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/shell_link.h"
 #include "link/connection.h"
 #include "link/ports.h"
 #include "widgets/pictures.h"
@@ -80,7 +81,7 @@ void TAutoDetectForm::update() {
 }
 
 void TAutoDetectForm::tick() {
-  if (!isVisible()) return;
+  if (!isVisible() || link_busy()) return;
   const auto s = priv.scan.step(priv.state.tick_status.poll_count, services);
   if (s.show_frame < 0) return;
   priv.frames[static_cast<std::size_t>(s.hide_frame)]->hide();

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -22,6 +23,7 @@
 
 #include "app/auto_detect_form.h"
 #include "app/interim_layout.h"
+#include "app/link_pump.h"
 #include "app/main_form_priv.h"
 #include "app/shell_link.h"
 #include "app/sub_forms.h"
@@ -90,7 +92,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   Timer1->setObjectName("Timer1");
   Timer1->setInterval(20);
   Timer1->setTimerType(Qt::PreciseTimer);
-  connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+  // A tick that falls inside a link operation is skipped, never held: ticks
+  // are not made up.
+  connect(Timer1, &QTimer::timeout, this, [this] {
+    if (!link_busy()) guarded([this] { Timer1Timer(); });
+  });
 
   part_list_ = {&priv->main_form,     &priv->left_panel,     &priv->down_panel,
                 &priv->tab_readings,  &priv->tab_parameters, &priv->tab_adjustment,
@@ -98,10 +104,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
                 &priv->tab_advanced};
   resize(805, 695);
   qApp->installEventFilter(this);
+  install_window_pump();
   FormCreate();
 }
 
 TMainForm::~TMainForm() {
+  remove_window_pump();
   qApp->removeEventFilter(this);
   FormDestroy();
   if (MainForm == this) MainForm = nullptr;
@@ -405,6 +413,17 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
         if (key == seq) return true;
     }
   }
+  // A window closed while a link operation waits closes after it.
+  if (e->type() == QEvent::Close && link_busy()) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w->isWindow()) {
+      e->ignore();
+      held_handlers_.push_back([w = QPointer<QWidget>(w)] {
+        if (w) w->close();
+      });
+      return true;
+    }
+  }
   return QMainWindow::eventFilter(watched, e);
 }
 
@@ -435,6 +454,7 @@ void TMainForm::tick_all() {
 }
 
 void TMainForm::Timer1Timer() {
+  if (link_busy()) return;  // no second exchange inside a running one
   shell_tick_link_t link;
   timer_tick(priv->tick_status, priv->trip_flags, priv->trip_index, link);
   tick_all();
@@ -580,6 +600,30 @@ void TMainForm::request_termination() {
 }
 
 void TMainForm::guarded(const std::function<void()>& handler) {
+  if (link_busy()) {
+    held_handlers_.push_back(handler);
+    return;
+  }
+  ++handler_depth_;
+  run_guarded(handler);
+  --handler_depth_;
+  // Held handlers wait for the outermost handler: a modal dialog's loop may
+  // still have its caller half-way through.
+  if (handler_depth_ == 0) run_held_handlers();
+}
+
+void TMainForm::run_held_handlers() {
+  while (!held_handlers_.empty() && !link_busy()) {
+    const std::function<void()> next = std::move(held_handlers_.front());
+    held_handlers_.erase(held_handlers_.begin());
+    ++handler_depth_;
+    run_guarded(next);
+    --handler_depth_;
+  }
+}
+
+void TMainForm::run_guarded(const std::function<void()>& handler) {
+  if (link_pump_t* pump = window_pump()) pump->handler_started();
   try {
     handler();
   } catch (const std::exception& e) {

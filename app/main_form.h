@@ -216,7 +216,9 @@ class TMainForm : public QMainWindow {
   std::function<void()> terminate_application;
 
   // Runs a handler; an exception that leaves it is shown as the program's
-  // error message, and the program goes on.
+  // error message, and the program goes on. A handler that comes in while a
+  // link operation waits (its window events running) is held and runs after
+  // the operation, as a queued message would.
   void guarded(const std::function<void()>& handler);
   void show_exception(const std::string& message);
 
@@ -235,10 +237,14 @@ class TMainForm : public QMainWindow {
   void collect_windows();
   void request_termination();
   void write_image_to_controller(bool clear_learned);
+  void run_guarded(const std::function<void()>& handler);
+  void run_held_handlers();
 
   std::vector<page_part_t*> part_list_;
   std::vector<broadcast_window_t*> window_list_;
   std::vector<QKeySequence> menu_keys_;
+  std::vector<std::function<void()>> held_handlers_;
+  int handler_depth_ = 0;
   std::unique_ptr<shell_progress_bar_t> progress_;
   std::unique_ptr<platform::screensaver_inhibitor_t> screensaver_;
   bool terminating_ = false;

@@ -1,9 +1,17 @@
 #include "app/shell_link.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QProgressBar>
+
+#include <chrono>
+#include <memory>
+
+#include "app/link_pump.h"
 
 #include "link/connection.h"
 #include "link/drive_record.h"
+#include "link/pause.h"
 
 bool shell_tick_link_t::is_online() { return drv::is_online(); }
 bool shell_tick_link_t::poll_readings() { return drv::poll_readings(); }
@@ -14,11 +22,37 @@ bool shell_tick_link_t::restore(std::uint32_t index, bool viz_only) {
 }
 
 void shell_progress_bar_t::set_range(int minimum, int maximum) { bar_->setRange(minimum, maximum); }
-void shell_progress_bar_t::set_position(int position) {
-  bar_->setValue(position);
-  bar_->repaint();  // the window thread is busy with the transfer
+// QProgressBar repaints at once; the window pump hands the pixels to the
+// display during the transfer.
+void shell_progress_bar_t::set_position(int position) { bar_->setValue(position); }
+void shell_progress_bar_t::step_it() { bar_->setValue(bar_->value() + 1); }
+
+namespace {
+
+// About a display frame: often enough to look alive, rare enough that a live
+// poll's few 2 ms receive cycles never pump.
+constexpr std::chrono::milliseconds pump_every{16};
+
+std::unique_ptr<link_pump_t> pump;
+
+void pump_window_events() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                  QEventLoop::X11ExcludeTimers);
 }
-void shell_progress_bar_t::step_it() {
-  bar_->setValue(bar_->value() + 1);
-  bar_->repaint();
+
+void on_link_wait() {
+  if (pump) pump->on_wait();
 }
+
+}  // namespace
+
+void install_window_pump() {
+  if (!pump) pump = std::make_unique<link_pump_t>(pump_window_events, pump_every);
+  drv::set_wait_hook(on_link_wait);
+}
+
+void remove_window_pump() { drv::set_wait_hook(nullptr); }
+
+link_pump_t* window_pump() { return pump.get(); }
+
+bool link_busy() { return pump && pump->pumping(); }

@@ -5,6 +5,7 @@
 #include "link/progress.h"
 
 class QProgressBar;
+class link_pump_t;
 
 // The live-data exchange and the replay steps of the timer loop.
 class shell_tick_link_t final : public tick_link_t {
@@ -27,3 +28,13 @@ class shell_progress_bar_t final : public drv::progress_bar_t {
  private:
   QProgressBar* bar_;
 };
+
+// Lets the window paint and answer the window manager while the link waits
+// (user input and timers stay queued until the handler returns).
+void install_window_pump();
+void remove_window_pump();
+// The installed pump, or nullptr.
+link_pump_t* window_pump();
+// True while the window's events run inside a link operation: nothing that
+// talks to the link may run now.
+bool link_busy();
