@@ -562,6 +562,7 @@ TEST_F(MainWindow, KeepsPaintingThroughAFullParameterLoadAndHoldsWhatComesIn) {
 
   // Every word differs from the controller's: the longest load there is.
   std::vector<std::uint8_t> bytes(drv::param_file_size);
+  drv::put_le_dword(bytes.data(), 1);  // the file format
   for (std::size_t i = 0; i < drv::param_image_size; ++i)
     bytes[drv::param_file_header_size + i] = static_cast<std::uint8_t>(drv::param_image[i] ^ 0x5A);
   const fs::path full = home / "full.vtecu";
