@@ -345,8 +345,9 @@ void TMainForm::build_menus() {
   bar->addAction(MenuHelp);
   connect(MenuHelp, &QAction::triggered, this, [this] { guarded([this] { MenuHelpClick(); }); });
 
-  // Reached only through the space bar.
+  // Never shown; reached only through the space bar.
   MenuSwithPetrolGas = make_action(this, "MenuSwithPetrolGas");
+  MenuSwithPetrolGas->setVisible(false);
   connect(MenuSwithPetrolGas, &QAction::triggered, this,
           [this] { guarded([this] { MenuSwithPetrolGasClick(); }); });
 
@@ -369,8 +370,13 @@ void TMainForm::build_menus() {
 }
 
 void TMainForm::build_shortcuts() {
-  // Keys work whether or not their item is shown, so each one is a shortcut
-  // of the window; the item only shows the key.
+  // Each key has one binding at a time: with two (an item's shortcut and a
+  // window shortcut) Qt calls the key ambiguous whenever both match, as after
+  // a menu was left with Esc, and serves them in turn, so every second press
+  // is lost. The item's own shortcut, which also shows the key in the menu,
+  // is the binding while the item is shown; a hidden item's shortcut never
+  // matches, so a window shortcut stands in for it then, as the keys work
+  // whether or not their item is shown.
   const std::pair<QAction*, QKeySequence> keys[] = {
       {MenuSaveParameters, QKeySequence(Qt::CTRL | Qt::Key_S)},
       {MenuLoadParameters, QKeySequence(Qt::CTRL | Qt::Key_O)},
@@ -392,11 +398,13 @@ void TMainForm::build_shortcuts() {
   };
   for (const auto& [action, key] : keys) {
     action->setShortcut(key);
-    action->setShortcutContext(Qt::WidgetShortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
     auto* s = new QShortcut(key, this);
     s->setContext(Qt::WindowShortcut);
+    const auto stand_in = [action, s] { s->setEnabled(!action->isVisible()); };
+    stand_in();
+    connect(action, &QAction::changed, s, stand_in);
     connect(s, &QShortcut::activated, action, &QAction::trigger);
-    connect(s, &QShortcut::activatedAmbiguously, action, &QAction::trigger);
     menu_keys_.push_back(key);
   }
 }
@@ -520,15 +528,18 @@ void TMainForm::FormShow() {
   collect_windows();
   priv->change_mask |= change_bit::go_unconnected;
   update_all();
+  // A refused copy ends here, before it writes the settings the running copy
+  // owns or starts the timer that would let it reach a port.
+  if (!priv->main_form.instance_mutex.acquire()) {
+    msgboxes[platform::msgbox_already_running].show();
+    request_termination();
+    return;
+  }
   load_settings();
   Timer1->start();
   // The screen saver stays away while the program runs.
   screensaver_ = std::make_unique<platform::screensaver_inhibitor_t>(
       QString::fromStdString(product_title), "Controller link");
-  if (!priv->main_form.instance_mutex.acquire()) {
-    msgboxes[platform::msgbox_already_running].show();
-    request_termination();
-  }
 }
 
 void TMainForm::changeEvent(QEvent* e) {

@@ -113,8 +113,8 @@ void TMainForm::reduce_flicker() {
 void TMainForm::set_title() {
   version_text = "1.892";
   product_title = "TALVOR";
+  // The name only: a display name would be appended to every window title.
   QApplication::setApplicationName(QString::fromStdString(product_title));
-  QApplication::setApplicationDisplayName(QString::fromStdString(product_title));
 }
 
 void TMainForm::attach_progress_bar() {

@@ -41,10 +41,11 @@ int run_program() {
   QApplication::setApplicationName("OSTREL");
   try {
     create_windows();
-    if (!MainForm->terminating()) {
-      MainForm->show();
-      QApplication::exec();
-    }
+    // Quitting has no effect before the loop runs: the first show can refuse
+    // this copy, so the loop only starts when the window is still wanted.
+    MainForm->terminate_application = [] { QApplication::quit(); };
+    if (!MainForm->terminating()) MainForm->show();
+    if (!MainForm->terminating()) QApplication::exec();
   } catch (const std::exception& e) {
     show_error(e.what());
   } catch (...) {

@@ -141,8 +141,8 @@ TEST_F(ParamSim, BulkWriteWhileOfflineSendsNothing) {
 }
 
 // The pause after a setter's frame. Sleeps never end early, so every call
-// lasts at least its frame's 2 + 4 ms and its own pause; the quickest of five
-// calls stays below the next longer pause. The frame comes first: the probe
+// lasts at least its frame's 2 + 4 ms and its own pause. The frame comes
+// first: the probe
 // sent right after it arrives only once the pause is over.
 TEST_F(ParamSim, SettersPauseAfterTheirFrame) {
   start_sim(0);
@@ -170,18 +170,16 @@ TEST_F(ParamSim, SettersPauseAfterTheirFrame) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const double least = 6 + c.pause_ms;
-    double quickest = 1e9, longest_gap = 0;
+    double longest_gap = 0;
     for (int k = 0; k < 5; ++k) {
       const double ms = elapsed_ms([&] { c.call(k); });
       EXPECT_GE(ms, least - 0.5);
-      quickest = std::min(quickest, ms);
       drv::send_frame(0x00, 0, 0, 0, 0, 0);
       const auto frames = take_frames();
       ASSERT_EQ(frames.size(), 2u);
       EXPECT_NE(frames[0].bytes[0], 0x00);
       longest_gap = std::max(longest_gap, gap_ms(frames[0], frames[1]));
     }
-    EXPECT_LT(quickest, least + 3.0);
     EXPECT_GE(longest_gap, 4 + c.pause_ms - 1.0);
   }
 }

@@ -569,13 +569,13 @@ TEST(EcuSimBinary, AnswersIdentifyThroughItsLinkAndCleansUpOnSigterm) {
   close(out[1]);
 
   // The first line is the slave path; the link exists by then.
+  // The pipe stays open until the simulator has ended: whatever it still
+  // writes must not meet a closed pipe and kill it with SIGPIPE.
   std::string first;
   for (char ch = 0; ch != '\n';) {
-    pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, 5000) <= 0 || ::read(out[0], &ch, 1) != 1) break;
+    if (::read(out[0], &ch, 1) != 1) break;
     if (ch != '\n') first += ch;
   }
-  close(out[0]);
   EXPECT_EQ(first.rfind("/dev/", 0), 0u) << first;
   {
     line l(link, B38400);
@@ -584,18 +584,16 @@ TEST(EcuSimBinary, AnswersIdentifyThroughItsLinkAndCleansUpOnSigterm) {
   }
 
   kill(pid, SIGTERM);
+  // The end of its output is the end of the simulator (the test's time limit
+  // catches one that does not stop).
+  char rest[256];
+  while (::read(out[0], rest, sizeof rest) > 0) {
+  }
+  close(out[0]);
   int status = 0;
-  pid_t done = 0;
-  for (int k = 0; k < 500 && done == 0; ++k) {
-    done = waitpid(pid, &status, WNOHANG);
-    if (done == 0) std::this_thread::sleep_for(10ms);
-  }
-  if (done == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "ecu-sim did not stop on SIGTERM";
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "");
   struct stat st {};
   EXPECT_NE(lstat(link.c_str(), &st), 0);
 }
