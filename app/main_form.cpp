@@ -437,6 +437,7 @@ void TMainForm::tick_all() {
 void TMainForm::Timer1Timer() {
   shell_tick_link_t link;
   timer_tick(priv->tick_status, priv->trip_flags, priv->trip_index, link);
+  if (report_lost_port()) return;
   tick_all();
 }
 

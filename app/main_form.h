@@ -235,6 +235,9 @@ class TMainForm : public QMainWindow {
   void collect_windows();
   void request_termination();
   void write_image_to_controller(bool clear_learned);
+  // The adapter vanished under the open port: goes unconnected as a
+  // disconnect does and says so, once. True when it did.
+  bool report_lost_port();
 
   std::vector<page_part_t*> part_list_;
   std::vector<broadcast_window_t*> window_list_;
