@@ -465,6 +465,7 @@ void TMainForm::Timer1Timer() {
   if (link_busy()) return;  // no second exchange inside a running one
   shell_tick_link_t link;
   timer_tick(priv->tick_status, priv->trip_flags, priv->trip_index, link);
+  if (report_lost_port()) return;
   tick_all();
 }
 

@@ -239,6 +239,9 @@ class TMainForm : public QMainWindow {
   void write_image_to_controller(bool clear_learned);
   void run_guarded(const std::function<void()>& handler);
   void run_held_handlers();
+  // The adapter vanished under the open port: goes unconnected as a
+  // disconnect does and says so, once. True when it did.
+  bool report_lost_port();
 
   std::vector<page_part_t*> part_list_;
   std::vector<broadcast_window_t*> window_list_;

@@ -82,6 +82,16 @@ void TMainForm::MenuCOMPortAutoconnectClick() {
   Timer1->start();
 }
 
+bool TMainForm::report_lost_port() {
+  if (!drv::is_port_lost()) return false;
+  priv->change_mask |= change_bit::go_unconnected;
+  update_all();
+  // Shown also when only the live poll noticed: the readings have stopped
+  // and the fitter may be at the engine, not looking at the caption.
+  msgboxes[platform::msgbox_no_connection].show();
+  return true;
+}
+
 void TMainForm::MenuDisconnectClick() {
   if (!drv::is_online()) return;
   drv::poll_readings();
@@ -139,6 +149,7 @@ void TMainForm::MenuLoadParametersClick() {
   update_all();
   drv::pause_ms(250);
   Timer1->start();
+  if (report_lost_port()) return;
   if (!drv::is_online() && !(priv->trip_flags & trip_flag::loaded))
     msgboxes[platform::msgbox_no_connection].show();
 }
@@ -158,6 +169,7 @@ void TMainForm::MenuResetECUClick() {
   }
   priv->change_mask |= change_bit::image_replaced;
   update_all();
+  if (report_lost_port()) return;
   if (!live) msgboxes[platform::msgbox_no_connection].show();
 }
 

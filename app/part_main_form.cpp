@@ -172,12 +172,15 @@ void TMainForm::priv_t::main_form_t::read_connected_controller() {
   dirty |= dirty_caption;
   if (ok) return;
   // What the controller did not deliver must not pass for its values: go
-  // unconnected as the disconnect does, then say so.
+  // unconnected as the disconnect does, then say so. No file is involved:
+  // the controller stopped answering, or the adapter went away.
   priv().change_mask &= ~change_bit::connected;
   priv().change_mask |= change_bit::go_unconnected;
   go_unconnected();
   change_mask &= ~change_bit::source_lost;
-  form.msgboxes[platform::msgbox_load_error].show();
+  bar->setValue(0);
+  bar->repaint();
+  form.msgboxes[platform::msgbox_no_connection].show();
 }
 
 void TMainForm::priv_t::main_form_t::switch_screen() {

@@ -82,7 +82,10 @@ bool identify() {
   send_identify();
   const bool done = receive_reply(identify_reply_length);
   const std::uint8_t* r = rx_buffer.reply.data();
-  if (!done || r[0] != reply_identify || r[4] != frame_end) return false;
+  if (!done || r[0] != reply_identify || r[4] != frame_end) {
+    line_suspect = true;
+    return false;
+  }
   ident_sw_version = r[2];
   ident_hw_code = r[1];
   return true;
@@ -96,6 +99,7 @@ void disconnect() {
 }
 
 bool is_online() { return online; }
+bool is_port_lost() { return port_open && port_lost; }
 void set_online(bool value) { online = value; }
 std::uint16_t get_connected_port() { return connected_port; }
 
@@ -105,10 +109,17 @@ void request_readings() {
 }
 
 bool poll_readings() {
-  if (!receive_reply(readings_reply_length)) return false;
+  // A reply of another kind, or pieces of two replies, never passes: only one
+  // whole live block and nothing else is taken. A late but whole block is the
+  // controller's own earlier state and is shown as such.
+  const bool done = receive_reply(readings_reply_length);
   const std::uint8_t* r = rx_buffer.reply.data();
-  if (r[0] != reply_readings || r[1] != readings_kind || r[195] != frame_end) return false;
-  if (checksum(r + 2, r + 194, checksum_seed) != r[194]) return false;
+  if (!done || reply_bytes_read() != readings_reply_length || r[0] != reply_readings ||
+      r[1] != readings_kind || r[195] != frame_end ||
+      checksum(r + 2, r + 194, checksum_seed) != r[194]) {
+    line_suspect = true;
+    return false;
+  }
   for (unsigned j = 0; j < readings_size; ++j) readings[j] = r[193 - j];
   store_streamed_fields();
   return true;

@@ -16,6 +16,8 @@ bool identify();
 void disconnect();
 
 bool is_online();
+// True while a port is open whose device has vanished (unplugged adapter).
+bool is_port_lost();
 void set_online(bool value);
 std::uint16_t get_connected_port();
 

@@ -1,6 +1,7 @@
 #include "link/param_image.h"
 
 #include "link/connection.h"
+#include "link/serial_io.h"
 #include "link/pause.h"
 #include "link/progress.h"
 #include "link/senders.h"
@@ -37,20 +38,21 @@ void write_all_params(std::uint8_t force) {
     const std::uint16_t value = le_word(&staging_image[2 * i]);
     const bool send = force != 0 || le_word(word) != value;
     put_le_word(word, value);
-    if (send && is_online()) {
+    // A vanished port ends the sending at once; the image is still filled.
+    if (send && is_online() && !port_lost) {
       write_param_word(static_cast<std::uint16_t>(i));
       pause_ms(bulk_pause_ms);
     }
     progress_step();
   }
   put_le_word(&param_image[0], bulk_write_marker);
-  if (is_online()) {
+  if (is_online() && !port_lost) {
     pause_ms(bulk_pause_ms);
     write_param_word(0);
     pause_ms(bulk_pause_ms);
   }
   progress_step();
-  if (is_online()) {
+  if (is_online() && !port_lost) {
     send_store(0);
     pause_ms(bulk_pause_ms);
   }

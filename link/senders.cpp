@@ -21,13 +21,16 @@ std::uint8_t lo(std::uint16_t v) { return static_cast<std::uint8_t>(v); }
 
 // A frame whose reply is collected at once drops stale input first: a late
 // reply to an earlier request must not pass for this one's (a late first half
-// of the error memory would otherwise land in the second).
+// of the error memory would otherwise land in the second). After a failed
+// transaction a late reply may still be on its way, so the line must first
+// fall quiet.
 void write_frame(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
                  unsigned before_ms, unsigned after_ms, bool discard_input) {
   tx_frame = {b0, b1, b2, b3, 0, frame_end};
   tx_frame[4] = frame_checksum(tx_frame.data());
   pause_ms(before_ms);
-  platform::serial_drain(port_handle);
+  if (discard_input && line_suspect) settle_line();
+  drain_port();
   if (discard_input) platform::serial_discard_input(port_handle);
   write_port(port_handle, tx_frame.data(), frame_length);
   pause_ms(after_ms);
@@ -39,8 +42,14 @@ bool block_transaction(std::uint8_t b2, std::uint8_t b3, std::uint8_t sub_kind,
   write_frame(cmd_request, request_arg, b2, b3, block_before_ms, block_after_ms, true);
   const bool done = receive_reply(block_reply_length);
   const std::uint8_t* r = rx_buffer.reply.data();
-  if (!done || r[0] != reply_block || r[1] != sub_kind || r[131] != frame_end) return false;
-  if (checksum(r + 2, r + 130, checksum_seed) != r[130]) return false;
+  // More bytes than one reply means two replies, or one and something else:
+  // which is ours cannot be told.
+  if (!done || reply_bytes_read() != block_reply_length || r[0] != reply_block ||
+      r[1] != sub_kind || r[131] != frame_end ||
+      checksum(r + 2, r + 130, checksum_seed) != r[130]) {
+    line_suspect = true;
+    return false;
+  }
   for (unsigned j = 0; j < block_payload_length; ++j) destination[j] = r[129 - j];
   return true;
 }

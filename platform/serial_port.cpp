@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,11 +30,38 @@ std::optional<speed_t> speed_of(std::uint32_t baud) {
 // Modem lines: a pseudo-terminal has none and refuses, which is fine.
 void modem_line(int fd, unsigned long request, int bits) { (void)::ioctl(fd, request, &bits); }
 
-bool drain(int fd) {
-  for (;;) {
-    if (::tcdrain(fd) == 0) return true;
-    if (errno != EINTR) return false;
+void sleep_ms(unsigned ms) {
+  timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
+}
+
+// The device has hung up or the descriptor is no longer valid.
+bool hung_up(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  const int r = ::poll(&p, 1, 0);
+  if (r < 0) return errno != EINTR && serial_errno_is_gone(errno);
+  return r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// Bytes still to leave: the driver's queue, then the transmitter itself where
+// the driver tells (a half-duplex adapter turns the line round on RTS, so the
+// last byte must be out before RTS drops). -1 when the device is gone.
+int output_pending(port_handle_t fd) {
+  if (hung_up(fd)) return -1;
+  int queued = 0;
+  if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return serial_errno_is_gone(errno) ? -1 : 0;
+  if (queued > 0) return queued;
+  unsigned lsr = 0;
+  if (::ioctl(fd, TIOCSERGETLSR, &lsr) == 0 && (lsr & TIOCSER_TEMT) == 0) return 1;
+  return 0;
+}
+
+using clock = std::chrono::steady_clock;
+
+int ms_left(clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
 }
 
 void close_fd(int fd) {
@@ -43,6 +71,23 @@ void close_fd(int fd) {
 }
 
 }  // namespace
+
+bool serial_errno_is_gone(int err) {
+  return err == EIO || err == ENXIO || err == ENODEV || err == EBADF;
+}
+
+serial_status_t drain_within(int timeout_ms, int (*pending)(port_handle_t), port_handle_t h,
+                             serial_wait_t wait) {
+  if (!wait) wait = sleep_ms;
+  const auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    const int n = pending(h);
+    if (n < 0) return serial_status_t::gone;
+    if (n == 0) return serial_status_t::ok;
+    if (ms_left(deadline) == 0) return serial_status_t::timed_out;
+    wait(1);
+  }
+}
 
 port_handle_t serial_open(const std::string& device, std::uint32_t baud) {
   const auto speed = speed_of(baud);
@@ -88,15 +133,18 @@ port_handle_t serial_open(const std::string& device, std::uint32_t baud) {
   return fd;
 }
 
-bool serial_write(port_handle_t h, const std::uint8_t* data, std::size_t count) {
-  if (h < 0 || (data == nullptr && count != 0)) return false;
-  using clock = std::chrono::steady_clock;
+serial_status_t serial_write(port_handle_t h, const std::uint8_t* data, std::size_t count,
+                             serial_wait_t wait) {
+  if (h < 0 || (data == nullptr && count != 0)) return serial_status_t::failed;
+  if (!wait) wait = sleep_ms;
+  // One deadline for the whole frame: a wedged adapter that neither takes
+  // bytes nor sends them must not hold the caller longer than this.
   const auto deadline = clock::now() + std::chrono::milliseconds(serial_write_timeout_ms);
 
   modem_line(h, TIOCMBIS, TIOCM_RTS);
   std::size_t done = 0;
-  bool failed = false;
-  while (done < count && !failed) {
+  serial_status_t status = serial_status_t::ok;
+  while (done < count && status == serial_status_t::ok) {
     const ssize_t n = ::write(h, data + done, count - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
@@ -104,29 +152,30 @@ bool serial_write(port_handle_t h, const std::uint8_t* data, std::size_t count) 
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      failed = true;
+      status = serial_errno_is_gone(errno) ? serial_status_t::gone : serial_status_t::failed;
       break;
     }
-    // Output queue full: wait for room, but never past the write time-out.
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now()).count();
-    if (left <= 0) {
-      failed = true;
-      break;
-    }
+    // Output queue full: look for room until the deadline.
     pollfd p{h, POLLOUT, 0};
-    const int r = ::poll(&p, 1, static_cast<int>(left));
+    const int r = ::poll(&p, 1, 0);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) failed = true;
+    if (r < 0 || (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)) {
+      status = serial_status_t::gone;
+    } else if (r == 0) {
+      if (ms_left(deadline) == 0)
+        status = serial_status_t::timed_out;
+      else
+        wait(1);
+    }
   }
-  const bool drained = drain(h);
+  if (status == serial_status_t::ok) status = drain_within(ms_left(deadline), output_pending, h, wait);
   modem_line(h, TIOCMBIC, TIOCM_RTS);
-  return !failed && done == count && drained;
+  return status;
 }
 
-bool serial_drain(port_handle_t h) {
-  if (h < 0) return false;
-  return drain(h);
+serial_status_t serial_drain(port_handle_t h, serial_wait_t wait) {
+  if (h < 0) return serial_status_t::failed;
+  return drain_within(serial_write_timeout_ms, output_pending, h, wait);
 }
 
 std::size_t serial_queued(port_handle_t h) {
@@ -136,14 +185,24 @@ std::size_t serial_queued(port_handle_t h) {
   return static_cast<std::size_t>(n);
 }
 
-std::size_t serial_read_queued(port_handle_t h, std::uint8_t* dst, std::size_t max) {
+std::size_t serial_read_queued(port_handle_t h, std::uint8_t* dst, std::size_t max,
+                               serial_status_t* status) {
+  serial_status_t dummy = serial_status_t::ok;
+  serial_status_t& st = status ? *status : dummy;
+  st = serial_status_t::ok;
   if (h < 0 || dst == nullptr || max == 0) return 0;
   const std::size_t want = std::min(max, serial_queued(h));
-  if (want == 0) return 0;
+  if (want == 0) {
+    // Nothing queued: an empty line, or a device that has gone away.
+    if (hung_up(h)) st = serial_status_t::gone;
+    return 0;
+  }
   for (;;) {
     const ssize_t n = ::read(h, dst, want);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) return 0;
+    if (errno == EINTR) continue;
+    if (serial_errno_is_gone(errno)) st = serial_status_t::gone;
+    return 0;
   }
 }
 

@@ -831,7 +831,7 @@ TEST_F(MainWindow, APageTheControllerDoesNotDeliverIsAskedForAgainTwice) {
   for (const case_t c : {case_t{2, true}, case_t{3, false}}) {
     SCOPED_TRACE(c.failures);
     start_sim();
-    open_window();
+    TMainForm& w = open_window();
     sim->set_fault(ecu_sim::fault::bad_checksum, c.failures);  // identify is left alone
     sim->clear_frames();
     connect_with_f10();
@@ -842,7 +842,9 @@ TEST_F(MainWindow, APageTheControllerDoesNotDeliverIsAskedForAgainTwice) {
       EXPECT_TRUE(boxes.shown.empty());
     } else {
       ASSERT_EQ(boxes.shown.size(), 1u);
-      EXPECT_EQ(boxes.shown[0].caption, "Load error");
+      EXPECT_EQ(boxes.shown[0].caption, "No connection");  // no file is involved
+      EXPECT_EQ(boxes.shown[0].text, "ECU connection lost.\n Current command unavailable!");
+      EXPECT_EQ(w.ProgressBar1->value(), 0);
       EXPECT_FALSE(drv::port_open);
       EXPECT_EQ(drv::param_image[0x8B], 1);  // the defaults, not half a controller
       EXPECT_EQ(caption(), "TALVOR v. 1.892");
@@ -854,6 +856,75 @@ TEST_F(MainWindow, APageTheControllerDoesNotDeliverIsAskedForAgainTwice) {
     sim->stop();
     boxes.shown.clear();
   }
+}
+
+// A controller that answers everything after identify 450 ms late: every
+// page would be the one before it. Nothing of it may pass for the controller.
+TEST_F(MainWindow, RepliesLateAfterIdentifyLeaveTheWindowUnconnectedAndSaySo) {
+  start_sim();
+  TMainForm& w = open_window();
+  sim->set_late_delay(std::chrono::milliseconds(450));
+  sim->set_fault(ecu_sim::fault::late_data);
+  connect_with_f10();
+  EXPECT_FALSE(drv::is_online());
+  EXPECT_FALSE(drv::port_open);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "No connection");
+  EXPECT_EQ(w.ProgressBar1->value(), 0);
+  EXPECT_EQ(drv::param_image[0x8B], 1);  // the defaults of an unconnected window
+  EXPECT_EQ(caption(), "TALVOR v. 1.892");
+  EXPECT_GE(frames_of(0x01).size(), 2u);  // the first page was asked for again
+}
+
+// The adapter pulled out while connected: the live poll notices, the window
+// goes unconnected and says so once, and nothing more is sent.
+TEST_F(MainWindow, AnUnpluggedAdapterEndsTheConnectionAtTheNextPoll) {
+  start_sim();
+  TMainForm& w = open_window();
+  connect_with_f10();
+  ASSERT_TRUE(drv::is_online());
+  sim->unplug();
+  QTRY_VERIFY_WITH_TIMEOUT(!drv::is_online(), 5000);
+  EXPECT_FALSE(drv::port_open);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "No connection");
+  EXPECT_EQ(boxes.shown[0].text, "ECU connection lost.\n Current command unavailable!");
+  EXPECT_EQ(drv::param_image[0x8B], 1);
+  EXPECT_EQ(caption(), "TALVOR v. 1.892");
+  EXPECT_TRUE(w.Timer1->isActive());
+}
+
+// Writing a parameter file to an adapter that has gone: the write stops at
+// the first refused frame and the fitter is told, instead of a silent "done".
+TEST_F(MainWindow, LoadingAFileToAVanishedAdapterStopsAndSaysSo) {
+  start_sim();
+  TMainForm& w = open_window();
+  connect_with_f10();
+  ASSERT_TRUE(drv::is_online());
+  files.answer = (home / "car").string();
+  press(QKeyCombination(Qt::CTRL, Qt::Key_S));
+  const std::string date = platform::format_date_time("dd mmm yyyy", platform::now_local());
+  const fs::path saved = home / ("car." + date + ".vtecu");
+  ASSERT_TRUE(fs::exists(saved));
+  // Every word differs, so a write that went on would send all of them.
+  std::vector<std::uint8_t> bytes(drv::param_file_size);
+  std::ifstream(saved, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+  for (std::size_t i = 12; i < bytes.size(); ++i) bytes[i] ^= 0x11;
+  const fs::path edited = home / "edited.vtecu";
+  std::ofstream(edited, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+  // No tick may notice first: the write itself must.
+  w.Timer1->stop();
+  sim->unplug();
+  QTRY_VERIFY(sim->unplugged());
+  files.answer = edited.string();
+  w.MenuLoadParameters->trigger();
+  EXPECT_FALSE(drv::is_online());
+  EXPECT_FALSE(drv::port_open);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "No connection");
+  EXPECT_EQ(drv::param_image[0x8B], 1);
+  EXPECT_TRUE(w.Timer1->isActive());
 }
 
 TEST_F(MainWindow, ASecondCopyIsRefused) {

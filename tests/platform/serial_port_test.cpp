@@ -8,11 +8,29 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <future>
+#include <mutex>
 #include <cstdlib>
 #include <numeric>
 #include <thread>
 #include <vector>
+
+// A wedged USB adapter: its driver never reports the output gone, so a
+// tcdrain on it waits for ever. This stand-in models such a driver for any
+// code of this binary that asks it; the tests release it when they end.
+namespace {
+std::mutex wedge_mu;
+std::condition_variable wedge_cv;
+bool wedge_released = false;
+}  // namespace
+
+extern "C" int tcdrain(int) {
+  std::unique_lock lock(wedge_mu);
+  wedge_cv.wait(lock, [] { return wedge_released; });
+  return 0;
+}
 
 namespace {
 
@@ -130,7 +148,7 @@ TEST_F(PtyTest, EveryByteValuePassesUnchangedBothWays) {
   ASSERT_NE(h, invalid_port_handle);
   const auto bytes = all_byte_values();  // includes 0x00, 0x0A, 0x0D, 0x11, 0x13, 0xFF
 
-  ASSERT_TRUE(serial_write(h, bytes.data(), bytes.size()));
+  ASSERT_EQ(serial_write(h, bytes.data(), bytes.size()), serial_status_t::ok);
   EXPECT_EQ(read_master(bytes.size()), bytes);
 
   write_master(bytes);
@@ -181,7 +199,7 @@ TEST_F(PtyTest, SecondOpenFailsWhileFirstIsOpenAndSucceedsAfterClose) {
   ASSERT_EQ(::tcgetattr(master_, &t), 0);
   EXPECT_EQ(::cfgetospeed(&t), B57600);
   const std::uint8_t frame[6] = {0x01, 0x00, 0x00, 0x00, 0x3D, 0xF0};
-  ASSERT_TRUE(serial_write(first, frame, sizeof frame));
+  ASSERT_EQ(serial_write(first, frame, sizeof frame), serial_status_t::ok);
   EXPECT_EQ(read_master(sizeof frame), std::vector<std::uint8_t>(frame, frame + 6));
 
   close_port(first);
@@ -199,7 +217,82 @@ TEST_F(PtyTest, WriteThatCannotFinishInTimeReportsFailure) {
   ASSERT_NE(h, invalid_port_handle);
   // Nobody reads the master, so far more than the pty buffers never leaves.
   const std::vector<std::uint8_t> big(1 << 20, 0x55);
-  EXPECT_FALSE(serial_write(h, big.data(), big.size()));
+  EXPECT_EQ(serial_write(h, big.data(), big.size()), serial_status_t::timed_out);
+}
+
+// The other side reads nothing: the output queue fills and stays full. A
+// frame written then returns within its time-out, drain included, instead of
+// holding the window thread. Run in a thread so that a hang fails the test
+// rather than stopping it.
+TEST_F(PtyTest, AWriteToAWedgedLineReturnsWithinBoundedTime) {
+  const port_handle_t h = open_port();
+  ASSERT_NE(h, invalid_port_handle);
+  const std::vector<std::uint8_t> fill(4096, 0x55);
+  for (int i = 0; i < 64 && serial_write(h, fill.data(), fill.size()) == serial_status_t::ok; ++i) {
+  }
+  const std::uint8_t frame[6] = {0x01, 0, 0, 0, 0x01, 0xF0};
+  auto done = std::async(std::launch::async, [&] {
+    const serial_status_t drained = serial_drain(h);
+    const serial_status_t written = serial_write(h, frame, sizeof frame);
+    return std::pair{drained, written};
+  });
+  const bool returned = done.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  {
+    std::lock_guard lock(wedge_mu);
+    wedge_released = true;
+  }
+  wedge_cv.notify_all();
+  ASSERT_TRUE(returned) << "a write on a wedged line did not return";
+  const auto [drained, written] = done.get();
+  EXPECT_NE(drained, serial_status_t::gone);
+  EXPECT_EQ(written, serial_status_t::timed_out);
+}
+
+TEST(SerialPort, DrainWaitsForTheQueueUntilItsDeadline) {
+  struct case_t {
+    int (*pending)(port_handle_t);
+    serial_status_t expected;
+  };
+  static int looks = 0;
+  const case_t cases[] = {
+      {[](port_handle_t) { return 0; }, serial_status_t::ok},
+      {[](port_handle_t) { return ++looks < 5 ? 3 : 0; }, serial_status_t::ok},
+      {[](port_handle_t) { return 1; }, serial_status_t::timed_out},  // never drains
+      {[](port_handle_t) { return -1; }, serial_status_t::gone},
+  };
+  for (const case_t& c : cases) {
+    unsigned waited = 0;
+    static unsigned* waited_ptr;
+    waited_ptr = &waited;
+    const auto start = clock_type::now();
+    EXPECT_EQ(drain_within(30, c.pending, 3, [](unsigned ms) {
+                *waited_ptr += ms;
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+              }),
+              c.expected);
+    EXPECT_LT(clock_type::now() - start, std::chrono::seconds(2));
+    // Every wait goes through the caller's wait.
+    if (c.expected == serial_status_t::timed_out) {
+      EXPECT_GE(waited, 1u);
+    }
+  }
+}
+
+// The other side closes, as an unplugged adapter does: writes and reads say
+// that the device is gone, not merely that nothing happened.
+TEST_F(PtyTest, AVanishedDeviceIsToldApartFromAQuietLine) {
+  const port_handle_t h = open_port();
+  ASSERT_NE(h, invalid_port_handle);
+  std::uint8_t buf[8];
+  serial_status_t status = serial_status_t::failed;
+  EXPECT_EQ(serial_read_queued(h, buf, sizeof buf, &status), 0u);
+  EXPECT_EQ(status, serial_status_t::ok);
+  ::close(master_);
+  master_ = -1;
+  EXPECT_EQ(serial_read_queued(h, buf, sizeof buf, &status), 0u);
+  EXPECT_EQ(status, serial_status_t::gone);
+  const std::uint8_t frame[6] = {0x01, 0, 0, 0, 0x01, 0xF0};
+  EXPECT_EQ(serial_write(h, frame, sizeof frame), serial_status_t::gone);
 }
 
 TEST(SerialPort, OpenOfMissingPathOrNonTerminalFails) {
@@ -215,8 +308,8 @@ TEST(SerialPort, OpenOfMissingPathOrNonTerminalFails) {
 
 TEST(SerialPort, InvalidHandleFailsHarmlessly) {
   std::uint8_t buf[4] = {9, 9, 9, 9};
-  EXPECT_FALSE(serial_write(invalid_port_handle, buf, sizeof buf));
-  EXPECT_FALSE(serial_drain(invalid_port_handle));
+  EXPECT_EQ(serial_write(invalid_port_handle, buf, sizeof buf), serial_status_t::failed);
+  EXPECT_EQ(serial_drain(invalid_port_handle), serial_status_t::failed);
   EXPECT_EQ(serial_queued(invalid_port_handle), 0u);
   EXPECT_EQ(serial_read_queued(invalid_port_handle, buf, sizeof buf), 0u);
   EXPECT_EQ(buf[0], 9);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "link/protocol.h"
+#include "tools/ecu_sim/command_lines.h"
 #include "tools/ecu_sim/live_block.h"
 #include "tools/ecu_sim/simulator.h"
 
@@ -372,6 +373,7 @@ TEST(Simulator, EachFaultProducesItsDefect) {
          return r;
        }},
       {fault::late_reply, page, true, [](bytes r) { return r; }},
+      {fault::late_data, page, true, [](bytes r) { return r; }},
       {fault::truncated, page, false, [](bytes r) { r.resize(r.size() - 3); return r; }},
       {fault::wrong_kind, page, false, [](bytes r) { r[1] = 0x02; return r; }},
       {fault::wrong_kind, frame(0xAA, 0x02, 0x80, 0x80), false, [](bytes r) { r[1] = 0x01; return r; }},
@@ -596,6 +598,127 @@ TEST(EcuSimBinary, AnswersIdentifyThroughItsLinkAndCleansUpOnSigterm) {
       << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "");
   struct stat st {};
   EXPECT_NE(lstat(link.c_str(), &st), 0);
+}
+
+TEST(Simulator, LateDelayIsSetAtStartAndWhileRunning) {
+  ecu_sim::options o;
+  o.late_delay = 100ms;
+  simulator sim(o);
+  sim.start();
+  line l(sim.slave_path(), B57600);
+  sim.set_fault(fault::late_reply);
+  for (const auto delay : {100ms, 600ms}) {
+    SCOPED_TRACE(delay.count());
+    sim.set_late_delay(delay);
+    EXPECT_EQ(sim.late_delay(), delay);
+    l.send(identify_frame);
+    EXPECT_TRUE(l.collect(delay - 60ms).empty());  // one-sided: not before its time
+    EXPECT_EQ(l.read(5, 5s).size(), 5u);
+  }
+  // The late-data fault leaves identify on time.
+  sim.set_fault(fault::late_data);
+  EXPECT_EQ(l.identify().size(), 5u);
+  l.send(frame(0xAA, 0x01));
+  EXPECT_TRUE(l.collect(400ms).empty());
+  EXPECT_EQ(l.read(132, 5s).size(), 132u);
+}
+
+// Pulled out: the program's side of the line reads and writes as a vanished
+// device does.
+TEST(Simulator, UnplugLeavesTheProgramsSideFailingAsAVanishedDevice) {
+  started s;
+  const int fd = open(s.sim.slave_path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  s.sim.unplug();
+  for (int k = 0; k < 500 && !s.sim.unplugged(); ++k) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(s.sim.unplugged());
+  const std::uint8_t b[6] = {0x01, 0, 0, 0, 0x01, 0xF0};
+  errno = 0;
+  EXPECT_EQ(::write(fd, b, sizeof b), -1);
+  EXPECT_EQ(errno, EIO);
+  pollfd p{fd, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 1);
+  EXPECT_TRUE(p.revents & POLLHUP);
+  close(fd);
+}
+
+TEST(CommandLines, HoldsAtMostOneLineHoweverLongTheInputRunsWithoutABreak) {
+  struct case_t {
+    std::vector<std::string> chunks;
+    std::vector<std::string> lines;
+    unsigned dropped;
+  };
+  const std::string huge(ecu_sim::command_lines::max_line + 1, 'x');
+  const std::string longest(ecu_sim::command_lines::max_line, 'y');
+  const case_t cases[] = {
+      {{"status\nfault late", " 3\n"}, {"status", "fault late 3"}, 0},
+      {{huge, huge, "tail\nstatus\n"}, {"status"}, 1},
+      {{"abc" + huge + "\nquit\n"}, {"quit"}, 1},
+      {{longest + "\n"}, {longest}, 0},
+  };
+  for (const case_t& c : cases) {
+    ecu_sim::command_lines lines;
+    std::vector<std::string> got;
+    for (const std::string& chunk : c.chunks) {
+      lines.append(chunk.data(), chunk.size());
+      EXPECT_LE(lines.held(), ecu_sim::command_lines::max_line + 1);
+      while (auto line = lines.next()) got.push_back(*line);
+    }
+    EXPECT_EQ(got, c.lines);
+    EXPECT_EQ(lines.dropped(), c.dropped);
+  }
+  // An endless line without a break: the memory held stays bounded.
+  ecu_sim::command_lines lines;
+  const std::string zeros(512, '\0');
+  for (int k = 0; k < 100000; ++k) lines.append(zeros.data(), zeros.size());
+  EXPECT_LE(lines.held(), ecu_sim::command_lines::max_line);
+  EXPECT_FALSE(lines.next());
+}
+
+// Standard input that never ends and never breaks a line (/dev/zero): the
+// simulator still stops on SIGTERM and SIGINT.
+TEST(EcuSimBinary, StopsOnASignalWhileItsInputNeverPauses) {
+  const std::string bin = sim_binary();
+  ASSERT_EQ(access(bin.c_str(), X_OK), 0) << bin;
+  for (const int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/zero", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    std::vector<std::string> args = {bin};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, bin.c_str(), &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    // Running once it has printed its slave path.
+    char ch = 0;
+    pollfd p{out[0], POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 5000), 1);
+    EXPECT_EQ(::read(out[0], &ch, 1), 1);
+    std::this_thread::sleep_for(200ms);  // let it read a good deal of zeros
+    kill(pid, sig);
+    int status = 0;
+    pid_t done = 0;
+    for (int k = 0; k < 1000 && done == 0; ++k) {
+      done = waitpid(pid, &status, WNOHANG);
+      if (done == 0) std::this_thread::sleep_for(10ms);
+    }
+    close(out[0]);
+    if (done == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "ecu-sim did not stop on signal " << sig;
+      continue;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
 
+#include "tools/ecu_sim/command_lines.h"
 #include "tools/ecu_sim/simulator.h"
 
 namespace {
@@ -30,12 +32,15 @@ const char usage[] =
     "  --log FILE|-       log every received frame as \"<t_us> <hex bytes>\"\n"
     "  --params FILE      load the parameter image from a .vtecu file\n"
     "  --fault KIND       misbehave on every reply: none, silence, checksum, stray,\n"
-    "                     late, truncated, kind\n"
+    "                     late, late-data (identify on time), truncated, kind\n"
+    "  --late-ms N        how late the late faults answer (default 450)\n"
     "  --seed N           seed of the live-data animation (default 1)\n"
     "  --help             show this text\n"
     "\n"
     "Commands on stdin:\n"
     "  fault KIND [COUNT] misbehave on the next COUNT replies (default: all)\n"
+    "  late MS            how late the late faults answer from now on\n"
+    "  unplug             vanish as an unplugged adapter does\n"
     "  errors [CODE...]   fill the error memory with these codes\n"
     "  status             show the frame counters\n"
     "  quit               stop\n";
@@ -90,6 +95,16 @@ bool run_command(ecu_sim::simulator& sim, const std::string& line) {
       return true;
     }
     sim.set_fault(*kind, count);
+  } else if (word == "late") {
+    std::string ms_text;
+    unsigned long ms = 0;
+    if (!(in >> ms_text) || !parse_number(ms_text.c_str(), 60000, ms)) {
+      std::fprintf(stderr, "late: milliseconds 0..60000\n");
+      return true;
+    }
+    sim.set_late_delay(std::chrono::milliseconds(ms));
+  } else if (word == "unplug") {
+    sim.unplug();
   } else if (word == "errors") {
     ecu_sim::error_block mem{};
     unsigned n = 0;
@@ -147,6 +162,9 @@ int main(int argc, char** argv) {
       opts.log_path = value;
     } else if (arg == "--params") {
       params = value;
+    } else if (arg == "--late-ms") {
+      ok = parse_number(value, 60000, n);
+      opts.late_delay = std::chrono::milliseconds(n);
     } else if (arg == "--fault") {
       const auto f = ecu_sim::fault_from_name(value);
       ok = f.has_value();
@@ -192,11 +210,16 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   bool reading = true;
-  std::string pending;
-  while (!got_signal) {
+  ecu_sim::command_lines lines;
+  for (;;) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
     const timespec tick{0, 200 * 1000 * 1000};
     const int r = ppoll(&p, reading ? 1 : 0, &tick, &loop_mask);
+    // ppoll takes a signal only when it would otherwise wait; with input
+    // always ready the signal stays pending, so look for it every time.
+    sigset_t waiting;
+    sigpending(&waiting);
+    if (got_signal || sigismember(&waiting, SIGINT) || sigismember(&waiting, SIGTERM)) break;
     if (r < 0 && errno != EINTR) break;
     if (r <= 0 || !reading) continue;
     char buf[512];
@@ -206,11 +229,12 @@ int main(int argc, char** argv) {
       reading = false;
       continue;
     }
-    pending.append(buf, static_cast<std::size_t>(n));
+    lines.append(buf, static_cast<std::size_t>(n));
     bool quit = false;
-    for (std::size_t nl; !quit && (nl = pending.find('\n')) != std::string::npos;) {
-      quit = !run_command(sim, pending.substr(0, nl));
-      pending.erase(0, nl + 1);
+    while (!quit) {
+      const std::optional<std::string> line = lines.next();
+      if (!line) break;
+      quit = !run_command(sim, *line);
     }
     if (quit) break;
   }

@@ -60,8 +60,8 @@ constexpr struct {
   std::string_view name;
 } fault_names[] = {
     {fault::none, "none"},         {fault::silence, "silence"},     {fault::bad_checksum, "checksum"},
-    {fault::stray_bytes, "stray"}, {fault::late_reply, "late"},     {fault::truncated, "truncated"},
-    {fault::wrong_kind, "kind"},
+    {fault::stray_bytes, "stray"}, {fault::late_reply, "late"},     {fault::late_data, "late-data"},
+    {fault::truncated, "truncated"}, {fault::wrong_kind, "kind"},
 };
 
 }  // namespace
@@ -78,7 +78,9 @@ std::string_view fault_name(fault f) {
   return "none";
 }
 
-simulator::simulator(options opts) : opts_(std::move(opts)), image_(default_image()), live_(opts_.seed) {
+simulator::simulator(options opts)
+    : opts_(std::move(opts)), image_(default_image()), live_(opts_.seed),
+      late_delay_(opts_.late_delay) {
   if (opts_.variant != 0 && opts_.variant != 1)
     throw std::invalid_argument("controller variant must be 0 or 1");
 }
@@ -137,6 +139,8 @@ void simulator::start() {
       slave_path_ = name;
     }
     stop_ = false;
+    unplug_ = false;
+    unplugged_ = false;
     thread_ = std::thread(&simulator::run, this);
     running_ = true;
   } catch (...) {
@@ -195,8 +199,22 @@ bool simulator::speed_ok() const {
   return cfgetospeed(&t) == (opts_.variant == 1 ? B38400 : B57600);
 }
 
+void simulator::unplug() { unplug_ = true; }
+bool simulator::unplugged() const { return unplugged_; }
+
 void simulator::run() {
   while (!stop_) {
+    if (unplug_) {
+      if (!unplugged_) {
+        close(slave_);
+        close(master_);
+        slave_ = master_ = -1;
+        output_.clear();
+        unplugged_ = true;
+      }
+      usleep(10000);
+      continue;
+    }
     int timeout_ms = 10;
     bool due_now = false;
     if (!output_.empty()) {
@@ -287,7 +305,12 @@ void simulator::handle_frame(const frame_bytes& f) {
   std::size_t queued = 0;
   for (const auto& p : output_) queued += p.bytes.size();
   if (queued + reply.size() > output_cap) return;
-  pending item{received + (late ? late_delay : std::chrono::milliseconds(0)), std::move(reply)};
+  std::chrono::milliseconds delay{0};
+  if (late) {
+    std::lock_guard lock(mu_);
+    delay = late_delay_;
+  }
+  pending item{received + delay, std::move(reply)};
   const auto at = std::upper_bound(output_.begin(), output_.end(), item.due,
                                    [](const auto& due, const pending& p) { return due < p.due; });
   output_.insert(at, std::move(item));
@@ -422,7 +445,9 @@ bool simulator::apply_fault(std::vector<std::uint8_t>& reply) {
   if (fault_ == fault::none || fault_count_ == 0) return false;
   // The identify reply has neither checksum nor sub-kind to spoil.
   const bool identify = reply[0] == drv::reply_identify;
-  if (identify && (fault_ == fault::bad_checksum || fault_ == fault::wrong_kind)) return false;
+  if (identify && (fault_ == fault::bad_checksum || fault_ == fault::wrong_kind ||
+                   fault_ == fault::late_data))
+    return false;
 
   bool late = false;
   switch (fault_) {
@@ -438,6 +463,7 @@ bool simulator::apply_fault(std::vector<std::uint8_t>& reply) {
       reply.insert(reply.begin(), stray.begin(), stray.end());
       break;
     case fault::late_reply:
+    case fault::late_data:
       late = true;
       break;
     case fault::truncated:
@@ -573,6 +599,16 @@ void simulator::set_fault(fault kind, int count) {
 fault simulator::current_fault() const {
   std::lock_guard lock(mu_);
   return fault_;
+}
+
+std::chrono::milliseconds simulator::late_delay() const {
+  std::lock_guard lock(mu_);
+  return late_delay_;
+}
+
+void simulator::set_late_delay(std::chrono::milliseconds delay) {
+  std::lock_guard lock(mu_);
+  late_delay_ = delay;
 }
 
 }  // namespace ecu_sim

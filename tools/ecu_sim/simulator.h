@@ -29,13 +29,14 @@ enum class fault {
   silence,       // no reply at all
   bad_checksum,  // checksum byte + 1
   stray_bytes,   // a few bytes before the reply
-  late_reply,    // sent late_delay after the frame
+  late_reply,    // sent late_delay() after the frame
+  late_data,     // as late_reply, but the identify answer stays on time
   truncated,     // the last truncate_bytes bytes missing
   wrong_kind,    // sub-kind 0x02 for a page, 0x01 for the error memory, 0x06 for readings
 };
 
 // Names used on the command line and on stdin: none, silence, checksum, stray,
-// late, truncated, kind.
+// late, late-data, truncated, kind.
 std::optional<fault> fault_from_name(std::string_view name);
 std::string_view fault_name(fault f);
 
@@ -46,6 +47,9 @@ struct options {
   std::string link_path;         // symlink to the slave, made at start and removed at stop
   std::string log_path;          // frame log: a file, "-" for stdout, empty for none
   std::uint32_t seed = 1;        // seed of the live-block animation
+  // How late the late faults answer. The default is well past the link's
+  // receive loop (150 ms + 21 cycles), even on a loaded machine.
+  std::chrono::milliseconds late_delay{450};
 };
 
 // A valid frame as received, with its steady-clock time in microseconds.
@@ -85,8 +89,6 @@ struct counters {
 
 class simulator {
  public:
-  // Well past the link's receive loop (150 ms + 21 cycles), even on a loaded machine.
-  static constexpr std::chrono::milliseconds late_delay{450};
   static constexpr std::size_t truncate_bytes = 3;
   static constexpr std::array<std::uint8_t, 3> stray = {0x55, 0x00, 0xFF};
   // The frame list keeps at most this many records, dropping the older half.
@@ -144,6 +146,13 @@ class simulator {
   // The next `count` replies that the fault can change get it; -1 forever.
   void set_fault(fault kind, int count = -1);
   fault current_fault() const;
+  std::chrono::milliseconds late_delay() const;
+  void set_late_delay(std::chrono::milliseconds delay);
+
+  // The adapter pulled out: both ends of the terminal close, so the program's
+  // port reads and writes fail as on a vanished device. Answers nothing more.
+  void unplug();
+  bool unplugged() const;
 
  private:
   struct pending {
@@ -164,6 +173,8 @@ class simulator {
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> running_{false};
+  std::atomic<bool> unplug_{false};     // asked for; the I/O thread closes the ends
+  std::atomic<bool> unplugged_{false};  // done
   int master_ = -1;
   int slave_ = -1;
   std::FILE* log_ = nullptr;
@@ -186,6 +197,7 @@ class simulator {
   bool animate_ = true;
   fault fault_ = fault::none;
   int fault_count_ = 0;
+  std::chrono::milliseconds late_delay_;
 };
 
 }  // namespace ecu_sim
