@@ -50,6 +50,7 @@ picture_control_t::picture_control_t(QWidget* parent) : QWidget(parent) {
 
 void picture_control_t::set_picture(const QImage& picture) {
   picture_ = picture;
+  scaler_.set_source(picture);
   scaled_ = QImage();
   update();
 }
@@ -59,7 +60,7 @@ QImage picture_control_t::scaled_picture() const {
   const QSize target = (QSizeF(size()) * ratio).toSize();
   if (picture_.isNull() || target.isEmpty()) return {};
   if (scaled_.size() != target) {
-    scaled_ = lanczos_scaled(picture_, target);
+    scaled_ = scaler_.scaled(target);
     scaled_.setDevicePixelRatio(ratio);
   }
   return scaled_;

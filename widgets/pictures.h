@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "widgets/lanczos.h"
+
 namespace widgets {
 
 // In the order of the left bar's buttons.
@@ -27,7 +29,8 @@ QImage page_picture(page_picture_t page);
 QImage busy_frame(int frame);
 
 // A picture stretched over the whole control with the Lanczos filter; the
-// scaled copy is kept until the size or the picture changes. A click
+// scaled copy is kept until the size or the picture changes, and a new size
+// reuses what it can of the last scaling (see lanczos_scaler_t). A click
 // (press and release inside) emits clicked(), so a picture laid over a button
 // can do what the button does.
 class picture_control_t : public QWidget {
@@ -40,6 +43,8 @@ class picture_control_t : public QWidget {
   const QImage& picture() const { return picture_; }
   // The picture as painted at the control's present size.
   QImage scaled_picture() const;
+  // Scalings done since the picture was set.
+  std::uint64_t scalings() const { return scaler_.scalings(); }
 
  signals:
   void clicked();
@@ -51,6 +56,7 @@ class picture_control_t : public QWidget {
 
  private:
   QImage picture_;
+  mutable lanczos_scaler_t scaler_;
   mutable QImage scaled_;
   bool pressed_ = false;
 };

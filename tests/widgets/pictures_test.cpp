@@ -87,3 +87,30 @@ TEST(Pictures, ControlPaintsTheScaledPictureAndClicks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Pictures, ScaledAgainOnlyWhenTheSizeChanges) {
+  widgets_test_app();
+  picture_control_t control;
+  control.set_picture(page_picture(page_picture_t::readings));
+  control.resize(112, 101);
+  control.grab();  // painted
+  const std::uint64_t scaled = control.scalings();
+  EXPECT_EQ(scaled, 1u);
+  // Painted again at the same size: the kept copy serves.
+  control.grab();
+  control.scaled_picture();
+  EXPECT_EQ(control.scalings(), scaled);
+  control.resize(120, 101);
+  control.grab();
+  EXPECT_EQ(control.scalings(), scaled + 1);
+  control.grab();
+  EXPECT_EQ(control.scalings(), scaled + 1);
+  // A new picture is scaled anew.
+  control.set_picture(page_picture(page_picture_t::advanced));
+  control.scaled_picture();
+  EXPECT_EQ(control.scalings(), scaled + 2);
+}
+
+}  // namespace
