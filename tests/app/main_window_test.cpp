@@ -647,3 +647,63 @@ TEST_F(MainWindow, ScreenshotConnected) {
 }
 
 }  // namespace
+
+namespace {
+
+struct paint_counter_t : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint || e->type() == QEvent::UpdateRequest) ++paints;
+    return false;
+  }
+};
+
+// Runs the event loop until a round of it paints nothing more.
+bool settled(paint_counter_t& counter) {
+  return QTest::qWaitFor([&] {
+    const int before = counter.paints;
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+    return counter.paints == before;
+  });
+}
+
+}  // namespace
+
+TEST_F(MainWindow, ARelayoutThatMovesNothingRepaintsNothingAndPicturesKeepTheirScaling) {
+  TMainForm& w = open_window();
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  const QSize extra = w.size() - w.PanelAll->size();
+  w.resize(QSize(1000, 768) + extra);
+  auto shown_pictures = [&] {
+    std::vector<widgets::picture_control_t*> out;
+    for (auto* p : w.Image32Welcome)
+      if (p->isVisible()) out.push_back(p);
+    return out;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (auto* p : shown_pictures())
+      if (p->scaled_picture().size() != p->size() * p->devicePixelRatio() || p->scalings() == 0) return false;
+    return w.PanelAll->size() == QSize(1000, 768);
+  }));
+  ASSERT_TRUE(settled(counter));
+  std::vector<std::uint64_t> scalings;
+  for (auto* p : shown_pictures()) scalings.push_back(p->scalings());
+
+  // The timer's relayout after the resize: nothing moves, nothing is drawn.
+  counter.paints = 0;
+  w.priv->main_form.layout.compute();
+  w.FormResize();
+  ASSERT_TRUE(settled(counter));
+  EXPECT_EQ(counter.paints, 0);
+
+  // One pixel wider: the pictures move at most, none is scaled again.
+  w.resize(QSize(1001, 768) + extra);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->width() == 1001; }));
+  ASSERT_TRUE(settled(counter));
+  const auto pictures = shown_pictures();
+  ASSERT_FALSE(pictures.empty());
+  for (std::size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i]->scalings(), scalings[i]) << i;
+  qApp->removeEventFilter(&counter);
+}
