@@ -101,24 +101,6 @@ void columns_pass(const std::uint8_t* src, std::ptrdiff_t stride, int src_w, con
   }
 }
 
-// src_h rows of dst_w pixels: the source's rows filtered.
-TALVOR_VECTOR_CLONES
-void rows_pass(const std::uint8_t* src, std::ptrdiff_t stride, int src_h, const lanczos_axis_t& h,
-               float* out) {
-  for (int y = 0; y < src_h; ++y) {
-    const std::uint8_t* line = src + y * stride;
-    float* o = out + static_cast<std::size_t>(y) * h.dst_n * 4;
-    for (int x = 0; x < h.dst_n; ++x) {
-      const float* w = h.weights.data() + h.offset[static_cast<std::size_t>(x)];
-      const std::uint8_t* p = line + h.first[static_cast<std::size_t>(x)] * 4;
-      float acc[4] = {0, 0, 0, 0};
-      for (int k = 0; k < h.count[static_cast<std::size_t>(x)]; ++k)
-        for (int c = 0; c < 4; ++c) acc[c] += w[k] * static_cast<float>(p[k * 4 + c]);
-      for (int c = 0; c < 4; ++c) o[x * 4 + c] = acc[c];
-    }
-  }
-}
-
 std::uint8_t to_byte(double v, long limit) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, limit)); }
 
 void put_pixel(const double* acc, std::uint8_t* out) {
@@ -145,23 +127,21 @@ void finish_rows(const float* cols, int src_w, const lanczos_axis_t& h, int dst_
   }
 }
 
-// The second pass along the columns of a rows pass.
+// The second pass of a columns pass over the transposed source: its lines
+// are the output's columns, so each result goes down a column.
 TALVOR_VECTOR_CLONES
-void finish_columns(const float* rows, int dst_w, const lanczos_axis_t& v, std::uint8_t* dst,
-                    std::ptrdiff_t dst_stride) {
-  const std::size_t n = static_cast<std::size_t>(dst_w) * 4;
-  std::vector<double> acc(n);
-  for (int y = 0; y < v.dst_n; ++y) {
-    std::fill(acc.begin(), acc.end(), 0.0);
-    const float* w = v.weights.data() + v.offset[static_cast<std::size_t>(y)];
-    const int first = v.first[static_cast<std::size_t>(y)];
-    for (int k = 0; k < v.count[static_cast<std::size_t>(y)]; ++k) {
-      const double wk = w[k];
-      const float* line = rows + static_cast<std::size_t>(first + k) * n;
-      for (std::size_t i = 0; i < n; ++i) acc[i] += wk * double(line[i]);
+void finish_transposed(const float* cols, int src_h, const lanczos_axis_t& v, int dst_w, std::uint8_t* dst,
+                       std::ptrdiff_t dst_stride) {
+  for (int x = 0; x < dst_w; ++x) {
+    const float* line = cols + static_cast<std::size_t>(x) * src_h * 4;
+    for (int y = 0; y < v.dst_n; ++y) {
+      const float* w = v.weights.data() + v.offset[static_cast<std::size_t>(y)];
+      const float* p = line + static_cast<std::size_t>(v.first[static_cast<std::size_t>(y)]) * 4;
+      double acc[4] = {0, 0, 0, 0};
+      for (int k = 0; k < v.count[static_cast<std::size_t>(y)]; ++k)
+        for (int c = 0; c < 4; ++c) acc[c] += double(w[k]) * double(p[k * 4 + c]);
+      put_pixel(acc, dst + y * dst_stride + x * 4);
     }
-    std::uint8_t* out = dst + y * dst_stride;
-    for (int x = 0; x < dst_w; ++x) put_pixel(acc.data() + x * 4, out + x * 4);
   }
 }
 
@@ -218,6 +198,7 @@ QImage lanczos_scaled(const QImage& picture, QSize size) {
 
 void lanczos_scaler_t::set_source(const QImage& picture) {
   src_ = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  transposed_ = QImage();
   cols_h_ = rows_w_ = 0;
   cols_ = {};
   rows_ = {};
@@ -245,14 +226,23 @@ QImage lanczos_scaler_t::scaled(QSize size) {
     finish_rows(cols_.data(), sw, *h, dh, dst.bits(), dst.bytesPerLine());
   } else {
     // Only the height changed: the rows at this width serve every height.
+    // They are filtered as the columns of the transposed source, where the
+    // filter runs along whole lines.
     if (rows_w_ == dw) {
       ++reused_;
     } else {
-      rows_.resize(static_cast<std::size_t>(sh) * dw * 4);
-      rows_pass(src_.constBits(), src_.bytesPerLine(), sh, *h, rows_.data());
+      if (transposed_.isNull()) {
+        transposed_ = QImage(sh, sw, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < sh; ++y) {
+          const auto* line = reinterpret_cast<const std::uint32_t*>(src_.constScanLine(y));
+          for (int x = 0; x < sw; ++x) reinterpret_cast<std::uint32_t*>(transposed_.scanLine(x))[y] = line[x];
+        }
+      }
+      rows_.resize(static_cast<std::size_t>(dw) * sh * 4);
+      columns_pass(transposed_.constBits(), transposed_.bytesPerLine(), sh, *h, rows_.data());
       rows_w_ = dw;
     }
-    finish_columns(rows_.data(), dw, *v, dst.bits(), dst.bytesPerLine());
+    finish_transposed(rows_.data(), sh, *v, dw, dst.bits(), dst.bytesPerLine());
   }
   last_ = size;
   return dst;

@@ -68,8 +68,10 @@ class lanczos_scaler_t {
 
  private:
   QImage src_;
+  QImage transposed_;  // made the first time the rows are filtered
   // The source's columns at dst_h rows (dst_h x src_w pixels), and its rows
-  // at dst_w columns (src_h x dst_w pixels), four channels each; 0: none.
+  // at dst_w columns (stored transposed: dst_w x src_h pixels), four
+  // channels each; 0: none.
   int cols_h_ = 0;
   std::vector<float> cols_;
   int rows_w_ = 0;
