@@ -29,9 +29,10 @@ void apply_interim_layout(QWidget* root) {
       const QVariant dr = w->property(design_rect_key);
       if (!dr.isValid()) continue;
       const QRect r = dr.toRect();
-      w->setGeometry(scale(r.x(), now.width(), key.width()), scale(r.y(), now.height(), key.height()),
-                     scale(r.width(), now.width(), key.width()),
-                     scale(r.height(), now.height(), key.height()));
+      const QRect at(scale(r.x(), now.width(), key.width()), scale(r.y(), now.height(), key.height()),
+                     scale(r.width(), now.width(), key.width()), scale(r.height(), now.height(), key.height()));
+      // An unchanged control gets no event and no repaint.
+      if (w->geometry() != at) w->setGeometry(at);
     }
   }
   for (QObject* o : root->children()) {

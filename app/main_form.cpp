@@ -601,9 +601,9 @@ void TMainForm::resizeEvent(QResizeEvent* e) {
 void TMainForm::FormResize() {
   if (priv->main_form.sizing) return;
   priv->main_form.layout.apply();
-  PanelAll->setUpdatesEnabled(false);
+  // Qt draws the moved controls together on its next paint; holding the
+  // panel back here would only repaint all of it, moved or not.
   apply_interim_layout(PanelAll);
-  PanelAll->setUpdatesEnabled(true);
 }
 
 void TMainForm::request_termination() {

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QVariant>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -45,33 +46,70 @@ bool placed_by_main_window(const QWidget* w) {
   return mw && mw->centralWidget() == w;
 }
 
+// Only what differs is set: an unchanged control gets no event and no repaint.
+void set_geometry(QWidget* w, const QRect& r) {
+  if (w->geometry() != r) w->setGeometry(r);
+}
+
+// Setting a default also puts every column (row) back to it: due unless all
+// of them stand at the new default already.
+bool cols_due(const TStringGrid* grid, int col_width) {
+  bool same = grid->defaultColWidth() == std::max(0, col_width);
+  for (std::int32_t c = 0; same && c < grid->colCount(); ++c) same = grid->colWidths(c) == grid->defaultColWidth();
+  return !same;
+}
+
+bool rows_due(const TStringGrid* grid, int row_height) {
+  bool same = grid->defaultRowHeight() == std::max(0, row_height);
+  for (std::int32_t r = 0; same && r < grid->rowCount(); ++r) same = grid->rowHeights(r) == grid->defaultRowHeight();
+  return !same;
+}
+
+void set_grid_cells(TStringGrid* grid, int col_width, int row_height) {
+  if (cols_due(grid, col_width)) grid->setDefaultColWidth(col_width);
+  if (rows_due(grid, row_height)) grid->setDefaultRowHeight(row_height);
+}
+
+template <class Bar>
+void set_bar_font(Bar* bar, int f) {
+  const QVariant old = bar->property(bar_font_key);
+  if (old.isValid() && old.toInt() == f) return;
+  bar->setBarFontHeight(f);
+  keep_int(bar, bar_font_key, f);
+}
+
+QRect bounds_of(QWidget* w, const size_stream_pair_t& s) {
+  const std::vector<long double>& h = s.h().out();
+  const std::vector<long double>& v = s.v().out();
+  using namespace layout_channel;
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    // Its own height for its font, centred in the computed cell.
+    const int ch = combo->sizeHint().height();
+    const int y = trunc_px((v[extent] - ch) * 0.5L + v[position]);
+    return {trunc_px(h[position]), y, trunc_px(h[extent]), ch};
+  }
+  return {trunc_px(h[position]), trunc_px(v[position]), trunc_px(h[extent]), trunc_px(v[extent])};
+}
+
 void apply_bounds(QWidget* w, const size_stream_pair_t& s, int f) {
   const std::vector<long double>& h = s.h().out();
   const std::vector<long double>& v = s.v().out();
   using namespace layout_channel;
 
-  if (auto* combo = qobject_cast<QComboBox*>(w)) {
-    // Its own height for its font, centred in the computed cell.
-    const int ch = combo->sizeHint().height();
-    const int y = trunc_px((v[extent] - ch) * 0.5L + v[position]);
-    combo->setGeometry(trunc_px(h[position]), y, trunc_px(h[extent]), ch);
-  } else if (!placed_by_main_window(w)) {
-    w->setGeometry(trunc_px(h[position]), trunc_px(v[position]), trunc_px(h[extent]), trunc_px(v[extent]));
-  }
+  if (!placed_by_main_window(w)) set_geometry(w, bounds_of(w, s));
 
   if (auto* grid = qobject_cast<TStringGrid*>(w)) {
-    grid->setDefaultColWidth(trunc_px(h[cell]));
-    grid->setDefaultRowHeight(trunc_px(v[cell]));
+    set_grid_cells(grid, trunc_px(h[cell]), trunc_px(v[cell]));
     if (h.size() > static_cast<std::size_t>(outline)) keep_int(w, outline_key, trunc_px(h[outline]));
   } else if (auto* led = qobject_cast<TAbLED*>(w)) {
-    led->setLedSize(trunc_px(h[cell]), trunc_px(v[cell]));
+    const int lw = trunc_px(h[cell]), lh = trunc_px(v[cell]);
+    if (led->ledWidth() != std::max(0, lw) || led->ledHeight() != std::max(0, lh)) led->setLedSize(lw, lh);
   } else if (auto* bar = qobject_cast<TAbBar*>(w)) {
-    bar->setBarFontHeight(f);
-    keep_int(w, bar_font_key, f);
+    set_bar_font(bar, f);
   } else if (auto* hbar = qobject_cast<TAbHBar*>(w)) {
-    hbar->setBarFontHeight(f);
-    keep_int(w, bar_font_key, f);
-    hbar->setBarMinHeight(trunc_px(v[extent] - 4.0L));
+    set_bar_font(hbar, f);
+    const int least = trunc_px(v[extent] - 4.0L);
+    if (hbar->barMinHeight() != std::max(0, least)) hbar->setBarMinHeight(least);
   }
 }
 
@@ -96,9 +134,36 @@ layout_extent_t widget_traits_t::client_size(QWidget* w) {
 }
 
 void hierarhic_control_resizer_t::apply() {
-  // Everything below the window's own entry is drawn once, when the panels
-  // take repaints again.
+  // The record follows the index; a control registered late re-sorts it.
+  if (fonts_.size() != index.size()) fonts_.assign(index.size(), {});
   held_.clear();
+  bool holding = false;
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    QWidget* w = index[i].control;
+    const size_stream_pair_t& s = index[i].priv->streams;
+    const int f = trunc_px(s.h().out()[layout_channel::font]);
+    applied_font_t& last = fonts_[i];
+    const bool font_due = f != 0 && (f != last.height || w->font() != last.font);
+    if (!holding && (font_due || changes(w, s, f))) {
+      // Everything below the window's own entry is drawn once, when the
+      // panels take repaints again; a pass that moves nothing holds nothing
+      // back, so it repaints nothing either.
+      hold_repaints();
+      holding = true;
+    }
+    if (font_due) {
+      w->setFont(font_with_height(w->font(), f));
+      keep_int(w, font_height_key, f);
+      last.height = f;
+      last.font = w->font();
+    }
+    apply_bounds(w, s, f);
+  }
+  for (auto it = held_.rbegin(); it != held_.rend(); ++it) (*it)->setUpdatesEnabled(true);
+  held_.clear();
+}
+
+void hierarhic_control_resizer_t::hold_repaints() {
   for (auto& [parent, r] : *this) {
     if (!r.own_client_size) continue;
     for (auto& [child, a] : r) {
@@ -108,25 +173,23 @@ void hierarhic_control_resizer_t::apply() {
       }
     }
   }
-  // The record follows the index; a control registered late re-sorts it.
-  if (fonts_.size() != index.size()) fonts_.assign(index.size(), {});
-  for (std::size_t i = 0; i < index.size(); ++i) {
-    QWidget* w = index[i].control;
-    const size_stream_pair_t& s = index[i].priv->streams;
-    const int f = trunc_px(s.h().out()[layout_channel::font]);
-    if (f != 0) {
-      applied_font_t& last = fonts_[i];
-      if (f != last.height || w->font() != last.font) {
-        w->setFont(font_with_height(w->font(), f));
-        keep_int(w, font_height_key, f);
-        last.height = f;
-        last.font = w->font();
-      }
-    }
-    apply_bounds(w, s, f);
+}
+
+bool hierarhic_control_resizer_t::changes(QWidget* w, const size_stream_pair_t& s, int f) {
+  const std::vector<long double>& h = s.h().out();
+  const std::vector<long double>& v = s.v().out();
+  using namespace layout_channel;
+  if (!placed_by_main_window(w) && w->geometry() != bounds_of(w, s)) return true;
+  if (auto* grid = qobject_cast<TStringGrid*>(w))
+    return cols_due(grid, trunc_px(h[cell])) || rows_due(grid, trunc_px(v[cell]));
+  if (auto* led = qobject_cast<TAbLED*>(w))
+    return led->ledWidth() != std::max(0, trunc_px(h[cell])) || led->ledHeight() != std::max(0, trunc_px(v[cell]));
+  if (qobject_cast<TAbBar*>(w) || qobject_cast<TAbHBar*>(w)) {
+    const QVariant old = w->property(bar_font_key);
+    if (!old.isValid() || old.toInt() != f) return true;
+    if (auto* hbar = qobject_cast<TAbHBar*>(w)) return hbar->barMinHeight() != std::max(0, trunc_px(v[extent] - 4.0L));
   }
-  for (auto it = held_.rbegin(); it != held_.rend(); ++it) (*it)->setUpdatesEnabled(true);
-  held_.clear();
+  return false;
 }
 
 QFont hierarhic_control_resizer_t::font_with_height(const QFont& base, int height) {

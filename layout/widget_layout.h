@@ -30,10 +30,17 @@ class hierarhic_control_resizer_t : public basic_hierarhic_control_resizer_t<QWi
   // centred at its own height, a grid's default cell size and outline width,
   // an LED's lamp size, a bar's font and least bar height. The layout parent
   // of a widget need not be its Qt parent: bounds are taken as relative to
-  // the Qt parent. Repaints of the window's panels are held back meanwhile.
+  // the Qt parent. Only values that differ are set; repaints of the window's
+  // panels are held back meanwhile when anything changes at all.
   void apply();
 
  private:
+  // Holds back the repaints of everything below the window's own entry.
+  void hold_repaints();
+  // Whether applying would move or resize the control or change its cells,
+  // lamp or bar (its font is looked at apart).
+  static bool changes(QWidget* w, const size_stream_pair_t& s, int f);
+
   // ab_font_with_height, remembered: working a height out measures the font,
   // and most controls share a few fonts and heights.
   QFont font_with_height(const QFont& base, int height);

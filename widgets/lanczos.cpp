@@ -2,24 +2,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numbers>
-#include <vector>
 
 namespace widgets {
 namespace {
 
-// Weights of the source pixels first .. first + weights.size() - 1 for one
-// output pixel.
-struct taps_t {
-  int first = 0;
-  std::vector<float> weights;
-};
+// The wide loops below are worth the wider vectors where the processor has
+// them; the sums are exact either way, so every variant gives the same bytes.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define TALVOR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TALVOR_VECTOR_CLONES
+#endif
 
-std::vector<taps_t> make_taps(int src_n, int dst_n) {
+constexpr double result_scale = 1.0 / (double(lanczos_axis_t::one) * lanczos_axis_t::one);
+
+lanczos_axis_t make_axis(int src_n, int dst_n) {
+  lanczos_axis_t a;
+  a.src_n = src_n;
+  a.dst_n = dst_n;
   const double scale = static_cast<double>(src_n) / dst_n;
   const double stretch = std::max(1.0, scale);
   const double radius = lanczos_lobes * stretch;
-  std::vector<taps_t> taps(static_cast<std::size_t>(dst_n));
+  const auto n = static_cast<std::size_t>(dst_n);
+  a.first.resize(n);
+  a.count.resize(n);
+  a.offset.resize(n);
+  std::vector<double> w;
   for (int d = 0; d < dst_n; ++d) {
     // Pixel centres: output pixel d covers source [d * scale, (d + 1) * scale).
     const double centre = (d + 0.5) * scale - 0.5;
@@ -27,29 +37,112 @@ std::vector<taps_t> make_taps(int src_n, int dst_n) {
     const int hi = static_cast<int>(std::floor(centre + radius));
     const int first = std::clamp(lo, 0, src_n - 1);
     const int last = std::clamp(hi, 0, src_n - 1);
-    std::vector<double> w(static_cast<std::size_t>(last - first + 1), 0.0);
+    w.assign(static_cast<std::size_t>(last - first + 1), 0.0);
     double sum = 0.0;
     for (int s = lo; s <= hi; ++s) {
       const double k = lanczos_kernel((s - centre) / stretch);
       w[static_cast<std::size_t>(std::clamp(s, 0, src_n - 1) - first)] += k;
       sum += k;
     }
-    taps_t& t = taps[static_cast<std::size_t>(d)];
-    t.first = first;
-    t.weights.resize(w.size());
     if (std::abs(sum) < 1e-9) {
       // Cannot happen with three lobes; keep the nearest pixel all the same.
-      t.weights.assign(w.size(), 0.0f);
-      t.weights[static_cast<std::size_t>(std::clamp(static_cast<int>(std::lround(centre)), first, last) - first)] = 1.0f;
-      continue;
+      std::fill(w.begin(), w.end(), 0.0);
+      w[static_cast<std::size_t>(std::clamp(static_cast<int>(std::lround(centre)), first, last) - first)] = 1.0;
+      sum = 1.0;
     }
-    for (std::size_t i = 0; i < w.size(); ++i) t.weights[i] = static_cast<float>(w[i] / sum);
+    // Whole sixteen-thousandths that add up to one exactly, so that a plain
+    // area stays exactly its colour; the rounding rest goes to the largest.
+    std::vector<int> q(w.size());
+    int total = 0;
+    std::size_t largest = 0;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      q[i] = static_cast<int>(std::lround(w[i] / sum * lanczos_axis_t::one));
+      total += q[i];
+      if (w[i] > w[largest]) largest = i;
+    }
+    q[largest] += lanczos_axis_t::one - total;
+    const auto i = static_cast<std::size_t>(d);
+    a.first[i] = first;
+    a.count[i] = static_cast<int>(q.size());
+    a.offset[i] = static_cast<int>(a.weights.size());
+    a.weights.insert(a.weights.end(), q.begin(), q.end());
   }
-  return taps;
+  return a;
 }
 
-std::uint8_t to_byte(float v, float limit) {
-  return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, static_cast<long>(limit)));
+struct weight_cache_t {
+  std::mutex mu;
+  // Most recent first; a few sizes of each axis of the pictures on screen.
+  std::vector<std::shared_ptr<const lanczos_axis_t>> entries;
+  std::uint64_t made = 0;
+};
+
+weight_cache_t& weight_cache() {
+  static weight_cache_t cache;
+  return cache;
+}
+
+// dst_h rows of src_w pixels: the source's columns filtered. The sums are
+// whole numbers below 2^24, exact in float.
+TALVOR_VECTOR_CLONES
+void columns_pass(const std::uint8_t* src, std::ptrdiff_t stride, int src_w, const lanczos_axis_t& v,
+                  float* out) {
+  const std::size_t n = static_cast<std::size_t>(src_w) * 4;
+  for (int y = 0; y < v.dst_n; ++y) {
+    float* acc = out + static_cast<std::size_t>(y) * n;
+    std::fill(acc, acc + n, 0.0f);
+    const float* w = v.weights.data() + v.offset[static_cast<std::size_t>(y)];
+    const int first = v.first[static_cast<std::size_t>(y)];
+    for (int k = 0; k < v.count[static_cast<std::size_t>(y)]; ++k) {
+      const float wk = w[k];
+      const std::uint8_t* line = src + (first + k) * stride;
+      for (std::size_t i = 0; i < n; ++i) acc[i] += wk * static_cast<float>(line[i]);
+    }
+  }
+}
+
+std::uint8_t to_byte(double v, long limit) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, limit)); }
+
+void put_pixel(const double* acc, std::uint8_t* out) {
+  const std::uint8_t alpha = to_byte(acc[3] * result_scale, 255);
+  for (int c = 0; c < 3; ++c) out[c] = to_byte(acc[c] * result_scale, alpha);
+  out[3] = alpha;
+}
+
+// The second pass along the rows of a columns pass.
+TALVOR_VECTOR_CLONES
+void finish_rows(const float* cols, int src_w, const lanczos_axis_t& h, int dst_h, std::uint8_t* dst,
+                 std::ptrdiff_t dst_stride) {
+  for (int y = 0; y < dst_h; ++y) {
+    const float* line = cols + static_cast<std::size_t>(y) * src_w * 4;
+    std::uint8_t* out = dst + y * dst_stride;
+    for (int x = 0; x < h.dst_n; ++x) {
+      const float* w = h.weights.data() + h.offset[static_cast<std::size_t>(x)];
+      const float* p = line + static_cast<std::size_t>(h.first[static_cast<std::size_t>(x)]) * 4;
+      double acc[4] = {0, 0, 0, 0};
+      for (int k = 0; k < h.count[static_cast<std::size_t>(x)]; ++k)
+        for (int c = 0; c < 4; ++c) acc[c] += double(w[k]) * double(p[k * 4 + c]);
+      put_pixel(acc, out + x * 4);
+    }
+  }
+}
+
+// The second pass of a columns pass over the transposed source: its lines
+// are the output's columns, so each result goes down a column.
+TALVOR_VECTOR_CLONES
+void finish_transposed(const float* cols, int src_h, const lanczos_axis_t& v, int dst_w, std::uint8_t* dst,
+                       std::ptrdiff_t dst_stride) {
+  for (int x = 0; x < dst_w; ++x) {
+    const float* line = cols + static_cast<std::size_t>(x) * src_h * 4;
+    for (int y = 0; y < v.dst_n; ++y) {
+      const float* w = v.weights.data() + v.offset[static_cast<std::size_t>(y)];
+      const float* p = line + static_cast<std::size_t>(v.first[static_cast<std::size_t>(y)]) * 4;
+      double acc[4] = {0, 0, 0, 0};
+      for (int k = 0; k < v.count[static_cast<std::size_t>(y)]; ++k)
+        for (int c = 0; c < 4; ++c) acc[c] += double(w[k]) * double(p[k * 4 + c]);
+      put_pixel(acc, dst + y * dst_stride + x * 4);
+    }
+  }
 }
 
 }  // namespace
@@ -62,44 +155,36 @@ double lanczos_kernel(double x) {
   return lanczos_lobes * std::sin(px) * std::sin(px / lanczos_lobes) / (px * px);
 }
 
+std::shared_ptr<const lanczos_axis_t> lanczos_weights(int src_n, int dst_n) {
+  constexpr std::size_t kept = 16;
+  weight_cache_t& cache = weight_cache();
+  std::lock_guard lock(cache.mu);
+  auto& e = cache.entries;
+  const auto it = std::find_if(e.begin(), e.end(), [&](const auto& a) { return a->src_n == src_n && a->dst_n == dst_n; });
+  if (it != e.end()) {
+    std::rotate(e.begin(), it, it + 1);
+    return e.front();
+  }
+  ++cache.made;
+  if (e.size() >= kept) e.pop_back();
+  e.insert(e.begin(), std::make_shared<const lanczos_axis_t>(make_axis(src_n, dst_n)));
+  return e.front();
+}
+
+std::uint64_t lanczos_weight_tables_made() {
+  weight_cache_t& cache = weight_cache();
+  std::lock_guard lock(cache.mu);
+  return cache.made;
+}
+
 void lanczos_resample(const std::uint8_t* src, int src_w, int src_h, std::ptrdiff_t src_stride,
                       std::uint8_t* dst, int dst_w, int dst_h, std::ptrdiff_t dst_stride) {
   if (src_w <= 0 || src_h <= 0 || dst_w <= 0 || dst_h <= 0) return;
-  const std::vector<taps_t> htaps = make_taps(src_w, dst_w);
-  const std::vector<taps_t> vtaps = make_taps(src_h, dst_h);
-
-  // Rows first: src_h rows of dst_w pixels, four floats each.
-  std::vector<float> rows(static_cast<std::size_t>(src_h) * dst_w * 4);
-  for (int y = 0; y < src_h; ++y) {
-    const std::uint8_t* line = src + y * src_stride;
-    float* out = rows.data() + static_cast<std::size_t>(y) * dst_w * 4;
-    for (int x = 0; x < dst_w; ++x) {
-      const taps_t& t = htaps[static_cast<std::size_t>(x)];
-      float acc[4] = {0, 0, 0, 0};
-      const std::uint8_t* p = line + t.first * 4;
-      for (float w : t.weights) {
-        for (int c = 0; c < 4; ++c) acc[c] += w * p[c];
-        p += 4;
-      }
-      for (int c = 0; c < 4; ++c) out[x * 4 + c] = acc[c];
-    }
-  }
-
-  for (int y = 0; y < dst_h; ++y) {
-    const taps_t& t = vtaps[static_cast<std::size_t>(y)];
-    std::uint8_t* out = dst + y * dst_stride;
-    for (int x = 0; x < dst_w; ++x) {
-      float acc[4] = {0, 0, 0, 0};
-      const float* p = rows.data() + (static_cast<std::size_t>(t.first) * dst_w + x) * 4;
-      for (float w : t.weights) {
-        for (int c = 0; c < 4; ++c) acc[c] += w * p[c];
-        p += static_cast<std::size_t>(dst_w) * 4;
-      }
-      const std::uint8_t alpha = to_byte(acc[3], 255.0f);
-      for (int c = 0; c < 3; ++c) out[x * 4 + c] = to_byte(acc[c], alpha);
-      out[x * 4 + 3] = alpha;
-    }
-  }
+  const auto h = lanczos_weights(src_w, dst_w);
+  const auto v = lanczos_weights(src_h, dst_h);
+  std::vector<float> cols(static_cast<std::size_t>(dst_h) * src_w * 4);
+  columns_pass(src, src_stride, src_w, *v, cols.data());
+  finish_rows(cols.data(), src_w, *h, dst_h, dst, dst_stride);
 }
 
 QImage lanczos_scaled(const QImage& picture, QSize size) {
@@ -108,6 +193,58 @@ QImage lanczos_scaled(const QImage& picture, QSize size) {
   QImage dst(size, QImage::Format_ARGB32_Premultiplied);
   lanczos_resample(src.constBits(), src.width(), src.height(), src.bytesPerLine(), dst.bits(),
                    dst.width(), dst.height(), dst.bytesPerLine());
+  return dst;
+}
+
+void lanczos_scaler_t::set_source(const QImage& picture) {
+  src_ = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  transposed_ = QImage();
+  cols_h_ = rows_w_ = 0;
+  cols_ = {};
+  rows_ = {};
+  last_ = {};
+}
+
+QImage lanczos_scaler_t::scaled(QSize size) {
+  if (src_.isNull() || size.isEmpty()) return {};
+  ++scalings_;
+  const int sw = src_.width(), sh = src_.height();
+  const int dw = size.width(), dh = size.height();
+  QImage dst(size, QImage::Format_ARGB32_Premultiplied);
+  const auto h = lanczos_weights(sw, dw);
+  const auto v = lanczos_weights(sh, dh);
+  const bool width_stayed = last_.isValid() && dw == last_.width() && dh != last_.height();
+  if (cols_h_ == dh || (rows_w_ != dw && !width_stayed)) {
+    // The height stayed (or both changed): filter the columns at this height.
+    if (cols_h_ == dh) {
+      ++reused_;
+    } else {
+      cols_.resize(static_cast<std::size_t>(dh) * sw * 4);
+      columns_pass(src_.constBits(), src_.bytesPerLine(), sw, *v, cols_.data());
+      cols_h_ = dh;
+    }
+    finish_rows(cols_.data(), sw, *h, dh, dst.bits(), dst.bytesPerLine());
+  } else {
+    // Only the height changed: the rows at this width serve every height.
+    // They are filtered as the columns of the transposed source, where the
+    // filter runs along whole lines.
+    if (rows_w_ == dw) {
+      ++reused_;
+    } else {
+      if (transposed_.isNull()) {
+        transposed_ = QImage(sh, sw, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < sh; ++y) {
+          const auto* line = reinterpret_cast<const std::uint32_t*>(src_.constScanLine(y));
+          for (int x = 0; x < sw; ++x) reinterpret_cast<std::uint32_t*>(transposed_.scanLine(x))[y] = line[x];
+        }
+      }
+      rows_.resize(static_cast<std::size_t>(dw) * sh * 4);
+      columns_pass(transposed_.constBits(), transposed_.bytesPerLine(), sh, *h, rows_.data());
+      rows_w_ = dw;
+    }
+    finish_transposed(rows_.data(), sh, *v, dw, dst.bits(), dst.bytesPerLine());
+  }
+  last_ = size;
   return dst;
 }
 

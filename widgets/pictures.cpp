@@ -46,27 +46,56 @@ QImage busy_frame(int frame) {
 
 picture_control_t::picture_control_t(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  exact_timer_.setSingleShot(true);
+  exact_timer_.setInterval(exact_delay_ms);
+  connect(&exact_timer_, &QTimer::timeout, this, [this] {
+    if (!holds_exact_picture()) update();
+  });
 }
 
 void picture_control_t::set_picture(const QImage& picture) {
   picture_ = picture;
+  scaler_.set_source(picture);
   scaled_ = QImage();
   update();
 }
 
+QSize picture_control_t::target_size() const {
+  return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
+bool picture_control_t::holds_exact_picture() const {
+  return !scaled_.isNull() && scaled_.size() == target_size();
+}
+
 QImage picture_control_t::scaled_picture() const {
   const qreal ratio = devicePixelRatioF();
-  const QSize target = (QSizeF(size()) * ratio).toSize();
+  const QSize target = target_size();
   if (picture_.isNull() || target.isEmpty()) return {};
   if (scaled_.size() != target) {
-    scaled_ = lanczos_scaled(picture_, target);
+    scaled_ = scaler_.scaled(target);
     scaled_.setDevicePixelRatio(ratio);
   }
   return scaled_;
 }
 
+void picture_control_t::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Only a control on screen with a scaled copy can stand in with it; one
+  // being shown (its pending resize comes before it is visible) is scaled
+  // exactly at once.
+  if (!scaled_.isNull() && isVisible()) exact_timer_.start();
+}
+
 void picture_control_t::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  if (exact_timer_.isActive() && !scaled_.isNull() && !holds_exact_picture()) {
+    // Mid-resize: the Lanczos filter costs milliseconds per size, so the
+    // last exact copy is stretched until the size holds.
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(rect()), scaled_);
+    return;
+  }
   const QImage img = scaled_picture();
   if (img.isNull()) {
     p.fillRect(rect(), palette().window());

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
+
+#include "widgets/lanczos.h"
 
 namespace widgets {
 
@@ -27,9 +30,12 @@ QImage page_picture(page_picture_t page);
 QImage busy_frame(int frame);
 
 // A picture stretched over the whole control with the Lanczos filter; the
-// scaled copy is kept until the size or the picture changes. A click
-// (press and release inside) emits clicked(), so a picture laid over a button
-// can do what the button does.
+// scaled copy is kept until the size or the picture changes, and a new size
+// reuses what it can of the last scaling (see lanczos_scaler_t). While the
+// control is being resized, the last scaled copy is stretched instead, and
+// the exact copy for the new size is made once the size has held for
+// exact_delay_ms. A click (press and release inside) emits clicked(), so a
+// picture laid over a button can do what the button does.
 class picture_control_t : public QWidget {
   Q_OBJECT
 
@@ -38,20 +44,40 @@ class picture_control_t : public QWidget {
 
   void set_picture(const QImage& picture);
   const QImage& picture() const { return picture_; }
-  // The picture as painted at the control's present size.
+  // How long the size must hold before the exact copy is made.
+  static constexpr int exact_delay_ms = 150;
+  // Another delay; a running wait starts again with it.
+  void set_exact_delay(int ms) { exact_timer_.setInterval(ms); }
+
+  // The picture scaled exactly to the control's present size (made now if
+  // it is not kept yet).
   QImage scaled_picture() const;
+  // The exactly scaled copy kept, which may be of an earlier size while a
+  // resize is under way; and whether it is of the present size.
+  const QImage& kept_picture() const { return scaled_; }
+  bool holds_exact_picture() const;
+  // Whether the exact copy waits for the size to hold.
+  bool exact_picture_pending() const { return exact_timer_.isActive(); }
+  // Scalings done since the picture was set.
+  std::uint64_t scalings() const { return scaler_.scalings(); }
 
  signals:
   void clicked();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  QSize target_size() const;
+
   QImage picture_;
+  mutable lanczos_scaler_t scaler_;
   mutable QImage scaled_;
+  // Restarted by every resize; the exact copy is made when it runs out.
+  QTimer exact_timer_;
   bool pressed_ = false;
 };
 

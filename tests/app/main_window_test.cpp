@@ -1127,3 +1127,144 @@ TEST_F(MainWindow, ScreenshotConnected) {
 }
 
 }  // namespace
+
+namespace {
+
+struct paint_counter_t : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint || e->type() == QEvent::UpdateRequest) ++paints;
+    return false;
+  }
+};
+
+// Runs the event loop until a round of it paints nothing more.
+bool settled(paint_counter_t& counter) {
+  return QTest::qWaitFor([&] {
+    const int before = counter.paints;
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+    return counter.paints == before;
+  });
+}
+
+}  // namespace
+
+TEST_F(MainWindow, ARelayoutThatMovesNothingRepaintsNothingAndPicturesKeepTheirScaling) {
+  TMainForm& w = open_window();
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  const QSize extra = w.size() - w.PanelAll->size();
+  w.resize(QSize(1000, 768) + extra);
+  auto shown_pictures = [&] {
+    std::vector<widgets::picture_control_t*> out;
+    for (auto* p : w.Image32Welcome)
+      if (p->isVisible()) out.push_back(p);
+    return out;
+  };
+  // The exact scalings of the new size follow a moment after the resize.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (auto* p : shown_pictures())
+      if (!p->holds_exact_picture() || p->exact_picture_pending() || p->scalings() == 0) return false;
+    return w.PanelAll->size() == QSize(1000, 768);
+  }));
+  ASSERT_TRUE(settled(counter));
+  std::vector<std::uint64_t> scalings;
+  for (auto* p : shown_pictures()) scalings.push_back(p->scalings());
+
+  // The timer's relayout after the resize: nothing moves, nothing is drawn.
+  counter.paints = 0;
+  w.priv->main_form.layout.compute();
+  w.FormResize();
+  ASSERT_TRUE(settled(counter));
+  EXPECT_EQ(counter.paints, 0);
+
+  // One pixel wider: the pictures move at most, none is scaled again.
+  w.resize(QSize(1001, 768) + extra);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->width() == 1001; }));
+  ASSERT_TRUE(settled(counter));
+  const auto pictures = shown_pictures();
+  ASSERT_FALSE(pictures.empty());
+  for (std::size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i]->scalings(), scalings[i]) << i;
+  qApp->removeEventFilter(&counter);
+}
+
+namespace {
+
+// The bytes of an image, row by row, without the padding at line ends.
+std::vector<std::uint8_t> pixel_bytes(const QImage& img) {
+  std::vector<std::uint8_t> out;
+  const auto line = static_cast<std::size_t>(img.width()) * 4;
+  for (int y = 0; y < img.height(); ++y) out.insert(out.end(), img.constScanLine(y), img.constScanLine(y) + line);
+  return out;
+}
+
+bool exact_scaling_is_bytewise_exact(const widgets::picture_control_t& p) {
+  const QImage direct = widgets::lanczos_scaled(p.picture(), p.kept_picture().size());
+  return pixel_bytes(p.kept_picture()) == pixel_bytes(direct);
+}
+
+}  // namespace
+
+TEST_F(MainWindow, DraggingTheWindowStretchesThePicturesAndScalesThemExactlyWhenItStops) {
+  TMainForm& w = open_window();
+  const QSize extra = w.size() - w.PanelAll->size();
+  // On the welcome page the left bar lies off the window's left edge: its
+  // pictures are never painted there.
+  auto shown_pictures = [&] {
+    std::vector<widgets::picture_control_t*> out;
+    for (auto* p : w.Image32Welcome)
+      if (!p->visibleRegion().isEmpty()) out.push_back(p);
+    for (auto* p : w.Image32)
+      if (!p->visibleRegion().isEmpty()) out.push_back(p);
+    return out;
+  };
+  // Each shown picture holds a scaling of its present size, made by the
+  // Lanczos filter rather than stretched.
+  auto all_exact = [&] {
+    for (auto* p : shown_pictures())
+      if (!p->holds_exact_picture() || p->exact_picture_pending()) return false;
+    return true;
+  };
+
+  for (const bool welcome : {true, false}) {
+    SCOPED_TRACE(welcome ? "welcome page" : "normal screen");
+    if (w.CheckBoxShowWelcomeScr->isChecked() != welcome) w.CheckBoxShowWelcomeScr->click();
+    w.resize(QSize(900, 760) + extra);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->size() == QSize(900, 760); }));
+    ASSERT_TRUE(QTest::qWaitFor(all_exact, 20000));
+    const auto pictures = shown_pictures();
+    ASSERT_FALSE(pictures.empty());
+    std::vector<std::uint64_t> scalings;
+    std::vector<QSize> sizes;
+    for (auto* p : pictures) {
+      scalings.push_back(p->scalings());
+      sizes.push_back(p->size());
+      // However slow the machine, the burst below stays within the wait.
+      p->set_exact_delay(3600 * 1000);
+    }
+
+    // A drag: every step laid out and painted, no picture filtered.
+    for (int i = 1; i <= 15; ++i) {
+      const QSize client(900 + 7 * i, 760 + 5 * i);
+      w.resize(client + extra);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->size() == client; })) << i;
+      QCoreApplication::sendPostedEvents();
+      QApplication::processEvents();
+    }
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      EXPECT_NE(pictures[i]->size(), sizes[i]) << i;
+      EXPECT_EQ(pictures[i]->scalings(), scalings[i]) << i;
+      EXPECT_TRUE(pictures[i]->exact_picture_pending()) << i;
+    }
+
+    // The drag stops: each picture gets the exact scaling of its final size.
+    for (auto* p : pictures) p->set_exact_delay(widgets::picture_control_t::exact_delay_ms);
+    ASSERT_TRUE(QTest::qWaitFor(all_exact, 20000));
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      EXPECT_GT(pictures[i]->scalings(), scalings[i]) << i;
+      EXPECT_TRUE(exact_scaling_is_bytewise_exact(*pictures[i])) << i;
+    }
+  }
+}
+

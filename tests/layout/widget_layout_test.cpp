@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTest>
 
 #include <memory>
 
@@ -343,6 +344,61 @@ TEST(LayoutFonts, LogicalHeightIsKept) {
   set_font_height(&label, -11);
   EXPECT_EQ(font_height(&label), -11);
   EXPECT_EQ(label.font().pixelSize(), 11);
+}
+
+}  // namespace
+
+namespace {
+
+// Paints and paint requests of every widget.
+struct paint_counter_t : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint || e->type() == QEvent::UpdateRequest) ++paints;
+    return false;
+  }
+};
+
+// Runs the event loop until a round of it paints nothing more.
+bool settled(paint_counter_t& counter) {
+  return QTest::qWaitFor([&] {
+    const int before = counter.paints;
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+    return counter.paints == before;
+  });
+}
+
+class LayoutRepaint : public LayoutApply {};
+
+TEST_F(LayoutRepaint, ARelayoutThatMovesNothingPaintsNothing) {
+  auto* label = new QLabel("Readings", panel);
+  auto* led = new TAbLED(panel);
+  auto* bar = new TAbHBar(panel);
+  auto* grid = new TStringGrid(panel);
+  rows(root[panel][label], {805, {10, 100, 14}}, {695, {10, 20, 14}});
+  rows(root[panel][led], {805, {120, 20, 0, 12}}, {695, {10, 20, 0, 12}});
+  rows(root[panel][bar], {805, {150, 100, 12}}, {695, {10, 20, 12}});
+  rows(root[panel][grid], {805, {10, 300, 14, 40, 1}}, {695, {50, 200, 14, 20, 1}});
+  root.close();
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  relayout(900, 700);
+  ASSERT_TRUE(settled(counter));
+  ASSERT_GT(counter.paints, 0);
+
+  counter.paints = 0;
+  relayout(900, 700);
+  ASSERT_TRUE(settled(counter));
+  EXPECT_EQ(counter.paints, 0);
+
+  // A relayout that moves something still paints.
+  relayout(1000, 800);
+  ASSERT_TRUE(settled(counter));
+  EXPECT_GT(counter.paints, 0);
+  qApp->removeEventFilter(&counter);
 }
 
 }  // namespace

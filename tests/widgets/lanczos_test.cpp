@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <random>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -92,6 +94,135 @@ TEST(Lanczos, EmptyInputOrSize) {
   src.fill(Qt::red);
   EXPECT_TRUE(lanczos_scaled(src, {0, 5}).isNull());
   EXPECT_TRUE(lanczos_scaled(QImage(), {5, 5}).isNull());
+}
+
+}  // namespace
+
+namespace {
+
+// The filter as written out directly: every weight from the kernel, in
+// floating point, rows first. The scaler must stay within one level of it.
+QImage direct_lanczos(const QImage& picture, QSize size) {
+  const QImage src = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  struct tap_t {
+    int first;
+    std::vector<double> w;
+  };
+  auto taps = [](int src_n, int dst_n) {
+    const double scale = double(src_n) / dst_n, stretch = std::max(1.0, scale), radius = 3 * stretch;
+    std::vector<tap_t> out;
+    for (int d = 0; d < dst_n; ++d) {
+      const double centre = (d + 0.5) * scale - 0.5;
+      const int lo = int(std::ceil(centre - radius)), hi = int(std::floor(centre + radius));
+      const int first = std::clamp(lo, 0, src_n - 1), last = std::clamp(hi, 0, src_n - 1);
+      tap_t t{first, std::vector<double>(std::size_t(last - first + 1), 0.0)};
+      double sum = 0;
+      for (int s = lo; s <= hi; ++s) {
+        const double k = widgets::lanczos_kernel((s - centre) / stretch);
+        t.w[std::size_t(std::clamp(s, 0, src_n - 1) - first)] += k;
+        sum += k;
+      }
+      for (double& w : t.w) w /= sum;
+      out.push_back(std::move(t));
+    }
+    return out;
+  };
+  const auto h = taps(src.width(), size.width()), v = taps(src.height(), size.height());
+  std::vector<double> rows(std::size_t(src.height()) * size.width() * 4);
+  for (int y = 0; y < src.height(); ++y)
+    for (int x = 0; x < size.width(); ++x)
+      for (std::size_t k = 0; k < h[x].w.size(); ++k)
+        for (int c = 0; c < 4; ++c)
+          rows[(std::size_t(y) * size.width() + x) * 4 + c] += h[x].w[k] * src.constScanLine(y)[(h[x].first + int(k)) * 4 + c];
+  QImage dst(size, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      double acc[4] = {0, 0, 0, 0};
+      for (std::size_t k = 0; k < v[y].w.size(); ++k)
+        for (int c = 0; c < 4; ++c) acc[c] += v[y].w[k] * rows[((v[y].first + k) * size.width() + x) * 4 + c];
+      const long a = std::clamp(std::lround(acc[3]), 0L, 255L);
+      uchar* p = dst.scanLine(y) + x * 4;
+      for (int c = 0; c < 3; ++c) p[c] = uchar(std::clamp(std::lround(acc[c]), 0L, a));
+      p[3] = uchar(a);
+    }
+  return dst;
+}
+
+QImage noise(QSize size, unsigned seed, bool with_alpha) {
+  QImage img(size, QImage::Format_ARGB32);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x)
+      img.setPixel(x, y, qRgba(int(rng() % 256), int(rng() % 256), int(rng() % 256), with_alpha ? int(rng() % 256) : 255));
+  return img;
+}
+
+int largest_difference(const QImage& a, const QImage& b) {
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width() * 4; ++x) most = std::max(most, std::abs(a.constScanLine(y)[x] - b.constScanLine(y)[x]));
+  return most;
+}
+
+TEST(Lanczos, WithinOneLevelOfTheDirectFilter) {
+  struct case_t {
+    QSize from, to;
+    bool alpha;
+  };
+  const case_t cases[] = {
+      {{800, 600}, {64, 58}, false}, {{800, 600}, {112, 101}, false}, {{800, 600}, {187, 163}, false},
+      {{120, 90}, {300, 200}, true}, {{37, 23}, {36, 24}, true},      {{5, 3}, {61, 47}, false},
+      {{640, 4}, {7, 300}, true},
+  };
+  unsigned seed = 1;
+  for (const case_t& c : cases) {
+    const QImage src = noise(c.from, seed++, c.alpha);
+    const QImage got = lanczos_scaled(src, c.to);
+    ASSERT_EQ(got.size(), c.to);
+    EXPECT_LE(largest_difference(got, direct_lanczos(src, c.to)), 1)
+        << c.from.width() << "x" << c.from.height() << " -> " << c.to.width() << "x" << c.to.height();
+  }
+}
+
+TEST(Lanczos, WeightsAreWorkedOutOncePerSize) {
+  const QImage src = noise({211, 97}, 3, false);
+  const std::uint64_t before = widgets::lanczos_weight_tables_made();
+  const QImage first = lanczos_scaled(src, {53, 41});
+  EXPECT_EQ(widgets::lanczos_weight_tables_made(), before + 2);  // one table per axis
+  const QImage again = lanczos_scaled(noise({211, 97}, 4, false), {53, 41});
+  EXPECT_EQ(widgets::lanczos_weight_tables_made(), before + 2);
+  lanczos_scaled(src, {53, 40});  // only the height's table is new
+  EXPECT_EQ(widgets::lanczos_weight_tables_made(), before + 3);
+  const auto table = widgets::lanczos_weights(211, 53);
+  EXPECT_EQ(table, widgets::lanczos_weights(211, 53));
+  for (int d = 0; d < table->dst_n; ++d) {
+    float sum = 0;
+    for (int k = 0; k < table->count[d]; ++k) sum += table->weights[std::size_t(table->offset[d] + k)];
+    EXPECT_EQ(sum, float(widgets::lanczos_axis_t::one)) << d;
+  }
+}
+
+TEST(Lanczos, ScalerReusesAPassAndGivesTheSameBytes) {
+  // A drag: width alone, height alone, both, and back; whichever pass the
+  // scaler keeps, the bytes are those of a scaling from scratch.
+  struct step_t {
+    QSize to;
+    bool reused;
+  };
+  const step_t steps[] = {
+      {{64, 58}, false}, {{70, 58}, true},  {{76, 58}, true},  {{76, 61}, false},
+      {{76, 66}, true},  {{81, 70}, false}, {{81, 70}, true},  {{64, 58}, false},
+  };
+  widgets::lanczos_scaler_t scaler;
+  const QImage src = noise({400, 300}, 9, true);
+  scaler.set_source(src);
+  for (const step_t& s : steps) {
+    const std::uint64_t reused = scaler.reused_passes();
+    const QImage got = scaler.scaled(s.to);
+    EXPECT_EQ(got, lanczos_scaled(src, s.to)) << s.to.width() << "x" << s.to.height();
+    EXPECT_EQ(scaler.reused_passes() - reused, s.reused ? 1u : 0u) << s.to.width() << "x" << s.to.height();
+  }
+  EXPECT_EQ(scaler.scalings(), std::size(steps));
 }
 
 }  // namespace

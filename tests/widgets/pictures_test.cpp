@@ -6,6 +6,7 @@
 
 #include <QImageReader>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <cmath>
 #include <numbers>
@@ -84,6 +85,101 @@ TEST(Pictures, ControlPaintsTheScaledPictureAndClicks) {
   send(QEvent::MouseButtonPress, {10, 10});
   send(QEvent::MouseButtonRelease, {500, 10});
   EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Pictures, ScaledAgainOnlyWhenTheSizeChanges) {
+  widgets_test_app();
+  picture_control_t control;
+  control.set_picture(page_picture(page_picture_t::readings));
+  control.resize(112, 101);
+  control.grab();  // painted
+  const std::uint64_t scaled = control.scalings();
+  EXPECT_EQ(scaled, 1u);
+  // Painted again at the same size: the kept copy serves.
+  control.grab();
+  control.scaled_picture();
+  EXPECT_EQ(control.scalings(), scaled);
+  control.resize(120, 101);
+  control.grab();
+  EXPECT_EQ(control.scalings(), scaled + 1);
+  control.grab();
+  EXPECT_EQ(control.scalings(), scaled + 1);
+  // A new picture is scaled anew.
+  control.set_picture(page_picture(page_picture_t::advanced));
+  control.scaled_picture();
+  EXPECT_EQ(control.scalings(), scaled + 2);
+}
+
+// The bytes of an image, row by row, without the padding at line ends.
+std::vector<std::uint8_t> pixel_bytes(const QImage& img) {
+  std::vector<std::uint8_t> out;
+  const auto line = static_cast<std::size_t>(img.width()) * 4;
+  for (int y = 0; y < img.height(); ++y) out.insert(out.end(), img.constScanLine(y), img.constScanLine(y) + line);
+  return out;
+}
+
+bool holds_exact_scaling(const picture_control_t& control) {
+  if (!control.holds_exact_picture()) return false;
+  const QImage& kept = control.kept_picture();
+  const QImage direct = lanczos_scaled(control.picture(), kept.size());
+  return kept.format() == direct.format() && pixel_bytes(kept) == pixel_bytes(direct);
+}
+
+TEST(Pictures, WhileResizedTheLastScalingIsStretchedAndTheExactOneFollowsWhenTheSizeHolds) {
+  widgets_test_app();
+  picture_control_t control;
+  control.set_picture(page_picture(page_picture_t::diagnostic));
+  control.resize(112, 101);
+  control.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holds_exact_scaling(control); }));
+  const std::uint64_t before = control.scalings();
+
+  // A burst of sizes, each painted at once: nothing is filtered anew. (The
+  // wait is stretched so that a stall of a busy machine cannot end it.)
+  control.set_exact_delay(3600 * 1000);
+  for (int i = 1; i <= 20; ++i) {
+    control.resize(112 + 3 * i, 101 + 2 * i);
+    control.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control.scalings(), before) << i;
+  }
+  EXPECT_TRUE(control.exact_picture_pending());
+  EXPECT_FALSE(control.holds_exact_picture());
+
+  // Once the size holds: the exact copy of the last size, painted.
+  control.set_exact_delay(picture_control_t::exact_delay_ms);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holds_exact_scaling(control); }));
+  EXPECT_EQ(control.kept_picture().size(), QSize(172, 141) * control.devicePixelRatio());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !control.exact_picture_pending(); }));
+  const std::uint64_t after = control.scalings();
+  EXPECT_GE(after, before + 1);
+  // And kept: painting again at rest filters nothing.
+  control.repaint();
+  EXPECT_EQ(control.scalings(), after);
+}
+
+TEST(Pictures, AControlBeingShownIsScaledExactlyAtOnce) {
+  widgets_test_app();
+  QWidget parent;
+  parent.resize(300, 300);
+  auto* control = new picture_control_t(&parent);
+  control->set_picture(page_picture(page_picture_t::parameters));
+  control->setGeometry(0, 0, 64, 58);
+  parent.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holds_exact_scaling(*control); }));
+  // Resized while hidden, then shown: no stand-in, the exact copy is there.
+  control->hide();
+  control->setGeometry(0, 0, 80, 70);
+  control->show();
+  EXPECT_FALSE(control->exact_picture_pending());
+  control->repaint();
+  EXPECT_TRUE(holds_exact_scaling(*control));
 }
 
 }  // namespace

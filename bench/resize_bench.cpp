@@ -1,0 +1,200 @@
+// Resizing the main window: the processor time of one step of a drag (the
+// relayout and the repaint it causes) on the welcome page and on the normal
+// screen, and of a relayout that changes nothing. The probe at the end drags
+// the window continuously while connected to ecu-sim (a process of its own)
+// and reports the pauses between live-data polls from ecu-sim's frame log.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/auto_detect_form.h"
+#include "app/main_form.h"
+#include "app/main_form_priv.h"
+#include "app/program.h"
+#include "link/connection.h"
+#include "link/ports.h"
+#include "platform/dirs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "resize_bench";
+  static char* argv[] = {name, nullptr};
+  if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static QApplication* a = new QApplication(argc, argv);
+  return *a;
+}
+
+struct scratch_folders_t {
+  fs::path root = fs::temp_directory_path() / ("talvor_resize_bench_" + std::to_string(::getpid()));
+  scratch_folders_t() {
+    fs::create_directories(root / "appdata");
+    fs::create_directories(root / "tty");
+    setenv("APPDATA", (root / "appdata").c_str(), 1);
+    platform::app_dirs.read_environment();
+    drv::set_sysfs_tty_root((root / "tty").string());
+  }
+  ~scratch_folders_t() { fs::remove_all(root); }
+};
+
+// Everything the last resize or relayout posted: layout requests, paints.
+void settle() {
+  QCoreApplication::sendPostedEvents();
+  QApplication::processEvents();
+}
+
+// A diagonal drag from the design size outward and back, a few pixels a
+// step, as the mouse reports it.
+struct drag_t {
+  QSize extra;
+  int step = 0;
+  QSize next() {
+    constexpr int steps = 120;
+    const int k = step < steps ? step : 2 * steps - step;
+    step = (step + 1) % (2 * steps);
+    return QSize(805 + 3 * k, 695 + 2 * k) + extra;
+  }
+};
+
+TMainForm& open_window(bool welcome) {
+  create_windows();
+  TMainForm& w = *MainForm;
+  w.terminate_application = nullptr;
+  w.show();
+  settle();
+  if (!welcome && w.CheckBoxShowWelcomeScr->isChecked()) w.CheckBoxShowWelcomeScr->click();
+  settle();
+  return w;
+}
+
+void resize_step(benchmark::State& state, bool welcome) {
+  app();
+  scratch_folders_t folders;
+  TMainForm& w = open_window(welcome);
+  drag_t drag{w.size() - w.PanelAll->size()};
+  for (auto _ : state) {
+    w.resize(drag.next());
+    settle();
+  }
+  destroy_windows();
+}
+
+void resize_step_welcome(benchmark::State& state) { resize_step(state, true); }
+void resize_step_normal(benchmark::State& state) { resize_step(state, false); }
+BENCHMARK(resize_step_welcome)->Unit(benchmark::kMillisecond)->Iterations(240)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(resize_step_normal)->Unit(benchmark::kMillisecond)->Iterations(240)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The relayout the timer runs a few polls after a resize: nothing moves.
+void relayout_unchanged(benchmark::State& state) {
+  app();
+  scratch_folders_t folders;
+  TMainForm& w = open_window(state.range(0) != 0);
+  w.resize(1000, 768);
+  settle();
+  for (auto _ : state) {
+    w.priv->main_form.layout.compute();
+    w.FormResize();
+    settle();
+  }
+  destroy_windows();
+}
+BENCHMARK(relayout_unchanged)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(p * (v.size() - 1))];
+}
+
+// Connected to ecu-sim through the auto-detection dialog, then the window is
+// dragged continuously (a new size every 10 ms) for 10 s; the counters are
+// the pauses between poll requests as ecu-sim logged them, in ms.
+void poll_while_resizing(benchmark::State& state) {
+  app();
+  scratch_folders_t folders;
+  const QString link = QString::fromStdString((folders.root / "ecu0").string());
+  const std::string log = (folders.root / "frames.log").string();
+  QProcess sim;
+  sim.start(QCoreApplication::applicationDirPath() + "/ecu-sim",
+            {"--link", link, "--log", QString::fromStdString(log)});
+  QElapsedTimer started;
+  started.start();
+  while (!fs::exists(link.toStdString()) && started.elapsed() < 5000)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  setenv("TALVOR_PORTS", ("COM9=" + link.toStdString()).c_str(), 1);
+  TMainForm& w = open_window(state.range(0) != 0);
+  QTimer::singleShot(0, &w, [&] { w.MenuCOMPortAutoconnect->trigger(); });
+  QTimer::singleShot(15000, AutoDetectForm, [] { AutoDetectForm->reject(); });
+  QElapsedTimer waited;
+  waited.start();
+  while (!drv::is_online() && waited.elapsed() < 16000)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  if (!drv::is_online()) state.SkipWithError("no controller answered");
+
+  for (auto _ : state) {
+    drag_t drag{w.size() - w.PanelAll->size()};
+    QTimer sizer;
+    sizer.setInterval(10);
+    int resizes = 0;
+    QObject::connect(&sizer, &QTimer::timeout, &w, [&] {
+      w.resize(drag.next());
+      ++resizes;
+    });
+    // Only polls sent while the drag runs count.
+    std::uint64_t from_us = 0, to_us = 0;
+    auto now_us = [] {
+      timespec ts{};
+      clock_gettime(CLOCK_MONOTONIC, &ts);
+      return static_cast<std::uint64_t>(ts.tv_sec) * 1000000u + ts.tv_nsec / 1000;
+    };
+    from_us = now_us();
+    sizer.start();
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    sizer.stop();
+    to_us = now_us();
+
+    std::ifstream in(log);
+    std::string line;
+    std::vector<std::uint64_t> polls;
+    while (std::getline(in, line)) {
+      std::istringstream s(line);
+      std::uint64_t t = 0;
+      std::string b0, b1;
+      if (s >> t >> b0 >> b1 && b0 == "AA" && b1 == "05" && t >= from_us && t <= to_us) polls.push_back(t);
+    }
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < polls.size(); ++i) gaps.push_back((polls[i] - polls[i - 1]) / 1000.0);
+    state.counters["polls"] = static_cast<double>(polls.size());
+    state.counters["gap_median_ms"] = percentile(gaps, 0.5);
+    state.counters["gap_p90_ms"] = percentile(gaps, 0.9);
+    state.counters["gap_max_ms"] = percentile(gaps, 1.0);
+    state.counters["resizes"] = resizes;
+  }
+  destroy_windows();
+  sim.terminate();
+  sim.waitForFinished();
+}
+BENCHMARK(poll_while_resizing)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
