@@ -884,7 +884,7 @@ TEST_F(MainWindow, AnUnpluggedAdapterEndsTheConnectionAtTheNextPoll) {
   connect_with_f10();
   ASSERT_TRUE(drv::is_online());
   sim->unplug();
-  QTRY_VERIFY_WITH_TIMEOUT(!drv::is_online(), 5000);
+  ASSERT_TRUE(QTest::qWaitFor([] { return !drv::is_online(); }, 5000));
   EXPECT_FALSE(drv::port_open);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].caption, "No connection");
@@ -916,7 +916,7 @@ TEST_F(MainWindow, LoadingAFileToAVanishedAdapterStopsAndSaysSo) {
   // No tick may notice first: the write itself must.
   w.Timer1->stop();
   sim->unplug();
-  QTRY_VERIFY(sim->unplugged());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sim->unplugged(); }, 5000));
   files.answer = edited.string();
   w.MenuLoadParameters->trigger();
   EXPECT_FALSE(drv::is_online());
