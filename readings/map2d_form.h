@@ -118,7 +118,7 @@ class TMap2DForm : public QDialog, public broadcast_window_t {
   colours_t colours_{};
   plot2d_t plot_;
   map2d_curve_t curve_;
-  QImage bitmap_;
+  QImage bitmap_;  // off-screen picture, copied onto the paint box
   QPoint mouse_point_{-1, -1};
   QString x_unit_, y_unit_;
   long double x_step_ = 0;

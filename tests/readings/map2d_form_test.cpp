@@ -105,7 +105,7 @@ TEST_F(Map2DForm, EqualOrFallingAxisPointsPaintABlankPlotAndIgnoreClicks) {
     EXPECT_LE(w.x_step(), 0);
     EXPECT_TRUE(w.render());
     EXPECT_FALSE(w.plot_mapped());
-    QImage blank(w.bitmap().size(), QImage::Format_BGR888);
+    QImage blank(w.bitmap().size(), w.bitmap().format());
     blank.fill(Qt::white);
     EXPECT_EQ(w.bitmap(), blank);
     const long double before = w.cell_value(1);
@@ -192,9 +192,9 @@ TEST_F(Map2DForm, Screenshots) {
     for (QSize size : {QSize(400, 300), QSize(1600, 1000)}) {
       w.resize(size);
       QTRY_COMPARE(w.PaintBoxPlot->size(), size);
+      ASSERT_TRUE(w.render());
       const spoint2d_t s = w.plot().screen_point(3);
-      QTest::mouseMove(w.PaintBoxPlot, QPoint(s.x() + 4, s.y()));
-      QTest::qWait(0);
+      w.PaintBoxPlotMouseMove(QPoint(s.x() + 4, s.y() - 4));
       w.PaintBoxPlot->repaint();
       EXPECT_TRUE(w.grab().save(QString("%1/map2d_mode%2_%3x%4.png").arg(dir).arg(mode).arg(size.width())
                                     .arg(size.height())));
