@@ -268,7 +268,11 @@ void TMainForm::build_frame() {
   connect(CheckBoxPlayTripVizOnly, &QCheckBox::toggled, this,
           [this] { CheckBoxPlayTripVizOnlyClick(); });
   for (const char* name : advanced_grids) make_panel(TabAdvanced, name)->hide();
-  for (const char* name : advanced_buttons) make_panel(TabAdvanced, name)->hide();
+  for (const char* name : advanced_buttons) {
+    auto* b = new QPushButton(TabAdvanced);
+    b->setObjectName(name);
+    b->hide();
+  }
   make_panel(TabParameters, "StringGridMapTempGaz")->hide();
   make_panel(TabParameters, "StringGridMapTempRed")->hide();
 }

@@ -1,5 +1,6 @@
 // The window's own part: start-up of the window, its connection states, the
 // caption, the welcome and normal screens and the view level in the menus.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -68,12 +69,33 @@ void TMainForm::priv_t::main_form_t::init() {
   form.PopupMenuMap3D->insertSeparator(form.MenuItemAll3D);
 }
 
+namespace {
+// Dirty bits of the pages that own the curves: the advanced page's
+// one-dimensional and vector cells, the parameters page's correction rows
+// of both temperature grids (its A4 bit).
+constexpr std::uint32_t advanced_dirty_cells = 0x10;
+constexpr std::uint32_t advanced_dirty_vectors = 0x80;
+constexpr std::uint32_t params_dirty_corrections = 1u << 4;
+}  // namespace
+
 void TMainForm::create_subforms() {
   auto& m = priv->main_form;
   for (int mode = 0; mode < 15; ++mode) {
     auto* w = new TMap2DForm(this, mode);
     Map2DForm.push_back(w);
     m.map2d_forms.push_back(w);
+    // After a mouse edit the page that shows the curve in a grid refreshes:
+    // the advanced page's one-dimensional cells (modes 0..2) or vector cells
+    // (3..12), or the parameters page's correction rows (13, 14).
+    w->owner_refresh = [this, mode] {
+      if (mode <= 12) {
+        priv->tab_advanced.dirty |= mode <= 2 ? advanced_dirty_cells : advanced_dirty_vectors;
+        priv->tab_advanced.update();
+      } else {
+        priv->tab_parameters.dirty |= params_dirty_corrections;
+        priv->tab_parameters.update();
+      }
+    };
   }
   Mapping3DForm = new TMapping3DForm(this);
   for (int view = 0; view < 3; ++view) {
@@ -101,6 +123,29 @@ void TMainForm::create_subforms() {
     QWidget* control = findChild<QWidget*>(b.control);
     if (!control) continue;
     for (int mode : b.modes) m.map2d_bindings.emplace(control, m.map2d_forms[static_cast<std::size_t>(mode)]);
+  }
+
+  // The advanced page's graph buttons open their curve windows; the grid's
+  // context menu goes through the button beside the grid.
+  const std::pair<const char*, const char*> graph_buttons[] = {
+      {"StringGridDiffPEnr", "ButtonDiffPEnr"}, {"StringGridDiffPOffset", "ButtonDiffPOffset"},
+      {"StringGridMinInjDifP", "ButtonMinInjDifP"}, {"StringGridM1", "ButtonM1"},
+      {"StringGridM2", "ButtonM2"}, {"StringGridM3", "ButtonM3"}, {"StringGridM4", "ButtonM4"},
+  };
+  for (const auto& [grid_name, button_name] : graph_buttons) {
+    QWidget* grid = findChild<QWidget*>(grid_name);
+    auto* button = findChild<QAbstractButton*>(button_name);
+    if (!grid || !button) continue;
+    priv->tab_advanced.grid_graph_buttons[grid] = button;
+    connect(button, &QAbstractButton::clicked, this, [this, button] {
+      guarded([&] {
+        const auto [first, last] = priv->main_form.map2d_bindings.equal_range(button);
+        for (auto it = first; it != last; ++it) {
+          it->second->show();
+          it->second->raise();
+        }
+      });
+    });
   }
 }
 

@@ -34,14 +34,6 @@ void sub_form_t::update() {
 
 void sub_form_t::tick() {}
 
-TMap2DForm::TMap2DForm(QWidget* owner, int plot_mode)
-    : sub_form_t(owner, "Map2DForm", change_bit::go_unconnected | change_bit::closing,
-                 change_bit::connected, true, true),
-      mode_(plot_mode) {
-  setObjectName(QString("Map2DForm%1").arg(plot_mode));
-  setWindowTitle(QString("2D %1").arg(plot_mode));
-}
-
 TMapping3DForm::TMapping3DForm(QWidget* owner)
     : sub_form_t(owner, "Mapping3DForm", change_bit::source_lost, change_bit::source_new, true,
                  true) {

@@ -1,8 +1,8 @@
-// The map windows of the main window: 15 curve windows, the mapping 3D
-// window, three 3D views and the OBD 3D window. Each exists from start-up to
-// the end of the run, hidden until the user opens it, and takes part in both
-// broadcasts of the main window. Here they hold only that contract; their
-// plots and 3D views come with the curve-window and 3D-view work.
+// The map windows of the main window: 15 curve windows (readings/map2d_form.h),
+// the mapping 3D window, three 3D views and the OBD 3D window. Each exists
+// from start-up to the end of the run, hidden until the user opens it, and
+// takes part in both broadcasts of the main window. The 3D ones hold only
+// that contract here; their views come with the 3D-view work.
 #pragma once
 
 #include <QDialog>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/part_contract.h"
+#include "readings/map2d_form.h"
 
 // A window that follows the data parts' convention: a lost (0, 1, 12) or new
 // (2, 13) data source ends in a reload of everything bound to the parameter
@@ -41,17 +42,6 @@ class sub_form_t : public QDialog, public broadcast_window_t {
   bool applies_texts_;
   unsigned reloads_ = 0;
   unsigned text_passes_ = 0;
-};
-
-// Curve window of one plot mode 0..14.
-class TMap2DForm : public sub_form_t {
-  Q_OBJECT
- public:
-  TMap2DForm(QWidget* owner, int plot_mode);
-  int get_mode() const { return mode_; }
-
- private:
-  int mode_;
 };
 
 class TMapping3DForm : public sub_form_t {

@@ -1,0 +1,205 @@
+// The curve window: size rules, the broadcast, painting guards, the mouse
+// readout and a mouse edit against the controller simulator.
+#include "readings/map2d_form.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <cmath>
+
+#include "link/blocks.h"
+#include "link/connection.h"
+#include "link/curve_maps.h"
+#include "link/param_image.h"
+#include "tests/link/sim_fixture.h"
+#include "tests/readings/gui_app.h"
+
+namespace {
+
+struct Map2DForm : SimFixture {
+  void SetUp() override {
+    gui_app();
+    drv::load_defaults(1);
+  }
+  void TearDown() override {
+    drv::ident_sw_version = 0;
+    SimFixture::TearDown();
+  }
+  static void broadcast(TMap2DForm& w, std::uint32_t bits) {
+    w.broadcast_state().change_mask = bits;
+    w.update();
+  }
+  static void live_tick(TMap2DForm& w) {
+    w.broadcast_state().tick_status = {frame_bit::live, tick_bit::timer, 1, 0};
+    w.tick();
+  }
+};
+
+TEST_F(Map2DForm, KeepsItsMinimumSizeAndScalesItsDrawingChannels) {
+  TMap2DForm w(nullptr, 0);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.resize(200, 100);
+  QTRY_VERIFY(w.width() >= 400 && w.height() >= 300);
+  w.resize(400, 300);
+  QTRY_COMPARE(w.size(), QSize(400, 300));
+  EXPECT_EQ(w.PaintBoxPlot->geometry(), QRect(0, 0, 400, 300));
+  const long double design[9][2] = {{35, 15}, {340, 275}, {10, 10}, {3, 3}, {2, 2}, {7, 7}, {4, 4}, {3, 3}, {5, 5}};
+  for (int k = 0; k < 9; ++k) {
+    EXPECT_EQ(w.setting(k), design[k][0]) << k;
+    EXPECT_EQ(w.setting(k, true), design[k][1]) << k;
+  }
+  w.resize(800, 300);  // drawing sizes follow the smaller scale
+  QTRY_COMPARE(w.PaintBoxPlot->width(), 800);
+  EXPECT_EQ(w.setting(1), 680);
+  EXPECT_EQ(w.setting(2), 10);
+  EXPECT_EQ(w.setting(2, true), 10);
+}
+
+TEST_F(Map2DForm, ModeSixIsHiddenOnConnectingWithoutTheBlowPressureOption) {
+  for (const auto& [version, stays] : {std::pair{2, false}, std::pair{3, true}}) {
+    TMap2DForm w6(nullptr, 6), w5(nullptr, 5);
+    w6.show();
+    w5.show();
+    drv::ident_sw_version = static_cast<std::uint16_t>(version);
+    broadcast(w6, change_bit::connected);
+    broadcast(w5, change_bit::connected);
+    EXPECT_EQ(w6.isVisible(), stays) << version;
+    EXPECT_TRUE(w5.isVisible()) << version;
+  }
+}
+
+TEST_F(Map2DForm, ABroadcastSetsRangeStepAndUnitsAndLosingTheSourceResetsTheCell) {
+  TMap2DForm w(nullptr, 13);
+  for (unsigned i = 1; i <= 6; ++i) drv::set_gas_temp_correction(i, 0);
+  broadcast(w, change_bit::image_replaced | change_bit::language_changed);
+  EXPECT_EQ(w.range().ymin, -10);
+  EXPECT_EQ(w.range().ymax, 10);
+  EXPECT_EQ(w.range().ystep, 2);
+  EXPECT_EQ(w.x_step(), (w.axis_value(6) - w.axis_value(0)) / 15);
+  EXPECT_EQ(w.x_unit(), QString::fromUtf8("\u00B0C"));
+  EXPECT_EQ(w.y_unit(), "%");
+  EXPECT_EQ(w.windowTitle(), "gas temperature correction");
+  live_tick(w);
+  EXPECT_GE(w.shown_cell(), 1u);
+  EXPECT_LE(w.shown_cell(), 6u);
+  broadcast(w, change_bit::go_unconnected);
+  EXPECT_EQ(w.shown_cell(), 1u);
+  EXPECT_EQ(w.broadcast_state().change_mask, 0u);
+  EXPECT_EQ(w.broadcast_state().dirty, 0u);
+}
+
+TEST_F(Map2DForm, EqualOrFallingAxisPointsPaintABlankPlotAndIgnoreClicks) {
+  // A parameter file may hold them: the setters clamp each point alone. The
+  // point past the last reads 1.1 x the last, so equal points are all 0.
+  for (const auto& [first, step] : {std::pair{0, 0}, std::pair{400, -40}}) {
+    for (int i = 0; i < 8; ++i)
+      drv::put_le_word(&drv::param_image[0x252 + 2 * i], static_cast<std::uint16_t>(first + step * i));
+    TMap2DForm w(nullptr, 5);
+    w.resize(600, 400);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    int refreshed = 0;
+    w.owner_refresh = [&] { ++refreshed; };
+    broadcast(w, change_bit::image_replaced);
+    EXPECT_LE(w.x_step(), 0);
+    EXPECT_TRUE(w.render());
+    EXPECT_FALSE(w.plot_mapped());
+    QImage blank(w.bitmap().size(), w.bitmap().format());
+    blank.fill(Qt::white);
+    EXPECT_EQ(w.bitmap(), blank);
+    const long double before = w.cell_value(1);
+    QTest::mouseClick(w.PaintBoxPlot, Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_EQ(w.cell_value(1), before);
+    EXPECT_EQ(refreshed, 0);
+  }
+}
+
+TEST_F(Map2DForm, NothingIsDrawnIntoAnEmptyBox) {
+  TMap2DForm w(nullptr, 0);
+  broadcast(w, change_bit::image_replaced);
+  w.PaintBoxPlot->resize(0, 0);
+  EXPECT_FALSE(w.render());
+  w.PaintBoxPlot->resize(400, 300);
+  EXPECT_TRUE(w.render());
+  EXPECT_TRUE(w.plot_mapped());
+}
+
+TEST_F(Map2DForm, TheReadoutFollowsTheMouseOnlyRightOfTheAxisStart) {
+  TMap2DForm w(nullptr, 0);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  broadcast(w, change_bit::image_replaced | change_bit::language_changed);
+  ASSERT_TRUE(w.render());
+  const QImage still = w.bitmap();
+  const spoint2d_t start = w.plot().to_screen(rpoint2d_t(w.axis_value(0), 0));
+  QTest::mouseMove(w.PaintBoxPlot, QPoint(start.x() - 2, start.y() - 20));
+  ASSERT_TRUE(w.render());
+  EXPECT_EQ(w.bitmap(), still);
+  QTest::mouseMove(w.PaintBoxPlot, QPoint(start.x() + 100, start.y() - 20));
+  ASSERT_TRUE(w.render());
+  EXPECT_NE(w.bitmap(), still);
+}
+
+TEST_F(Map2DForm, AClickOnTheGasCurveWritesTheTruncatedValueOnceAndTellsTheOwner) {
+  ASSERT_TRUE(launch_connected(0));
+  TMap2DForm w(nullptr, 13);
+  int refreshed = 0;
+  w.owner_refresh = [&] { ++refreshed; };
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  broadcast(w, change_bit::connected | change_bit::language_changed);
+  ASSERT_TRUE(w.render());
+  const long double mid = (w.axis_value(2) + w.axis_value(3)) / 2;
+  spoint2d_t s = w.plot().to_screen(rpoint2d_t(mid, 12.7L));
+  plot2d_t probe = w.plot();
+  const std::int32_t expected = static_cast<std::int32_t>(std::trunc(probe.to_world(s).y()));
+  ASSERT_NE(expected, drv::get_gas_temp_correction(3));
+
+  QTest::mouseClick(w.PaintBoxPlot, Qt::RightButton, {}, QPoint(s.x(), s.y()));
+  EXPECT_EQ(refreshed, 0);
+  sim->clear_frames();
+  QTest::mouseClick(w.PaintBoxPlot, Qt::LeftButton, {}, QPoint(s.x(), s.y()));
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(drv::get_gas_temp_correction(3), expected);
+  QTRY_COMPARE(static_cast<std::int8_t>(sim->image()[0x2D + 2]), static_cast<std::int8_t>(expected));
+  const ecu_sim::frame_bytes write = {0xC1, 0x2F, 0, static_cast<std::uint8_t>(expected)};
+  int writes = 0;
+  for (const auto& f : sim->frames()) writes += std::equal(write.begin(), write.begin() + 4, f.bytes.begin());
+  EXPECT_EQ(writes, 1);
+  // The new value widened the range when it needed to.
+  EXPECT_LE(w.range().ymin, expected);
+  EXPECT_GE(w.range().ymax, expected);
+}
+
+// Pictures of three windows at their design size and larger, connected to
+// the simulator; written only when TALVOR_MAP2D_SHOTS names a folder.
+TEST_F(Map2DForm, Screenshots) {
+  const QString dir = qEnvironmentVariable("TALVOR_MAP2D_SHOTS");
+  if (dir.isEmpty()) GTEST_SKIP() << "TALVOR_MAP2D_SHOTS not set";
+  ASSERT_TRUE(launch_connected(0));
+  QDir().mkpath(dir);
+  for (int i = 0; i < 3; ++i) {
+    drv::request_readings();
+    (void)QTest::qWaitFor([] { return drv::poll_readings(); }, 2000);
+  }
+  for (int mode : {0, 7, 13}) {
+    TMap2DForm w(nullptr, mode);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    broadcast(w, change_bit::connected | change_bit::language_changed);
+    live_tick(w);
+    for (QSize size : {QSize(400, 300), QSize(1600, 1000)}) {
+      w.resize(size);
+      QTRY_COMPARE(w.PaintBoxPlot->size(), size);
+      ASSERT_TRUE(w.render());
+      const spoint2d_t s = w.plot().screen_point(3);
+      w.PaintBoxPlotMouseMove(QPoint(s.x() + 4, s.y() - 4));
+      w.PaintBoxPlot->repaint();
+      EXPECT_TRUE(w.grab().save(QString("%1/map2d_mode%2_%3x%4.png").arg(dir).arg(mode).arg(size.width())
+                                    .arg(size.height())));
+    }
+  }
+}
+
+}  // namespace
