@@ -1,0 +1,1 @@
+#include "readings/params_load_rules.h"
