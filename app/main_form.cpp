@@ -273,8 +273,7 @@ void TMainForm::build_frame() {
     b->setObjectName(name);
     b->hide();
   }
-  make_panel(TabParameters, "StringGridMapTempGaz")->hide();
-  make_panel(TabParameters, "StringGridMapTempRed")->hide();
+  priv->tab_parameters.build();
 }
 
 void TMainForm::build_menus() {
