@@ -114,7 +114,7 @@ TEST_F(ParamsEditSim, TurboOnWritesTheBitThenClearsTheLearnedSamplesOnce) {
   choose(page->ComboBoxTurbo, 1);
   const auto frames = take();
   ASSERT_EQ(frames.size(), 5u);
-  EXPECT_EQ(frames[0], byte_write(0x21F, drv::param_image[0x21F]));
+  EXPECT_EQ(frames[0], word_write(0x21E, drv::le_word(&drv::param_image[0x21E])));
   EXPECT_EQ(frames[1], frame(0x5C, 0, 0, 0));
   EXPECT_EQ(frames[2], frame(0x5B, 0, 0, 0));
   EXPECT_EQ(frames[3], frame(0x5E, 0, 0, 0));
@@ -130,13 +130,15 @@ TEST_F(ParamsEditSim, MinRpmWritesTheRpmThenTheEnableBit) {
   choose(page->ComboBoxMinRpm, 16);
   auto frames = take();
   ASSERT_EQ(frames.size(), 2u);
-  EXPECT_EQ(drv::get_min_rpm(), 2010u);
+  EXPECT_NEAR(drv::get_min_rpm(), 2010, 10);  // as close as the controller's rpm ticks hold it
   EXPECT_TRUE(drv::get_min_rpm_on());
   EXPECT_EQ(frames[1], word_write(0x21C, drv::le_word(&drv::param_image[0x21C])));
   choose(page->ComboBoxMinRpm, 0);
   frames = take();
-  ASSERT_EQ(frames.size(), 1u);  // the enable word alone; the setter zeroes the rpm in the image
+  // No rpm of the handler's own: the enable word, then the setter zeroes the rpm word.
+  ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0], word_write(0x21C, drv::le_word(&drv::param_image[0x21C])));
+  EXPECT_EQ(frames[1], word_write(0x16E, 0));
   EXPECT_FALSE(drv::get_min_rpm_on());
 }
 
@@ -178,9 +180,8 @@ TEST_F(ParamsEditSim, OtherPartsAreToldInOrder) {
   choose(page->ComboBoxFuelType, 1);
   EXPECT_EQ(told, (decltype(told){{"adaptation", 0x4}}));
   told.clear();
-  page->request(params_dirty::A3 | params_dirty::A1);
-  ASSERT_GE(told.size(), 4u);
-  EXPECT_EQ(told[0], (std::pair<std::string, std::uint32_t>{"curve13", 0x2}));
+  page->request(params_dirty::A3 | params_dirty::A1 | params_dirty::A4);
+  EXPECT_EQ(told, (decltype(told){{"curve13", 0x2}, {"curve13", 0x1}, {"curve14", 0x1}, {"curve14", 0x2}}));
   take();
 }
 
