@@ -11,6 +11,7 @@
 #include "app/connect_read.h"
 #include "app/interim_layout.h"
 #include "app/main_form_priv.h"
+#include "readings/params_page.h"
 #include "app/shell_link.h"
 #include "app/sub_forms.h"
 #include "app/texts.h"
@@ -71,11 +72,9 @@ void TMainForm::priv_t::main_form_t::init() {
 
 namespace {
 // Dirty bits of the pages that own the curves: the advanced page's
-// one-dimensional and vector cells, the parameters page's correction rows
-// of both temperature grids (its A4 bit).
+// one-dimensional and vector cells.
 constexpr std::uint32_t advanced_dirty_cells = 0x10;
 constexpr std::uint32_t advanced_dirty_vectors = 0x80;
-constexpr std::uint32_t params_dirty_corrections = 1u << 4;
 }  // namespace
 
 void TMainForm::create_subforms() {
@@ -92,7 +91,7 @@ void TMainForm::create_subforms() {
         priv->tab_advanced.dirty |= mode <= 2 ? advanced_dirty_cells : advanced_dirty_vectors;
         priv->tab_advanced.update();
       } else {
-        priv->tab_parameters.dirty |= params_dirty_corrections;
+        priv->tab_parameters.dirty |= params_dirty::A4;
         priv->tab_parameters.update();
       }
     };
