@@ -270,8 +270,7 @@ void TMainForm::build_frame() {
           [this] { CheckBoxPlayTripVizOnlyClick(); });
   for (const char* name : advanced_grids) make_panel(TabAdvanced, name)->hide();
   for (const char* name : advanced_buttons) make_panel(TabAdvanced, name)->hide();
-  make_panel(TabParameters, "StringGridMapTempGaz")->hide();
-  make_panel(TabParameters, "StringGridMapTempRed")->hide();
+  priv->tab_parameters.build();
 }
 
 void TMainForm::build_menus() {

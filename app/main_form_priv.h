@@ -16,6 +16,7 @@
 #include "layout/main_layout.h"
 #include "platform/ini_file.h"
 #include "platform/instance_guard.h"
+#include "readings/params_page.h"
 
 class TMap2DForm;
 class TMap3DForm;
@@ -108,6 +109,10 @@ struct TMainForm::priv_t {
     void init() override;
     void update() override;
     void tick() override;
+    // Builds the page's controls under TabParameters (before the sub-windows,
+    // which bind to its temperature grids).
+    void build();
+    std::unique_ptr<params_page_t> page;
   };
   struct tab_adjustment_t final : part_t {
     using part_t::part_t;

@@ -1,22 +1,64 @@
-// Part of the main window for the parameters page. The page's controls and their work
-// come with the page; until then the part keeps the contract: it consumes its
-// bits and does its data work only on ticks with data.
+// Part of the main window for the parameters page: it owns the page and
+// passes the broadcasts through; the page reaches the other parts through
+// the hooks set here.
 #include "app/main_form_priv.h"
+#include "app/sub_forms.h"
+#include "widgets/string_grid.h"
+
+namespace {
+
+template <class Part>
+std::function<void(std::uint32_t)> part_hook(Part& part) {
+  return [&part](std::uint32_t bits) {
+    part.dirty |= bits;
+    part.update();
+  };
+}
+
+template <class Window>
+void window_request(Window* w, std::uint32_t bits) {
+  if (!w) return;
+  w->broadcast_state().dirty |= bits;
+  w->update();
+}
+
+}  // namespace
+
+void TMainForm::priv_t::tab_parameters_t::build() {
+  priv_t& p = priv();
+  params_page_hooks_t hooks;
+  hooks.status_panel = part_hook(p.down_panel);
+  hooks.readings = part_hook(p.tab_readings);
+  hooks.diagnostic = part_hook(p.tab_diagnostic);
+  hooks.adaptation = part_hook(p.tab_adaptation);
+  hooks.mapping = part_hook(p.tab_adjustment);
+  hooks.mapping3d = [](std::uint32_t bits) { window_request(Mapping3DForm, bits); };
+  hooks.obd3d = [](std::uint32_t bits) { window_request(OBDMap3DForm, bits); };
+  hooks.curve_window = [](int mode, std::uint32_t bits) {
+    if (mode >= 0 && static_cast<std::size_t>(mode) < Map2DForm.size())
+      window_request(Map2DForm[static_cast<std::size_t>(mode)], bits);
+  };
+  hooks.map_popup = form.PopupMenuMapEdit;
+  page = std::make_unique<params_page_t>(form.TabParameters, *this, std::move(hooks));
+}
 
 void TMainForm::priv_t::tab_parameters_t::init() {
-  update_depth = 0;
+  if (!page) return;
+  // The map pop-up menu is made after the page; the grids get it here.
+  page->hooks.map_popup = form.PopupMenuMapEdit;
+  for (TStringGrid* g : {page->StringGridMapTempGaz, page->StringGridMapTempRed})
+    g->setPopupMenu(form.PopupMenuMapEdit);
+  page->init();
 }
 
 void TMainForm::priv_t::tab_parameters_t::update() {
-  run_update(*this, [&] {
-    if (take_reload(change_mask, change_bit::source_lost, change_bit::source_new)) {
-      // Reload of the page's controls from the parameter image.
-    }
-    // Its own bits are consumed until the parameters page acts on them.
-    change_mask &= ~(change_bit::language_changed);
-  });
+  if (page) {
+    page->update();
+    return;
+  }
+  run_update(*this, [] {});
 }
 
 void TMainForm::priv_t::tab_parameters_t::tick() {
-  if (!(priv().tick_status.frame_bits & (frame_bit::live | frame_bit::replay))) return;
+  if (page) page->tick(priv().tick_status);
 }

@@ -19,6 +19,7 @@
 #include "lang/languages.h"
 #include "lang/localization.h"
 #include "link/error_memory.h"
+#include "link/injector_types.h"
 #include "platform/screen_place.h"
 #include "platform/settings.h"
 
@@ -154,4 +155,6 @@ void TMainForm::apply_language() {
     AutoDetectForm->BitBtnAnuluj->setText(qtext(110007));
   }
   drv::apply_error_texts(lookup);
+  drv::apply_injector_type_names(lookup);
+  if (priv->tab_parameters.page) priv->tab_parameters.page->apply_texts(qtext);
 }

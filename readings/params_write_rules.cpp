@@ -1,0 +1,1 @@
+#include "readings/params_write_rules.h"
