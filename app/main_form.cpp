@@ -29,6 +29,7 @@
 #include "app/sub_forms.h"
 #include "app/texts.h"
 #include "lang/languages.h"
+#include "layout/params_tab_layout.h"
 #include "widgets/pictures.h"
 #include "widgets/popup_menu.h"
 #include "platform/qt/screensaver_inhibit.h"
@@ -513,6 +514,9 @@ void TMainForm::init_layout() {
   layout.init_frame({this, PanelAll, PanelLeft, PanelDown, PanelAllTabs, TabAdaptation,
                      TabAdjustment, TabDiagnostic, TabParameters, TabReadings, TabWelcome,
                      TabAdvanced});
+  // The parameters page has its table once its controls are built.
+  if (TabParameters->findChild<QWidget*>(QStringLiteral("PageParametry")))
+    init_layout_tab_parameters(layout, TabParameters);
   // The areas inside the frame get their tables with their pages; until then
   // the stand-in scales them from the design bounds given at build.
   layout.close();

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QGuiApplication>
 #include <QTest>
+#include <QTabWidget>
 #include <QTimer>
 #include <QCloseEvent>
 
@@ -39,6 +40,7 @@
 #include "app/shell_link.h"
 #include "app/sub_forms.h"
 #include "lang/localization.h"
+#include "layout/params_tab_layout.h"
 #include "link/blocks.h"
 #include "link/connection.h"
 #include "link/drive_record.h"
@@ -1110,6 +1112,36 @@ TEST_F(MainWindow, TheFrameFollowsTheLayoutOnBothScreens) {
   (void)QTest::qWaitFor([&] { return w.PanelLeft->geometry() == QRect(0, 0, 148, 1158); }, 30000);
   EXPECT_EQ(w.PanelDown->geometry(), QRect(0, 1160, 1610, 230));
   EXPECT_EQ(w.PanelLeft->geometry(), QRect(0, 0, 148, 1158));
+}
+
+TEST_F(MainWindow, TheParametersPageFollowsItsLayoutTable) {
+  TMainForm& w = open_window();
+  const QSize extra = w.size() - w.PanelAll->size();
+  w.resize(QSize(805, 695) + extra);
+  w.CheckBoxShowWelcomeScr->click();  // the normal screen: the page is 730 x 579
+  press(Qt::Key_F3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.TabParameters->size() == QSize(730, 579); }, 30000));
+  auto* tabs = w.TabParameters->findChild<QTabWidget*>("PageParametry");
+  ASSERT_NE(tabs, nullptr);
+  // At the design size every control stands where its row puts it; a combo
+  // box keeps its own height, centred in its row.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->geometry() == QRect(0, 8, 730, 571); }, 30000));
+  for (const params_layout_row_t& r : params_layout_rows()) {
+    auto* c = w.TabParameters->findChild<QWidget*>(r.control);
+    ASSERT_NE(c, nullptr) << r.control;
+    EXPECT_TRUE(params_control_is(c, r.kind)) << r.control;
+    const QRect g = c->geometry();
+    EXPECT_EQ(std::pair(g.x(), g.width()), std::pair(r.h[0], r.h[1])) << r.control;
+    if (r.kind != param_ctl_t::combo) EXPECT_EQ(std::pair(g.y(), g.height()), std::pair(r.v[0], r.v[1])) << r.control;
+    if (r.font != 0) EXPECT_EQ(font_height(c), r.font) << r.control;
+  }
+  EXPECT_EQ(grid_outline_width(w.TabParameters->findChild<QWidget*>("StringGridMapTempGaz")), 4);
+  for (int i = 0; i < tabs->count(); ++i) {
+    tabs->setCurrentIndex(i);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.TabParameters->grab().save(QString(TALVOR_SCREENSHOT_DIR) + "/parameters_page_" +
+                                             tabs->widget(i)->objectName() + ".png"));
+  }
 }
 
 TEST_F(MainWindow, ScreenshotConnected) {
