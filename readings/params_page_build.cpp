@@ -9,11 +9,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <QTabWidget>
 
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "lang/localization.h"
 #include "link/injector_types.h"
@@ -26,6 +29,30 @@
 namespace {
 
 using P = params_page_t;
+
+// A group lying on a sheet is a heading over its framed rows: a frame of its
+// own would double every row's frame. The detail groups keep theirs, since
+// they open over other groups.
+class heading_group_box_t final : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_GroupBoxLabel;
+    painter.drawComplexControl(QStyle::CC_GroupBox, option);
+  }
+};
+
+bool is_detail_group(std::string_view name) {
+  for (std::string_view d : {"GroupBoxPar2x", "GroupBoxPar5x", "GroupBoxAdv1x", "GroupBoxPar3",
+                             "GroupBoxAdv6", "GroupBoxAdv7x", "GroupBoxAdv8"})
+    if (name == d) return true;
+  return false;
+}
 
 // A caption: a text id, or a unit id shown as "[unit]", or a fixed text.
 struct caption_t {
@@ -341,7 +368,8 @@ void params_page_t::build() {
     this->*member = sheet;
   }
   for (const auto& r : group_rows) {
-    auto* g = new QGroupBox(caption(r.caption), parent(r.parent));
+    auto* g = is_detail_group(r.name) ? new QGroupBox(caption(r.caption), parent(r.parent))
+                                      : new heading_group_box_t(caption(r.caption), parent(r.parent));
     named(g, r.name);
     this->*r.member = g;
   }

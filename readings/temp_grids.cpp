@@ -191,6 +191,7 @@ void params_page_t::setup_temp_grids() {
     grid->setFixedColor(fixed_row_colour);
     grid->setOptions(default_grid_options);  // range selection, no editing
     grid->setDefaultDrawing(false);          // the page draws every cell
+    grid->setScrollBars(TScrollStyle::ssNone);  // six columns always fit
     grid->setPopupMenu(hooks.map_popup);
 
     grid->onClick = [this, g](QObject*) {

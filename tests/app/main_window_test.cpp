@@ -1158,6 +1158,31 @@ TEST_F(MainWindow, ScreenshotConnected) {
   EXPECT_TRUE(w.grab().save(QString(TALVOR_SCREENSHOT_DIR) + "/main_window_connected_normal.png"));
 }
 
+// The parameters page's four sheets, connected, at the design size and large.
+TEST_F(MainWindow, ScreenshotParametersPage) {
+  start_sim();
+  TMainForm& w = open_window();
+  connect_with_f10();
+  ASSERT_TRUE(drv::is_online());
+  w.MenuParametersClick();
+  auto* sheets = w.findChild<QTabWidget*>("PageParametry");
+  ASSERT_NE(sheets, nullptr);
+  // The page shows the controller's image, not the defaults it had before.
+  auto* injectors = w.findChild<QComboBox*>("ComboBoxInjNum");
+  ASSERT_NE(injectors, nullptr);
+  EXPECT_EQ(injectors->currentIndex(), std::min<int>(sim->image()[0x85], 8));
+  for (const QSize size : {QSize(805, 695), QSize(1600, 1000)}) {
+    w.resize(size);
+    for (int k = 0; k < sheets->count(); ++k) {
+      sheets->setCurrentIndex(k);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return sheets->currentWidget()->isVisible(); }, 30000));
+      QCoreApplication::sendPostedEvents();
+      const QString name = QString("/parameters_%1x%2_%3.png").arg(size.width()).arg(size.height()).arg(k);
+      EXPECT_TRUE(w.grab().save(QString(TALVOR_SCREENSHOT_DIR) + name));
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
