@@ -514,11 +514,9 @@ void TMainForm::init_layout() {
   layout.init_frame({this, PanelAll, PanelLeft, PanelDown, PanelAllTabs, TabAdaptation,
                      TabAdjustment, TabDiagnostic, TabParameters, TabReadings, TabWelcome,
                      TabAdvanced});
-  // The parameters page has its table once its controls are built.
-  if (TabParameters->findChild<QWidget*>(QStringLiteral("PageParametry")))
-    init_layout_tab_parameters(layout, TabParameters);
-  // The areas inside the frame get their tables with their pages; until then
-  // the stand-in scales them from the design bounds given at build.
+  init_layout_tab_parameters(layout, TabParameters);
+  // The other areas inside the frame get their tables with their pages;
+  // until then the stand-in scales them from the design bounds given at build.
   layout.close();
 }
 
