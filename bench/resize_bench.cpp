@@ -25,6 +25,7 @@
 
 #include "app/auto_detect_form.h"
 #include "app/main_form.h"
+#include "bench/bench_app.h"
 #include "app/main_form_priv.h"
 #include "app/program.h"
 #include "link/connection.h"
@@ -35,26 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "resize_bench";
-  static char* argv[] = {name, nullptr};
-  if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
 
-struct scratch_folders_t {
-  fs::path root = fs::temp_directory_path() / ("talvor_resize_bench_" + std::to_string(::getpid()));
-  scratch_folders_t() {
-    fs::create_directories(root / "appdata");
-    fs::create_directories(root / "tty");
-    setenv("APPDATA", (root / "appdata").c_str(), 1);
-    platform::app_dirs.read_environment();
-    drv::set_sysfs_tty_root((root / "tty").string());
-  }
-  ~scratch_folders_t() { fs::remove_all(root); }
-};
 
 // Everything the last resize or relayout posted: layout requests, paints.
 void settle() {
@@ -87,8 +69,8 @@ TMainForm& open_window(bool welcome) {
 }
 
 void resize_step(benchmark::State& state, bool welcome) {
-  app();
-  scratch_folders_t folders;
+  bench_app();
+  bench_folders_t folders;
   TMainForm& w = open_window(welcome);
   drag_t drag{w.size() - w.PanelAll->size()};
   for (auto _ : state) {
@@ -105,8 +87,8 @@ BENCHMARK(resize_step_normal)->Unit(benchmark::kMillisecond)->Iterations(240)->R
 
 // The relayout the timer runs a few polls after a resize: nothing moves.
 void relayout_unchanged(benchmark::State& state) {
-  app();
-  scratch_folders_t folders;
+  bench_app();
+  bench_folders_t folders;
   TMainForm& w = open_window(state.range(0) != 0);
   w.resize(1000, 768);
   settle();
@@ -129,8 +111,8 @@ double percentile(std::vector<double> v, double p) {
 // dragged continuously (a new size every 10 ms) for 10 s; the counters are
 // the pauses between poll requests as ecu-sim logged them, in ms.
 void poll_while_resizing(benchmark::State& state) {
-  app();
-  scratch_folders_t folders;
+  bench_app();
+  bench_folders_t folders;
   const QString link = QString::fromStdString((folders.root / "ecu0").string());
   const std::string log = (folders.root / "frames.log").string();
   QProcess sim;

@@ -25,6 +25,7 @@
 
 #include "app/auto_detect_form.h"
 #include "app/main_form.h"
+#include "bench/bench_app.h"
 #include "app/main_form_priv.h"
 #include "app/program.h"
 #include "app/shell_link.h"
@@ -41,27 +42,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "shell_bench";
-  static char* argv[] = {name, nullptr};
-  if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication* a = new QApplication(argc, argv);
-  return *a;
-}
 
-// The program's folders in a folder of their own, left behind empty.
-struct scratch_folders_t {
-  fs::path root = fs::temp_directory_path() / ("talvor_bench_" + std::to_string(::getpid()));
-  scratch_folders_t() {
-    fs::create_directories(root / "appdata");
-    fs::create_directories(root / "tty");
-    setenv("APPDATA", (root / "appdata").c_str(), 1);
-    platform::app_dirs.read_environment();
-    drv::set_sysfs_tty_root((root / "tty").string());
-  }
-  ~scratch_folders_t() { fs::remove_all(root); }
-};
 
 double cpu_seconds() {
   rusage u{};
@@ -71,8 +52,8 @@ double cpu_seconds() {
 
 // One tick that brought a live frame, as every part and window sees it.
 void tick_all_with_data(benchmark::State& state) {
-  app();
-  scratch_folders_t folders;
+  bench_app();
+  bench_folders_t folders;
   create_windows();
   TMainForm& w = *MainForm;
   for (auto _ : state) {
@@ -90,8 +71,8 @@ BENCHMARK(tick_all_with_data)->Repetitions(5)->ReportAggregatesOnly(true);
 // own, so that only the program's time is counted), polling every 80 ms for
 // 30 s on the welcome page.
 void connected_cpu_share(benchmark::State& state) {
-  app();
-  scratch_folders_t folders;
+  bench_app();
+  bench_folders_t folders;
   const QString link = QString::fromStdString((folders.root / "ecu0").string());
   QProcess sim;
   sim.start(QCoreApplication::applicationDirPath() + "/ecu-sim", {"--link", link});
@@ -186,8 +167,8 @@ void run_loop_until(const std::function<bool()>& done, int limit_ms) {
 // every word differs from the controller's. Argument 0 runs without the
 // window pump (as the program was), 1 with it.
 void longest_unanswered_ms(benchmark::State& state) {
-  app();
-  scratch_folders_t folders;
+  bench_app();
+  bench_folders_t folders;
   const QString link = QString::fromStdString((folders.root / "ecu0").string());
   QProcess sim;
   sim.start(QCoreApplication::applicationDirPath() + "/ecu-sim", {"--link", link});
