@@ -4,10 +4,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,6 +26,7 @@
 #include "tests/link/sim_fixture.h"
 #include "tests/readings/gui_app.h"
 #include "widgets/ab_controls.h"
+#include "widgets/edit.h"
 #include "widgets/string_grid.h"
 
 namespace {
@@ -94,6 +100,41 @@ struct ParamsEditSim : SimFixture {
     }
     sim->clear_frames();
     return out;
+  }
+  // A new simulator identifying as hardware `hw`, software `sw`, and the link connected to it.
+  bool reconnect(std::uint8_t hw, std::uint8_t sw) {
+    drv::disconnect();
+    sim->stop();
+    ecu_sim::options o;
+    o.hw_code = hw;
+    o.sw_version = sw;
+    sim = std::make_unique<ecu_sim::simulator>(o);
+    sim->start();
+    sim->set_animate(false);
+    const std::string ports = "COM" + std::to_string(sim_com) + "=" + sim->slave_path();
+    setenv("TALVOR_PORTS", ports.c_str(), 1);
+    if (!drv::connect(sim_com, 0)) return false;
+    drv::set_online(true);
+    drv::param_image = sim->image();
+    return true;
+  }
+  void reload() {
+    part.change_mask = change_bit::image_replaced;
+    page->update();
+  }
+  // The image of both ends, changed behind the link's back (as a loaded file leaves it).
+  void store_both(unsigned offset, std::uint8_t value) {
+    auto img = sim->image();
+    img[offset] = value;
+    sim->set_image(img);
+    drv::param_image[offset] = value;
+  }
+  // Types `text` into a line edit over what it holds, then Enter.
+  static void type_enter(QLineEdit* e, const QString& text) {
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Return);
   }
   static void choose(QComboBox* c, int item) {
     c->setCurrentIndex(item);
@@ -266,6 +307,170 @@ TEST_F(ParamsEditSim, AxisModeWritesTheTypedAxisBackOnlyWhenLeftByTheBox) {
   for (unsigned i = 1; i <= 6; ++i) EXPECT_EQ(drv::get_gas_temp_axis(i), want[i - 1]) << i;
   const auto frames = take();
   EXPECT_EQ(frames.size(), 1u);  // the switch alone
+  EXPECT_EQ(sim->image(), drv::param_image);
+}
+
+TEST_F(ParamsEditSim, ConnectingShowsOnlyTheFeaturesTheControllerHas) {
+  struct row_t {
+    std::uint8_t hw, sw;
+    bool heat_power, relay_driver;
+  };
+  const row_t rows[] = {{0x27, 3, false, true}, {0x27, 4, true, true}, {3, 5, true, false}, {3, 3, false, false}};
+  for (const row_t& r : rows) {
+    SCOPED_TRACE(testing::Message() << "hw " << int(r.hw) << " sw " << int(r.sw));
+    ASSERT_TRUE(reconnect(r.hw, r.sw));
+    part.change_mask = change_bit::connected;
+    page->update();
+    EXPECT_EQ(!page->ComboBoxHeatPower->isHidden(), r.heat_power);
+    EXPECT_EQ(page->GroupBoxAdv5->isEnabled(), r.relay_driver);
+    EXPECT_TRUE(page->ButtonSetSerwis->isEnabled());
+    drv::disconnect();
+    part.change_mask = change_bit::go_unconnected;
+    page->update();
+    EXPECT_FALSE(page->ComboBoxHeatPower->isHidden());
+    EXPECT_TRUE(page->GroupBoxAdv5->isEnabled());
+    EXPECT_FALSE(page->ButtonSetSerwis->isEnabled());
+  }
+}
+
+TEST_F(ParamsEditSim, StoredBrightnessFiftyEndsAfterOneWriteOf55) {
+  store_both(0x92, 200);  // a brightness the bar can show: loading it writes nothing
+  reload();
+  ASSERT_TRUE(take().empty());
+  store_both(0x92, 50);
+  reload();
+  const auto frames = take();
+  // The track bar cannot show 50: its minimum 55 goes to the controller, once,
+  // with the brightness steps byte the setter keeps beside it.
+  EXPECT_EQ(frames, (std::vector<bytes_t>{byte_write(0x92, 55), byte_write(0x93, 1)}));
+  EXPECT_EQ(drv::get_switch_brightness(), 55);
+  EXPECT_EQ(page->TrackBarSwitchBright->value(), 55);
+  EXPECT_EQ(page->EditSwitchBright->text(), QString("21"));
+  EXPECT_EQ(part.dirty, 0u);
+  EXPECT_EQ(part.update_depth, 0);
+  reload();
+  EXPECT_TRUE(take().empty());
+  EXPECT_EQ(sim->image(), drv::param_image);
+}
+
+TEST_F(ParamsEditSim, LevelSensorWritesTypeDifferingPresetPointsThenFlags) {
+  constexpr double preset[] = {0.35, 0.30, 0.22, 0.12};  // "90R-0 (reversed)"
+  ASSERT_NE(drv::get_level_sensor(), 2);
+  for (int k = 1; k <= 4; ++k) drv::set_level_point(k, k == 2 ? preset[1] : 4.0);  // point 2 already right
+  take();
+  choose(page->ComboBoxLevSensor, 2);
+  const auto frames = take();
+  ASSERT_EQ(frames.size(), 5u);  // type, points 1, 3 and 4, flags
+  EXPECT_EQ(frames.front(), byte_write(0x82, drv::param_image[0x82]));
+  EXPECT_EQ(frames.back(), word_write(0x21C, drv::le_word(&drv::param_image[0x21C])));
+  EXPECT_EQ(drv::get_level_sensor(), 2);
+  EXPECT_TRUE(drv::get_level_sensor_negative());
+  EXPECT_FALSE(drv::get_indicator_powered());
+  TAbNumSpin* spins[] = {page->AbNumSpinE, page->AbNumSpin14, page->AbNumSpin24, page->AbNumSpin34};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(static_cast<double>(drv::get_level_point(k + 1)), preset[k], 0.02) << k;
+    EXPECT_NEAR(spins[k]->value(), preset[k], 0.02) << k;
+  }
+  EXPECT_TRUE(page->CheckBoxLevelSensorNegativ->isChecked());
+  EXPECT_EQ(sim->image(), drv::param_image);
+}
+
+TEST_F(ParamsEditSim, GuardedBoxesWriteOnceOnAClickAndNeverOnAReload) {
+  struct row_t {
+    QCheckBox* params_page_t::*box;
+    bool (*get)();
+    bool (*set)(bool);
+    unsigned word;  // the even offset of the word holding the box's bit
+    bool alone;     // the setter writes nothing besides
+  };
+  const row_t rows[] = {
+      {&params_page_t::CheckBoxGazStart, drv::get_gas_start, drv::set_gas_start, 0x220, false},
+      {&params_page_t::CheckBoxValvetronic, drv::get_valvetronic, drv::set_valvetronic, 0x21E, false},
+      {&params_page_t::CheckBoxBeepWhenGazOn, drv::get_beep_when_gas_on, drv::set_beep_when_gas_on, 0x224, true},
+      {&params_page_t::CheckBoxBeepWhenSwClick, drv::get_beep_when_sw_click, drv::set_beep_when_sw_click, 0x224, true},
+      {&params_page_t::CheckBoxBeepWhenError, drv::get_beep_when_error, drv::set_beep_when_error, 0x224, true},
+      {&params_page_t::CheckBoxSilentMode, drv::get_silent_mode, drv::set_silent_mode, 0x21E, true},
+      {&params_page_t::CheckBoxLevelSensorNegativ, drv::get_level_sensor_negative, drv::set_level_sensor_negative, 0x21C, true},
+      {&params_page_t::CheckBoxWskaznikZasilany, drv::get_indicator_powered, drv::set_indicator_powered, 0x21C, true},
+  };
+  ASSERT_FALSE(drv::get_silent_mode());  // the beep boxes take clicks only while the beeper is on
+  for (const row_t& r : rows) {
+    QCheckBox* box = page.get()->*r.box;
+    SCOPED_TRACE(box->objectName().toStdString());
+    const bool was = r.get();
+    ASSERT_EQ(box->isChecked(), was);
+    box->click();
+    const bytes_t own = word_write(r.word, drv::le_word(&drv::param_image[r.word]));
+    const auto frames = take();
+    EXPECT_EQ(r.get(), !was);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), own), 1);
+    if (r.alone) EXPECT_EQ(frames.size(), 1u);
+    // Changed back behind the page; its reload follows without a write.
+    r.set(was);
+    take();
+    reload();
+    EXPECT_EQ(box->isChecked(), was);
+    EXPECT_TRUE(take().empty());
+  }
+  EXPECT_EQ(sim->image(), drv::param_image);
+}
+
+TEST_F(ParamsEditSim, PercentEditsWriteTheirValueOnEnter) {
+  struct row_t {
+    TEdit* params_page_t::*edit;
+    const char* typed;
+    unsigned offset;
+    int stored;
+    const char* shown;
+  };
+  // Brightness uses 255 both ways; the beeper writes with 33 but shows with 30.
+  const row_t rows[] = {
+      {&params_page_t::EditSwitchBright, "", 0x92, 56, "21"},
+      {&params_page_t::EditSwitchBright, "150", 0x92, 255, "100"},
+      {&params_page_t::EditSwitchBright, "50", 0x92, 127, "49"},
+      {&params_page_t::EditBeepTime, "50", 0x91, 16, "53"},
+      {&params_page_t::EditBeepTime, "100", 0x91, 30, "100"},
+      {&params_page_t::EditBeepTime, "9", 0x91, 3, "10"},
+  };
+  for (const row_t& r : rows) {
+    TEdit* e = page.get()->*r.edit;
+    SCOPED_TRACE(e->objectName().toStdString() + " " + r.typed);
+    ASSERT_NE(drv::param_image[r.offset], r.stored);
+    type_enter(e, r.typed);
+    const auto frames = take();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front(), byte_write(r.offset, static_cast<std::uint8_t>(r.stored)));
+    EXPECT_EQ(drv::param_image[r.offset], r.stored);
+    EXPECT_EQ(e->text(), QString(r.shown));
+  }
+  EXPECT_EQ(page->TrackBarBeepTime->value(), 3);
+  EXPECT_EQ(page->TrackBarSwitchBright->value(), 127);
+  EXPECT_EQ(sim->image(), drv::param_image);
+}
+
+TEST_F(ParamsEditSim, SpinTypedBeyondItsRangeWritesItsLimitOnce) {
+  struct row_t {
+    TAbNumSpin* params_page_t::*spin;
+    const char* typed;
+    double limit;
+    bytes_t own;  // the write of the limit
+  };
+  const row_t rows[] = {
+      {&params_page_t::AbNumSpinMaxInj, "500", 60, word_write(0x182, 60)},
+      {&params_page_t::AbNumSpinAdvTempHeat, "150", 90, byte_write(0x19, 90)},
+      {&params_page_t::AbNumSpinOnDelay, "99", 25, word_write(0x150, 250)},
+  };
+  for (const row_t& r : rows) {
+    TAbNumSpin* s = page.get()->*r.spin;
+    SCOPED_TRACE(s->objectName().toStdString());
+    ASSERT_NE(s->value(), r.limit);
+    type_enter(s->editor(), r.typed);
+    const auto frames = take();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front(), r.own);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), r.own), 1);
+    EXPECT_EQ(s->value(), r.limit);
+  }
   EXPECT_EQ(sim->image(), drv::param_image);
 }
 
