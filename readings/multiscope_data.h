@@ -223,7 +223,8 @@ inline constexpr std::uint32_t scope_item0_text = 102402;
 // groups with their ranges, and channels[id] for ids 1 .. 11 (channels[0] null).
 void scope_setup(multiscope_t& scope, std::array<scope_data_t*, 12>& channels);
 // Language change: every group's title and two formats, every channel's
-// name, with `text`(id) giving the text of an id in the current language.
+// name, with `text`(id) giving the text of an id in the current language, in
+// UTF-8 (app/texts.h text_utf8), as the canvas writes UTF-8.
 void scope_apply_language(multiscope_t& scope, const std::function<std::string(std::uint32_t)>& text);
 
 // Legends: the k-th shown group (key order) gives entry k its title and
