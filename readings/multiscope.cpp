@@ -1,7 +1,9 @@
-// The oscilloscope's pictures. One-pixel lines (the grid and the unselected
-// traces) and the marker boxes are written straight into the 32-bit picture
-// with the class library's geometry (a line leaves out its end pixel, a box
-// its right and bottom edges); texts and the 3-pixel trace go through TCanvas.
+// The oscilloscope's pictures. The grid, the solid traces and the marker
+// boxes are written straight into the 32-bit picture with the class library's
+// geometry (a one-pixel line leaves out its end pixel, a box its right and
+// bottom edges; a wider trace is a square of its width stamped along the
+// line, ends included, as a round pen of width 3 covers); texts go through
+// TCanvas.
 #include "readings/multiscope.h"
 
 #include <QFontMetrics>
@@ -37,13 +39,18 @@ struct pixels_t {
     bottom = std::min(bottom, h);
     for (int y = top; y < bottom; ++y) std::fill(row(y) + left, row(y) + right, c);
   }
-  // Bresenham from a towards b, b left out.
-  void line(int x, int y, int bx, int by, QRgb c) const {
+  // Bresenham from a towards b, b left out; a w x w square at every pixel
+  // when w > 1 (the wide round pen, its corners filled).
+  void line(int x, int y, int bx, int by, QRgb c, int w = 1) const {
+    const int lo = (w - 1) / 2;
     const int dx = std::abs(bx - x), sx = x < bx ? 1 : -1;
     const int dy = -std::abs(by - y), sy = y < by ? 1 : -1;
     int err = dx + dy;
     while (x != bx || y != by) {
-      set(x, y, c);
+      if (w == 1)
+        set(x, y, c);
+      else
+        fill(x - lo, y - lo, x - lo + w, y - lo + w, c);
       const int e2 = 2 * err;
       if (e2 >= dy) {
         err += dy;
@@ -72,9 +79,14 @@ class scope_canvas_t {
 
   void polyline(const spoint2d_t* p, int n) {
     if (n <= 0) return;
-    if (c_.penWidth() <= 1 && c_.penStyle() == TPenStyle::psSolid) {
+    if (c_.penStyle() == TPenStyle::psSolid) {
       const QRgb colour = rgb32(c_.penColor());
-      for (int i = 1; i < n; ++i) px_.line(p[i - 1].x(), p[i - 1].y(), p[i].x(), p[i].y(), colour);
+      const int w = std::max(c_.penWidth(), 1);
+      for (int i = 1; i < n; ++i) px_.line(p[i - 1].x(), p[i - 1].y(), p[i].x(), p[i].y(), colour, w);
+      if (w > 1) {  // round caps: the end point too
+        const int lo = (w - 1) / 2;
+        px_.fill(p[n - 1].x() - lo, p[n - 1].y() - lo, p[n - 1].x() - lo + w, p[n - 1].y() - lo + w, colour);
+      }
       c_.moveTo(p[n - 1].x(), p[n - 1].y());
       return;
     }
