@@ -1,0 +1,204 @@
+#include "readings/multiscope.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include "gui_app.h"
+
+#include <cstdlib>
+
+namespace {
+
+const int combo[4] = {0, 0, 0, 0};  // stand-ins for the four selectors
+
+std::string english(std::uint32_t id) {
+  if (id == 100286) return "V";
+  if (id == 100280) return "ms";
+  if (id == 100288) return "\xC2\xB0" "C";
+  return "x";
+}
+
+QRgb rgb(std::uint32_t tc) { return to_qcolor(tc).rgb() | 0xFF000000u; }
+
+// The page's scope at a given paint box size: legends 18 high above and
+// below, as the resize handler sets it.
+struct page {
+  QApplication* app = gui_app();  // before any font
+  multiscope_t scope;
+  std::array<scope_data_t*, 12> ch{};
+  scope_picture_t picture;
+  QFont font;
+  int w, h;
+  static constexpr int legend = 18;
+
+  page(int width, int height) : w(width), h(height) {
+    scope_setup(scope, ch);
+    scope_apply_language(scope, english);
+    font.setPixelSize(13);
+    picture.set_font(font);
+    geometry(width, height);
+  }
+  void geometry(int width, int height) {
+    w = width;
+    h = height;
+    scope.set_size({w, h - 2 * legend - 3});
+    scope.set_origin({0, legend}, true);
+  }
+  int top() const { return legend; }
+  int bottom() const { return legend + scope.size.y(); }
+  int y_at(long double n) const { return static_cast<int>(scope.size.y() * n + legend); }
+  const QImage& paint(std::uint32_t selected = 0) { return picture.paint(scope, w, h, font, selected); }
+};
+
+int count_colour(const QImage& img, QRect r, QRgb c) {
+  int n = 0;
+  r = r.intersected(img.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) n += img.pixel(x, y) == c;
+  return n;
+}
+
+TEST(MultiscopePicture, FourTracesInTheirColours) {
+  page p(400, 300);
+  // ComboBoxOsc1 .. 4 show P1, RPM, GT and VDC.
+  p.ch[1]->bind(&combo[0], scope_trace_colours[0]);
+  p.ch[3]->bind(&combo[1], scope_trace_colours[1]);
+  p.ch[7]->bind(&combo[2], scope_trace_colours[2]);
+  p.ch[9]->bind(&combo[3], scope_trace_colours[3]);
+  p.paint();  // first paint: 400 columns
+  EXPECT_EQ(p.scope.column_count(), 400);
+  for (int i = 0; i < 300; ++i) {
+    p.ch[1]->push(17.5);  // middle of 0 .. 35
+    p.ch[3]->push(6000);  // a quarter down
+    p.ch[7]->push(-10);   // bottom
+    p.ch[9]->push(15);    // a quarter down... of 0 .. 20: 0.25
+  }
+  p.ch[3]->push(4000);  // newest RPM: the middle, at column 0
+  const QImage& img = p.paint();
+  // TALVOR_SCOPE_PNG=file.png keeps the picture for a look.
+  if (const char* out = std::getenv("TALVOR_SCOPE_PNG")) img.save(out);
+  ASSERT_EQ(img.format(), QImage::Format_RGB32);
+  ASSERT_EQ(img.size(), QSize(400, 300));
+  const int x = 150;
+  EXPECT_EQ(img.pixel(x, p.y_at(0.5)), rgb(0x008000)) << "P1 green in the middle";
+  EXPECT_EQ(img.pixel(x, p.y_at(0.25)), rgb(0xFF0000)) << "VDC blue (drawn over RPM)";
+  EXPECT_EQ(img.pixel(x, p.bottom()), rgb(0x000000)) << "GT black at the bottom";
+  // Past the oldest sample (column 299) no trace.
+  for (int y = 0; y < 300; ++y) {
+    const QRgb c = img.pixel(350, y);
+    EXPECT_TRUE(c == 0xFFFFFFFFu || c == rgb(0xC0C0C0)) << y;
+  }
+  // RPM: newest at the middle (column 0), then a quarter down; red.
+  EXPECT_EQ(img.pixel(x, p.y_at(0.25)) == rgb(0x0000FF), false);
+  EXPECT_GT(count_colour(img, QRect(0, p.top(), 3, p.scope.size.y()), rgb(0x0000FF)), 0);
+  EXPECT_EQ(count_colour(img, QRect(5, p.y_at(0.25), 200, 1), rgb(0x0000FF)), 0);  // VDC over it
+  // VDC's boxes at column 0: the maximum box (green) above, minimum (red) below.
+  const int yv = p.y_at(0.25);
+  EXPECT_EQ(img.pixel(1, yv + 2), rgb(0x0000FF));
+  EXPECT_EQ(img.pixel(1, yv - 3), rgb(0x008000));
+  // Grid: dotted silver on the first row of the trace area, white gaps.
+  EXPECT_EQ(img.pixel(200, p.top()) == rgb(0xC0C0C0) || img.pixel(201, p.top()) == rgb(0xC0C0C0), true);
+  EXPECT_EQ(img.pixel(39, 2), rgb(0xC0C0C0));
+  EXPECT_EQ(img.pixel(39, 4), 0xFFFFFFFFu);
+  // Labels: bluish text above VDC's maximum box.
+  int bluish = 0;
+  for (int y = yv - 3 - 16; y < yv - 3; ++y)
+    for (int xx = 0; xx < 120; ++xx) {
+      const QColor c = img.pixelColor(xx, y);
+      bluish += c.blue() > 128 && c.red() < 100 && c.green() < 100;
+    }
+  EXPECT_GT(bluish, 5);
+}
+
+TEST(MultiscopePicture, TheSelectedTraceIsThreePixelsWide) {
+  page p(200, 150);
+  p.ch[1]->bind(&combo[0], scope_trace_colours[3]);
+  p.paint();
+  for (int i = 0; i < 150; ++i) p.ch[1]->push(17.5);
+  const int y = p.y_at(0.5);
+  QImage thin = p.paint(0);
+  EXPECT_EQ(thin.pixel(100, y), rgb(0xFF0000));
+  EXPECT_NE(thin.pixel(100, y + 1), rgb(0xFF0000));
+  QImage thick = p.paint(1);
+  EXPECT_EQ(thick.pixel(100, y), rgb(0xFF0000));
+  EXPECT_EQ(thick.pixel(100, y + 1), rgb(0xFF0000));
+  EXPECT_EQ(thick.pixel(100, y - 1), rgb(0xFF0000));
+}
+
+TEST(MultiscopePicture, OutOfRangeReadingsStayAtTheEdges) {
+  page p(200, 150);
+  p.ch[3]->bind(&combo[0], 0x000000);
+  p.ch[9]->bind(&combo[1], 0xFF0000);
+  p.paint();
+  for (int i = 0; i < 100; ++i) {
+    p.ch[3]->push(i % 2 ? 1e12L : 9000.0L);        // above 8000
+    p.ch[9]->push(i % 2 ? -1e12L : -4.0L);         // below 0
+  }
+  const QImage& img = p.paint();
+  for (int x = 10; x < 95; ++x) {
+    EXPECT_EQ(img.pixel(x, p.top()), rgb(0x000000)) << x;
+    EXPECT_EQ(img.pixel(x, p.bottom()), rgb(0xFF0000)) << x;
+  }
+  // Nothing of either trace wrapped into the middle of the band.
+  EXPECT_EQ(count_colour(img, QRect(10, p.top() + 20, 80, p.scope.size.y() - 40), rgb(0x000000)), 0);
+  EXPECT_EQ(count_colour(img, QRect(10, p.top() + 20, 80, p.scope.size.y() - 40), rgb(0xFF0000)), 0);
+}
+
+TEST(MultiscopePicture, ANarrowerPaintBoxBeforeTheNextAppend) {
+  page p(600, 200);
+  p.ch[1]->bind(&combo[0], 0x0000FF);
+  p.paint();
+  for (int i = 0; i < 1500; ++i) p.ch[1]->push(i % 2 ? 35 : 0);
+  EXPECT_EQ(p.ch[1]->window_count, 600);
+  // The window becomes narrower; the next paint lowers the columns to 150
+  // before any append: only the newest 150 samples are drawn.
+  p.geometry(150, 200);
+  const QImage& img = p.paint();
+  EXPECT_EQ(p.scope.column_count(), 150);
+  EXPECT_EQ(img.width(), 150);
+  EXPECT_GT(count_colour(img, QRect(0, p.top(), 150, p.scope.size.y() + 1), rgb(0x0000FF)), 150);
+  p.ch[1]->push(0);
+  EXPECT_EQ(p.ch[1]->window_count, 150);
+  p.paint();
+  // And wider again.
+  p.geometry(800, 200);
+  p.paint();
+  EXPECT_EQ(p.scope.column_count(), 800);
+  p.ch[1]->push(10);
+  p.paint();
+}
+
+TEST(MultiscopePicture, EmptyOrTinyBoxes) {
+  page p(0, 0);
+  EXPECT_TRUE(p.paint().isNull());
+  p.geometry(1, 1);  // the trace area has a negative height
+  p.ch[2]->bind(&combo[0], 0xFF);
+  p.ch[2]->push(3);
+  EXPECT_EQ(p.paint().size(), QSize(1, 1));
+}
+
+TEST(MultiscopePicture, AxisBoxes) {
+  page p(400, 300);
+  p.ch[2]->bind(&combo[1], 0x0000FF);  // INJ
+  p.ch[3]->bind(&combo[0], 0x008000);  // RPM
+  QImage box(80, 300, QImage::Format_RGB32);
+  box.fill(Qt::black);
+  scope_paint_axis(box, p.font, p.scope, false);
+  if (const char* out = std::getenv("TALVOR_SCOPE_PNG")) box.save(QString::fromUtf8(out) + ".axis.png");
+  // INJ's axis line (3 wide) at x = 38, RPM's at x = 42, over the trace area.
+  EXPECT_EQ(box.pixel(38, 150), rgb(0x0000FF));
+  EXPECT_EQ(box.pixel(42, 150), rgb(0x008000));
+  EXPECT_EQ(box.pixel(20, 5), 0xFFFFFFFFu);  // cleared white
+  EXPECT_EQ(box.pixel(0, 0), 0xFFFFFFFFu);
+  // Ticks: INJ's point left from x = 39, RPM's right from x = 41.
+  EXPECT_EQ(box.pixel(35, p.bottom()), rgb(0x0000FF));
+  EXPECT_EQ(box.pixel(45, p.top()), rgb(0x008000));
+  QImage box34(80, 300, QImage::Format_RGB32);
+  box34.fill(Qt::black);
+  scope_paint_axis(box34, p.font, p.scope, true);
+  EXPECT_EQ(count_colour(box34, box34.rect(), 0xFFFFFFFFu), 80 * 300);
+}
+
+}  // namespace
