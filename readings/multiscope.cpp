@@ -1,0 +1,195 @@
+// The oscilloscope's pictures. One-pixel lines (the grid and the unselected
+// traces) and the marker boxes are written straight into the 32-bit picture
+// with the class library's geometry (a line leaves out its end pixel, a box
+// its right and bottom edges); texts and the 3-pixel trace go through TCanvas.
+#include "readings/multiscope.h"
+
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int dot_on = 3, dot_period = 6;  // TCanvas's dotted pen
+
+// Direct access to the pixels of a 32-bit picture, clipped to it.
+struct pixels_t {
+  uchar* bits = nullptr;
+  qsizetype bpl = 0;
+  int w = 0;
+  int h = 0;
+
+  explicit pixels_t(QImage& image) : bits(image.bits()), bpl(image.bytesPerLine()), w(image.width()), h(image.height()) {}
+
+  QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits + y * bpl); }
+  void set(int x, int y, QRgb c) const {
+    if (static_cast<unsigned>(x) < static_cast<unsigned>(w) && static_cast<unsigned>(y) < static_cast<unsigned>(h))
+      row(y)[x] = c;
+  }
+  // Right and bottom excluded.
+  void fill(int left, int top, int right, int bottom, QRgb c) const {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, w);
+    bottom = std::min(bottom, h);
+    for (int y = top; y < bottom; ++y) std::fill(row(y) + left, row(y) + right, c);
+  }
+  // Bresenham from a towards b, b left out.
+  void line(int x, int y, int bx, int by, QRgb c) const {
+    const int dx = std::abs(bx - x), sx = x < bx ? 1 : -1;
+    const int dy = -std::abs(by - y), sy = y < by ? 1 : -1;
+    int err = dx + dy;
+    while (x != bx || y != by) {
+      set(x, y, c);
+      const int e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y += sy;
+      }
+    }
+  }
+};
+
+QRgb rgb32(tcolor c) { return to_qcolor(c).rgb() | 0xFF000000u; }
+
+// multiscope_t::draw's canvas over a TCanvas that paints on `px`'s picture.
+class scope_canvas_t {
+ public:
+  scope_canvas_t(TCanvas& c, const pixels_t& px) : c_(c), px_(px) {}
+
+  TBrushStyle brushStyle() const { return c_.brushStyle(); }
+  void setBrushStyle(TBrushStyle s) { c_.setBrushStyle(s); }
+  void setBrushColor(std::uint32_t colour) { c_.setBrushColor(colour); }
+  void setPenWidth(int w) { c_.setPenWidth(w); }
+  void setPenColor(std::uint32_t colour) { c_.setPenColor(colour); }
+
+  void polyline(const spoint2d_t* p, int n) {
+    if (n <= 0) return;
+    if (c_.penWidth() <= 1 && c_.penStyle() == TPenStyle::psSolid) {
+      const QRgb colour = rgb32(c_.penColor());
+      for (int i = 1; i < n; ++i) px_.line(p[i - 1].x(), p[i - 1].y(), p[i].x(), p[i].y(), colour);
+      c_.moveTo(p[n - 1].x(), p[n - 1].y());
+      return;
+    }
+    scratch_.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) scratch_[static_cast<std::size_t>(i)] = QPoint(p[i].x(), p[i].y());
+    c_.polyline(scratch_.data(), n);
+  }
+  void fillRect(int left, int top, int right, int bottom) {
+    if (c_.brushStyle() == TBrushStyle::bsSolid) px_.fill(left, top, right, bottom, rgb32(c_.brushColor()));
+  }
+
+  int fontHeight() const { return QFontMetrics(c_.font()).height(); }
+  int textWidth(const std::string& s) const { return c_.textWidth(std::string_view(s)); }
+  int textHeight(const std::string& s) const { return c_.textHeight(std::string_view(s)); }
+  void setFontBold(bool b) { c_.setFontBold(b); }
+  void setFontColor(std::uint32_t colour) { c_.setFontColor(colour); }
+  void textOut(int x, int y, const std::string& s) { c_.textOut(x, y, std::string_view(s)); }
+
+ private:
+  TCanvas& c_;
+  const pixels_t& px_;
+  std::vector<QPoint> scratch_;
+};
+
+void draw_traces(multiscope_t& scope, QImage& image, TCanvas& canvas, const pixels_t& px, std::uint32_t selected) {
+  scope_canvas_t sc(canvas, px);
+  scope.draw(sc, image.height(), selected);
+}
+
+}  // namespace
+
+scope_picture_t::scope_picture_t() = default;
+
+void scope_draw(multiscope_t& scope, QImage& image, TCanvas& canvas, std::uint32_t selected) {
+  if (image.isNull()) return;
+  const pixels_t px(image);
+  QPainter p(&image);
+  canvas.begin(&p);
+  draw_traces(scope, image, canvas, px, selected);
+  canvas.end();
+}
+
+const QImage& scope_picture_t::paint(multiscope_t& scope, int width, int height, const QFont& font,
+                                     std::uint32_t selected) {
+  if (width < 1 || height < 1) return bitmap_;
+  if (bitmap_.width() != width || bitmap_.height() != height) {
+    bitmap_ = QImage(width, height, QImage::Format_RGB32);
+    QFont f = canvas_.font();
+    if (font.pixelSize() > 0)
+      f.setPixelSize(font.pixelSize());
+    else if (font.pointSizeF() > 0)
+      f.setPointSizeF(font.pointSizeF());
+    canvas_.setFont(f);
+    scope.set_column_count(width);
+    scope.layout_columns();
+  }
+  const pixels_t px(bitmap_);
+
+  // White fill.
+  canvas_.setBrushColor(clWhite);
+  canvas_.setBrushStyle(TBrushStyle::bsSolid);
+  px.fill(0, 0, width, height, 0xFFFFFFFFu);
+
+  // Grid: dotted silver, the gaps in the (solid, white) brush colour; each
+  // line starts its own pattern.
+  canvas_.setPenWidth(1);
+  canvas_.setPenStyle(TPenStyle::psDot);
+  canvas_.setPenColor(clSilver);
+  const QRgb on = rgb32(clSilver), off = 0xFFFFFFFFu;
+  for (int i = 0; i <= 10; ++i) {
+    const int y = static_cast<int>((static_cast<std::int64_t>(scope.size.y()) * i) / 10) + scope.origin.y();
+    if (y < 0 || y >= height) continue;
+    QRgb* r = px.row(y);
+    for (int x = 0; x < width; ++x) r[x] = (x % dot_period) < dot_on ? on : off;
+  }
+  for (int x = 39; x < width; x += 40)
+    for (int y = 0; y < height; ++y) px.row(y)[x] = (y % dot_period) < dot_on ? on : off;
+
+  // Traces, markers and labels.
+  canvas_.setPenStyle(TPenStyle::psSolid);
+  QPainter p(&bitmap_);
+  canvas_.begin(&p);
+  draw_traces(scope, bitmap_, canvas_, px, selected);
+  canvas_.end();
+  return bitmap_;
+}
+
+void scope_paint_axis(QPaintDevice& box, const QFont& font, multiscope_t& scope, bool second_pair) {
+  const int w = box.width(), h = box.height();
+  if (w < 1 || h < 1) return;
+  QPainter p(&box);
+  TCanvas c;
+  c.begin(&p);
+  c.setPenWidth(1);
+  c.setPenColor(clWhite);
+  c.setBrushColor(clWhite);
+  c.setBrushStyle(TBrushStyle::bsSolid);
+  c.rectangle(0, 0, w, h);
+  c.setBrushStyle(TBrushStyle::bsClear);
+  c.setFont(font);
+  const auto measure = [&](const std::string& t) -> std::array<std::int32_t, 2> {
+    return {c.textWidth(std::string_view(t)), c.textHeight(std::string_view(t))};
+  };
+  for (const scope_axis_t& a : scope_axes(scope, w, second_pair, measure)) {
+    c.setFontColor(a.colour);
+    c.setPenColor(a.colour);
+    for (const scope_axis_tick_t& t : a.ticks) {
+      c.moveTo(t.tick_from.x(), t.tick_from.y());
+      c.lineTo(t.tick_to.x(), t.tick_to.y());
+      c.textOut(t.label.x(), t.label.y(), std::string_view(t.text));
+    }
+    c.setPenWidth(3);
+    c.moveTo(a.line_x, a.line_y0);
+    c.lineTo(a.line_x, a.line_y1);
+    c.setPenWidth(1);
+  }
+  c.end();
+}

@@ -1,0 +1,53 @@
+// The readings page's oscilloscope pictures (Parts 4.105 and 4.106): the trace
+// area drawn into an off-screen 32-bit QImage that the page's paint box then
+// copies in one go, and the two axis boxes. The model is
+// readings/multiscope_data.h; no widget is needed here.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+
+#include <cstdint>
+
+#include "readings/multiscope_data.h"
+#include "widgets/canvas.h"
+
+class QPaintDevice;
+
+// The page's `bitmap` with its canvas (pen, brush and font persist between
+// paints, as the class library's bitmap canvas does).
+class scope_picture_t {
+ public:
+  scope_picture_t();
+
+  // init: the canvas font := the paint box's font.
+  void set_font(const QFont& font) { canvas_.setFont(font); }
+
+  // PaintBoxScopePaint steps 2 to 6 for a paint box of width x height:
+  //  - when the picture's size differs: the picture takes the new size, its
+  //    font := `font` (the paint box's), scope column count := width and
+  //    layout_columns() (one column per pixel);
+  //  - white fill, the dotted silver grid (11 rows over the trace area,
+  //    columns at x = 39, 79, ...);
+  //  - solid pen, scope.draw with `selected` (the item index of the focused
+  //    selector, 0 when none is focused).
+  // Returns the picture for the paint box to copy at (0, 0). A width or
+  // height below 1 leaves the picture empty (and the scope untouched).
+  const QImage& paint(multiscope_t& scope, int width, int height, const QFont& font, std::uint32_t selected);
+
+  const QImage& image() const { return bitmap_; }
+  TCanvas& canvas() { return canvas_; }
+
+ private:
+  QImage bitmap_;
+  TCanvas canvas_;
+};
+
+// Draws the traces only (multiscope_t::draw) onto `image` through `canvas`.
+void scope_draw(multiscope_t& scope, QImage& image, TCanvas& canvas, std::uint32_t selected);
+
+// PaintBoxAxisPaint on `box` (the axis paint box itself during its paint
+// event, or any picture): cleared white, then the axes of the first and
+// second shown groups (second_pair false: PaintBoxAxis12) or of the third and
+// fourth (true: PaintBoxAxis34), with the box's font.
+void scope_paint_axis(QPaintDevice& box, const QFont& font, multiscope_t& scope, bool second_pair);

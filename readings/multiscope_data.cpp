@@ -1,0 +1,287 @@
+#include "readings/multiscope_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Extended to 32-bit by truncation toward zero; beyond the range held at its
+// ends, not-a-number 0 (never wrapped).
+std::int32_t trunc32(long double v) {
+  if (std::isnan(v)) return 0;
+  constexpr long double lo = std::numeric_limits<std::int32_t>::min();
+  constexpr long double hi = std::numeric_limits<std::int32_t>::max();
+  if (v <= lo) return std::numeric_limits<std::int32_t>::min();
+  if (v >= hi) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(v);
+}
+
+}  // namespace
+
+// ---- scope_data_t ----
+
+scope_data_t::scope_data_t(multiscope_group_t* owner_group) : group(owner_group) {
+  normalised.reserve(reserved_samples);
+  raw.reserve(reserved_samples);
+}
+
+void scope_data_t::bind(const void* bound_control, std::uint32_t colour) {
+  control = bound_control;
+  control_colour = colour;
+  clear();
+}
+
+void scope_data_t::clear() {
+  normalised.clear();
+  raw.clear();
+  window_start = 0;
+  window_count = 0;
+}
+
+void scope_data_t::scroll() {
+  const std::int32_t n = std::max<std::int32_t>(1, group->owner->column_count());
+  if (window_count < n) {
+    ++window_count;
+    return;
+  }
+  window_start += window_count - n + 1;
+  if (window_start > n) {
+    // Block move of the newest n - 1 samples to the front, in place.
+    const std::size_t keep = static_cast<std::size_t>(n - 1);
+    const std::size_t from = raw.size() - keep;
+    std::move(normalised.begin() + static_cast<std::ptrdiff_t>(from), normalised.end(), normalised.begin());
+    std::move(raw.begin() + static_cast<std::ptrdiff_t>(from), raw.end(), raw.begin());
+    normalised.resize(keep);
+    raw.resize(keep);
+    window_start = 0;
+  }
+  window_count = n;
+}
+
+void scope_data_t::push(long double v) {
+  scroll();
+  raw.push_back(v);
+  normalised.push_back(group->normalise(v));
+}
+
+std::int32_t scope_data_t::shown_count() const {
+  const multiscope_t& s = *group->owner;
+  const std::int64_t laid = static_cast<std::int64_t>(s.columns.size());
+  std::int64_t n = std::min<std::int64_t>(window_count, std::max<std::int32_t>(0, s.column_count()));
+  n = std::min(n, laid);
+  n = std::min<std::int64_t>(n, static_cast<std::int64_t>(raw.size()));
+  return static_cast<std::int32_t>(std::max<std::int64_t>(0, n));
+}
+
+scope_data_t::min_max_t scope_data_t::min_max() const {
+  min_max_t r;
+  const std::int32_t n = shown_count();
+  if (n <= 0) return r;
+  const std::size_t newest = raw.size() - 1;
+  r.min = r.max = raw[newest];
+  for (std::int32_t p = 1; p < n; ++p) {
+    const long double v = raw[newest - static_cast<std::size_t>(p)];
+    if (v < r.min) {
+      r.min = v;
+      r.min_pos = p;
+    }
+    if (v > r.max) {
+      r.max = v;
+      r.max_pos = p;
+    }
+  }
+  return r;
+}
+
+const std::vector<spoint2d_t>& scope_data_t::screen_points() const {
+  multiscope_t& s = *group->owner;
+  const std::int32_t n = shown_count();
+  if (n <= 0) return s.columns;
+  return s.to_screen(normalised.data() + (normalised.size() - static_cast<std::size_t>(n)), n, group->y_offset());
+}
+
+// ---- multiscope_group_t ----
+
+multiscope_group_t::multiscope_group_t(multiscope_t* owner_scope) : owner(owner_scope) {}
+
+scope_data_t& multiscope_group_t::channel(std::int32_t key) {
+  return channels.try_emplace(key, this).first->second;
+}
+
+void multiscope_group_t::set_range(const rpoint2d_t& low_high) {
+  range = low_high;
+  span = low_high.y() - low_high.x();
+}
+
+long double multiscope_group_t::normalise(long double v) const {
+  long double r = (range.y() - v) / span;
+  if (!(r >= 0)) return 0;
+  if (r > 1) return 1;
+  return r;
+}
+
+void multiscope_group_t::tick_points(spoint2d_t points[3], long double v, std::int32_t x,
+                                     const spoint2d_t& tick_offset, const spoint2d_t& label_offset) const {
+  points[0] = spoint2d_t(x, trunc32(normalise(v) * owner->size.y() + y_offset_));
+  points[1] = points[0] + tick_offset;
+  points[2] = points[0] + label_offset;
+}
+
+bool multiscope_group_t::has_shown_channel() const {
+  return std::any_of(channels.begin(), channels.end(), [](const auto& c) { return c.second.is_shown(); });
+}
+
+std::uint32_t multiscope_group_t::colour() const {
+  for (const auto& [key, ch] : channels)
+    if (ch.is_shown()) return ch.colour();
+  return 0;
+}
+
+// ---- multiscope_t ----
+
+multiscope_group_t& multiscope_t::group(const std::string& key) { return groups.try_emplace(key, this).first->second; }
+
+void multiscope_t::set_origin(const spoint2d_t& o, bool shift) {
+  if (shift) {
+    const std::int32_t dy = o.y() - origin.y();
+    for (auto& [key, g] : groups) g.set_y_offset(g.y_offset() + dy);
+  }
+  origin = o;
+}
+
+void multiscope_t::layout_columns() {
+  const std::int32_t n = std::max<std::int32_t>(0, column_count_);
+  columns.resize(static_cast<std::size_t>(n));
+  if (n == 0) return;
+  const long double step = static_cast<long double>(size.x()) / n;
+  long double r = static_cast<long double>(origin.x()) + size.x() - step;
+  for (std::int32_t i = n - 1; i >= 0; --i) {
+    columns[static_cast<std::size_t>(i)].x() = trunc32(r);
+    r -= step;
+  }
+}
+
+const std::vector<spoint2d_t>& multiscope_t::to_screen(const long double* samples, std::int32_t count,
+                                                       std::int32_t y_offset) {
+  const std::int32_t n = std::min<std::int64_t>(std::max<std::int32_t>(0, count), static_cast<std::int64_t>(columns.size()));
+  const long double h = size.y();
+  for (std::int32_t k = 0; k < n; ++k)
+    columns[static_cast<std::size_t>(n - 1 - k)].y() = trunc32(h * samples[k] + y_offset);
+  return columns;
+}
+
+void multiscope_t::reset() {
+  for (auto& [gkey, g] : groups)
+    for (auto& [key, ch] : g.channels) ch.clear();
+}
+
+bool multiscope_t::next_shown_group(group_iterator& it) {
+  for (; it != groups.end(); ++it)
+    if (it->second.has_shown_channel()) return true;
+  return false;
+}
+
+// ---- the readings page's scope ----
+
+const std::array<scope_group_spec_t, 7> scope_group_specs = {{
+    {"INJ", 0, 35, 102420, 100280},
+    {"RPM", 0, 8000, 102421, 0},
+    {"PRE", 0, 3, 102424, 100285},
+    {"TMP", -10, 90, 102422, 100288},
+    {"VDC", 0, 20, 102426, 100286},
+    {"LAM", 0, 1, 102423, 100286},
+    {"GLV", 0, 5, 102425, 100286},
+}};
+
+const std::array<scope_channel_spec_t, 11> scope_channel_specs = {{
+    {1, 102403, 102440, "INJ"},
+    {2, 102404, 102441, "INJ"},
+    {3, 102405, 102442, "RPM"},
+    {4, 102406, 102447, "PRE"},
+    {5, 102407, 102446, "PRE"},
+    {6, 102408, 102448, "PRE"},
+    {7, 102409, 102443, "TMP"},
+    {8, 102410, 102444, "TMP"},
+    {9, 102411, 102449, "VDC"},
+    {10, 102412, 102445, "LAM"},
+    {11, 102413, 102450, "GLV"},
+}};
+
+void scope_setup(multiscope_t& scope, std::array<scope_data_t*, 12>& channels) {
+  scope.set_size({100, 100});
+  scope.set_column_count(100);
+  scope.set_origin({0, 0}, true);
+  scope.layout_columns();
+  for (const scope_group_spec_t& g : scope_group_specs) scope.group(g.key).set_range({g.low, g.high});
+  channels.fill(nullptr);
+  for (const scope_channel_spec_t& c : scope_channel_specs)
+    channels[static_cast<std::size_t>(c.id)] = &scope.group(c.group).channel(c.id);
+}
+
+void scope_apply_language(multiscope_t& scope, const std::function<std::string(std::uint32_t)>& text) {
+  for (const scope_group_spec_t& s : scope_group_specs) {
+    multiscope_group_t& g = scope.group(s.key);
+    g.title = text(s.title_text);
+    const std::string key = s.key;
+    if (key == "TMP") {
+      const std::string u = text(s.unit_text);
+      g.formats[0] = "+#0 " + u + ";-#0 " + u + ";0 " + u;
+      g.formats[1] = g.formats[0];
+    } else if (s.unit_text == 0) {
+      g.formats = {"#0", "#0"};
+    } else {
+      g.formats = {"#0.00", "#0.00 " + text(s.unit_text)};
+    }
+  }
+  for (const scope_channel_spec_t& c : scope_channel_specs) scope.group(c.group).channel(c.id).name = text(c.name_text);
+}
+
+std::array<scope_legend_t, 4> scope_legends(multiscope_t& scope) {
+  std::array<scope_legend_t, 4> out{};
+  auto it = scope.groups.begin();
+  for (std::size_t k = 0; k < out.size() && scope.next_shown_group(it); ++k, ++it) {
+    out[k].caption = it->second.title;
+    out[k].colour = it->second.colour();
+  }
+  return out;
+}
+
+std::vector<scope_axis_t> scope_axes(multiscope_t& scope, std::int32_t width, bool second_pair,
+                                     const std::function<std::array<std::int32_t, 2>(const std::string&)>& measure) {
+  std::vector<scope_axis_t> out;
+  auto it = scope.groups.begin();
+  if (second_pair)
+    for (int skip = 0; skip < 2; ++skip)
+      if (scope.next_shown_group(it)) ++it;
+  for (std::int32_t j = 0; j < 2; ++j) {
+    if (!scope.next_shown_group(it)) break;
+    const multiscope_group_t& g = it->second;
+    scope_axis_t axis;
+    axis.colour = g.colour();
+    const long double low = g.range.x(), high = g.range.y();
+    const long double step = (high - low) * 0.2L;
+    const long double limit = high * 1.000001L;
+    for (long double v = low; v <= limit; v += step) {
+      scope_axis_tick_t t;
+      t.text = format_float(g.formats[0], v);
+      const auto [tw, th] = measure(t.text);
+      spoint2d_t p[3];
+      g.tick_points(p, v, width / 2 + 2 * j - 1, spoint2d_t(12 * j - 6, 0),
+                    spoint2d_t(10 - (1 - j) * (tw + 20), -(th / 2)));
+      t.tick_from = p[0];
+      t.tick_to = p[1];
+      t.label = p[2];
+      if (std::fabs(v - low) < 0.1L) t.label.y() -= th / 2 - 2;
+      if (std::fabs(v - limit) < 0.1L) t.label.y() += th / 2 - 2;
+      axis.ticks.push_back(std::move(t));
+      if (!(step > 0)) break;  // an empty range: one tick, never an endless loop
+    }
+    axis.line_x = width / 2 + 4 * j - 2;
+    axis.line_y0 = scope.origin.y();
+    axis.line_y1 = scope.origin.y() + scope.size.y();
+    out.push_back(std::move(axis));
+    ++it;
+  }
+  return out;
+}
