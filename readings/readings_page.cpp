@@ -2,15 +2,32 @@
 // selectors' refusals (the rules themselves are in readings_rules).
 #include <QComboBox>
 #include <QLabel>
+#include <QPainter>
 
 #include "link/params.h"
 #include "readings/readings_page.h"
 #include "readings/readings_rules.h"
 #include "widgets/ab_controls.h"
 
+namespace {
+std::uint32_t trace_colour(int trace) { return scope_trace_colours[static_cast<std::size_t>(trace)]; }
+}  // namespace
+
 void readings_page_t::init() {
   state.update_depth = 0;
   silent &= static_cast<std::uint8_t>(~0x1);
+  bitmap.set_font(PaintBoxScope->font());
+  scope_setup(scope, channels);
+  PaintBoxScope->on_paint = [this](TPaintBox& box) {
+    if (!box.isVisible()) return;
+    std::uint32_t selected = 0;
+    for (std::size_t n = 0; n < ComboBoxOsc.size(); ++n)
+      if (ComboBoxOsc[n]->hasFocus()) selected = static_cast<std::uint32_t>(ComboBoxOsc[n]->currentIndex());
+    const QImage& img = bitmap.paint(scope, box.width(), box.height(), box.font(), selected);
+    QPainter(&box).drawImage(0, 0, img);
+  };
+  PaintBoxAxis12->on_paint = [this](TPaintBox& box) { scope_paint_axis(box, box.font(), scope, false); };
+  PaintBoxAxis34->on_paint = [this](TPaintBox& box) { scope_paint_axis(box, box.font(), scope, true); };
 }
 
 void readings_page_t::delete_instruments() {
@@ -30,7 +47,12 @@ void readings_page_t::delete_instruments() {
   AbHBarInjBenz = AbHBarInjGaz = nullptr;
 }
 
-void readings_page_t::set_scope_geometry() {}
+void readings_page_t::set_scope_geometry() {
+  const int legend = LabelOscLegend1->height();
+  scope.set_size(spoint2d_t(PaintBoxScope->width(), PaintBoxScope->height() - 2 * legend - 3));
+  scope.set_origin(spoint2d_t(0, legend), true);
+  scope.layout_columns();
+}
 
 void readings_page_t::set_font_heights(QWidget* dial, int unit, int scale) {
   auto* d = qobject_cast<ab_dial_base_t*>(dial);
@@ -58,6 +80,7 @@ void readings_page_t::body() {
   std::uint32_t& m = state.change_mask;
   if (m & (change_bit::go_unconnected | change_bit::closing | change_bit::recording_ejected)) {
     clear_instruments();
+    scope.reset();
     PaintBoxScope->update();
     m |= change_bit::image_replaced;
     m &= ~(change_bit::go_unconnected | change_bit::closing | change_bit::recording_ejected);
@@ -71,6 +94,7 @@ void readings_page_t::body() {
     m &= ~change_bit::image_replaced;
   }
   if (m & change_bit::language_changed) {
+    scope_apply_language(scope, [this](std::uint32_t id) { return text_of(id).toStdString(); });
     state.dirty |= readings_dirty::legends;
     m &= ~change_bit::language_changed;
   }
@@ -80,6 +104,14 @@ void readings_page_t::body() {
     state.dirty &= ~readings_dirty::lambda;
   }
   if (state.dirty & readings_dirty::legends) {
+    const std::array<QLabel*, 4> legends = {LabelOscLegend2, LabelOscLegend1, LabelOscLegend3, LabelOscLegend4};
+    const auto entries = scope_legends(scope);
+    for (std::size_t k = 0; k < legends.size(); ++k) {
+      legends[k]->setText(QString::fromStdString(entries[k].caption));
+      const std::uint32_t c = entries[k].colour;
+      legends[k]->setStyleSheet(QString("font-weight: bold; color: %1;")
+                                    .arg(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF).name()));
+    }
     PaintBoxAxis12->repaint();
     PaintBoxAxis34->repaint();
     state.dirty &= ~readings_dirty::legends;
@@ -100,7 +132,13 @@ void readings_page_t::lambda_setup() {
       ComboBoxOsc[n]->setCurrentIndex(0);
       bound_[n] = 0;
     }
+    channels[readings::osc_lambda_channel]->bind(nullptr);
+  } else {
+    const std::uint8_t trip = hooks.trip_flags ? hooks.trip_flags() : 0;
+    if (!((trip & trip_flag::playing) && !(trip & trip_flag::viz_only)))
+      channels[readings::osc_lambda_channel]->clear();
   }
+  scope.group("LAM").set_range(rpoint2d_t(drv::lambda_min_voltage(), drv::lambda_max_voltage()));
 }
 
 void readings_page_t::tick(const tick_status_t& ts) {
@@ -118,6 +156,9 @@ void readings_page_t::tick(const tick_status_t& ts) {
   AbHBarInjBenz->setValue(v.inj_petrol);
   AbHBarInjGaz->setValue(v.inj_gas);
   AbBarLambda->setValue(v.lambda);
+  for (int id = 1; id <= readings::osc_channel_count; ++id)
+    if (channels[static_cast<std::size_t>(id)]->is_shown())
+      channels[static_cast<std::size_t>(id)]->push(readings::channel_reading(id, live));
   if (PaintBoxScope->isVisible()) PaintBoxScope->repaint();
 }
 
@@ -142,6 +183,8 @@ void readings_page_t::ComboBoxOscChange(QComboBox* sender) {
       return;
     case readings::osc_choice_t::take: break;
   }
+  if (old != 0) channels[static_cast<std::size_t>(old)]->bind(nullptr);
+  if (item != 0) channels[static_cast<std::size_t>(item)]->bind(sender, trace_colour(trace));
   bound_[static_cast<std::size_t>(trace)] = item;
   state.dirty |= readings_dirty::legends;
   update();

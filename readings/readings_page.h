@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/part_contract.h"
+#include "readings/multiscope.h"
 
 class QComboBox;
 class QFrame;
@@ -101,6 +102,9 @@ class readings_page_t : public QObject {
   QString text_of(std::uint32_t id) const;
 
   std::function<QString(std::uint32_t)> texts_;
+  multiscope_t scope;
+  std::array<scope_data_t*, 12> channels{};
+  scope_picture_t bitmap;
   std::array<int, 4> bound_{};
   std::map<QWidget*, std::pair<int, int>> font_heights_;  // channel bound to each selector
 };

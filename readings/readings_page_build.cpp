@@ -13,7 +13,7 @@
 namespace {
 
 // 0x00BBGGRR as the form gives its colours.
-QColor tcolor(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor form_colour(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // The selectors' trace colours, in selector order.
 constexpr std::uint32_t trace_colours[4] = {0x008000, 0x0000FF, 0x000000, 0xFF0000};
@@ -101,7 +101,7 @@ void readings_page_t::build() {
   AbBarOdRez->setUnit("V");
   for (int k = 0; k < 5; ++k) {
     TAbLED* led = make<TAbLED>(R, ("AbLEDOdPoz" + std::to_string(k)).c_str());
-    led->setColorOn(tcolor(k == 0 ? 0x0000FF : 0xFF0000));
+    led->setColorOn(form_colour(k == 0 ? 0x0000FF : 0xFF0000));
     AbLEDOdPoz[static_cast<std::size_t>(k)] = led;
   }
 
@@ -140,13 +140,13 @@ void readings_page_t::build() {
     auto* box = make<QComboBox>(S, ("ComboBoxOsc" + std::to_string(n + 1)).c_str());
     for (int item = 0; item <= readings::osc_channel_count; ++item) box->addItem(QString());
     QPalette p = box->palette();
-    p.setColor(QPalette::Text, tcolor(trace_colours[n]));
-    p.setColor(QPalette::ButtonText, tcolor(trace_colours[n]));
+    p.setColor(QPalette::Text, form_colour(trace_colours[n]));
+    p.setColor(QPalette::ButtonText, form_colour(trace_colours[n]));
     box->setPalette(p);
     QFont f = box->font();
     f.setBold(true);
     box->setFont(f);
-    box->setStyleSheet(QString("QComboBox { color: %1; font-weight: bold; }").arg(tcolor(trace_colours[n]).name()));
+    box->setStyleSheet(QString("QComboBox { color: %1; font-weight: bold; }").arg(form_colour(trace_colours[n]).name()));
     ComboBoxOsc[static_cast<std::size_t>(n)] = box;
     connect(box, &QComboBox::activated, this, [this, box] { ComboBoxOscChange(box); });
   }
