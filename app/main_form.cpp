@@ -30,6 +30,8 @@
 #include "app/texts.h"
 #include "lang/languages.h"
 #include "layout/params_tab_layout.h"
+#include "layout/readings_tab_layout.h"
+#include "widgets/ab_controls.h"
 #include "widgets/pictures.h"
 #include "widgets/popup_menu.h"
 #include "platform/qt/screensaver_inhibit.h"
@@ -209,7 +211,7 @@ void TMainForm::build_frame() {
           [this] { guarded([this] { CheckBoxShowWelcomeScrClick(); }); });
 
   // Empty pages show what they will hold.
-  const text_id_t page_titles[] = {100108, 100109, 100132, 100111, 100005, 0, 100004};
+  const text_id_t page_titles[] = {0, 100109, 100132, 100111, 100005, 0, 100004};
   for (std::size_t i = 0; i < page_panels.size(); ++i) {
     if (!page_titles[i]) continue;
     auto* title = new QLabel(page_panels[i]);
@@ -251,14 +253,8 @@ void TMainForm::build_frame() {
   place(LabelFirmSoft, {8, 0, 400, 18});
 
   // Stand-ins for controls of later pages that the shell reads and writes.
-  for (int n = 0; n < 4; ++n) {
-    auto* box = new QComboBox(TabReadings);
-    box->setObjectName(QString("ComboBoxOsc%1").arg(n + 1));
-    for (int item = 0; item <= 11; ++item) box->addItem(QString::number(item));
-    box->hide();
-    connect(box, &QComboBox::activated, this, [this, box] { guarded([&] { ComboBoxOscChange(box); }); });
-    ComboBoxOsc[n] = box;
-  }
+  priv->tab_readings.build();
+  ComboBoxOsc = priv->tab_readings.page->ComboBoxOsc;
   CheckBoxPlayTripLoop = new QCheckBox(TabDiagnostic);
   CheckBoxPlayTripLoop->setObjectName("CheckBoxPlayTripLoop");
   CheckBoxPlayTripLoop->hide();
@@ -515,6 +511,7 @@ void TMainForm::init_layout() {
                      TabAdjustment, TabDiagnostic, TabParameters, TabReadings, TabWelcome,
                      TabAdvanced});
   init_layout_tab_parameters(layout, TabParameters);
+  init_layout_tab_readings(layout, TabReadings);
   // The other areas inside the frame get their tables with their pages;
   // until then the stand-in scales them from the design bounds given at build.
   layout.close();
@@ -591,7 +588,7 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::delete_instruments() {
-  // The window holds no instrument controls until its pages are built.
+  if (priv->tab_readings.page) priv->tab_readings.page->delete_instruments();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* e) {
@@ -605,10 +602,38 @@ void TMainForm::resizeEvent(QResizeEvent* e) {
 
 void TMainForm::FormResize() {
   if (priv->main_form.sizing) return;
+  readings_page_t* readings = priv->tab_readings.page.get();
+  if (readings) fix_readings_layout(*readings);
   priv->main_form.layout.apply();
+  if (readings) readings->set_scope_geometry();
   // Qt draws the moved controls together on its next paint; holding the
   // panel back here would only repaint all of it, moved or not.
   apply_interim_layout(PanelAll);
+}
+
+// What the layout cannot give the readings page: the meters held to their
+// design aspect (cut in the computed width, so the apply moves them once),
+// the meters' own fonts from their named streams, and the thermometers'
+// scale fonts. Fonts are set only when their height changes.
+void TMainForm::fix_readings_layout(readings_page_t& r) {
+  if (!r.Ab270MeterRPM) return;
+  auto& panel = priv->main_form.layout[r.PanelReadings];
+  const auto out = [](const size_stream_t& s, std::size_t i) {
+    return i < s.out().size() ? static_cast<int>(s.out()[i]) : 0;
+  };
+  r.set_font_heights(r.AbThermometer1, 0, out(panel[r.AbThermometer1].streams().h(), 2));
+  r.set_font_heights(r.AbThermometer2, 0, out(panel[r.AbThermometer1].streams().h(), 2));
+  const auto fix_meter = [&](ab_dial_base_t* m, const char* stream, int aw, int ah) {
+    size_stream_pair_t& s = panel[m].streams();
+    if (s.h().out().size() > 1 && s.v().out().size() > 1) {
+      const long double cut = static_cast<long double>(static_cast<int>(s.v().out()[1]) * aw / ah);
+      if (s.h().out()[1] > cut) s.h().out()[1] = cut;
+    }
+    const size_stream_t& f = panel.named(stream).h();
+    r.set_font_heights(m, out(f, 0), out(f, 1));
+  };
+  fix_meter(r.Ab270MeterRPM, "Ab270MeterRPMFontsFix", 220, 200);
+  fix_meter(r.Ab180MeterDIFP, "Ab180MeterDIFPFontsFix", 217, 123);
 }
 
 void TMainForm::request_termination() {

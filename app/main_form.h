@@ -16,6 +16,7 @@
 #include "app/part_contract.h"
 #include "platform/msgbox.h"
 
+class readings_page_t;
 class QAction;
 class QActionGroup;
 class QCheckBox;
@@ -126,6 +127,8 @@ class TMainForm : public QMainWindow {
   std::array<platform::msgbox_t, platform::shell_msgbox_count> msgboxes;
   // The readings page's refusal of a channel already shown on another trace.
   platform::msgbox_t msgbox_graph_shown{102470, 102471, platform::mb_ok | platform::mb_iconinformation};
+  // Its refusal of the lambda reading while no lambda sensor is set.
+  platform::msgbox_t msgbox_no_lambda{102472, 102473, platform::mb_ok | platform::mb_iconinformation};
 
   std::unique_ptr<priv_t> priv;
 
@@ -168,6 +171,7 @@ class TMainForm : public QMainWindow {
   void FormDestroy();
   void FormResize();
   void delete_instruments();
+  void fix_readings_layout(readings_page_t& r);
   void Timer1Timer();
 
   // Menu commands.

@@ -17,6 +17,7 @@
 #include "platform/ini_file.h"
 #include "platform/instance_guard.h"
 #include "readings/params_page.h"
+#include "readings/readings_page.h"
 
 class TMap2DForm;
 class TMap3DForm;
@@ -100,9 +101,9 @@ struct TMainForm::priv_t {
     void init() override;
     void update() override;
     void tick() override;
-    // Bit 0: refuse a trace's channel without a message box.
-    std::uint8_t quiet_flags = 0;
-    std::array<int, 4> osc_channel{};  // channel shown on each trace, 0 off
+    // Builds the page's controls under TabReadings.
+    void build();
+    std::unique_ptr<readings_page_t> page;
   };
   struct tab_parameters_t final : part_t {
     using part_t::part_t;

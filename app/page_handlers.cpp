@@ -17,19 +17,7 @@ void TMainForm::BitBtn1Click() {
 }
 
 void TMainForm::ComboBoxOscChange(QComboBox* sender) {
-  auto& r = priv->tab_readings;
-  std::size_t trace = 0;
-  while (trace < ComboBoxOsc.size() && ComboBoxOsc[trace] != sender) ++trace;
-  if (trace == ComboBoxOsc.size()) return;
-  const int channel = sender->currentIndex();
-  for (std::size_t other = 0; other < r.osc_channel.size(); ++other) {
-    if (other == trace || channel == 0 || r.osc_channel[other] != channel) continue;
-    // A channel shows on one trace only.
-    sender->setCurrentIndex(r.osc_channel[trace]);
-    if (!(r.quiet_flags & 0x1)) msgbox_graph_shown.show();
-    return;
-  }
-  r.osc_channel[trace] = channel;
+  if (priv->tab_readings.page) priv->tab_readings.page->ComboBoxOscChange(sender);
 }
 
 void TMainForm::AbColBitBtnPlayTripEjectClick() {

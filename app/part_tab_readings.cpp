@@ -1,23 +1,31 @@
-// Part of the main window for the readings page. The page's controls and their work
-// come with the page; until then the part keeps the contract: it consumes its
-// bits and does its data work only on ticks with data.
+// Part of the main window for the readings page: it owns the page and passes
+// the broadcasts through; the page's refusals show the window's message boxes.
 #include "app/main_form_priv.h"
 
+void TMainForm::priv_t::tab_readings_t::build() {
+  readings_page_hooks_t hooks;
+  hooks.trip_flags = [this] { return priv().trip_flags; };
+  hooks.graph_shown_refusal = [this] { form.msgbox_graph_shown.show(); };
+  hooks.no_lambda_refusal = [this] { form.msgbox_no_lambda.show(); };
+  page = std::make_unique<readings_page_t>(form.TabReadings, *this, std::move(hooks));
+}
+
 void TMainForm::priv_t::tab_readings_t::init() {
+  if (page) {
+    page->init();
+    return;
+  }
   update_depth = 0;
-  quiet_flags = 0;
 }
 
 void TMainForm::priv_t::tab_readings_t::update() {
-  run_update(*this, [&] {
-    if (take_reload(change_mask, change_bit::source_lost, change_bit::source_new)) {
-      // Reload of the page's controls from the parameter image.
-    }
-    // Its own bits are consumed until the readings page acts on them.
-    change_mask &= ~(change_bit::language_changed);
-  });
+  if (page) {
+    page->update();
+    return;
+  }
+  run_update(*this, [] {});
 }
 
 void TMainForm::priv_t::tab_readings_t::tick() {
-  if (!(priv().tick_status.frame_bits & (frame_bit::live | frame_bit::replay))) return;
+  if (page) page->tick(priv().tick_status);
 }

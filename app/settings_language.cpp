@@ -61,12 +61,13 @@ void TMainForm::load_settings() {
   if (choices.show_welcome_tab != CheckBoxShowWelcomeScr->isChecked())
     CheckBoxShowWelcomeScr->setChecked(choices.show_welcome_tab);
 
-  priv->tab_readings.quiet_flags |= 0x1;
+  readings_page_t& readings = *priv->tab_readings.page;
+  readings.silent |= 0x1;
   for (std::size_t n = 0; n < ComboBoxOsc.size(); ++n) {
     ComboBoxOsc[n]->setCurrentIndex(choices.osc[n]);
     ComboBoxOscChange(ComboBoxOsc[n]);
   }
-  priv->tab_readings.quiet_flags &= static_cast<std::uint8_t>(~0x1);
+  readings.silent &= static_cast<std::uint8_t>(~0x1);
 
   QAction* view_items[] = {MenuViewSimple, MenuViewAdv, MenuViewAll};
   view_items[choices.view]->trigger();
@@ -118,6 +119,7 @@ void TMainForm::apply_language() {
 
   for (platform::msgbox_t& box : msgboxes) box.apply_texts(lookup);
   msgbox_graph_shown.apply_texts(lookup);
+  msgbox_no_lambda.apply_texts(lookup);
 
   const std::pair<QMenu*, text_id_t> menus[] = {
       {MenuFile, 100101}, {MenuCOMPort, 100105}, {MenuOptions, 100107},
@@ -157,4 +159,5 @@ void TMainForm::apply_language() {
   drv::apply_error_texts(lookup);
   drv::apply_injector_type_names(lookup);
   if (priv->tab_parameters.page) priv->tab_parameters.page->apply_texts(qtext);
+  if (priv->tab_readings.page) priv->tab_readings.page->apply_texts(qtext);
 }

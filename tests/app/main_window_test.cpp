@@ -42,6 +42,8 @@
 #include "lang/localization.h"
 #include "layout/params_tab_layout.h"
 #include "link/blocks.h"
+#include "link/readings.h"
+#include "widgets/ab_controls.h"
 #include "link/connection.h"
 #include "link/drive_record.h"
 #include "link/obd.h"
@@ -1180,6 +1182,51 @@ TEST_F(MainWindow, ScreenshotParametersPage) {
       const QString name = QString("/parameters_%1x%2_%3.png").arg(size.width()).arg(size.height()).arg(k);
       EXPECT_TRUE(w.grab().save(QString(TALVOR_SCREENSHOT_DIR) + name));
     }
+  }
+}
+
+// The readings page follows the live frames: after a live tick every
+// instrument holds the link's reading; then screenshots while ecu-sim animates.
+TEST_F(MainWindow, ScreenshotReadingsPage) {
+  start_sim();
+  TMainForm& w = open_window();
+  connect_with_f10();
+  ASSERT_TRUE(drv::is_online());
+  w.MenuReadingsClick();
+  auto* rpm = w.findChild<TAb270Meter*>("Ab270MeterRPM");
+  auto* red = w.findChild<TAbThermometer*>("AbThermometer1");
+  auto* difp = w.findChild<TAb180Meter*>("Ab180MeterDIFP");
+  auto* benz = w.findChild<TAbHBar*>("AbHBarInjBenz");
+  ASSERT_TRUE(rpm && red && difp && benz);
+  w.ComboBoxOsc[0]->setCurrentIndex(3);
+  w.ComboBoxOscChange(w.ComboBoxOsc[0]);
+  w.ComboBoxOsc[1]->setCurrentIndex(2);
+  w.ComboBoxOscChange(w.ComboBoxOsc[1]);
+  // A channel already shown is refused (silently, as during the settings
+  // load): the selector returns to its previous choice.
+  w.priv->tab_readings.page->silent |= 0x1;
+  w.ComboBoxOsc[2]->setCurrentIndex(3);
+  w.ComboBoxOscChange(w.ComboBoxOsc[2]);
+  w.priv->tab_readings.page->silent &= static_cast<std::uint8_t>(~0x1);
+  EXPECT_EQ(w.ComboBoxOsc[2]->currentIndex(), 0);
+  auto follows = [&] {
+    return rpm->value() == static_cast<float>(drv::get_rpm() * 0.001) &&
+           red->value() == static_cast<float>(drv::get_reducer_temp()) &&
+           difp->value() == static_cast<float>(drv::get_diff_pressure()) &&
+           benz->value() == static_cast<float>(drv::get_ref_inj_time(true));
+  };
+  ASSERT_TRUE(QTest::qWaitFor(follows, 30000))
+      << rpm->value() << " " << drv::get_rpm() << " " << red->value() << " " << drv::get_reducer_temp() << " "
+      << difp->value() << " " << double(drv::get_diff_pressure()) << " " << benz->value() << " "
+      << double(drv::get_ref_inj_time(true));
+  for (const QSize size : {QSize(805, 695), QSize(1000, 768), QSize(1600, 1000)}) {
+    w.resize(size);
+    // Some live frames at the new size, so the traces fill in.
+    const std::uint32_t frames = w.priv->tick_status.tick_count + 100;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.priv->tick_status.tick_count >= frames; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor(follows, 30000));
+    const QString name = QString("/readings_%1x%2.png").arg(size.width()).arg(size.height());
+    EXPECT_TRUE(w.grab().save(QString(TALVOR_SCREENSHOT_DIR) + name));
   }
 }
 

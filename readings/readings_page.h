@@ -1,0 +1,110 @@
+// The readings page: the live instruments above, the oscilloscope's boxes and
+// its four channel selectors below. The page is built under TabReadings with
+// object names and no geometry (its layout table places it); the page part
+// of the main window owns it and hands it the broadcasts.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
+
+#include "app/part_contract.h"
+#include "readings/multiscope.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class TAbBar;
+class TAbHBar;
+class TAbLED;
+class TAbThermometer;
+class TAb270Meter;
+class TAb180Meter;
+
+// A box the page paints itself (the scope and its two axis boxes).
+class TPaintBox final : public QWidget {
+ public:
+  explicit TPaintBox(QWidget* parent) : QWidget(parent) {}
+  std::function<void(TPaintBox&)> on_paint;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (on_paint) on_paint(*this);
+  }
+};
+
+// Own request bits, kept in page_part_t::dirty.
+namespace readings_dirty {
+inline constexpr std::uint32_t lambda = 0x1;   // lambda set-up
+inline constexpr std::uint32_t legends = 0x2;  // legends and axes
+}  // namespace readings_dirty
+
+struct readings_page_hooks_t {
+  std::function<std::uint8_t()> trip_flags;   // replay state (trip_flag bits)
+  std::function<void()> graph_shown_refusal;  // message box: channel already shown
+  std::function<void()> no_lambda_refusal;    // message box: no lambda sensor
+};
+
+class readings_page_t : public QObject {
+ public:
+  readings_page_t(QWidget* TabReadings, page_part_t& state, readings_page_hooks_t hooks);
+  ~readings_page_t() override;
+
+  void init();
+  void update();
+  void tick(const tick_status_t& ts);
+  void apply_texts(const std::function<QString(std::uint32_t)>& text);
+
+  // The shared change event of the four selectors (also run by the settings
+  // load, with `silent` bit 0 set).
+  void ComboBoxOscChange(QComboBox* sender);
+  // The channel shown by each selector (0 none).
+  const std::array<int, 4>& shown_channels() const { return bound_; }
+
+  // Every instrument to 0, the level LEDs off.
+  void clear_instruments();
+  // Deletes the instruments at the window's end; the page then leaves them be.
+  void delete_instruments();
+  // A dial's unit and scale font heights (0 leaves one alone), set only
+  // when they change.
+  void set_font_heights(QWidget* dial, int unit, int scale);
+  // The trace area between the top and the bottom legend rows.
+  void set_scope_geometry();
+
+  page_part_t& state;
+  readings_page_hooks_t hooks;
+  std::uint8_t silent = 0;
+
+  QWidget* TabReadings = nullptr;
+  QFrame *PanelReadings{}, *PanelScope{};
+  QLabel *LabelOdT{}, *LabelOdTR{}, *LabelOdTg{}, *LabelOdLevel{}, *LabelOdInj{}, *LabelOdInjB{},
+      *LabelOdInjG{}, *LabelOdLambda{};
+  TAbThermometer *AbThermometer1{}, *AbThermometer2{};
+  TAbBar *AbBarOdTR{}, *AbBarOdTg{}, *AbBarOdRez{}, *AbBarLambda{};
+  std::array<TAbLED*, 5> AbLEDOdPoz{};
+  TAbHBar *AbHBarInjBenz{}, *AbHBarInjGaz{};
+  TAb270Meter* Ab270MeterRPM{};
+  TAb180Meter* Ab180MeterDIFP{};
+  QLabel *LabelOscLegend1{}, *LabelOscLegend2{}, *LabelOscLegend3{}, *LabelOscLegend4{};
+  TPaintBox *PaintBoxAxis12{}, *PaintBoxAxis34{}, *PaintBoxScope{};
+  std::array<QComboBox*, 4> ComboBoxOsc{};
+
+ private:
+  void build();
+  void body();
+  void lambda_setup();
+  QString text_of(std::uint32_t id) const;
+
+  std::function<QString(std::uint32_t)> texts_;
+  multiscope_t scope;
+  std::array<scope_data_t*, 12> channels{};
+  scope_picture_t bitmap;
+  std::array<int, 4> bound_{};
+  std::map<QWidget*, std::pair<int, int>> font_heights_;  // channel bound to each selector
+};
