@@ -1,4 +1,4 @@
-// The oscilloscope of the readings page (Part 4.106), window-free: the scope
+// The oscilloscope of the readings page, window-free: the scope
 // with its sample columns and groups, the groups (one value range, axis,
 // title and two formats each) and the channels (stored samples, the window of
 // shown samples and the control they are bound to). Drawing goes through any
@@ -140,7 +140,7 @@ struct multiscope_t {
   bool next_shown_group(group_iterator& it);
 
   // Draws every shown trace with its markers and the minimum and maximum
-  // labels (Part 4.106) on `canvas`; the caller has cleared the picture and
+  // labels on `canvas`; the caller has cleared the picture and
   // drawn the grid and set a solid pen. The canvas needs: setPenWidth(int),
   // setPenColor(uint32), polyline(const spoint2d_t*, int count),
   // setBrushColor(uint32), brushStyle()/setBrushStyle(...) with ::bsSolid and
@@ -193,7 +193,7 @@ void multiscope_t::draw(Canvas& canvas, std::int32_t bitmap_height, std::uint32_
   labels.draw(canvas, bitmap_height, selected_key, origin.y());
 }
 
-// ---- The readings page's scope (Part 4.105) ----
+// ---- The readings page's scope ----
 
 // The trace colours of ComboBoxOsc1 .. ComboBoxOsc4 (0x00BBGGRR).
 inline constexpr std::array<std::uint32_t, 4> scope_trace_colours = {0x008000, 0x0000FF, 0x000000, 0xFF0000};
