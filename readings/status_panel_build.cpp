@@ -1,12 +1,14 @@
 // Building the status panel's controls with their ranges, formats and
 // colours; no geometry: the layout table places them by object name.
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -94,6 +96,29 @@ QLabel* picture_label(QWidget* parent, const char* name, const QPixmap& pm) {
   return l;
 }
 
+// A label whose text, when longer than the label, is drawn in a font just
+// small enough to fit: the work times grow with the counters.
+class fit_label_t final : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QFont f = font();
+    const int room = contentsRect().width();
+    for (int i = 0; i < 12 && QFontMetrics(f).horizontalAdvance(text()) > room; ++i) {
+      if (f.pixelSize() > 0)
+        f.setPixelSize(std::max(6, f.pixelSize() - 1));
+      else
+        f.setPointSizeF(std::max(5.0, f.pointSizeF() - 0.5));
+    }
+    p.setFont(f);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(contentsRect(), static_cast<int>(alignment()), text());
+  }
+};
+
 QLabel* caption_label(QWidget* parent, const QString& name, const QString& text) {
   auto* l = named(new QLabel(text, parent), name);
   l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -155,7 +180,7 @@ void status_panel_t::build() {
   // Engine.
   LabelPasRpm = caption_label(P2, "LabelPasRpm", "RPM");
   AbBarPasRpm = bar(P2, "AbBarPasRpm", 0, 9999, "##0");
-  LabelPasVac = caption_label(P2, "LabelPasVac", "MAP[bar]");
+  LabelPasVac = caption_label(P2, "LabelPasVac", "MAP");
   AbBarPasVacum = bar(P2, "AbBarPasVacum", 0, 3, "##0.00");
   LabelLambda2 = caption_label(P2, "LabelLambda2", QString::fromUtf8("\u03bb:"));
   AbBarPasL = bar(P2, "AbBarPasL", 0, 1, "##0.00");
@@ -173,7 +198,7 @@ void status_panel_t::build() {
   }
 
   // Pressure and temperatures.
-  LabelPasDif = caption_label(P5, "LabelPasDif", "dP[bar]");
+  LabelPasDif = caption_label(P5, "LabelPasDif", "dP");
   AbBarPasDifP = bar(P5, "AbBarPasDifP", 0, 3, "##0.00");
   LabelTempG = caption_label(P5, "LabelTempG", QString::fromUtf8("Tg[\u00b0C]"));
   AbBarPasTg = bar(P5, "AbBarPasTg", -40, 150, "#0");
@@ -198,7 +223,7 @@ void status_panel_t::build() {
   AbLEDStatus = named(new TAbLED(PanelStatus), "AbLEDStatus");
   AbLEDStatus->setColorOn(QColor(0xff, 0x20, 0x20));
   LabelCanStatus = caption_label(PanelStatus, "LabelCanStatus", "...");
-  LabelWorkTime = caption_label(PanelStatus, "LabelWorkTime", QString());
+  LabelWorkTime = named(new fit_label_t(PanelStatus), "LabelWorkTime");
   LabelWorkTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   QObject::connect(AbLEDStatus, &TAbLED::clicked, this, [this] {
