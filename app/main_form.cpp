@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFrame>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include "lang/languages.h"
 #include "layout/params_tab_layout.h"
 #include "layout/readings_tab_layout.h"
+#include "layout/status_panel_layout.h"
 #include "widgets/ab_controls.h"
 #include "widgets/pictures.h"
 #include "widgets/popup_menu.h"
@@ -145,17 +147,14 @@ void TMainForm::build_frame() {
   LabelMenu = new QLabel(PanelLeft);
   LabelMenu->setObjectName("LabelMenu");
   LabelMenu->setStyleSheet("color: yellow; font-weight: bold;");
-  place(LabelMenu, {4, 2, 41, 16});
   for (int k = 0; k < 7; ++k) {
     auto* b = new QToolButton(PanelLeft);
     b->setObjectName(QString("SpeedButton%1").arg(k + 1));
-    place(b, {1, 20 + 70 * k, 72, 68});
     connect(b, &QToolButton::clicked, this, [this, k] { guarded([&] { SpeedButtonClick(k); }); });
     SpeedButton[k] = b;
     auto* image = new widgets::picture_control_t(PanelLeft);
     image->setObjectName(QString("Image32%1").arg(k + 1));
     connect(image, &widgets::picture_control_t::clicked, b, &QToolButton::click);
-    place(image, {4, 24 + 70 * k, 64, 58});
     Image32[k] = image;
   }
   SpeedButton[6]->hide();
@@ -222,35 +221,40 @@ void TMainForm::build_frame() {
     place(title, {0, 250, 730, 60});
   }
 
-  // The status panel.
-  const QRect p_rects[] = {{15, 1, 69, 85},   {99, 1, 112, 85},  {226, 1, 146, 85},
-                           {387, 1, 146, 85}, {548, 1, 124, 85}, {687, 1, 104, 85}};
+  // The status panel's frame: six instrument panels, the fuel switch, the
+  // progress bar (shared with the link's long operations) and the status line.
+  // The panel builds its controls into them; the layout table places all.
   for (int k = 0; k < 6; ++k) {
     auto* p = new QFrame(PanelDown);
     p->setObjectName(QString("PanelP%1").arg(k + 1));
     p->setFrameShape(QFrame::StyledPanel);
-    place(p, p_rects[k]);
-    set_design_size(p, p_rects[k].size());
+    p->setFrameShadow(QFrame::Sunken);
     PanelP[k] = p;
   }
   BitBtn1 = new QPushButton(PanelP[0]);
   BitBtn1->setObjectName("BitBtn1");
   BitBtn1->setFocusPolicy(Qt::NoFocus);
-  place(BitBtn1, {3, 40, 63, 22});
   connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
 
   ProgressBar1 = new QProgressBar(PanelDown);
   ProgressBar1->setObjectName("ProgressBar1");
   ProgressBar1->setRange(0, 128);
   ProgressBar1->setTextVisible(false);
-  place(ProgressBar1, {0, 86, 805, 8});
 
   PanelStatus = make_panel(PanelDown, "PanelStatus");
-  place(PanelStatus, {0, 95, 805, 18});
-  set_design_size(PanelStatus, {805, 18});
   LabelFirmSoft = new QLabel(PanelStatus);
   LabelFirmSoft->setObjectName("LabelFirmSoft");
-  place(LabelFirmSoft, {8, 0, 400, 18});
+  priv->down_panel.build();
+  for (TAbColBitBtn* b : priv->down_panel.panel->AbColBitBtnPasEmu) {
+    // The panel's own connection runs the click; the window only guards it
+    // against a running link operation.
+    b->disconnect(priv->down_panel.panel.get());
+    connect(b, &TAbColBitBtn::clicked, this, [this, b] {
+      guarded([this, b] {
+        if (priv->down_panel.panel) priv->down_panel.panel->AbColBitBtnPasEmuClick(b);
+      });
+    });
+  }
 
   // Stand-ins for controls of later pages that the shell reads and writes.
   priv->tab_readings.build();
@@ -510,6 +514,8 @@ void TMainForm::init_layout() {
   layout.init_frame({this, PanelAll, PanelLeft, PanelDown, PanelAllTabs, TabAdaptation,
                      TabAdjustment, TabDiagnostic, TabParameters, TabReadings, TabWelcome,
                      TabAdvanced});
+  init_layout_left_menu(layout, PanelAll);
+  init_layout_down_panel(layout, PanelAll);
   init_layout_tab_parameters(layout, TabParameters);
   init_layout_tab_readings(layout, TabReadings);
   // The other areas inside the frame get their tables with their pages;
@@ -588,6 +594,7 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::delete_instruments() {
+  if (priv->down_panel.panel) priv->down_panel.panel->delete_instruments();
   if (priv->tab_readings.page) priv->tab_readings.page->delete_instruments();
 }
 

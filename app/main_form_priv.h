@@ -18,6 +18,7 @@
 #include "platform/instance_guard.h"
 #include "readings/params_page.h"
 #include "readings/readings_page.h"
+#include "readings/status_panel.h"
 
 class TMap2DForm;
 class TMap3DForm;
@@ -90,11 +91,15 @@ struct TMainForm::priv_t {
 
   // The data parts. Until their pages are built they follow only the
   // convention: a lost or new data source becomes a reload (bit 3).
+  // The status panel along the bottom; the panel object holds its controls.
   struct down_panel_t final : part_t {
     using part_t::part_t;
     void init() override;
     void update() override;
     void tick() override;
+    // Builds the panel's controls into the frame's PanelDown.
+    void build();
+    std::unique_ptr<status_panel_t> panel;
   };
   struct tab_readings_t final : part_t {
     using part_t::part_t;

@@ -9,11 +9,7 @@
 #include "link/requests.h"
 
 void TMainForm::BitBtn1Click() {
-  if (!drv::is_online()) return;
-  if (drv::is_gas_mode() || drv::is_error_mode() || drv::is_auto_mode())
-    drv::request_petrol(true);
-  else if (drv::is_petrol_mode())
-    drv::request_gas(true);
+  if (priv->down_panel.panel) priv->down_panel.panel->BitBtn1Click();
 }
 
 void TMainForm::ComboBoxOscChange(QComboBox* sender) {

@@ -1,22 +1,26 @@
-// Part of the main window for the status panel. The page's controls and their work
-// come with the page; until then the part keeps the contract: it consumes its
-// bits and does its data work only on ticks with data.
+// Part of the main window for the status panel: it owns the panel and passes
+// the broadcasts and ticks through.
 #include "app/main_form_priv.h"
 
+void TMainForm::priv_t::down_panel_t::build() {
+  status_panel_hooks_t hooks;
+  hooks.show_diagnostic = [this] { form.MenuDiagnosticClick(); };
+  panel = std::make_unique<status_panel_t>(form.PanelDown, *this, std::move(hooks));
+}
+
 void TMainForm::priv_t::down_panel_t::init() {
+  if (panel) panel->init();
   update_depth = 0;
 }
 
 void TMainForm::priv_t::down_panel_t::update() {
-  run_update(*this, [&] {
-    if (take_reload(change_mask, change_bit::source_lost, change_bit::source_new)) {
-      // Reload of the page's controls from the parameter image.
-    }
-    // Its own bits are consumed until the status panel acts on them.
-    change_mask &= ~(change_bit::obd_link_changed | change_bit::obd_no_link);
-  });
+  if (panel) {
+    panel->update();
+    return;
+  }
+  run_update(*this, [] {});
 }
 
 void TMainForm::priv_t::down_panel_t::tick() {
-  if (!(priv().tick_status.frame_bits & (frame_bit::live | frame_bit::replay))) return;
+  if (panel) panel->tick(priv().tick_status);
 }

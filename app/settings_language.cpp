@@ -160,4 +160,5 @@ void TMainForm::apply_language() {
   drv::apply_injector_type_names(lookup);
   if (priv->tab_parameters.page) priv->tab_parameters.page->apply_texts(qtext);
   if (priv->tab_readings.page) priv->tab_readings.page->apply_texts(qtext);
+  if (priv->down_panel.panel) priv->down_panel.panel->apply_texts(qtext);
 }

@@ -1,0 +1,94 @@
+// The status panel along the bottom of the main window: identification, fuel
+// state, tank level, the bar instruments, per-cylinder injection times with
+// their petrol-emulation buttons, the OBD/CAN link and the work times. Built
+// into the frame's PanelDown (its six sub-panels, the fuel button, the
+// progress bar and the status line come with the frame); the layout table
+// places everything by object name.
+// Like the parameters page it lives without a Qt parent and is destroyed by
+// its owner before the widgets.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "app/part_contract.h"
+#include "readings/status_panel_rules.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+class TAbBar;
+class TAbColBitBtn;
+class TAbLED;
+class TEdit;
+
+// Own request bits in page_part_t::dirty.
+namespace status_dirty {
+inline constexpr std::uint32_t lambda = 0x1;
+inline constexpr std::uint32_t cylinders = 0x2;
+inline constexpr std::uint32_t obd = 0x4;
+}  // namespace status_dirty
+
+struct status_panel_hooks_t {
+  std::function<void()> show_diagnostic;  // a click on the status lamp
+};
+
+class status_panel_t : public QObject {
+ public:
+  status_panel_t(QWidget* PanelDown, page_part_t& state, status_panel_hooks_t hooks);
+  ~status_panel_t() override;
+
+  void init();
+  void update();
+  void tick(const tick_status_t& ts);
+  void apply_texts(const std::function<QString(std::uint32_t)>& text);
+
+  void BitBtn1Click();
+  void AbColBitBtnPasEmuClick(QObject* sender);
+  // Deletes the instrument controls, by class and then name; the panel shows
+  // nothing more afterwards.
+  void delete_instruments();
+
+  QString text_of(std::uint32_t id) const;
+
+  page_part_t& state;
+  status_panel_hooks_t hooks;
+  std::map<QObject*, unsigned> emu_button_injectors;
+  std::function<QString(std::uint32_t)> texts;
+  status_panel::letters_t letters;
+  // Timer tick of the last live answer, and whether the controller went quiet.
+  std::uint32_t last_live_tick = 0;
+  bool live_seen = false;
+  bool stale = false;
+
+  QWidget* PanelDown = nullptr;
+  std::array<QWidget*, 6> PanelP{};
+  std::array<QWidget*, 5> PanelLedPasLev{};
+  QWidget* PanelLED_BG = nullptr;
+  QWidget* PanelStatus = nullptr;
+  std::array<TAbLED*, 5> AbLedPasLev{};
+  TAbLED *AbLED_BG{}, *AbLEDStatus{};
+  QPushButton* BitBtn1 = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  TAbBar *AbBarPasLevel{}, *AbBarPasRpm{}, *AbBarPasVacum{}, *AbBarPasL{}, *AbBarPasDifP{},
+      *AbBarPasTg{}, *AbBarPasTr{};
+  std::array<TAbBar*, 8> AbBarPasB{}, AbBarPasG{};
+  std::array<TAbColBitBtn*, 8> AbColBitBtnPasEmu{};
+  std::array<QLabel*, 8> LabelPasInj{};
+  QLabel *Image2{}, *LabelPasLevel2{}, *LabelPasRpm{}, *LabelPasVac{}, *LabelLambda2{}, *LabelPasDif{},
+      *LabelTempG{}, *LabelTempR{}, *LabelKorektaST{}, *LabelKorektaLT{}, *LabelPasStatus{},
+      *LabelFirmSoft{}, *LabelCanStatus{}, *LabelWorkTime{};
+  QLabel *ImageObdOK{}, *ImageObdBrak{};
+  TEdit *EditObdKST{}, *EditObdKLT{};
+
+ private:
+  void build();
+  void reset();
+  void show_stale();
+};
