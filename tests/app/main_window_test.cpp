@@ -1194,6 +1194,7 @@ TEST_F(MainWindow, ScreenshotParametersPage) {
 // instrument holds the link's reading; then screenshots while ecu-sim animates.
 TEST_F(MainWindow, ScreenshotReadingsPage) {
   start_sim();
+  sim->set_animate(true);  // an engine running, so every instrument moves
   TMainForm& w = open_window();
   connect_with_f10();
   ASSERT_TRUE(drv::is_online());
@@ -1215,7 +1216,7 @@ TEST_F(MainWindow, ScreenshotReadingsPage) {
   w.priv->tab_readings.page->silent &= static_cast<std::uint8_t>(~0x1);
   EXPECT_EQ(w.ComboBoxOsc[2]->currentIndex(), 0);
   auto follows = [&] {
-    return rpm->value() == static_cast<float>(drv::get_rpm() * 0.001) &&
+    return drv::get_reducer_temp() != 0 && rpm->value() == static_cast<float>(drv::get_rpm() * 0.001) &&
            red->value() == static_cast<float>(drv::get_reducer_temp()) &&
            difp->value() == static_cast<float>(drv::get_diff_pressure()) &&
            benz->value() == static_cast<float>(drv::get_ref_inj_time(true));
