@@ -3,7 +3,7 @@
 //
 // Every row has a single breakpoint, so the page scales proportionally: x
 // with the parent's computed width, y with its height, fonts with the
-// smaller ratio. Rows are kept as data; one routine hands them to the engine
+// smaller ratio. Rows are kept as data; the table feeder hands them to the engine
 // in table order.
 #pragma once
 
