@@ -987,6 +987,11 @@ TEST_F(MainWindow, ASecondProcessEndsAfterItsBoxUntouched) {
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString((home / "run").string()));  // the lock
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("TALVOR_PORTS", QString::fromStdString(ports));
+    // Under the sanitizers the leak check at the end of a copy now and then
+    // fails inside the checker itself (its thread-stopping tracer crashes on
+    // Qt's exiting threads); what this test judges is how the copies end.
+    const QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", asan.isEmpty() ? "detect_leaks=0" : asan + ":detect_leaks=0");
     copy.process.setProcessEnvironment(env);
     copy.process.setProcessChannelMode(QProcess::ForwardedChannels);
     copy.process.start(TALVOR_BIN, {});
