@@ -4,6 +4,7 @@
 // of the main window owns it and hands it the broadcasts.
 #pragma once
 
+#include <QLabel>
 #include <QObject>
 #include <QString>
 #include <QWidget>
@@ -19,7 +20,6 @@
 
 class QComboBox;
 class QFrame;
-class QLabel;
 class TAbBar;
 class TAbHBar;
 class TAbLED;
@@ -37,6 +37,17 @@ class TPaintBox final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     if (on_paint) on_paint(*this);
   }
+};
+
+// A scope legend: a group's title in the group's colour. A title wider than
+// its corner (long titles at a small window) is drawn in a smaller font
+// rather than cut at both ends.
+class TLegendLabel final : public QLabel {
+ public:
+  explicit TLegendLabel(QWidget* parent) : QLabel(parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
 };
 
 // Own request bits, kept in page_part_t::dirty.

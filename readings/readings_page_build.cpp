@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
 
 #include "lang/localization.h"
 #include "readings/readings_page.h"
@@ -43,6 +44,26 @@ const caption_row_t caption_rows[] = {
 };
 
 }  // namespace
+
+void TLegendLabel::paintEvent(QPaintEvent* e) {
+  const QString t = text();
+  QFont f = font();
+  f.setBold(true);  // the legends' style sheet makes them bold
+  const int room = contentsRect().width() - 4;  // clear of the box beside it
+  if (t.isEmpty() || QFontMetrics(f).horizontalAdvance(t) <= room) {
+    QLabel::paintEvent(e);
+    return;
+  }
+  // Shrink to fit, never below a readable 6 pixels.
+  for (int px = QFontInfo(f).pixelSize() - 1; px >= 6; --px) {
+    f.setPixelSize(px);
+    if (QFontMetrics(f).horizontalAdvance(t) <= room) break;
+  }
+  QPainter p(this);
+  p.setFont(f);
+  p.setPen(palette().color(foregroundRole()));
+  p.drawText(contentsRect(), static_cast<int>(alignment()), t);
+}
 
 QString readings_page_t::text_of(std::uint32_t n) const {
   if (texts_) return texts_(n);
@@ -132,9 +153,9 @@ void readings_page_t::build() {
 
   // The scope: axis boxes and the trace box first, legends and selectors on top.
   QWidget* S = PanelScope;
-  LabelOscLegend1 = make<QLabel>(S, "LabelOscLegend1");
+  LabelOscLegend1 = make<TLegendLabel>(S, "LabelOscLegend1");
   PaintBoxAxis12 = make<TPaintBox>(S, "PaintBoxAxis12");
-  LabelOscLegend2 = make<QLabel>(S, "LabelOscLegend2");
+  LabelOscLegend2 = make<TLegendLabel>(S, "LabelOscLegend2");
   PaintBoxScope = make<TPaintBox>(S, "PaintBoxScope");
   for (int n = 0; n < 4; ++n) {
     auto* box = make<QComboBox>(S, ("ComboBoxOsc" + std::to_string(n + 1)).c_str());
@@ -150,9 +171,9 @@ void readings_page_t::build() {
     ComboBoxOsc[static_cast<std::size_t>(n)] = box;
     connect(box, &QComboBox::activated, this, [this, box] { ComboBoxOscChange(box); });
   }
-  LabelOscLegend3 = make<QLabel>(S, "LabelOscLegend3");
+  LabelOscLegend3 = make<TLegendLabel>(S, "LabelOscLegend3");
   PaintBoxAxis34 = make<TPaintBox>(S, "PaintBoxAxis34");
-  LabelOscLegend4 = make<QLabel>(S, "LabelOscLegend4");
+  LabelOscLegend4 = make<TLegendLabel>(S, "LabelOscLegend4");
   for (QLabel* l : {LabelOscLegend1, LabelOscLegend2, LabelOscLegend3, LabelOscLegend4}) {
     l->setAlignment(Qt::AlignCenter);
     l->setStyleSheet("font-weight: bold;");

@@ -1211,7 +1211,7 @@ TEST_F(MainWindow, ScreenshotReadingsPage) {
   ASSERT_TRUE(rpm && red && difp && benz);
   w.ComboBoxOsc[0]->setCurrentIndex(3);
   w.ComboBoxOscChange(w.ComboBoxOsc[0]);
-  w.ComboBoxOsc[1]->setCurrentIndex(2);
+  w.ComboBoxOsc[1]->setCurrentIndex(1);
   w.ComboBoxOscChange(w.ComboBoxOsc[1]);
   // A channel already shown is refused (silently, as during the settings
   // load): the selector returns to its previous choice.
@@ -1220,6 +1220,14 @@ TEST_F(MainWindow, ScreenshotReadingsPage) {
   w.ComboBoxOscChange(w.ComboBoxOsc[2]);
   w.priv->tab_readings.page->silent &= static_cast<std::uint8_t>(~0x1);
   EXPECT_EQ(w.ComboBoxOsc[2]->currentIndex(), 0);
+  // Four groups shown, so the right-hand axis box and legends are used too.
+  w.ComboBoxOsc[2]->setCurrentIndex(8);
+  w.ComboBoxOscChange(w.ComboBoxOsc[2]);
+  w.ComboBoxOsc[3]->setCurrentIndex(9);
+  w.ComboBoxOscChange(w.ComboBoxOsc[3]);
+  auto* legend4 = w.findChild<QLabel*>("LabelOscLegend4");
+  ASSERT_NE(legend4, nullptr);
+  EXPECT_FALSE(legend4->text().isEmpty());
   auto follows = [&] {
     return drv::get_reducer_temp() != 0 && rpm->value() == static_cast<float>(drv::get_rpm() * 0.001) &&
            red->value() == static_cast<float>(drv::get_reducer_temp()) &&
