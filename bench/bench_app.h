@@ -3,13 +3,21 @@
 #pragma once
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+#include <QTimer>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "app/auto_detect_form.h"
+#include "app/main_form.h"
+#include "link/connection.h"
 #include "link/ports.h"
 #include "platform/dirs.h"
 
@@ -34,3 +42,34 @@ struct bench_folders_t {
   }
   ~bench_folders_t() { std::filesystem::remove_all(root); }
 };
+
+inline double cpu_seconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// ecu-sim as a process of its own on `link` (so that only the program's time
+// counts), offered to the program as COM9 once its link exists.
+inline void start_sim_process(QProcess& sim, const QString& link, QStringList args = {}) {
+  args.prepend(link);
+  args.prepend("--link");
+  sim.start(QCoreApplication::applicationDirPath() + "/ecu-sim", args);
+  QElapsedTimer started;
+  started.start();
+  while (!std::filesystem::exists(link.toStdString()) && started.elapsed() < 5000)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  setenv("TALVOR_PORTS", ("COM9=" + link.toStdString()).c_str(), 1);
+}
+
+// Connects through the auto-detection dialog, as a fitter does; false when no
+// controller answered within 15 s.
+inline bool connect_through_dialog(TMainForm& w) {
+  QTimer::singleShot(0, &w, [&] { w.MenuCOMPortAutoconnect->trigger(); });
+  QTimer::singleShot(15000, AutoDetectForm, [] { AutoDetectForm->reject(); });
+  QElapsedTimer waited;
+  waited.start();
+  while (!drv::is_online() && waited.elapsed() < 16000)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  return drv::is_online();
+}

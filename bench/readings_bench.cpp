@@ -31,12 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double cpu_seconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 double load_average() {
   double l[1] = {0};
   return getloadavg(l, 1) == 1 ? l[0] : -1;
@@ -116,21 +110,10 @@ void readings_connected_cpu_share(benchmark::State& state) {
   bench_folders_t folders;
   const QString link = QString::fromStdString((folders.root / "ecu0").string());
   QProcess sim;
-  sim.start(QCoreApplication::applicationDirPath() + "/ecu-sim", {"--link", link});
-  QElapsedTimer started;
-  started.start();
-  while (!fs::exists(link.toStdString()) && started.elapsed() < 5000)
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  setenv("TALVOR_PORTS", ("COM9=" + link.toStdString()).c_str(), 1);
+  start_sim_process(sim, link);
   create_windows();
   TMainForm& w = readings_window();
-  QTimer::singleShot(0, &w, [&] { w.MenuCOMPortAutoconnect->trigger(); });
-  QTimer::singleShot(15000, AutoDetectForm, [] { AutoDetectForm->reject(); });
-  QElapsedTimer waited;
-  waited.start();
-  while (!drv::is_online() && waited.elapsed() < 16000)
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  if (!drv::is_online()) state.SkipWithError("no controller answered");
+  if (!connect_through_dialog(w)) state.SkipWithError("no controller answered");
   w.MenuReadingsClick();  // connecting may have shown another page
   // Settle: the pages read after connecting are not the steady state.
   {

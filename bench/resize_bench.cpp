@@ -116,21 +116,9 @@ void poll_while_resizing(benchmark::State& state) {
   const QString link = QString::fromStdString((folders.root / "ecu0").string());
   const std::string log = (folders.root / "frames.log").string();
   QProcess sim;
-  sim.start(QCoreApplication::applicationDirPath() + "/ecu-sim",
-            {"--link", link, "--log", QString::fromStdString(log)});
-  QElapsedTimer started;
-  started.start();
-  while (!fs::exists(link.toStdString()) && started.elapsed() < 5000)
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  setenv("TALVOR_PORTS", ("COM9=" + link.toStdString()).c_str(), 1);
+  start_sim_process(sim, link, {"--log", QString::fromStdString(log)});
   TMainForm& w = open_window(state.range(0) != 0);
-  QTimer::singleShot(0, &w, [&] { w.MenuCOMPortAutoconnect->trigger(); });
-  QTimer::singleShot(15000, AutoDetectForm, [] { AutoDetectForm->reject(); });
-  QElapsedTimer waited;
-  waited.start();
-  while (!drv::is_online() && waited.elapsed() < 16000)
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  if (!drv::is_online()) state.SkipWithError("no controller answered");
+  if (!connect_through_dialog(w)) state.SkipWithError("no controller answered");
 
   for (auto _ : state) {
     drag_t drag{w.size() - w.PanelAll->size()};

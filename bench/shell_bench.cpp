@@ -44,12 +44,6 @@ namespace {
 
 
 
-double cpu_seconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 // One tick that brought a live frame, as every part and window sees it.
 void tick_all_with_data(benchmark::State& state) {
   bench_app();
@@ -75,23 +69,12 @@ void connected_cpu_share(benchmark::State& state) {
   bench_folders_t folders;
   const QString link = QString::fromStdString((folders.root / "ecu0").string());
   QProcess sim;
-  sim.start(QCoreApplication::applicationDirPath() + "/ecu-sim", {"--link", link});
-  QElapsedTimer started;
-  started.start();
-  while (!fs::exists(link.toStdString()) && started.elapsed() < 5000)
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  setenv("TALVOR_PORTS", ("COM9=" + link.toStdString()).c_str(), 1);
+  start_sim_process(sim, link);
   create_windows();
   TMainForm& w = *MainForm;
   w.terminate_application = nullptr;
   w.show();
-  QTimer::singleShot(0, &w, [&] { w.MenuCOMPortAutoconnect->trigger(); });
-  QTimer::singleShot(15000, AutoDetectForm, [] { AutoDetectForm->reject(); });
-  QElapsedTimer waited;
-  waited.start();
-  while (!drv::is_online() && waited.elapsed() < 16000)
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  if (!drv::is_online()) state.SkipWithError("no controller answered");
+  if (!connect_through_dialog(w)) state.SkipWithError("no controller answered");
 
   for (auto _ : state) {
     const double cpu0 = cpu_seconds();
@@ -171,9 +154,7 @@ void longest_unanswered_ms(benchmark::State& state) {
   bench_folders_t folders;
   const QString link = QString::fromStdString((folders.root / "ecu0").string());
   QProcess sim;
-  sim.start(QCoreApplication::applicationDirPath() + "/ecu-sim", {"--link", link});
-  run_loop_until([&] { return fs::exists(link.toStdString()); }, 5000);
-  setenv("TALVOR_PORTS", ("COM9=" + link.toStdString()).c_str(), 1);
+  start_sim_process(sim, link);
   fixed_file_dialog_t files;
   platform::set_file_dialog(&files);
   create_windows();
