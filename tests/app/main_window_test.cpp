@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "app/auto_detect_form.h"
+#include "tests/widgets/paint_counter.h"
 #include "app/main_form.h"
 #include "app/main_form_priv.h"
 #include "app/program.h"
@@ -48,7 +49,6 @@
 #include "widgets/ab_controls.h"
 #include "link/blocks.h"
 #include "link/readings.h"
-#include "widgets/ab_controls.h"
 #include "link/connection.h"
 #include "link/drive_record.h"
 #include "link/obd.h"
@@ -1253,29 +1253,17 @@ TEST_F(MainWindow, ScreenshotReadingsPage) {
 
 namespace {
 
-struct paint_counter_t : QObject {
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint || e->type() == QEvent::UpdateRequest) ++paints;
-    return false;
-  }
-};
-
-// Runs the event loop until a round of it paints nothing more.
-bool settled(paint_counter_t& counter) {
-  return QTest::qWaitFor([&] {
-    const int before = counter.paints;
-    QCoreApplication::sendPostedEvents();
-    QApplication::processEvents();
-    return counter.paints == before;
-  });
-}
 
 }  // namespace
 
 TEST_F(MainWindow, ARelayoutThatMovesNothingRepaintsNothingAndPicturesKeepTheirScaling) {
   TMainForm& w = open_window();
   paint_counter_t counter;
+  // The status lamp flashes while unconnected and so repaints on its own;
+  // held still, it shows what a relayout alone repaints.
+  auto* lamp = w.findChild<TAbLED*>("AbLEDStatus");
+  ASSERT_NE(lamp, nullptr);
+  lamp->setFlashing(false);
   qApp->installEventFilter(&counter);
   const QSize extra = w.size() - w.PanelAll->size();
   w.resize(QSize(1000, 768) + extra);

@@ -1,4 +1,5 @@
 #include "layout/widget_layout.h"
+#include "tests/widgets/paint_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -350,24 +351,6 @@ TEST(LayoutFonts, LogicalHeightIsKept) {
 
 namespace {
 
-// Paints and paint requests of every widget.
-struct paint_counter_t : QObject {
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint || e->type() == QEvent::UpdateRequest) ++paints;
-    return false;
-  }
-};
-
-// Runs the event loop until a round of it paints nothing more.
-bool settled(paint_counter_t& counter) {
-  return QTest::qWaitFor([&] {
-    const int before = counter.paints;
-    QCoreApplication::sendPostedEvents();
-    QApplication::processEvents();
-    return counter.paints == before;
-  });
-}
 
 class LayoutRepaint : public LayoutApply {};
 
