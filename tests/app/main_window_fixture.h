@@ -1,0 +1,181 @@
+// The main-window fixture shared by the GUI test files: a private home,
+// the simulator on a pseudo-terminal standing for the adapter, and message
+// boxes and file dialogs answered by the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/main_form_priv.h"
+#include "app/sub_forms.h"
+#include "link/connection.h"
+#include "link/drive_record.h"
+#include "link/ports.h"
+#include "platform/dirs.h"
+#include "platform/file_dialog.h"
+#include "platform/msgbox.h"
+#include "tools/ecu_sim/simulator.h"
+
+namespace main_window_test {
+
+namespace fs = std::filesystem;
+
+
+inline constexpr unsigned sim_com = 9;
+
+inline QApplication& app() {
+  static int argc = 1;
+  static char name[] = "app_gui_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* a = new QApplication(argc, argv);
+  return *a;
+}
+
+struct shown_box_t {
+  std::string caption;
+  std::string text;
+  std::uint32_t style;
+};
+
+// Answers message boxes as the test says, keeping what was shown.
+struct answering_presenter_t final : platform::msgbox_presenter_t {
+  std::vector<shown_box_t> shown;
+  std::deque<std::int32_t> answers;
+  std::int32_t show(const std::string& caption, const std::string& text,
+                    std::uint32_t style) override {
+    shown.push_back({caption, text, style});
+    if (answers.empty()) return platform::quiet_answer(style);
+    const std::int32_t a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+};
+
+struct answering_file_dialog_t final : platform::file_dialog_t {
+  std::optional<std::string> answer;
+  std::vector<platform::file_dialog_request_t> requests;
+  std::optional<std::string> run(const platform::file_dialog_request_t& r) override {
+    requests.push_back(r);
+    return answer;
+  }
+};
+
+using frame_t = ecu_sim::frame_record;
+
+inline bool is_request(const frame_t& f, std::uint8_t arg) { return f.bytes[0] == 0xAA && f.bytes[1] == arg; }
+
+inline double gap_ms(const frame_t& a, const frame_t& b) { return (b.t_us - a.t_us) / 1000.0; }
+
+// Lets the window's timer run `n` more poll ticks: time enough for a poll to
+// reach the controller, counted in ticks rather than milliseconds.
+inline void wait_poll_ticks(TMainForm& w, std::uint32_t n) {
+  const std::uint32_t until = w.priv->tick_status.poll_count + n;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.priv->tick_status.poll_count >= until; }, 60000));
+}
+
+struct MainWindow : ::testing::Test {
+  fs::path home;
+  std::unique_ptr<ecu_sim::simulator> sim;
+  answering_presenter_t boxes;
+  answering_file_dialog_t files;
+
+  void SetUp() override {
+    app();
+    // Taken once: the tests point TEMP at their own folders.
+    static const fs::path temp = fs::temp_directory_path();
+    home = temp /
+           ("talvor_shell_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(home);
+    fs::create_directories(home / "appdata");
+    fs::create_directories(home / "temp");
+    fs::create_directories(home / "tty");
+    setenv("APPDATA", (home / "appdata").c_str(), 1);
+    setenv("TEMP", (home / "temp").c_str(), 1);
+    platform::app_dirs.read_environment();
+    // Only the simulator's port is found: no real serial device is tried.
+    drv::set_sysfs_tty_root((home / "tty").string());
+    platform::set_msgbox_presenter(&boxes);
+    platform::set_file_dialog(&files);
+  }
+
+  void TearDown() override {
+    destroy_windows();
+    drv::disconnect();
+    if (sim) sim->stop();
+    unsetenv("TALVOR_PORTS");
+    platform::set_msgbox_presenter(nullptr);
+    platform::set_file_dialog(nullptr);
+    drv::drive_samples.clear();
+    fs::remove_all(home);
+  }
+
+  void start_sim(std::uint8_t sw_version = 4) {
+    ecu_sim::options o;
+    o.variant = 0;
+    o.hw_code = 0x21;
+    o.sw_version = sw_version;
+    sim = std::make_unique<ecu_sim::simulator>(o);
+    ecu_sim::param_image image{};
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    sim->set_image(image);
+    sim->set_animate(false);
+    // The controller runs in automatic fuel switching.
+    ecu_sim::readings_block live{};
+    ecu_sim::put_word(live.data(), ecu_sim::field::fuel_state, 1u << 7);
+    sim->set_readings(live);
+    sim->start();
+    const std::string ports = "COM" + std::to_string(sim_com) + "=" + sim->slave_path();
+    setenv("TALVOR_PORTS", ports.c_str(), 1);
+  }
+
+  TMainForm& open_window() {
+    create_windows();
+    TMainForm& w = *MainForm;
+    w.terminate_application = nullptr;
+    w.open_folder = [this](const std::string& folder) { opened_folders.push_back(folder); };
+    w.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
+    return w;
+  }
+
+  // Presses a key of the main window as the user would.
+  void press(QKeyCombination key) {
+    QApplication::setActiveWindow(MainForm);
+    QTest::keyClick(MainForm, key.key(), key.keyboardModifiers());
+  }
+
+  // F10, with a way out if no controller answers.
+  void connect_with_f10() {
+    QTimer::singleShot(15000, AutoDetectForm, [] {
+      if (AutoDetectForm && AutoDetectForm->isVisible()) AutoDetectForm->reject();
+    });
+    press(Qt::Key_F10);
+  }
+
+  std::vector<frame_t> frames_of(std::uint8_t arg) const {
+    std::vector<frame_t> out;
+    for (const frame_t& f : sim->frames())
+      if (is_request(f, arg)) out.push_back(f);
+    return out;
+  }
+
+  std::string caption() const { return MainForm->windowTitle().toStdString(); }
+
+  std::vector<std::string> opened_folders;
+};
+
+}  // namespace main_window_test
