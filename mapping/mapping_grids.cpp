@@ -11,6 +11,7 @@
 
 #include "layout/widget_layout.h"
 #include "link/curve_maps.h"
+#include "link/params.h"
 #include "mapping/mapping_page.h"
 #include "readings/readings_page.h"
 #include "widgets/ab_controls.h"

@@ -189,8 +189,12 @@ void mapping_page_t::build() {
     named(l, r.name);
     this->*r.member = l;
   }
-  for (QLabel* l : {LabelWzbogacenieGlowne, LabelOffsetGlowny, LabelCisnieniePracy})
-    l->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
+  // The captions run under their spin's left end by design: left-aligned,
+  // the text ends well before it.
+  for (QLabel* l : {LabelWzbogacenieGlowne, LabelOffsetGlowny, LabelCisnieniePracy}) {
+    l->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    l->setIndent(6);
+  }
   for (QLabel* l : {LabelWzbogacanieProc, LabelOffsetGlownyJednostka, LabelCisnieniePracyJednostka})
     l->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
   for (QLabel* l : {Label9, Label10}) l->setAlignment(Qt::AlignCenter);
