@@ -28,9 +28,11 @@
 #include "link/params.h"
 #include "mapping/adv_presets.h"
 #include "mapping/map_calc.h"
+#include "layout/widget_layout.h"
 #include "readings/modify_value_form.h"
 #include "readings/readings_page.h"
 #include "tests/app/main_window_fixture.h"
+#include "platform/float_format.h"
 #include "widgets/edit.h"
 #include "widgets/string_grid.h"
 
@@ -68,6 +70,13 @@ struct MappingPage : MainWindow {
     return w;
   }
 
+  std::vector<frame_t> frames_of_command(std::uint8_t command) const {
+    std::vector<frame_t> out;
+    for (const frame_t& f : sim->frames())
+      if (f.bytes[0] == command) out.push_back(f);
+    return out;
+  }
+
   // The controller's image holds what ours holds, byte for byte.
   void expect_controller_has_our_image() {
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim->image() == drv::param_image; }, 30000));
@@ -76,8 +85,6 @@ struct MappingPage : MainWindow {
   // Learned samples: for each bin b of `bins`, both entries on petrol
   // `petrol` ms and on gas `gas` ms (ticks through the link's tick length).
   static void learn(unsigned bin, long double petrol_ms, long double gas_ms) {
-    const long double tick = drv::get_mapping_sample(0, true) ? 0 : 0;  // unused: keep the link's scale below
-    (void)tick;
     for (unsigned s = 0; s < 2; ++s) {
       const unsigned e = drv::mapping_table_index(bin, s);
       drv::mapping_table[e] = ms_ticks(petrol_ms);
@@ -163,6 +170,304 @@ TEST_F(MappingPage, MenusAndWelcomeButtonsOpenTheirSheet) {
     EXPECT_TRUE(w.TabAdjustment->isVisible());
     EXPECT_EQ(tabs->currentIndex(), c.sheet);
   }
+}
+
+// ---------------------------------------------------------------------------
+// What the edits send.
+
+// The value dialog as the user answers it: action, value, Modify Neighbours, OK.
+void answer_dialog(mapping_page_t& p, int action, int value, bool neighbours) {
+  p.hooks.show_modal = [=](QDialog* d) {
+    auto* f = static_cast<TModifyValueForm*>(d);
+    f->ListBoxSelectOpt->setCurrentRow(action);
+    f->CheckBoxModifyNeighbours->setChecked(neighbours);
+    f->EditValue->setText(QString::number(value));
+    return 1;
+  };
+}
+
+std::array<std::int32_t, 16> map_cells() {
+  std::array<std::int32_t, 16> v{};
+  for (unsigned i = 1; i <= 16; ++i) v[i - 1] = drv::get_map_correction(i);
+  return v;
+}
+
+// Breakpoints 1..16 at 1..16 ms: a sane axis for the graph's cell search.
+void set_plain_axis(TMainForm& w) {
+  for (unsigned i = 1; i <= 16; ++i) drv::set_inj_time_axis(i, i);
+  w.priv->change_mask |= change_bit::image_replaced;
+  w.update_all();
+}
+
+TEST_F(MappingPage, EditsOfThe16CellMapReachTheController) {
+  start_sim();
+  TMainForm& w = open_connected();
+  mapping_page_t& p = page_of(w);
+  set_plain_axis(w);
+  TStringGrid* g = p.StringGridMapa2D;
+  const auto select = [&](int first, int last) { g->setSelection({first - 1, 1, last - 1, 1}); };
+  const auto enter = [&] { QTest::keyClick(g, Qt::Key_Return); };
+  using cells_t = std::array<std::int32_t, 16>;
+  struct case_t {
+    const char* what;
+    std::function<void()> act;
+    cells_t want;
+  };
+  const case_t cases[] = {
+      {"SET TO 0 on all", [&] { select(1, 16); answer_dialog(p, 0, 0, false); enter(); }, {}},
+      {"ADD/SUB 10 spread from cell 8",
+       [&] { select(8, 8); answer_dialog(p, 1, 10, true); enter(); },
+       {0, 0, 0, 0, 1, 2, 5, 10, 5, 2, 1, 0, 0, 0, 0, 0}},
+      {"ADD/SUB -5 spread from cells 1..2",
+       [&] { select(1, 2); answer_dialog(p, 1, -5, true); enter(); },
+       {-5, -5, -2, -1, 1, 2, 5, 10, 5, 2, 1, 0, 0, 0, 0, 0}},
+      {"ADD/SUB 0 does nothing", [&] { select(1, 16); answer_dialog(p, 1, 0, false); enter(); },
+       {-5, -5, -2, -1, 1, 2, 5, 10, 5, 2, 1, 0, 0, 0, 0, 0}},
+      {"ADD/SUB BY % 10 on cells 12..13", [&] { select(12, 13); answer_dialog(p, 2, 10, false); enter(); },
+       {-5, -5, -2, -1, 1, 2, 5, 10, 5, 2, 1, 4, 4, 0, 0, 0}},
+      {"Shift and main minus on all",
+       [&] { select(1, 16); QTest::keyClick(g, Qt::Key_Minus, Qt::ShiftModifier); },
+       {-10, -10, -7, -6, -4, -3, 0, 5, 0, -3, -4, -1, -1, -5, -5, -5}},
+      {"numeric-pad plus on 14..16",
+       [&] { select(14, 16); QTest::keyClick(g, Qt::Key_Plus, Qt::KeypadModifier); },
+       {-10, -10, -7, -6, -4, -3, 0, 5, 0, -3, -4, -1, -1, -4, -4, -4}},
+      {"+5 button on 1..2", [&] { select(1, 2); p.ButtonPlus5->click(); },
+       {-5, -5, -7, -6, -4, -3, 0, 5, 0, -3, -4, -1, -1, -4, -4, -4}},
+      {"-1 button on 3", [&] { select(3, 3); p.ButtonMinus1->click(); },
+       {-5, -5, -8, -6, -4, -3, 0, 5, 0, -3, -4, -1, -1, -4, -4, -4}},
+      {"graph click at 3.7 ms, 12.9 %",
+       [&] {
+         const spoint2d_t s = p.map_2d.correction_plot.to_screen(rpoint2d_t(3.7L, 12.9L));
+         QTest::mouseClick(p.PaintBoxMapowanie, Qt::LeftButton, {}, QPoint(s.x(), s.y()));
+       },
+       {-5, -5, -8, 12, -4, -3, 0, 5, 0, -3, -4, -1, -1, -4, -4, -4}},
+      {"graph click at -44 % gives -40",
+       [&] {
+         const spoint2d_t s = p.map_2d.correction_plot.to_screen(rpoint2d_t(3.7L, -44L));
+         QTest::mouseClick(p.PaintBoxMapowanie, Qt::LeftButton, {}, QPoint(s.x(), s.y()));
+       },
+       {-5, -5, -8, -40, -4, -3, 0, 5, 0, -3, -4, -1, -1, -4, -4, -4}},
+  };
+  // The graph has been painted once, so that its transform is known.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.map_2d.correction_plot.scale_x != 0; }, 30000));
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    const cells_t before = map_cells();
+    sim->clear_frames();
+    c.act();
+    EXPECT_EQ(map_cells(), c.want);
+    for (int i = 0; i < 16; ++i)
+      EXPECT_EQ(g->cells(i, 1), QString::fromStdString(platform::format_float("+#0;-#0;0", c.want[i]))) << i;
+    // Each changed cell cost one write frame; unchanged cells none.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      for (unsigned i = 1; i <= 16; ++i)
+        if (sim_cell(sim->image(), map_base + i) != c.want[i - 1]) return false;
+      return true;
+    }, 30000));
+    const auto log = sim->frames();
+    for (unsigned i = 1; i <= 16; ++i)
+      EXPECT_EQ(byte_writes(log, map_base + i).size(), before[i - 1] != c.want[i - 1] ? 1u : 0u) << i;
+  }
+  expect_controller_has_our_image();
+}
+
+// "calculate map": the question with the proposal on show; No writes nothing,
+// Yes clears the learned gas samples and then writes the proposal.
+TEST_F(MappingPage, ACalculatedMapIsWrittenOnlyAfterYes) {
+  start_sim();
+  TMainForm& w = open_connected();
+  mapping_page_t& p = page_of(w);
+  set_plain_axis(w);
+  answer_dialog(p, 0, 0, false);
+  p.StringGridMapa2D->setSelection({0, 1, 15, 1});
+  QTest::keyClick(p.StringGridMapa2D, Qt::Key_Return);  // a zero map to start from
+  // Bin 9 (0.306 bar) 4.0 ms on petrol, 5.0 on gas; bins 12 and 20 likewise.
+  learn(9, 4.0L, 5.0L);
+  learn(12, 6.0L, 6.6L);
+  learn(20, 8.0L, 9.0L);
+  const std::optional<map_proposal_t> want = calculate_map(map_calc_input_from_link());
+  ASSERT_TRUE(want);
+  bool shown_with_proposal = false;
+  struct presenter_t final : platform::msgbox_presenter_t {
+    answering_presenter_t& inner;
+    std::function<void()> on_show;
+    presenter_t(answering_presenter_t& i, std::function<void()> f) : inner(i), on_show(std::move(f)) {}
+    std::int32_t show(const std::string& c, const std::string& t, std::uint32_t s) override {
+      on_show();
+      return inner.show(c, t, s);
+    }
+  } presenter(boxes, [&] { shown_with_proposal = p.map_2d.proposal_ready; });
+  platform::set_msgbox_presenter(&presenter);
+
+  sim->clear_frames();
+  boxes.answers = {7};
+  p.ButtonCallculateMap->click();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "Calculating map");
+  EXPECT_EQ(boxes.shown[0].style, platform::mb_yesno | platform::mb_iconwarning);
+  EXPECT_TRUE(shown_with_proposal);
+  EXPECT_FALSE(p.map_2d.proposal_ready);
+  wait_poll_ticks(w, 2);
+  EXPECT_TRUE(frames_of_command(0x5C).empty());
+  for (unsigned i = 1; i <= 16; ++i) EXPECT_TRUE(byte_writes(sim->frames(), map_base + i).empty()) << i;
+  EXPECT_TRUE(drv::has_mapping_sample(drv::mapping_table_index(9, 0), false));
+
+  sim->clear_frames();
+  boxes.answers = {6};
+  p.ButtonCallculateMap->click();
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  for (unsigned i = 1; i <= 16; ++i)
+    EXPECT_EQ(drv::get_map_correction(i), static_cast<std::int32_t>((*want)[i])) << i;
+  EXPECT_FALSE(drv::has_mapping_sample(drv::mapping_table_index(9, 0), false));
+  EXPECT_TRUE(drv::has_mapping_sample(drv::mapping_table_index(9, 0), true));
+  expect_controller_has_our_image();
+  // The controller forgot its gas samples before the first cell was written.
+  const auto log = sim->frames();
+  const auto clear = std::find_if(log.begin(), log.end(), [](const frame_t& f) { return f.bytes[0] == 0x5C; });
+  ASSERT_NE(clear, log.end());
+  for (unsigned i = 1; i <= 16; ++i)
+    for (const frame_t& f : byte_writes(log, map_base + i)) EXPECT_GT(f.t_us, clear->t_us) << i;
+  platform::set_msgbox_presenter(&boxes);
+}
+
+// The 16 x 8 map: presets, smoothing, the value dialog's spreading and the
+// step buttons, each checked in the controller's image.
+TEST_F(MappingPage, EditsOfThe16x8MapReachTheController) {
+  start_sim();
+  TMainForm& w = open_connected();
+  mapping_page_t& p = page_of(w);
+  press(Qt::Key_F5);
+  TStringGrid* g = p.StringGridMapa;
+  const auto adv = [] {
+    std::array<std::array<std::int32_t, 8>, 16> v{};
+    for (unsigned r = 1; r <= 16; ++r)
+      for (unsigned c = 1; c <= 8; ++c) v[r - 1][c - 1] = drv::get_adv_map_correction(r, c);
+    return v;
+  };
+  const auto controller_has = [&] {
+    const auto image = sim->image();
+    const auto ours = adv();
+    for (unsigned r = 1; r <= 16; ++r)
+      for (unsigned c = 1; c <= 8; ++c)
+        if (sim_cell(image, adv_map_base + (r - 1) * 8 + (c - 1)) != ours[r - 1][c - 1]) return false;
+    return true;
+  };
+
+  // "LOW FLOW", then the list shows its title again.
+  p.ComboBoxMapReset->setCurrentIndex(1);
+  const adv_map_preset_t* low = adv_map_preset(1);
+  ASSERT_NE(low, nullptr);
+  for (unsigned r = 1; r <= 16; ++r)
+    for (unsigned c = 1; c <= 8; ++c)
+      EXPECT_EQ(drv::get_adv_map_correction(r, c), low->percent[r - 1][c - 1]) << r << "," << c;
+  EXPECT_EQ(p.ComboBoxMapReset->currentIndex(), 0);
+  ASSERT_TRUE(QTest::qWaitFor(controller_has, 30000));
+
+  // "0", then +40 on one cell away from the edges, then smoothing.
+  p.ComboBoxMapReset->setCurrentIndex(5);
+  g->setSelection({4, 8, 4, 8});
+  answer_dialog(p, 0, 40, false);
+  QTest::keyClick(g, Qt::Key_Return);
+  sim->clear_frames();
+  p.ButtonMapSmooth->click();
+  auto m = adv();
+  EXPECT_EQ(m[7][3], 36);
+  for (int dr = -2; dr <= 2; ++dr)
+    for (int dc = -2; dc <= 2; ++dc) {
+      const int ring = std::max(std::abs(dr), std::abs(dc));
+      const bool corner = std::abs(dr) == 2 && std::abs(dc) == 2;
+      const int want = ring == 0 ? 36 : ring == 1 ? 4 : corner ? 0 : 1;
+      EXPECT_EQ(m[7 + dr][3 + dc], want) << dr << "," << dc;
+    }
+  ASSERT_TRUE(QTest::qWaitFor(controller_has, 30000));
+  // Only the 21 changed cells were sent.
+  std::size_t writes = 0;
+  const auto log = sim->frames();
+  for (unsigned k = 0; k < 128; ++k) writes += byte_writes(log, adv_map_base + k).size();
+  EXPECT_EQ(writes, 21u);
+
+  // ADD/SUB -10 spread from one cell in the zero map: -10, -5, -2, -1 rings.
+  p.ComboBoxMapReset->setCurrentIndex(5);
+  g->setSelection({4, 8, 4, 8});
+  answer_dialog(p, 1, -10, true);
+  QTest::keyClick(g, Qt::Key_Return);
+  m = adv();
+  for (int r = 1; r <= 16; ++r)
+    for (int c = 1; c <= 8; ++c) {
+      const int ring = std::max(std::abs(r - 8), std::abs(c - 4));
+      const int want = ring == 0 ? -10 : ring == 1 ? -5 : ring == 2 ? -2 : ring == 3 ? -1 : 0;
+      EXPECT_EQ(m[r - 1][c - 1], want) << r << "," << c;
+    }
+
+  // The step buttons and keys on a selection that takes in the headers
+  // (column 0, row 0): only map cells are written.
+  g->setSelection({1, 1, 2, 2});
+  p.ButtonInc5->click();
+  EXPECT_EQ(adv()[0][0], 5);
+  EXPECT_EQ(adv()[1][1], 5);
+  QTest::keyClick(g, Qt::Key_Minus, Qt::KeypadModifier);
+  EXPECT_EQ(adv()[0][0], 4);
+  ASSERT_TRUE(QTest::qWaitFor(controller_has, 30000));
+  expect_controller_has_our_image();
+}
+
+// The axis-edit mode: one mode for both sheets; the presets fill the headers
+// and leaving the mode stores them and clears the learned grids; a replaced
+// image leaves the mode without storing anything.
+TEST_F(MappingPage, AxisEditModeStoresThePresetBreakpoints) {
+  start_sim();
+  TMainForm& w = open_connected();
+  mapping_page_t& p = page_of(w);
+  // A controller with a known rpm signal (the test image's byte is none).
+  drv::set_rpm_type(2);
+  press(Qt::Key_F5);
+  p.CheckBoxModPchar->click();
+  EXPECT_TRUE(p.axis_edit);
+  EXPECT_TRUE(p.CheckBoxMap2DModCharPt->isChecked());
+  EXPECT_EQ(p.StringGridMapa->fixedRows(), 0);
+  EXPECT_EQ(p.StringGridMapa->fixedCols(), 0);
+  EXPECT_EQ(p.StringGridMapa2D->fixedRows(), 0);
+  EXPECT_FALSE(p.PaintBoxMap2Din3D->isVisibleTo(p.PanelMapAdj));
+  EXPECT_FALSE(p.ButtonCallculateMap->isVisibleTo(p.PanelMapowaniePrzyciski));
+  EXPECT_TRUE(p.ComboBoxRpmDefs->isVisibleTo(p.PanelMapAdj));
+  EXPECT_TRUE(p.ComboBoxMap2DInjTDefs->isVisibleTo(p.PanelMapowaniePrzyciski));
+
+  const inj_time_preset_t* inj = inj_time_preset(8);  // "1.0-16"
+  const rpm_preset_t* rpm = rpm_preset(8);            // "1000-8000"
+  ASSERT_TRUE(inj && rpm);
+  p.ComboBoxInjTdefs->setCurrentIndex(8);
+  p.ComboBoxRpmDefs->setCurrentIndex(8);
+  EXPECT_EQ(p.ComboBoxMap2DInjTDefs->currentIndex(), 8);
+  EXPECT_EQ(p.StringGridMapa2D->cells(15, 0), QString("16.0"));
+  EXPECT_EQ(p.StringGridMapa->cells(0, 16), QString("16.0"));
+  EXPECT_EQ(p.StringGridMapa->cells(8, 0), QString("8000"));
+
+  // A replaced image drops what was typed.
+  sim->clear_frames();
+  w.priv->change_mask |= change_bit::image_replaced;
+  w.update_all();
+  EXPECT_FALSE(p.axis_edit);
+  EXPECT_FALSE(p.CheckBoxModPchar->isChecked());
+  wait_poll_ticks(w, 2);
+  EXPECT_TRUE(frames_of_command(0x5D).empty());
+  EXPECT_NE(p.StringGridMapa->cells(8, 0), QString("8000"));
+
+  // Typed again, and stored on leaving the mode.
+  p.CheckBoxMap2DModCharPt->click();
+  ASSERT_TRUE(p.axis_edit);
+  p.ComboBoxInjTdefs->setCurrentIndex(8);
+  p.ComboBoxRpmDefs->setCurrentIndex(8);
+  sim->clear_frames();
+  p.CheckBoxModPchar->click();
+  EXPECT_FALSE(p.axis_edit);
+  for (unsigned i = 1; i <= 16; ++i)
+    EXPECT_NEAR(static_cast<double>(drv::get_inj_time_axis(i)), static_cast<double>(inj->ms[i - 1]), 0.05) << i;
+  for (unsigned c = 1; c <= 8; ++c) EXPECT_NEAR(drv::get_rpm_axis(c), rpm->rpm[c - 1], 10.0) << c;
+  EXPECT_EQ(p.StringGridMapa->fixedRows(), 1);
+  EXPECT_EQ(p.StringGridMapa->cells(0, 16), QString("16.0"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !frames_of_command(0x5E).empty(); }, 30000));
+  EXPECT_FALSE(frames_of_command(0x5D).empty());
+  expect_controller_has_our_image();
 }
 
 // ---------------------------------------------------------------------------
