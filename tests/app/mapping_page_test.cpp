@@ -26,6 +26,8 @@
 #include "link/learned.h"
 #include "link/map_axes.h"
 #include "link/params.h"
+#include "link/readings.h"
+#include "link/drive_record.h"
 #include "mapping/adv_presets.h"
 #include "mapping/map_calc.h"
 #include "layout/widget_layout.h"
@@ -468,6 +470,86 @@ TEST_F(MappingPage, AxisEditModeStoresThePresetBreakpoints) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !frames_of_command(0x5E).empty(); }, 30000));
   EXPECT_FALSE(frames_of_command(0x5D).empty());
   expect_controller_has_our_image();
+}
+
+// ---------------------------------------------------------------------------
+// The graphs follow the live frames and a replayed drive.
+
+// Counts the paints a widget gets.
+struct paints_t : QObject {
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+TEST_F(MappingPage, GraphsFollowTheLiveFramesOfAnAnimatingController) {
+  start_sim();
+  sim->set_animate(true);
+  TMainForm& w = open_connected({1000, 768});
+  mapping_page_t& p = page_of(w);
+  paints_t big, small;
+  p.PaintBoxMapowanie->installEventFilter(&big);
+  p.PaintBoxMap2Din3D->installEventFilter(&small);
+  p.show_sheet(0);
+  wait_poll_ticks(w, 12);
+  // The trace holds the last ten live points, the newest the live reading.
+  ASSERT_EQ(p.map_23d.live_trace.size(), 10u);
+  const rpoint2d_t last = p.map_23d.live_trace.back();
+  EXPECT_DOUBLE_EQ(static_cast<double>(last.x()), static_cast<double>(drv::get_ref_inj_time(true)));
+  EXPECT_DOUBLE_EQ(static_cast<double>(last.y()), static_cast<double>(drv::get_manifold_pressure()));
+  EXPECT_EQ(p.live_inj_cell, drv::inj_time_cell_now(true, 1, true));
+  EXPECT_EQ(p.live_inj_row, std::min(p.live_inj_cell, 16));
+  EXPECT_EQ(p.live_rpm_col, drv::rpm_cell_now(false));
+  // The learned samples stream in with the frames.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !p.map_2d.petrol_table.samples.empty(); }, 60000));
+  // Every fresh frame repaints the shown graph (the other sheet's stays hidden).
+  const int painted = big.count;
+  wait_poll_ticks(w, 5);
+  EXPECT_GE(big.count - painted, 3);
+  EXPECT_EQ(p.map_2d.graph_bitmap.size(), p.PaintBoxMapowanie->size());
+  p.show_sheet(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return small.count > 0; }, 30000));
+  EXPECT_EQ(p.map_23d.graph_bitmap.size(), p.PaintBoxMap2Din3D->size());
+}
+
+TEST_F(MappingPage, GraphsFollowAReplayedDrive) {
+  start_sim();
+  sim->set_animate(true);
+  TMainForm& w = open_connected();
+  mapping_page_t& p = page_of(w);
+  // Record a short drive, then disconnect.
+  drv::drv_exp::clear();
+  for (int k = 0; k < 20; ++k) {
+    wait_poll_ticks(w, 1);
+    drv::drv_exp::capture();
+  }
+  w.MenuDisconnectClick();
+  ASSERT_FALSE(drv::is_online());
+  EXPECT_EQ(p.map_23d.live_trace.size(), 1u);  // the reset leaves the bottom corner alone
+  EXPECT_FALSE(p.ButtonCallculateMap->isEnabled());
+
+  // Play it: loaded and playing, the image left alone.
+  w.priv->trip_flags = trip_flag::loaded | trip_flag::playing | trip_flag::viz_only;
+  w.priv->trip_index = 0;
+  w.priv->change_mask |= change_bit::recording_loaded;
+  w.update_all();
+  EXPECT_TRUE(p.ButtonCallculateMap->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.priv->trip_index >= 12; }, 60000));
+  w.priv->trip_flags &= static_cast<std::uint8_t>(~trip_flag::playing);
+  const std::uint32_t shown = w.priv->trip_index - 1;
+  ASSERT_TRUE(drv::drv_exp::restore(shown, true));  // the blocks as the last replayed sample left them
+  ASSERT_EQ(p.map_23d.live_trace.size(), 10u);
+  EXPECT_DOUBLE_EQ(static_cast<double>(p.map_23d.live_trace.back().y()),
+                   static_cast<double>(drv::get_manifold_pressure()));
+  std::size_t learned = 0;
+  for (unsigned i = 0; i < 64; ++i) learned += drv::has_mapping_sample(i, true);
+  EXPECT_EQ(p.map_2d.petrol_table.samples.size(), learned);
+  // With a recording loaded the live point stands at the recorded reading.
+  const mapping_view_t view = mapping_view_from_link(true, p.live_inj_cell);
+  EXPECT_TRUE(view.live);
+  EXPECT_DOUBLE_EQ(static_cast<double>(view.manifold_pressure), static_cast<double>(drv::get_manifold_pressure()));
 }
 
 // ---------------------------------------------------------------------------
