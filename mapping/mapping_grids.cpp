@@ -162,7 +162,9 @@ void mapping_page_t::connect_handlers() {
 
   // The three settings, each on its spin's value-changed, change and exit.
   const auto spin = [&](TAbNumSpin* s, auto write) {
-    const auto f = guarded([s, write] { write(s->value()); });
+    const auto f = guarded([this, s, write] {
+      if (!settings_loading) write(s->value());
+    });
     connect(s, &TAbNumSpin::valueChanged, this, f);
     connect(s, &TAbNumSpin::changed, this, f);
     connect(s, &TAbNumSpin::exited, this, f);

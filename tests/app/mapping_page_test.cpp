@@ -35,6 +35,7 @@
 #include "readings/readings_page.h"
 #include "tests/app/main_window_fixture.h"
 #include "platform/float_format.h"
+#include "widgets/ab_controls.h"
 #include "widgets/edit.h"
 #include "widgets/string_grid.h"
 
@@ -176,6 +177,25 @@ TEST_F(MappingPage, MenusAndWelcomeButtonsOpenTheirSheet) {
 
 // ---------------------------------------------------------------------------
 // What the edits send.
+
+// Connecting and showing both sheets writes none of the page's settings,
+// even where the image holds them beyond what the spins show (the test
+// image's main enrichment, idle correction and work pressure all are).
+TEST_F(MappingPage, ShowingThePageWritesNoneOfItsSettings) {
+  start_sim();
+  const ecu_sim::param_image before = sim->image();
+  TMainForm& w = open_connected();
+  press(Qt::Key_F5);
+  press(Qt::Key_F4);
+  wait_poll_ticks(w, 3);
+  EXPECT_EQ(page_of(w).AbNumSpinWzbogacenieGlowne->value(), 50);  // held to the spin's limit
+  const auto image = sim->image();
+  for (const unsigned word : {0x154u, 0x13Au, 0x164u}) {  // enrichment, idle correction, work pressure
+    for (const frame_t& f : sim->frames())
+      EXPECT_FALSE(f.bytes[0] == (0xD1 | ((word / 2) >> 8)) && f.bytes[1] == ((word / 2) & 0xFF)) << std::hex << word;
+    EXPECT_EQ(std::pair(image[word], image[word + 1]), std::pair(before[word], before[word + 1])) << std::hex << word;
+  }
+}
 
 // The value dialog as the user answers it: action, value, Modify Neighbours, OK.
 void answer_dialog(mapping_page_t& p, int action, int value, bool neighbours) {
