@@ -7,7 +7,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -263,12 +265,25 @@ TEST_F(MappingPage, EditsOfThe16CellMapReachTheController) {
          QTest::mouseClick(p.PaintBoxMapowanie, Qt::LeftButton, {}, QPoint(s.x(), s.y()));
        },
        {-5, -5, -8, 12, -4, -3, 0, 5, 0, -3, -4, -1, -1, -4, -4, -4}},
+      {"drag on the graph from 5.5 ms at 20 % to 7.5 ms at 30 %",
+       [&] {
+         const auto at = [&](long double ms, long double pct) {
+           const spoint2d_t s = p.map_2d.correction_plot.to_screen(rpoint2d_t(ms, pct));
+           return QPointF(s.x(), s.y());
+         };
+         QTest::mousePress(p.PaintBoxMapowanie, Qt::LeftButton, {}, at(5.5L, 20).toPoint());
+         QMouseEvent move(QEvent::MouseMove, at(7.5L, 30), p.PaintBoxMapowanie->mapToGlobal(at(7.5L, 30)),
+                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(p.PaintBoxMapowanie, &move);
+         QTest::mouseRelease(p.PaintBoxMapowanie, Qt::LeftButton, {}, at(7.5L, 30).toPoint());
+       },
+       {-5, -5, -8, 12, -4, 20, 0, 30, 0, -3, -4, -1, -1, -4, -4, -4}},
       {"graph click at -44 % gives -40",
        [&] {
          const spoint2d_t s = p.map_2d.correction_plot.to_screen(rpoint2d_t(3.7L, -44L));
          QTest::mouseClick(p.PaintBoxMapowanie, Qt::LeftButton, {}, QPoint(s.x(), s.y()));
        },
-       {-5, -5, -8, -40, -4, -3, 0, 5, 0, -3, -4, -1, -1, -4, -4, -4}},
+       {-5, -5, -8, -40, -4, 20, 0, 30, 0, -3, -4, -1, -1, -4, -4, -4}},
   };
   // The graph has been painted once, so that its transform is known.
   ASSERT_TRUE(QTest::qWaitFor([&] { return p.map_2d.correction_plot.scale_x != 0; }, 30000));
@@ -463,6 +478,25 @@ TEST_F(MappingPage, AxisEditModeStoresThePresetBreakpoints) {
   EXPECT_EQ(p.StringGridMapa2D->cells(15, 0), QString("16.0"));
   EXPECT_EQ(p.StringGridMapa->cells(0, 16), QString("16.0"));
   EXPECT_EQ(p.StringGridMapa->cells(8, 0), QString("8000"));
+
+  // A header cell of the 16-cell grid opens its editor; what is typed there
+  // shows in the advanced grid's header too, and Enter opens no dialog.
+  p.hooks.show_modal = [](QDialog*) {
+    ADD_FAILURE() << "the value dialog opened in the axis-edit mode";
+    return 0;
+  };
+  p.show_sheet(0);
+  TStringGrid* g2 = p.StringGridMapa2D;
+  const TRect r = g2->cellRect(2, 0);
+  QTest::mouseClick(g2->viewport(), Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  ASSERT_NE(g2->inplaceEditor(), nullptr);
+  ASSERT_TRUE(g2->inplaceEditor()->isVisible());
+  g2->inplaceEditor()->selectAll();
+  QTest::keyClicks(g2->inplaceEditor(), "4.5");
+  QTest::keyClick(g2->inplaceEditor(), Qt::Key_Return);
+  EXPECT_EQ(g2->cells(2, 0), QString("4.5"));
+  EXPECT_EQ(p.StringGridMapa->cells(0, 3), QString("4.5"));
+  p.show_sheet(1);
 
   // A replaced image drops what was typed.
   sim->clear_frames();
