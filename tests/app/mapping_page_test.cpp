@@ -154,6 +154,45 @@ TEST_F(MappingPage, EveryControlStandsWhereItsRowPutsItAtTheDesignSize) {
   EXPECT_NEAR(static_cast<double>(small.v().out()[1]), 73, 1e-9);
 }
 
+// At a client of 1000 x 768 every value scales with its own ratio, the
+// flagged channels with the smaller one.
+TEST_F(MappingPage, TheGraphStreamsScaleWithTheWindow) {
+  TMainForm& w = open_window();
+  const QSize extra = w.size() - w.PanelAll->size();
+  w.resize(QSize(1000, 768) + extra);
+  w.CheckBoxShowWelcomeScr->click();
+  press(Qt::Key_F4);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->size() == QSize(1000, 768); }, 30000));
+  auto& layout = w.priv->main_form.layout;
+  QWidget* box = w.TabAdjustment->findChild<QWidget*>("PaintBoxMapowanie");
+  const auto* body = layout.body_of(box);
+  ASSERT_NE(body, nullptr);
+  EXPECT_NEAR(static_cast<double>(body->streams.h().out()[1]), 896.89, 0.01);
+  EXPECT_NEAR(static_cast<double>(body->streams.v().out()[1]), 466.33, 0.01);
+  const auto& plot = layout[box].named("Settings");
+  struct out_t {
+    bool horizontal;
+    std::size_t channel;
+    double want;
+  };
+  for (const out_t& o : {out_t{true, 0, 49.69}, out_t{false, 0, 22.05}, out_t{true, 1, 791.30},
+                         out_t{false, 1, 402.38}, out_t{true, 2, 13.23}, out_t{true, 11, 7.72},
+                         out_t{true, 9, 33.07}}) {
+    const auto& s = o.horizontal ? plot.h() : plot.v();
+    EXPECT_NEAR(static_cast<double>(s.out()[o.channel]), o.want, 0.01) << o.horizontal << " " << o.channel;
+  }
+  const auto& legend = layout[box].named("LegendCor-");
+  EXPECT_NEAR(static_cast<double>(legend.h().out()[0]), 62.11, 0.01);
+  EXPECT_NEAR(static_cast<double>(legend.h().out()[1]), 186.34, 0.01);
+  EXPECT_NEAR(static_cast<double>(legend.v().out()[1]), 99.22, 0.01);
+  EXPECT_NEAR(static_cast<double>(legend.h().out()[2]), 198.76, 0.01);
+  EXPECT_NEAR(static_cast<double>(legend.v().out()[2]), 115.75, 0.01);
+  auto* g2 = w.TabAdjustment->findChild<TStringGrid*>("StringGridMapa2D");
+  EXPECT_EQ(std::pair(g2->defaultColWidth(), g2->defaultRowHeight()), std::pair(39, 24));
+  EXPECT_EQ(font_height(g2), 17);
+  EXPECT_EQ(grid_outline_width(g2), 4);
+}
+
 // F4 and the mapping item open the mapping sheet, F5 and the advanced map item
 // the advanced sheet; so do the welcome page's two buttons.
 TEST_F(MappingPage, MenusAndWelcomeButtonsOpenTheirSheet) {
