@@ -653,9 +653,40 @@ TEST_F(MappingPage, ScreenshotsOfBothSheets) {
   sim->set_animate(true);
   TMainForm& w = open_connected({1000, 768});
   mapping_page_t& p = page_of(w);
-  // Learned samples enough for both fits, and a proposal on show.
-  for (unsigned b = 4; b < 30; ++b) learn(b, 1.5L + b * 0.3L, 1.4L + b * 0.33L);
+  // A controller as a fitter meets it: sane axes, a set-up map, settings
+  // inside the spins' ranges.
+  drv::set_rpm_type(2);
+  const inj_time_preset_t* inj = inj_time_preset(6);
+  const rpm_preset_t* rpm = rpm_preset(6);
+  for (unsigned i = 1; i <= 16; ++i) drv::set_inj_time_axis(i, static_cast<double>(inj->ms[i - 1]));
+  for (unsigned c = 1; c <= 8; ++c) drv::set_rpm_axis(c, rpm->rpm[c - 1]);
+  const std::int32_t map[16] = {14, 12, 10, 8, 7, 6, 5, 4, 4, 3, 2, 2, 1, 0, -1, -2};
+  for (unsigned i = 1; i <= 16; ++i) drv::set_map_correction(i, map[i - 1]);
+  drv::set_main_enrichment(5);
+  drv::set_main_offset(0.2);
+  drv::set_work_pressure(1.1);
+  p.ComboBoxMapReset->setCurrentIndex(2);  // "MEDIUM FLOW"
+  w.priv->change_mask |= change_bit::image_replaced;
+  w.update_all();
+  // Learned samples enough for both fits; then the learned table holds still
+  // while the live point goes on moving.
+  for (unsigned b = 4; b < 30; ++b) learn(b, 1.2L + b * 0.3L, 1.3L + b * 0.34L);
   ASSERT_TRUE(QTest::qWaitFor([&] { return p.map_2d.petrol_fit_ok && p.map_2d.gas_fit_ok; }, 60000));
+
+  // The question of "calculate map", pictured while it is open.
+  struct presenter_t final : platform::msgbox_presenter_t {
+    TMainForm& w;
+    explicit presenter_t(TMainForm& f) : w(f) {}
+    std::int32_t show(const std::string&, const std::string&, std::uint32_t) override {
+      page_of(w).PaintBoxMapowanie->repaint();
+      w.grab().save(QString(TALVOR_SCREENSHOT_DIR) + "/mapping_proposal_1000x768.png");
+      return 7;
+    }
+  } presenter(w);
+  platform::set_msgbox_presenter(&presenter);
+  p.ButtonCallculateMap->click();
+  platform::set_msgbox_presenter(&boxes);
+
   for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
     const QSize extra = w.size() - w.PanelAll->size();
     w.resize(size + extra);
@@ -663,6 +694,8 @@ TEST_F(MappingPage, ScreenshotsOfBothSheets) {
     for (int sheet = 0; sheet < 2; ++sheet) {
       p.show_sheet(sheet);
       wait_poll_ticks(w, 3);
+      // The pointer over the graph shows its readout.
+      if (sheet == 0) p.PaintBoxMapowanieMouseMove(p.PaintBoxMapowanie->width() / 3, p.PaintBoxMapowanie->height() / 3);
       QCoreApplication::sendPostedEvents();
       const QString name = QString("/mapping_%1x%2_%3.png").arg(size.width()).arg(size.height()).arg(sheet);
       EXPECT_TRUE(w.grab().save(QString(TALVOR_SCREENSHOT_DIR) + name));
