@@ -8,6 +8,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <memory>
 
 #include "layout/widget_layout.h"
 #include "link/curve_maps.h"
@@ -137,7 +138,8 @@ void mapping_page_t::attach_popups() {
 }
 
 void mapping_page_t::connect_handlers() {
-  const auto guarded = [this](auto f) { return [this, f](auto&&...) { hooks.run([&] { f(); }); }; };
+  // A handler held while a link operation waits runs later: it keeps copies.
+  const auto guarded = [this](auto f) { return [this, f](auto&&...) { hooks.run([f] { f(); }); }; };
   const auto button = [&](QPushButton* b, auto f) { connect(b, &QPushButton::clicked, this, guarded(f)); };
   button(ButtonCallculateMap, [this] { ButtonCallculateMapClick(); });
   button(ButtonMapowanieSmooth, [this] { ButtonMapowanieSmoothClick(); });
@@ -177,13 +179,20 @@ void mapping_page_t::connect_handlers() {
   // pointer bookkeeping do not reach the link.
   for (TStringGrid* grid : {StringGridMapa2D, StringGridMapa}) {
     const bool two_d = grid == StringGridMapa2D;
+    // The key handlers may change or consume the key; a handler held while
+    // a link operation waits works on its own copy, which nobody reads.
     grid->onKeyPress = [this, two_d](QObject*, char16_t& key) {
-      hooks.run([&] { two_d ? StringGridMapa2DKeyPress(key) : StringGridMapaKeyPress(key); });
+      const auto k = std::make_shared<char16_t>(key);
+      hooks.run([this, two_d, k] { two_d ? StringGridMapa2DKeyPress(*k) : StringGridMapaKeyPress(*k); });
+      key = *k;
     };
     grid->onKeyUp = [this, two_d](QObject*, std::uint16_t& key, TShiftState shift) {
-      hooks.run([&] {
-        two_d ? StringGridMapa2DKeyUp(key, (shift & ssShift) != 0) : StringGridMapaKeyUp(key, (shift & ssShift) != 0);
+      const auto k = std::make_shared<std::uint16_t>(key);
+      const bool shifted = (shift & ssShift) != 0;
+      hooks.run([this, two_d, k, shifted] {
+        two_d ? StringGridMapa2DKeyUp(*k, shifted) : StringGridMapaKeyUp(*k, shifted);
       });
+      key = *k;
     };
     grid->onClick = [this, two_d](QObject*) { two_d ? StringGridMapa2DClick() : StringGridMapaClick(); };
     grid->onSetEditText = [this, two_d](QObject*, std::int32_t col, std::int32_t row, const QString& text) {
@@ -212,29 +221,30 @@ void mapping_page_t::connect_handlers() {
 }
 
 bool mapping_page_t::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == PaintBoxMapowanie) {
-    const auto* m = static_cast<QMouseEvent*>(e);
-    switch (e->type()) {
-      case QEvent::MouseButtonPress:
-        if (m->button() == Qt::LeftButton) graph_dragging = true;
-        hooks.run([&] {
-          PaintBoxMapowanieMouseDown(m->button() == Qt::LeftButton, m->position().toPoint().x(),
-                                     m->position().toPoint().y());
-        });
-        return true;
-      case QEvent::MouseMove:
-        hooks.run([&] {
-          const QPoint p = m->position().toPoint();
-          PaintBoxMapowanieMouseMove(p.x(), p.y());
-          // Dragging with the left button held draws the map cell by cell.
-          if (graph_dragging && (m->buttons() & Qt::LeftButton)) PaintBoxMapowanieMouseDown(true, p.x(), p.y());
-        });
-        return true;
-      case QEvent::MouseButtonRelease:
-        graph_dragging = false;
-        return true;
-      default: break;
+  if (watched != PaintBoxMapowanie) return QObject::eventFilter(watched, e);
+  const auto* m = static_cast<QMouseEvent*>(e);
+  switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+      const bool left = m->button() == Qt::LeftButton;
+      const QPoint at = m->position().toPoint();
+      if (left) graph_dragging = true;
+      hooks.run([this, left, at] { PaintBoxMapowanieMouseDown(left, at.x(), at.y()); });
+      return true;
     }
+    case QEvent::MouseMove: {
+      const QPoint at = m->position().toPoint();
+      // Dragging with the left button held sets the map cell by cell.
+      const bool drag = graph_dragging && (m->buttons() & Qt::LeftButton);
+      hooks.run([this, at, drag] {
+        PaintBoxMapowanieMouseMove(at.x(), at.y());
+        if (drag) PaintBoxMapowanieMouseDown(true, at.x(), at.y());
+      });
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      graph_dragging = false;
+      return true;
+    default:
+      return QObject::eventFilter(watched, e);
   }
-  return QObject::eventFilter(watched, e);
 }
