@@ -17,7 +17,7 @@ constexpr int max_search_steps = 4096;
 
 }  // namespace
 
-axis_limits_t inj_time_axis_limits(long double tick_ms) { return {0, max_ticks * tick_ms}; }
+axis_limits_t inj_time_axis_limits(long double tick_ms) { return {0, max_ticks * tick_ms, tick_ms}; }
 
 axis_limits_t inj_time_axis_limits() { return inj_time_axis_limits(drv::inj_tick_ms[0]); }
 
@@ -30,18 +30,20 @@ axis_limits_t rpm_axis_limits() {
   // The lowest rpm whose count fits, from the rpm the largest count reads as.
   std::uint32_t lo = drv::count_to_rpm(max_rpm_count, type);
   for (int i = 0; i < max_search_steps && !fits(lo); ++i) lo += rpm_grain;
-  if (!fits(lo)) return {0, static_cast<long double>(std::numeric_limits<std::uint32_t>::max())};
+  if (!fits(lo)) return {0, static_cast<long double>(std::numeric_limits<std::uint32_t>::max()), 0};
   // The highest: count 1 reads as the top; walk down to one that stores.
   std::uint32_t hi = drv::count_to_rpm(1, type);
   hi -= hi % rpm_grain;
   for (int i = 0; i < max_search_steps && hi > lo && !fits(hi); ++i) hi -= rpm_grain;
-  return {static_cast<long double>(lo), static_cast<long double>(std::max(hi, lo))};
+  return {static_cast<long double>(lo), static_cast<long double>(std::max(hi, lo)), 0};
 }
 
 long double inj_breakpoint_to_store(std::string_view text, long double previous, const axis_limits_t& limits) {
   long double x = platform::parse_float_or(text, previous);
   x = std::clamp(x, limits.lo, limits.hi);
-  return previous > x ? previous : x;
+  if (previous > x) x = previous;
+  if (limits.grain > 0 && x < previous + limits.grain / 2) x = previous + limits.grain / 2;
+  return x;
 }
 
 std::uint32_t rpm_breakpoint_to_store(std::string_view text, std::uint32_t previous, const axis_limits_t& limits) {

@@ -19,8 +19,13 @@ constexpr long double max_lines = 1000;
 std::vector<std::int32_t> whole_range(long double first, long double last) {
   std::vector<std::int32_t> out;
   if (!std::isfinite(static_cast<double>(first)) || !std::isfinite(static_cast<double>(last))) return out;
+  // Whole numbers beyond 32 bits mean nothing on a graph.
+  first = std::clamp(first, -2147483648.0L, 2147483647.0L);
+  last = std::clamp(last, -2147483648.0L, 2147483647.0L);
   first = std::max(first, last - max_lines);
-  for (long double k = first; k <= last; k += 1) out.push_back(static_cast<std::int32_t>(k));
+  for (auto k = static_cast<std::int64_t>(first); k <= static_cast<std::int64_t>(last); ++k) {
+    out.push_back(static_cast<std::int32_t>(k));
+  }
   return out;
 }
 

@@ -12,7 +12,6 @@ namespace {
 
 // Only bins above this pressure say anything about the mixture under load.
 constexpr long double min_bin_pressure = 0.25L;
-constexpr int smooth_passes = 7;
 // Step toward the neighbours' mean by the whole part of the distance.
 constexpr std::array<int, 17> smooth_steps{0, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 5, 5, 5, 6};
 
@@ -47,7 +46,7 @@ float bin_factor(long double p) {
   return 0.85f;
 }
 
-std::optional<map_proposal_t> calculate_map(const map_calc_input_t& in) {
+map_cell_changes_t map_cell_changes(const map_calc_input_t& in) {
   std::array<long double, learned_table_t::bins> corr{};
   std::array<std::int32_t, learned_table_t::bins> cell{};
   std::array<std::int32_t, 16> sum{};
@@ -87,11 +86,15 @@ std::optional<map_proposal_t> calculate_map(const map_calc_input_t& in) {
   for (int k = 0; k < 16; ++k) {
     if (sum[k] != 0) sum[k] /= count[k];
   }
-  if (qualified < 2) return std::nullopt;
+  return map_cell_changes_t{sum, qualified};
+}
 
+std::optional<map_proposal_t> calculate_map(const map_calc_input_t& in) {
+  const map_cell_changes_t changes = map_cell_changes(in);
+  if (changes.qualified < 2) return std::nullopt;
   map_proposal_t proposal{};
   for (int k = 0; k < 16; ++k) {
-    const long double v = static_cast<long double>(in.current[k]) + sum[k];
+    const long double v = static_cast<long double>(in.current[k]) + changes.change[k];
     proposal[k + 1] = clamp(v, in.map_min, in.map_max);
   }
   smooth_map_2d(std::span<long double, 16>(proposal.data() + 1, 16));
@@ -100,10 +103,10 @@ std::optional<map_proposal_t> calculate_map(const map_calc_input_t& in) {
   return proposal;
 }
 
-void smooth_map_2d(std::span<long double, 16> v) {
+void smooth_map_2d(std::span<long double, 16> v, int passes) {
   // 1/3 rounded to double, as the mean has always been formed.
   const long double third = static_cast<long double>(1.0 / 3.0);
-  for (int pass = 0; pass < smooth_passes; ++pass) {
+  for (int pass = 0; pass < passes; ++pass) {
     for (int i = 0; i < 16; ++i) {
       long double m;
       if (i == 0) {

@@ -31,13 +31,23 @@ map_calc_input_t map_calc_input_from_link();
 // The factor of a bin by its mean petrol time (single-precision table values).
 float bin_factor(long double petrol_ms);
 
+// What the learned bins propose per cell, before the current map is added:
+// each qualifying bin's correction summed into its gas-side cell with
+// truncation at every step, then divided by the cell's bin count
+// (truncating); and how many bins qualified.
+struct map_cell_changes_t {
+  std::array<std::int32_t, 16> change{};
+  int qualified = 0;
+};
+map_cell_changes_t map_cell_changes(const map_calc_input_t& in);
+
 // The proposal, limited to map_min..map_max and smoothed; nothing when fewer
 // than two bins above 0.25 bar have both fuels learned.
 std::optional<map_proposal_t> calculate_map(const map_calc_input_t& in);
 
 // Seven in-place passes that pull each cell toward its neighbours' mean by a
 // whole step from a fixed table.
-void smooth_map_2d(std::span<long double, 16> values);
+void smooth_map_2d(std::span<long double, 16> values, int passes = 7);
 
 // One cell write of a 16-cell map: set or add `operand` to `cell` (1..16).
 struct map_cell_write_t {

@@ -24,17 +24,21 @@ void init_curve_x(plot2d_t& plot) {
 
 QRgb bgr_to_qrgb(std::uint32_t c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-void map_2d_t::init(std::int32_t map_min) {
+void map_2d_t::init_plots(std::int32_t map_min) {
   correction_plot.resize(correction_points);
   correction_plot.set_world_min(rpoint2d_t(0, map_min - correction_margin));
+  init_curve_x(samples_plot);
+  samples_plot.set_world_min(rpoint2d_t(0, samples_floor));
+}
+
+void map_2d_t::init(std::int32_t map_min) {
+  init_plots(map_min);
   legend_blend = 0.6L;
   petrol_table.fit_term_count = gas_table.fit_term_count = 4;
   petrol_table.fit_min_points = gas_table.fit_min_points = 15;
   petrol_table.clear();
   gas_table.clear();
   fit_tick_count = 1;
-  init_curve_x(samples_plot);
-  samples_plot.set_world_min(rpoint2d_t(0, samples_floor));
   colors = mapping_colors_t{};
 }
 

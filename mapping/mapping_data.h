@@ -64,6 +64,8 @@ struct map_2d_t {
   // As the part's init: plots sized with their world minima and curve x,
   // tables cleared, fit settings 4 and 15, colours, fit count 1.
   void init(std::int32_t map_min = -40);
+  // Only the two plots' points and world minima (part of init).
+  void init_plots(std::int32_t map_min = -40);
   // After a disconnection: both fits invalid, tables empty, no proposal.
   void reset();
   // One tick with fresh data: the tables refilled from `learned`, and every
