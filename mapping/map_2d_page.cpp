@@ -160,7 +160,10 @@ void mapping_page_t::StringGridMapa2DSetEditText(std::int32_t col, std::int32_t 
 
 void mapping_page_t::PaintBoxMapowanieMouseDown(bool left, int x, int y) {
   if (!left) return;
-  const rpoint2d_t w = map_2d.correction_plot.to_world(x, y);
+  graph_click_at(map_2d.correction_plot.to_world(x, y));
+}
+
+void mapping_page_t::graph_click_at(const rpoint2d_t& w) {
   const auto write = map_2d_graph_click(
       w, drv::get_inj_time_axis(17),
       [](long double ms) { return drv::find_inj_time_cell(static_cast<double>(ms), false); },

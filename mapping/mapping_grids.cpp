@@ -224,20 +224,24 @@ bool mapping_page_t::eventFilter(QObject* watched, QEvent* e) {
   if (watched != PaintBoxMapowanie) return QObject::eventFilter(watched, e);
   const auto* m = static_cast<QMouseEvent*>(e);
   switch (e->type()) {
+    // A press means the point of the graph it was made on: the world point
+    // is taken now, before a held handler would see a redrawn graph.
     case QEvent::MouseButtonPress: {
-      const bool left = m->button() == Qt::LeftButton;
+      if (m->button() != Qt::LeftButton) return true;
+      graph_dragging = true;
       const QPoint at = m->position().toPoint();
-      if (left) graph_dragging = true;
-      hooks.run([this, left, at] { PaintBoxMapowanieMouseDown(left, at.x(), at.y()); });
+      const rpoint2d_t w = map_2d.correction_plot.to_world(at.x(), at.y());
+      hooks.run([this, w] { graph_click_at(w); });
       return true;
     }
     case QEvent::MouseMove: {
       const QPoint at = m->position().toPoint();
       // Dragging with the left button held sets the map cell by cell.
       const bool drag = graph_dragging && (m->buttons() & Qt::LeftButton);
-      hooks.run([this, at, drag] {
+      const rpoint2d_t w = map_2d.correction_plot.to_world(at.x(), at.y());
+      hooks.run([this, at, drag, w] {
         PaintBoxMapowanieMouseMove(at.x(), at.y());
-        if (drag) PaintBoxMapowanieMouseDown(true, at.x(), at.y());
+        if (drag) graph_click_at(w);
       });
       return true;
     }

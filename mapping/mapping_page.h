@@ -106,6 +106,8 @@ class mapping_page_t : public QObject {
   void StringGridMapa2DSetEditText(std::int32_t col, std::int32_t row, const QString& text);
   void PaintBoxMapowanieMouseDown(bool left, int x, int y);
   void PaintBoxMapowanieMouseMove(int x, int y);
+  // A left click at world point w of the correction graph (ms, %).
+  void graph_click_at(const rpoint2d_t& w);
   void PaintBoxMapowaniePaint();
 
   // Advanced map sheet handlers.

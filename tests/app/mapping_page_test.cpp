@@ -249,6 +249,13 @@ void answer_dialog(mapping_page_t& p, int action, int value, bool neighbours) {
   };
 }
 
+// The pixel of the correction graph at (ms, %), as the graph stands now.
+QPoint graph_pixel(mapping_page_t& p, long double ms, long double pct) {
+  p.PaintBoxMapowanie->repaint();
+  const spoint2d_t s = p.map_2d.correction_plot.to_screen(rpoint2d_t(ms, pct));
+  return {s.x(), s.y()};
+}
+
 std::array<std::int32_t, 16> map_cells() {
   std::array<std::int32_t, 16> v{};
   for (unsigned i = 1; i <= 16; ++i) v[i - 1] = drv::get_map_correction(i);
@@ -298,30 +305,22 @@ TEST_F(MappingPage, EditsOfThe16CellMapReachTheController) {
        {-5, -5, -7, -6, -4, -3, 0, 5, 0, -3, -4, -1, -1, -4, -4, -4}},
       {"-1 button on 3", [&] { select(3, 3); p.ButtonMinus1->click(); },
        {-5, -5, -8, -6, -4, -3, 0, 5, 0, -3, -4, -1, -1, -4, -4, -4}},
-      {"graph click at 3.7 ms, 12.9 %",
-       [&] {
-         const spoint2d_t s = p.map_2d.correction_plot.to_screen(rpoint2d_t(3.7L, 12.9L));
-         QTest::mouseClick(p.PaintBoxMapowanie, Qt::LeftButton, {}, QPoint(s.x(), s.y()));
-       },
+      // Halfway between whole percents, so that a pixel's rounding stays inside.
+      {"graph click at 3.7 ms, 12.5 %",
+       [&] { QTest::mouseClick(p.PaintBoxMapowanie, Qt::LeftButton, {}, graph_pixel(p, 3.7L, 12.5L)); },
        {-5, -5, -8, 12, -4, -3, 0, 5, 0, -3, -4, -1, -1, -4, -4, -4}},
       {"drag on the graph from 5.5 ms at 20 % to 7.5 ms at 30 %",
        [&] {
-         const auto at = [&](long double ms, long double pct) {
-           const spoint2d_t s = p.map_2d.correction_plot.to_screen(rpoint2d_t(ms, pct));
-           return QPointF(s.x(), s.y());
-         };
-         QTest::mousePress(p.PaintBoxMapowanie, Qt::LeftButton, {}, at(5.5L, 20).toPoint());
-         QMouseEvent move(QEvent::MouseMove, at(7.5L, 30), p.PaintBoxMapowanie->mapToGlobal(at(7.5L, 30)),
+         const QPoint from = graph_pixel(p, 5.5L, 20.5L), to = graph_pixel(p, 7.5L, 30.5L);
+         QTest::mousePress(p.PaintBoxMapowanie, Qt::LeftButton, {}, from);
+         QMouseEvent move(QEvent::MouseMove, QPointF(to), p.PaintBoxMapowanie->mapToGlobal(QPointF(to)),
                           Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
          QApplication::sendEvent(p.PaintBoxMapowanie, &move);
-         QTest::mouseRelease(p.PaintBoxMapowanie, Qt::LeftButton, {}, at(7.5L, 30).toPoint());
+         QTest::mouseRelease(p.PaintBoxMapowanie, Qt::LeftButton, {}, to);
        },
        {-5, -5, -8, 12, -4, 20, 0, 30, 0, -3, -4, -1, -1, -4, -4, -4}},
       {"graph click at -44 % gives -40",
-       [&] {
-         const spoint2d_t s = p.map_2d.correction_plot.to_screen(rpoint2d_t(3.7L, -44L));
-         QTest::mouseClick(p.PaintBoxMapowanie, Qt::LeftButton, {}, QPoint(s.x(), s.y()));
-       },
+       [&] { QTest::mouseClick(p.PaintBoxMapowanie, Qt::LeftButton, {}, graph_pixel(p, 3.7L, -44L)); },
        {-5, -5, -8, -40, -4, 20, 0, 30, 0, -3, -4, -1, -1, -4, -4, -4}},
   };
   // The graph has been painted once, so that its transform is known.
@@ -344,6 +343,38 @@ TEST_F(MappingPage, EditsOfThe16CellMapReachTheController) {
     for (unsigned i = 1; i <= 16; ++i)
       EXPECT_EQ(byte_writes(log, map_base + i).size(), before[i - 1] != c.want[i - 1] ? 1u : 0u) << i;
   }
+  expect_controller_has_our_image();
+}
+
+// A key and a graph click that come in while a link operation waits are held
+// and carried out after it, each on what it was at the time.
+TEST_F(MappingPage, HeldKeysAndClicksAreCarriedOutAfterwards) {
+  start_sim();
+  TMainForm& w = open_connected();
+  mapping_page_t& p = page_of(w);
+  set_plain_axis(w);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.map_2d.correction_plot.scale_x != 0; }, 30000));
+  std::vector<std::function<void()>> held;
+  const auto run_now = p.hooks.run;
+  p.hooks.run = [&](const std::function<void()>& f) { held.push_back(f); };
+  const std::array<std::int32_t, 16> before = map_cells();
+  p.StringGridMapa2D->setSelection({0, 1, 1, 1});
+  QTest::keyClick(p.StringGridMapa2D, Qt::Key_Plus, Qt::KeypadModifier);
+  // The click means the point it was made on, whatever the graph shows later.
+  QTest::mouseClick(p.PaintBoxMapowanie, Qt::LeftButton, {}, graph_pixel(p, 9.5L, 33.5L));
+  // Meanwhile the window grows and the graph is drawn at its new size.
+  const int width = p.PaintBoxMapowanie->width();
+  w.resize(w.size() + QSize(300, 150));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.PaintBoxMapowanie->width() > width; }, 30000));
+  p.PaintBoxMapowanie->repaint();
+  EXPECT_EQ(map_cells(), before);
+  p.hooks.run = run_now;
+  for (const auto& f : held) f();
+  std::array<std::int32_t, 16> want = before;
+  want[0] = std::clamp(want[0] + 1, -40, 80);
+  want[1] = std::clamp(want[1] + 1, -40, 80);
+  want[9] = 33;  // 9.5 ms lies in cell 10 of the 1..16 ms axis
+  EXPECT_EQ(map_cells(), want);
   expect_controller_has_our_image();
 }
 
