@@ -155,8 +155,12 @@ void mapping_page_t::connect_handlers() {
   button(ButtonDecr1, [this] { ButtonAdvStepClick(-1); });
   button(ButtonDecr5, [this] { ButtonAdvStepClick(-5); });
 
+  // The boxes the update sets itself, and the spins it fills, are told apart
+  // when the event comes, not when a held handler runs.
   for (QCheckBox* b : {CheckBoxModPchar, CheckBoxMap2DModCharPt})
-    connect(b, &QCheckBox::toggled, this, guarded([this, b] { CheckBoxModPcharClick(b); }));
+    connect(b, &QCheckBox::toggled, this, [this, b] {
+      if (axis_check_armed) hooks.run([this, b] { CheckBoxModPcharClick(b); });
+    });
   connect(ComboBoxRpmDefs, &QComboBox::currentIndexChanged, this, guarded([this] { ComboBoxRpmDefsChange(); }));
   for (QComboBox* c : {ComboBoxInjTdefs, ComboBoxMap2DInjTDefs})
     connect(c, &QComboBox::currentIndexChanged, this, guarded([this, c] { ComboBoxInjTdefsChange(c); }));
@@ -164,9 +168,11 @@ void mapping_page_t::connect_handlers() {
 
   // The three settings, each on its spin's value-changed, change and exit.
   const auto spin = [&](TAbNumSpin* s, auto write) {
-    const auto f = guarded([this, s, write] {
-      if (!settings_loading) write(s->value());
-    });
+    const auto f = [this, s, write] {
+      if (settings_loading) return;
+      const double v = s->value();
+      hooks.run([write, v] { write(v); });
+    };
     connect(s, &TAbNumSpin::valueChanged, this, f);
     connect(s, &TAbNumSpin::changed, this, f);
     connect(s, &TAbNumSpin::exited, this, f);

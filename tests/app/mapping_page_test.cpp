@@ -236,6 +236,15 @@ TEST_F(MappingPage, ShowingThePageWritesNoneOfItsSettings) {
       EXPECT_FALSE(f.bytes[0] == (0xD1 | ((word / 2) >> 8)) && f.bytes[1] == ((word / 2) & 0xFF)) << std::hex << word;
     EXPECT_EQ(std::pair(image[word], image[word + 1]), std::pair(before[word], before[word + 1])) << std::hex << word;
   }
+  // What the fitter sets in a spin goes to the controller.
+  mapping_page_t& p = page_of(w);
+  p.AbNumSpinWzbogacenieGlowne->setValue(12);
+  p.AbNumSpinOffsetGlowny->setValue(0.5);
+  p.AbNumSpinCisnieniePracy->setValue(1.25);
+  EXPECT_EQ(drv::get_main_enrichment(), 12);
+  EXPECT_NEAR(static_cast<double>(drv::get_main_offset()), 0.5, 0.01);
+  EXPECT_NEAR(static_cast<double>(drv::get_work_pressure()), 1.25, 0.001);
+  expect_controller_has_our_image();
 }
 
 // The value dialog as the user answers it: action, value, Modify Neighbours, OK.
