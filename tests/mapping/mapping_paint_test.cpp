@@ -163,6 +163,9 @@ TEST_F(MappingGraphs, BenchmarkSizeAndASmallWindow) {
   paint(graph_sample::view(), QSize(500, 300));
   save(d.graph_bitmap, "mapping_graphs_500x300.png");
   EXPECT_EQ(d.graph_bitmap.size(), QSize(500, 300));
+  paint(graph_sample::view(), QSize(1440, 690));
+  save(d.graph_bitmap, "mapping_graphs_1440x690.png");
+  EXPECT_EQ(d.graph_bitmap.size(), QSize(1440, 690));
 }
 
 // A language whose texts run past the designed legend box widens the box:
