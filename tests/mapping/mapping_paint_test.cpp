@@ -163,6 +163,28 @@ TEST_F(MappingGraphs, BenchmarkSizeAndASmallWindow) {
   paint(graph_sample::view(), QSize(500, 300));
   save(d.graph_bitmap, "mapping_graphs_500x300.png");
   EXPECT_EQ(d.graph_bitmap.size(), QSize(500, 300));
+  paint(graph_sample::view(), QSize(1440, 690));
+  save(d.graph_bitmap, "mapping_graphs_1440x690.png");
+  EXPECT_EQ(d.graph_bitmap.size(), QSize(1440, 690));
+}
+
+// A language whose texts run past the designed legend box widens the box:
+// every text stays whole inside its frame.
+TEST_F(MappingGraphs, LegendGrowsWithLongTexts) {
+  texts.calculated_correction = "berechnete Korrektur (Vorschlag, noch nicht geschrieben)";
+  paint(graph_sample::view(), QSize(722, 422));
+  const graph_metrics_t legend = mapping_legend_metrics(722, 422);
+  const QImage& l = d.legend_bitmap;
+  EXPECT_GT(l.width(), static_cast<int>(legend.hk(2)));
+  // The darkest column of text ends left of the frame's right edge.
+  int last_text = -1;
+  for (int x = 0; x < l.width(); ++x) {
+    for (int y = 0; y < l.height(); ++y) {
+      if (qGray(l.pixel(x, y)) < 60) last_text = x;
+    }
+  }
+  EXPECT_LT(last_text, l.width() - l.height() / 20 - 2);
+  save(d.graph_bitmap, "mapping_graphs_long_legend.png");
 }
 
 TEST_F(MappingGraphs, AnEmptyAxisLeavesABlankPicture) {

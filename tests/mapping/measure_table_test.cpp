@@ -83,6 +83,20 @@ TEST(MeasureTable, NoisySamplesStillPassTheFixedPoint) {
   EXPECT_NEAR(static_cast<double>(measure_table_t::eval_polynomial(c, 4, 1.0L)), 0.1, 1e-12);
 }
 
+// Samples close together (an engine learned only near idle) are not mistaken
+// for a degenerate set.
+TEST(MeasureTable, NarrowTimeSpanStillFits) {
+  measure_table_t t;
+  for (int i = 0; i < 15; ++i) {
+    const long double y = 2.0L + 0.1L * i;
+    t.add(0.1L + 0.05L * (y - 1) + 0.02L * (y - 1) * (y - 2), y);
+  }
+  fit_coeffs_t c = sentinel();
+  ASSERT_TRUE(t.fit_polynomial(c));
+  EXPECT_NEAR(static_cast<double>(measure_table_t::eval_polynomial(c, 4, 2.7L)),
+              static_cast<double>(0.1L + 0.05L * 1.7L + 0.02L * 1.7L * 0.7L), 1e-9);
+}
+
 TEST(MeasureTable, FourteenCountedSamplesAreTooFew) {
   measure_table_t t;
   for (int i = 0; i < 14; ++i) t.add(0.3L, 2.0L + i);
