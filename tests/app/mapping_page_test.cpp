@@ -557,6 +557,11 @@ TEST_F(MappingPage, AxisEditModeStoresThePresetBreakpoints) {
   EXPECT_EQ(p.StringGridMapa2D->cells(15, 0), QString("16.0"));
   EXPECT_EQ(p.StringGridMapa->cells(0, 16), QString("16.0"));
   EXPECT_EQ(p.StringGridMapa->cells(8, 0), QString("8000"));
+  for (int sheet : {1, 0}) {
+    p.show_sheet(sheet);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(w.grab().save(QString(TALVOR_SCREENSHOT_DIR) + QString("/mapping_axis_edit_%1.png").arg(sheet)));
+  }
 
   // A header cell of the 16-cell grid opens its editor; what is typed there
   // shows in the advanced grid's header too, and Enter opens no dialog.
