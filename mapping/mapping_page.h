@@ -2,7 +2,7 @@
 // (graphs of the learned samples and of the 16-cell gas correction map, the
 // grid and its buttons) and the advanced map sheet (the 16 x 8 map, its
 // presets, axis editing and the zoomed graph). The page holds its controls
-// and the part's state, and (in the mapping_*.cpp files beside it) the
+// and the part's state, and (in the files beside it) the
 // part's init, update and tick and the handlers of both sheets.
 // The page lives without a Qt parent; its owner keeps it in a unique_ptr and
 // destroys it before the widgets.
