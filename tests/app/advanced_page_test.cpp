@@ -2,7 +2,13 @@
 // controller functions, the live values, the grid edits with their frames on
 // the wire, the switches, the axis-only view, the scalar settings, and
 // screenshots of both sheets.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include "app/auto_detect_form.h"
@@ -10,7 +16,9 @@
 // The fixture after the window headers it uses.
 #include "advanced/adv_page.h"
 #include "advanced/adv_rules.h"
+#include "link/blocks.h"
 #include "link/curve_maps.h"
+#include "link/readings.h"
 #include "link/params.h"
 #include "readings/map2d_form.h"
 #include "readings/modify_value_form.h"
@@ -33,6 +41,380 @@ adv_page_t& open_connected(AdvancedPage& t, TMainForm& w) {
   w.MenuAdvancedClick();
   EXPECT_TRUE(QTest::qWaitFor([&] { return w.TabAdvanced->isVisible(); }, 20000));
   return page_of(w);
+}
+
+bool is_write(const frame_t& f) {
+  return (f.bytes[0] >= 0xC1 && f.bytes[0] <= 0xC3) || (f.bytes[0] >= 0xD1 && f.bytes[0] <= 0xD3);
+}
+
+std::vector<frame_t> writes_of(const ecu_sim::simulator& sim) {
+  std::vector<frame_t> out;
+  for (const frame_t& f : sim.frames())
+    if (is_write(f)) out.push_back(f);
+  return out;
+}
+
+// The controller holds what the link wrote: the last write has arrived.
+void expect_image_reached(const ecu_sim::simulator& sim) {
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sim.image() == drv::param_image; }, 20000));
+}
+
+void key_up(TStringGrid* g, std::uint16_t key, TShiftState shift = 0) { g->onKeyUp(g, key, shift); }
+void enter(TStringGrid* g) {
+  char16_t k = 13;
+  g->onKeyPress(g, k);
+}
+
+QString cell(TStringGrid* g, std::int32_t c, std::int32_t r) { return g->cells(c, r); }
+
+std::string shown(const char* format, long double v) { return adv::format_value(format, v); }
+
+// Binding tables as start-up leaves them: every grid, row and control bound,
+// the curves' axis rows written, the "Advanced" sheet in front.
+TEST_F(AdvancedPage, StartUpBindsEveryGridRowAndControl) {
+  TMainForm& w = open_window();
+  adv_page_t& p = page_of(w);
+  EXPECT_EQ(p.PageControlAdvanced->currentWidget(), p.TabSheetAdv);
+  EXPECT_EQ(p.s.data_1d.size(), 3u);
+  EXPECT_EQ(p.s.data_2d.size(), 4u);
+  EXPECT_EQ(p.s.data_2d[p.StringGridM1].size(), 2u);
+  EXPECT_EQ(p.s.data_2d[p.StringGridM2].size(), 3u);
+  EXPECT_EQ(p.s.data_2d[p.StringGridM3].size(), 2u);
+  EXPECT_EQ(p.s.data_2d[p.StringGridM4].size(), 3u);
+  EXPECT_EQ(p.s.combo_vec_2d.size(), 10u);
+  EXPECT_EQ(p.s.combo_vec_2d[p.ComboBoxM2BlowPressure], std::make_pair(p.StringGridM2, 2u));
+  EXPECT_EQ(p.s.button_grid_2d[p.ButtonM4], std::make_pair(p.StringGridM4, 8u));
+  for (const auto& [grid, cp] : p.s.char_pts) EXPECT_EQ(cp.flags, adv::char_flag::armed) << grid->objectName().toStdString();
+  // The first broadcast went unconnected: every operating point is point 1.
+  for (const auto& [grid, op] : p.s.op_point_1d) EXPECT_EQ(op.point, 1u);
+  for (const auto& [grid, op] : p.s.op_point_2d) EXPECT_EQ(op.point, 1u);
+  EXPECT_EQ(cell(p.StringGridDiffPEnr, 0, 0), "0.10");
+  EXPECT_EQ(cell(p.StringGridDiffPEnr, 24, 0), "2.50");
+  EXPECT_EQ(cell(p.StringGridDiffPOffset, 0, 0), "0.20");
+  EXPECT_EQ(cell(p.StringGridDiffPOffset, 23, 0), "4.80");
+  EXPECT_EQ(cell(p.StringGridMinInjDifP, 23, 0), "3.90");
+  EXPECT_EQ(p.EditEmisActualCor->text(), "0.0");
+  EXPECT_EQ(p.EditDiffPOffset->text().toStdString(), " 0.000");
+  EXPECT_EQ(p.EditDiffPEnr->text().toStdString(), " 0.0");
+  // The map menu's graph item on every grid: a lookup that adds nothing.
+  const std::size_t buttons = w.priv->tab_advanced.grid_graph_buttons.size();
+  EXPECT_EQ(buttons, 7u);
+  QWidget probe;
+  probe.setObjectName("StringGridNotBound");
+  w.MenuShowGraphMapClick(&probe);
+  EXPECT_EQ(w.priv->tab_advanced.grid_graph_buttons.size(), buttons);
+}
+
+// After connecting, every cell, switch, choice and setting shows the
+// controller's image through the getters.
+TEST_F(AdvancedPage, RefreshShowsTheControllerImage) {
+  start_sim();
+  TMainForm& w = open_window();
+  adv_page_t& p = open_connected(*this, w);
+  EXPECT_EQ(sim->image(), drv::param_image);
+  for (const auto& [grid, d] : p.s.data_1d) {
+    EXPECT_EQ(p.s.cntr_1d[grid].on_switch->isChecked(), d.on(0));
+    EXPECT_EQ(grid->isEnabled(), d.on(0));
+    for (std::int32_t c = 0; c < grid->colCount(); ++c)
+      EXPECT_EQ(cell(grid, c, 1).toStdString(), shown(d.cell_format, d.value_get(c + 1, 0)))
+          << grid->objectName().toStdString() << " " << c;
+  }
+  for (const auto& [grid, rows] : p.s.data_2d) {
+    EXPECT_EQ(grid->rowCount(), 1 + static_cast<std::int32_t>(rows.size()));
+    for (std::int32_t c = 0; c < 8; ++c)
+      EXPECT_EQ(cell(grid, c, 0).toStdString(), shown("#0.00", p.s.char_pts[grid].axis_get(c)));
+    for (const auto& [id, d] : rows) {
+      EXPECT_EQ(p.s.cntr_2d[grid][id].on_combo->currentIndex(), d.on(id) ? 1 : 0);
+      for (std::int32_t c = 0; c < 8; ++c)
+        EXPECT_EQ(cell(grid, c, static_cast<std::int32_t>(id)).toStdString(), shown(d.cell_format, d.value_get(c + 1, id)));
+    }
+  }
+  EXPECT_DOUBLE_EQ(p.AbNumSpinMaxInjT->value(), std::clamp<double>(static_cast<double>(drv::get_max_inj_time()), 0, 99));
+  EXPECT_EQ(p.ComboBoxEmmision->currentIndex(), static_cast<int>(drv::get_emission()) <= 2 ? drv::get_emission() : -1);
+  EXPECT_EQ(!p.ComboBoxBlowPressure->isHidden(), drv::has_blow_pressure_option());
+  EXPECT_TRUE(p.GroupBoxEmission->isVisible());  // the developer view
+  w.MenuViewAdv->trigger();
+  EXPECT_FALSE(p.GroupBoxEmission->isVisible());
+}
+
+// Every live frame shows each row's live output (zero while it is off), the
+// emission correction applied now, and each grid's operating point.
+TEST_F(AdvancedPage, LiveFramesShowOutputsAndOperatingPoints) {
+  start_sim();
+  sim->set_animate(true);
+  TMainForm& w = open_window();
+  adv_page_t& p = open_connected(*this, w);
+  wait_poll_ticks(w, 3);
+  for (const auto& [grid, d] : p.s.data_1d) {
+    EXPECT_EQ(p.s.cntr_1d[grid].live_edit->text().toStdString(),
+              shown(d.edit_format, adv::live_shown(d.live_get(0), d.on(0))));
+    EXPECT_EQ(p.s.op_point_1d[grid].point, p.s.op_point_1d[grid].locator(false));
+  }
+  for (const auto& [grid, rows] : p.s.data_2d) {
+    for (const auto& [id, d] : rows)
+      EXPECT_EQ(p.s.cntr_2d[grid][id].live_edit->text().toStdString(),
+                shown(d.edit_format, adv::live_shown(d.live_get(id), d.on(id))));
+    EXPECT_EQ(p.s.op_point_2d[grid].point, p.s.op_point_2d[grid].locator(false));
+  }
+  const int e = drv::get_emission() != 0 ? 1 : 0;
+  EXPECT_EQ(p.EditEmisActualCor->text().toStdString(), shown("0.0", drv::get_emission_cor() * e));
+  // Going unconnected zeroes the live values and puts every point back on 1.
+  w.MenuDisconnectClick();
+  EXPECT_EQ(p.EditEmisActualCor->text(), "0.0");
+  EXPECT_EQ(p.EditDiffPOffset->text().toStdString(), " 0.000");
+  EXPECT_EQ(p.EditM3MixtRich->text().toStdString(), " 0.0");
+  for (const auto& [grid, op] : p.s.op_point_2d) EXPECT_EQ(op.point, 1u);
+}
+
+// '+' and '-' move the selected points by the row's step (Shift: the large
+// step), one write per changed point, and the cells show the new values.
+TEST_F(AdvancedPage, KeysMoveTheSelectedPointsByTheRowsSteps) {
+  start_sim();
+  TMainForm& w = open_window();
+  adv_page_t& p = open_connected(*this, w);
+  drv::set_difp_enrich_on(true);
+  for (unsigned pt = 1; pt <= 25; ++pt) drv::set_difp_enrich(pt, 10);
+  p.request(adv::adv_dirty::curve_switches | adv::adv_dirty::curve_cells);
+  p.s.data_1d[p.StringGridDiffPEnr].refresh = true;
+  p.request(adv::adv_dirty::curve_switches);
+  ASSERT_TRUE(p.StringGridDiffPEnr->isEnabled());
+  struct key_case {
+    std::uint16_t key;
+    TShiftState shift;
+    int change;
+  };
+  const key_case cases[] = {{107, 0, 1}, {187, 0, 1}, {107, ssShift, 5}, {189, ssShift, -5}, {109, 0, -1}};
+  p.StringGridDiffPEnr->setSelection({2, 1, 4, 1});  // points 3..5
+  for (const key_case& k : cases) {
+    const int before = drv::get_difp_enrich(3);
+    sim->clear_frames();
+    key_up(p.StringGridDiffPEnr, k.key, k.shift);
+    for (unsigned pt = 3; pt <= 5; ++pt) EXPECT_EQ(drv::get_difp_enrich(pt), before + k.change) << k.key;
+    EXPECT_EQ(drv::get_difp_enrich(2), 10);
+    EXPECT_EQ(drv::get_difp_enrich(6), 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return writes_of(*sim).size() >= 3; }, 20000));
+    EXPECT_EQ(writes_of(*sim).size(), 3u) << k.key;
+    EXPECT_EQ(cell(p.StringGridDiffPEnr, 3, 1).toStdString(), shown("+#0; -#0; 0", before + k.change));
+  }
+  expect_image_reached(*sim);
+  // A vector row moves by 0.132 ms; an off vector takes no keys.
+  TStringGrid* g = p.StringGridM4;
+  drv::set_gas_pres_vec_on(1, true);
+  drv::set_gas_pres_vec_on(2, false);
+  for (unsigned pt = 1; pt <= 8; ++pt) drv::set_gas_pres_vec(pt, 1, 1.0);
+  g->setRow(1);
+  g->setSelection({0, 1, 1, 1});
+  const long double v1 = drv::get_gas_pres_vec(1, 1);
+  key_up(g, 107);
+  EXPECT_NEAR(static_cast<double>(drv::get_gas_pres_vec(1, 1)), static_cast<double>(v1) + 0.132, 0.05);
+  g->setRow(2);
+  g->setSelection({0, 2, 1, 2});
+  const long double v2 = drv::get_gas_pres_vec(1, 2);
+  key_up(g, 107);
+  EXPECT_EQ(drv::get_gas_pres_vec(1, 2), v2);
+  expect_image_reached(*sim);
+}
+
+// The value dialog: SET TO, ADD/SUB with neighbour spreading, ADD/SUB BY %.
+TEST_F(AdvancedPage, ValueDialogSetsAddsSpreadsAndScales) {
+  start_sim();
+  TMainForm& w = open_window();
+  adv_page_t& p = open_connected(*this, w);
+  if (!ModifyValueForm) ModifyValueForm = new TModifyValueForm();
+  const auto answer = [&p](int action, long double value, bool neighbours, int result = 1) {
+    p.hooks.show_modal = [=](QDialog*) {
+      ModifyValueForm->ListBoxSelectOpt->setCurrentRow(action);
+      ModifyValueForm->ListBoxSelectOptClick(ModifyValueForm->ListBoxSelectOpt);
+      ModifyValueForm->CheckBoxModifyNeighbours->setChecked(neighbours);
+      ModifyValueForm->set_value(value);
+      return result;
+    };
+  };
+  drv::set_difp_offset_on(true);
+  p.s.data_1d[p.StringGridDiffPOffset].refresh = true;
+  p.request(adv::adv_dirty::curve_switches);
+  TStringGrid* g = p.StringGridDiffPOffset;
+  g->setSelection({0, 1, 23, 1});
+  answer(0, -1.5L, false);
+  enter(g);
+  for (unsigned pt = 1; pt <= 24; ++pt) EXPECT_EQ(cell(g, pt - 1, 1).toStdString(), " -1.50") << pt;
+  answer(0, 0, false);
+  enter(g);
+  for (unsigned pt = 1; pt <= 24; ++pt) EXPECT_EQ(drv::get_difp_offset(pt), 0) << pt;
+  sim->clear_frames();
+  answer(1, 0, false);  // an amount in the dead band writes nothing
+  enter(g);
+  EXPECT_TRUE(writes_of(*sim).empty());
+  // One point, +0.1 ms spread: its neighbours get +0.05, then the rings stop.
+  g->setSelection({9, 1, 9, 1});
+  answer(1, 0.1L, true);
+  enter(g);
+  EXPECT_NEAR(static_cast<double>(drv::get_difp_offset(10)), 0.1, 0.05);
+  EXPECT_NEAR(static_cast<double>(drv::get_difp_offset(9)), 0.05, 0.05);
+  EXPECT_NEAR(static_cast<double>(drv::get_difp_offset(11)), 0.05, 0.05);
+  EXPECT_EQ(drv::get_difp_offset(8), 0);
+  EXPECT_EQ(drv::get_difp_offset(12), 0);
+  EXPECT_EQ(w.ProgressBar1->maximum(), 3);
+  // Percent of the distance from -5 ms: 1.00 ms by +5 % becomes 1.30 ms.
+  drv::set_difp_offset(1, 1.0);
+  drv::set_difp_offset(2, 1.0);
+  const long double x0 = drv::get_difp_offset(1);  // 1.0 as the controller's steps hold it
+  g->setSelection({0, 1, 0, 1});
+  answer(2, 5, false);
+  enter(g);
+  EXPECT_NEAR(static_cast<double>(drv::get_difp_offset(1)), static_cast<double>(x0 + (x0 + 5) * 0.05L), 0.045);
+  EXPECT_NEAR(static_cast<double>(drv::get_difp_offset(2)), 1.0, 0.05);  // not selected
+  // A cancelled dialog changes nothing.
+  sim->clear_frames();
+  answer(0, 3, false, 2);
+  enter(g);
+  EXPECT_TRUE(writes_of(*sim).empty());
+  // Spreading an integer curve: +5 on points 10 and 11 writes 9..12 and 8..13.
+  drv::set_difp_enrich_on(true);
+  for (unsigned pt = 1; pt <= 25; ++pt) drv::set_difp_enrich(pt, 0);
+  p.s.data_1d[p.StringGridDiffPEnr].refresh = true;
+  p.request(adv::adv_dirty::curve_switches);
+  p.StringGridDiffPEnr->setSelection({9, 1, 10, 1});
+  answer(1, 5, true);
+  enter(p.StringGridDiffPEnr);
+  const int want[] = {0, 1, 2, 5, 5, 2, 1, 0};  // points 7..14
+  for (unsigned pt = 7; pt <= 14; ++pt) EXPECT_EQ(drv::get_difp_enrich(pt), want[pt - 7]) << pt;
+  EXPECT_EQ(w.ProgressBar1->maximum(), 6);
+  expect_image_reached(*sim);
+}
+
+// A column edit over a range reaching past the row writes only inside it.
+TEST_F(AdvancedPage, ColumnEditsKeepInsideTheRow) {
+  start_sim();
+  TMainForm& w = open_window();
+  adv_page_t& p = open_connected(*this, w);
+  for (unsigned pt = 1; pt <= 25; ++pt) drv::set_difp_enrich(pt, 0);
+  const std::vector<std::uint8_t> before(drv::param_image.begin(), drv::param_image.end());
+  sim->clear_frames();
+  p.apply_to_columns(p.StringGridDiffPEnr, 0, 24, 26, 3, nullptr, true, false, true);
+  EXPECT_EQ(drv::get_difp_enrich(24), 3);
+  EXPECT_EQ(drv::get_difp_enrich(25), 3);
+  EXPECT_EQ(w.ProgressBar1->maximum(), 3);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return writes_of(*sim).size() >= 2; }, 20000));
+  EXPECT_EQ(writes_of(*sim).size(), 2u);
+  sim->clear_frames();
+  const std::vector<std::uint8_t> after(drv::param_image.begin(), drv::param_image.end());
+  p.apply_to_columns(p.StringGridDiffPEnr, 0, 26, 40, 7, nullptr, true, false, true);
+  p.apply_to_columns(p.StringGridM1, 1, -5, 0, 2, nullptr, false, false, true);
+  p.apply_to_columns(p.StringGridM1, 1, 9, 4, 2, nullptr, false, false, true);  // reversed: nothing
+  EXPECT_EQ(std::vector<std::uint8_t>(drv::param_image.begin(), drv::param_image.end()), after);
+  wait_poll_ticks(w, 2);
+  EXPECT_TRUE(writes_of(*sim).empty());
+  EXPECT_EQ(w.ProgressBar1->maximum(), 0);
+  // With ends only, an end outside the row is skipped and the other written.
+  p.apply_to_columns(p.StringGridM1, 1, 0, 2, 1.0L, nullptr, true, true, true);
+  EXPECT_NEAR(static_cast<double>(drv::get_manifold_vec(2, 1)), 1.0, 0.05);
+  expect_image_reached(*sim);
+  (void)before;
+}
+
+// Switches and on/off choices write their bits; the refresh recolours.
+TEST_F(AdvancedPage, SwitchesAndVectorChoicesWriteTheirBits) {
+  start_sim();
+  TMainForm& w = open_window();
+  adv_page_t& p = open_connected(*this, w);
+  for (const bool on : {true, false, true}) {
+    if (p.AbToggleSwitchDiffPOffset->isChecked() != on) QTest::mouseClick(p.AbToggleSwitchDiffPOffset, Qt::LeftButton);
+    EXPECT_EQ(drv::get_difp_offset_on(), on);
+    EXPECT_EQ(p.StringGridDiffPOffset->isEnabled(), on);
+    EXPECT_EQ(p.ButtonDiffPOffset->isEnabled(), on);
+  }
+  for (const int item : {1, 0, 1}) {
+    p.ComboBoxM2BlowPressure->setCurrentIndex(item);
+    emit p.ComboBoxM2BlowPressure->activated(item);
+    EXPECT_EQ(drv::get_difp_vec_on(2), item != 0);
+    EXPECT_EQ(p.control("LabelM2BlowPressure")->palette().color(QPalette::WindowText),
+              item ? QColor(0, 0, 255) : QColor(0xC0, 0xC0, 0xC0));
+  }
+  // A choice that leaves the bit as it was sends nothing.
+  sim->clear_frames();
+  emit p.ComboBoxM2BlowPressure->activated(1);
+  wait_poll_ticks(w, 2);
+  EXPECT_TRUE(writes_of(*sim).empty());
+  expect_image_reached(*sim);
+}
+
+// The axis-only view: typed axis points go back to the controller when the
+// view is left, never decreasing and never beyond what their word holds.
+TEST_F(AdvancedPage, AxisOnlyViewWritesTheTypedAxisBack) {
+  start_sim();
+  TMainForm& w = open_window();
+  adv_page_t& p = open_connected(*this, w);
+  TStringGrid* g = p.StringGridM1;
+  p.CheckBoxM1->setChecked(true);
+  EXPECT_EQ(g->rowCount(), 1);
+  EXPECT_EQ(g->fixedRows(), 0);
+  const char* typed[] = {"0.50", "0.40", "1.0", "abc", "2.00", "3.00", "4.00", "99999"};
+  for (std::int32_t c = 0; c < 8; ++c) g->setCells(c, 0, typed[c]);
+  p.CheckBoxM1->setChecked(false);
+  EXPECT_EQ(g->rowCount(), 3);
+  const double want[] = {0.50, 0.50, 1.0, 1.0, 2.0, 3.0, 4.0, 65.535};
+  for (unsigned i = 0; i < 8; ++i) EXPECT_NEAR(static_cast<double>(drv::get_manifold_vec_axis(i)), want[i], 0.002) << i;
+  EXPECT_EQ(cell(g, 7, 0).toStdString(), shown("#0.00", drv::get_manifold_vec_axis(7)));
+  expect_image_reached(*sim);
+  // In and out again without typing sends nothing.
+  sim->clear_frames();
+  p.CheckBoxM1->setChecked(true);
+  p.CheckBoxM1->setChecked(false);
+  wait_poll_ticks(w, 2);
+  EXPECT_TRUE(writes_of(*sim).empty());
+  // The page's own setting of the box is not taken for a click.
+  w.priv->change_mask |= change_bit::image_replaced;
+  w.update_all();
+  EXPECT_EQ(p.s.char_pts[g].flags, adv::char_flag::armed);
+}
+
+// The scalar settings write their parameters; the maximum voltage sends a
+// typed value like every other spin box.
+TEST_F(AdvancedPage, ScalarSettingsWriteTheirParameters) {
+  start_sim();
+  TMainForm& w = open_window();
+  adv_page_t& p = open_connected(*this, w);
+  p.AbNumSpinEmuSwitchOn->setValue(0.29);
+  EXPECT_EQ(drv::get_emu_switch_on(), 29);
+  p.AbNumSpinSwitchOff->setValue(1.234);
+  EXPECT_EQ(drv::get_emu_switch_off(), 123);
+  p.AbNumSpinMaxPsysCorr->setValue(1.5);
+  EXPECT_NEAR(static_cast<double>(drv::get_max_psys_corr()), 1.5, 0.002);
+  p.ComboBoxEmmision->setCurrentIndex(2);
+  emit p.ComboBoxEmmision->activated(2);
+  EXPECT_EQ(drv::get_emission(), 2);
+  p.ComboBoxCurSens->setCurrentIndex(13);
+  emit p.ComboBoxCurSens->activated(13);
+  EXPECT_EQ(drv::get_cur_sens(), 13);
+  QLineEdit* lambda = p.AbNumSpinEmisLambdaH->editor();
+  lambda->setFocus();
+  lambda->selectAll();
+  QTest::keyClicks(lambda, "3.5");
+  QTest::keyClick(lambda, Qt::Key_Return);
+  EXPECT_NEAR(static_cast<double>(drv::get_emis_lambda_h()), 3.5, 0.01);
+  expect_image_reached(*sim);
+}
+
+// The graph buttons open the window of the curve, or of the vector in the
+// grid's current row.
+TEST_F(AdvancedPage, GraphButtonsOpenTheirCurveWindows) {
+  start_sim();
+  TMainForm& w = open_window();
+  adv_page_t& p = open_connected(*this, w);
+  p.PageControlAdvanced->setCurrentWidget(p.TabSheetAdvInj);
+  p.StringGridM2->setRow(2);
+  p.ButtonM2->click();
+  EXPECT_TRUE(Map2DForm[6]->isVisible());
+  EXPECT_FALSE(Map2DForm[5]->isVisible());
+  EXPECT_FALSE(Map2DForm[7]->isVisible());
+  Map2DForm[6]->hide();
+  drv::set_difp_min_inj_on(true);
+  p.s.data_1d[p.StringGridMinInjDifP].refresh = true;
+  p.request(adv::adv_dirty::curve_switches);
+  p.ButtonMinInjDifP->click();
+  EXPECT_TRUE(Map2DForm[2]->isVisible());
+  Map2DForm[2]->hide();
 }
 
 TEST_F(AdvancedPage, ScreenshotsOfBothSheets) {
