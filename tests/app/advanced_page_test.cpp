@@ -16,6 +16,8 @@
 // The fixture after the window headers it uses.
 #include "advanced/adv_page.h"
 #include "advanced/adv_rules.h"
+#include "layout/advanced_tab_layout.h"
+#include "layout/widget_layout.h"
 #include "link/blocks.h"
 #include "link/curve_maps.h"
 #include "link/readings.h"
@@ -24,6 +26,7 @@
 #include "readings/modify_value_form.h"
 #include "tests/app/main_window_fixture.h"
 #include "widgets/ab_controls.h"
+#include "widgets/colors.h"
 #include "widgets/edit.h"
 
 namespace main_window_test {
@@ -415,6 +418,120 @@ TEST_F(AdvancedPage, GraphButtonsOpenTheirCurveWindows) {
   p.ButtonMinInjDifP->click();
   EXPECT_TRUE(Map2DForm[2]->isVisible());
   Map2DForm[2]->hide();
+}
+
+// At the design size every control stands where its row puts it; the grids
+// take their cell sizes and outline widths from the table.
+TEST_F(AdvancedPage, TheLayoutTablePlacesEveryControl) {
+  TMainForm& w = open_window();
+  adv_page_t& p = page_of(w);
+  const QSize extra = w.size() - w.PanelAll->size();
+  w.resize(QSize(805, 695) + extra);
+  w.CheckBoxShowWelcomeScr->click();
+  w.MenuViewAdv->trigger();
+  w.MenuAdvancedClick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.TabAdvanced->size() == QSize(730, 579); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.PageControlAdvanced->geometry() == QRect(0, 8, 730, 571); }, 20000));
+  std::size_t rows = 0;
+  for (const advanced_layout_row_t& r : advanced_layout_rows()) {
+    ++rows;
+    QWidget* c = p.control(r.control);
+    ASSERT_NE(c, nullptr) << r.control;
+    const QRect g = c->geometry();
+    EXPECT_EQ(std::pair(g.x(), g.width()), std::pair(r.h[0], r.h[1])) << r.control;
+    if (!qobject_cast<QComboBox*>(c)) EXPECT_EQ(std::pair(g.y(), g.height()), std::pair(r.v[0], r.v[1])) << r.control;
+    if (r.font != 0) EXPECT_EQ(font_height(c), r.font) << r.control;
+  }
+  EXPECT_EQ(rows, 130u);
+  const std::pair<TStringGrid*, std::pair<int, int>> cells[] = {
+      {p.StringGridDiffPOffset, {27, 20}}, {p.StringGridDiffPEnr, {26, 20}}, {p.StringGridMinInjDifP, {27, 20}},
+      {p.StringGridM1, {45, 18}},          {p.StringGridM2, {45, 18}},       {p.StringGridM3, {45, 18}},
+      {p.StringGridM4, {45, 18}}};
+  for (const auto& [g, size] : cells) {
+    EXPECT_EQ(std::pair(g->defaultColWidth(), g->defaultRowHeight()), size) << g->objectName().toStdString();
+    EXPECT_EQ(grid_outline_width(g), 4) << g->objectName().toStdString();
+  }
+}
+
+// Painted cells: value colours, the lime operating point, the selection
+// frame, and an off vector's row left white.
+TEST_F(AdvancedPage, GridsPaintValuesOperatingPointAndSelection) {
+  TMainForm& w = open_window();
+  adv_page_t& p = page_of(w);
+  w.CheckBoxShowWelcomeScr->click();
+  w.MenuViewAdv->trigger();
+  w.MenuAdvancedClick();
+  TStringGrid* g = p.StringGridDiffPOffset;
+  drv::set_difp_offset_on(true);
+  for (unsigned pt = 1; pt <= 24; ++pt) drv::set_difp_offset(pt, pt % 2 ? 2.5 : -1.0);
+  p.s.data_1d[g].refresh = true;
+  p.request(adv::adv_dirty::curve_switches | adv::adv_dirty::curve_cells);
+  g->setCol(10);
+  g->setRow(1);
+  g->setSelection({10, 1, 11, 1});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return g->isVisible() && grid_outline_width(g) > 0; }, 20000));
+  const QImage img = g->grab().toImage();
+  const adv::outline_t o = adv::outline_of(grid_outline_width(g));
+  const auto pixel = [&](std::int32_t col, int dx, int dy) {
+    const TRect r = g->cellRect(col, 1);
+    return img.pixelColor(r.left + dx, r.top + dy);
+  };
+  const auto value_colour = [&](unsigned pt) {
+    return to_qcolor(drv::cell_color(adv::colour_argument(drv::get_difp_offset(pt), false)));
+  };
+  EXPECT_EQ(pixel(4, 3, 2), value_colour(5));
+  EXPECT_EQ(pixel(5, 3, 2), value_colour(6));
+  EXPECT_EQ(pixel(0, o.inset, 8), QColor(0, 255, 0));  // point 1 is the operating point
+  EXPECT_EQ(pixel(10, o.inset - 1, 8), to_qcolor(clActiveCaption));
+  EXPECT_EQ(pixel(11, 8, o.inset - 1), to_qcolor(clActiveCaption));  // one frame round the block
+  EXPECT_EQ(pixel(11, 1, 8), value_colour(12));  // no frame between the block's cells
+  // An off vector: its row is white; the vector above it keeps its colours.
+  TStringGrid* m = p.StringGridM4;
+  drv::set_gas_pres_vec_on(1, true);
+  drv::set_gas_pres_vec_on(3, false);
+  for (unsigned pt = 1; pt <= 8; ++pt) {
+    drv::set_gas_pres_vec(pt, 1, 2.0);
+    drv::set_gas_pres_vec(pt, 3, 2.0);
+  }
+  for (auto& [id, d] : p.s.data_2d[m]) d.refresh = true;
+  p.request(adv::adv_dirty::vector_switches | adv::adv_dirty::vector_cells);
+  p.PageControlAdvanced->setCurrentWidget(p.TabSheetAdvInj);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m->isVisible() && grid_outline_width(m) > 0; }, 20000));
+  m->setRow(2);
+  m->setSelection({7, 2, 7, 2});
+  const QImage vimg = m->grab().toImage();
+  const TRect on_cell = m->cellRect(4, 1), off_cell = m->cellRect(4, 3);
+  EXPECT_EQ(vimg.pixelColor(on_cell.left + 3, on_cell.top + 2),
+            to_qcolor(drv::cell_color(adv::colour_argument(drv::get_gas_pres_vec(5, 1), false))));
+  EXPECT_EQ(vimg.pixelColor(off_cell.left + 3, off_cell.top + 2), QColor(255, 255, 255));
+}
+
+// The mouse: a left press starts tracking, a right press on a cell makes it
+// the whole selection, a release ends the tracking.
+TEST_F(AdvancedPage, MouseTracksDragsAndRightPressSelectsOneCell) {
+  TMainForm& w = open_window();
+  adv_page_t& p = page_of(w);
+  w.CheckBoxShowWelcomeScr->click();
+  w.MenuViewAdv->trigger();
+  w.MenuAdvancedClick();
+  p.PageControlAdvanced->setCurrentWidget(p.TabSheetAdvInj);
+  TStringGrid* g = p.StringGridM2;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return g->isVisible() && g->cellRect(5, 2).right > 0; }, 20000));
+  g->setSelection({1, 1, 5, 1});
+  const TRect r = g->cellRect(3, 2);
+  p.StringGridAdvMouseDown(g, TMouseButton::mbRight, r.left + 2, r.top + 2);
+  EXPECT_EQ(g->selection(), (TGridRect{3, 2, 3, 2}));
+  p.StringGridAdvMouseDown(g, TMouseButton::mbRight, -50, -50);  // outside every cell: kept
+  EXPECT_EQ(g->selection(), (TGridRect{3, 2, 3, 2}));
+  p.StringGridAdvMouseDown(g, TMouseButton::mbLeft, r.left + 2, r.top + 2);
+  EXPECT_EQ(p.s.drag_flags, 1);
+  const TRect r2 = g->cellRect(5, 2);
+  p.StringGridAdvMouseMove(g, r2.left + 2, r2.top + 2);
+  EXPECT_EQ(std::pair(p.s.drag_col, p.s.drag_row), std::pair(5, 2));
+  p.StringGridAdvMouseUp();
+  EXPECT_EQ(p.s.drag_flags, 0);
+  p.StringGridAdvMouseMove(g, r.left + 2, r.top + 2);  // not tracked any more
+  EXPECT_EQ(p.s.drag_col, 5);
 }
 
 TEST_F(AdvancedPage, ScreenshotsOfBothSheets) {
