@@ -288,6 +288,9 @@ void adv_page_t::vector_view_step() {
         grid->setCells(c, 0, shown("#0.00", cp.axis_get(static_cast<unsigned>(c))));
       grid->setOptions(grid->options() & ~TGridOptions{goEditing});
       grid->setEditorMode(false);
+      // The vector rows came back empty with the rows; the cells step of
+      // this pass fills them.
+      state.dirty |= adv::adv_dirty::vector_cells;
     }
     cp.flags &= static_cast<std::uint8_t>(~adv::char_flag::skip_axis_write);
     grid->invalidate();

@@ -359,6 +359,9 @@ TEST_F(AdvancedPage, AxisOnlyViewWritesTheTypedAxisBack) {
   const double want[] = {0.50, 0.50, 1.0, 1.0, 2.0, 3.0, 4.0, 65.535};
   for (unsigned i = 0; i < 8; ++i) EXPECT_NEAR(static_cast<double>(drv::get_manifold_vec_axis(i)), want[i], 0.002) << i;
   EXPECT_EQ(cell(g, 7, 0).toStdString(), shown("#0.00", drv::get_manifold_vec_axis(7)));
+  // The vector rows show their values again.
+  for (const auto& [id, d] : p.s.data_2d[g])
+    EXPECT_EQ(cell(g, 3, static_cast<std::int32_t>(id)).toStdString(), shown(d.cell_format, d.value_get(4, id)));
   expect_image_reached(*sim);
   // In and out again without typing sends nothing.
   sim->clear_frames();
