@@ -32,9 +32,10 @@ void set_text_colour(QWidget* w, tcolor c) {
   if (!w) return;
   QPalette pal = w->palette();
   const QColor q = c == clWindowText ? w->style()->standardPalette().color(QPalette::WindowText) : to_qcolor(c);
-  if (pal.color(QPalette::WindowText) == q && pal.color(QPalette::Text) == q) return;
+  if (pal.color(QPalette::WindowText) == q) return;
+  // The caption's colour only: the edits inside keep their own text colour,
+  // so a switched-off curve's zero stays readable on its silver edit.
   pal.setColor(QPalette::WindowText, q);
-  pal.setColor(QPalette::Text, q);
   w->setPalette(pal);
 }
 

@@ -36,11 +36,11 @@ using AdvancedPage = MainWindow;
 
 adv_page_t& page_of(TMainForm& w) { return *w.priv->tab_advanced.page; }
 
-// Connects, turns on the advanced view and shows the page.
-adv_page_t& open_connected(AdvancedPage& t, TMainForm& w) {
+// Connects, turns on the developer view (or the one given) and shows the page.
+adv_page_t& open_connected(AdvancedPage& t, TMainForm& w, QAction* view = nullptr) {
   t.connect_with_f10();
   EXPECT_TRUE(drv::is_online());
-  w.MenuViewAll->trigger();
+  (view ? view : w.MenuViewAll)->trigger();
   w.MenuAdvancedClick();
   EXPECT_TRUE(QTest::qWaitFor([&] { return w.TabAdvanced->isVisible(); }, 20000));
   return page_of(w);
@@ -541,7 +541,9 @@ TEST_F(AdvancedPage, ScreenshotsOfBothSheets) {
   start_sim();
   sim->set_animate(true);
   TMainForm& w = open_window();
-  adv_page_t& p = open_connected(*this, w);
+  w.CheckBoxShowWelcomeScr->click();  // the normal screen, with the left bar
+  adv_page_t& p = open_connected(*this, w, w.MenuViewAdv);
+  EXPECT_FALSE(p.GroupBoxEmission->isVisible());  // the developer view's only
   for (const QSize size : {QSize(805, 695), QSize(1600, 1000)}) {
     w.resize(size);
     for (int k = 0; k < 2; ++k) {
