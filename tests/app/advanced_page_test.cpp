@@ -199,6 +199,15 @@ TEST_F(AdvancedPage, KeysMoveTheSelectedPointsByTheRowsSteps) {
     EXPECT_EQ(writes_of(*sim).size(), 3u) << k.key;
     EXPECT_EQ(cell(p.StringGridDiffPEnr, 3, 1).toStdString(), shown("+#0; -#0; 0", before + k.change));
   }
+  // The keys as typed on the focused grid, keypad and main keyboard alike.
+  p.PageControlAdvanced->setCurrentWidget(p.TabSheetAdv);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.StringGridDiffPEnr->isVisible(); }, 20000));
+  p.StringGridDiffPEnr->setFocus();
+  p.StringGridDiffPEnr->setSelection({2, 1, 4, 1});
+  const int typed_before = drv::get_difp_enrich(4);
+  QTest::keyClick(p.StringGridDiffPEnr, Qt::Key_Plus, Qt::KeypadModifier);
+  QTest::keyClick(p.StringGridDiffPEnr, Qt::Key_Equal);
+  EXPECT_EQ(drv::get_difp_enrich(4), typed_before + 2);
   expect_image_reached(*sim);
   // A vector row moves by 0.132 ms; an off vector takes no keys.
   TStringGrid* g = p.StringGridM4;
@@ -267,6 +276,14 @@ TEST_F(AdvancedPage, ValueDialogSetsAddsSpreadsAndScales) {
   enter(g);
   EXPECT_NEAR(static_cast<double>(drv::get_difp_offset(1)), static_cast<double>(x0 + (x0 + 5) * 0.05L), 0.045);
   EXPECT_NEAR(static_cast<double>(drv::get_difp_offset(2)), 1.0, 0.05);  // not selected
+  // Enter typed on the focused grid opens the dialog too.
+  p.PageControlAdvanced->setCurrentWidget(p.TabSheetAdv);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return g->isVisible(); }, 20000));
+  g->setFocus();
+  g->setSelection({5, 1, 5, 1});
+  answer(0, 2.0L, false);
+  QTest::keyClick(g, Qt::Key_Return);
+  EXPECT_NEAR(static_cast<double>(drv::get_difp_offset(6)), 2.0, 0.05);
   // A cancelled dialog changes nothing.
   sim->clear_frames();
   answer(0, 3, false, 2);
@@ -299,7 +316,9 @@ TEST_F(AdvancedPage, ColumnEditsKeepInsideTheRow) {
   EXPECT_EQ(drv::get_difp_enrich(25), 3);
   EXPECT_EQ(w.ProgressBar1->maximum(), 3);
   EXPECT_TRUE(QTest::qWaitFor([&] { return writes_of(*sim).size() >= 2; }, 20000));
-  EXPECT_EQ(writes_of(*sim).size(), 2u);
+  ASSERT_EQ(writes_of(*sim).size(), 2u);
+  // The enrichment's writes keep the controller's pause between them.
+  EXPECT_GE(gap_ms(writes_of(*sim)[0], writes_of(*sim)[1]), 20.0);
   sim->clear_frames();
   const std::vector<std::uint8_t> after(drv::param_image.begin(), drv::param_image.end());
   p.apply_to_columns(p.StringGridDiffPEnr, 0, 26, 40, 7, nullptr, true, false, true);
@@ -314,6 +333,21 @@ TEST_F(AdvancedPage, ColumnEditsKeepInsideTheRow) {
   EXPECT_NEAR(static_cast<double>(drv::get_manifold_vec(2, 1)), 1.0, 0.05);
   expect_image_reached(*sim);
   (void)before;
+}
+
+// A mouse edit in a curve window refreshes the grid that shows the curve.
+TEST_F(AdvancedPage, CurveWindowEditsReachTheGrids) {
+  start_sim();
+  TMainForm& w = open_window();
+  adv_page_t& p = open_connected(*this, w);
+  drv::set_difp_vec(3, 1, 1.5);
+  Map2DForm[5]->owner_refresh();
+  EXPECT_EQ(cell(p.StringGridM2, 2, 1).toStdString(), shown("+#0.00; -#0.00; 0.00", drv::get_difp_vec(3, 1)));
+  drv::set_difp_min_inj(4, -1.0);
+  Map2DForm[2]->owner_refresh();
+  EXPECT_EQ(cell(p.StringGridMinInjDifP, 3, 1).toStdString(), shown("+#0.00; -#0.00; 0.00", drv::get_difp_min_inj(4)));
+  EXPECT_EQ(p.state.dirty, 0u);
+  expect_image_reached(*sim);
 }
 
 // Switches and on/off choices write their bits; the refresh recolours.
