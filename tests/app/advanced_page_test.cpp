@@ -427,6 +427,21 @@ TEST_F(AdvancedPage, ScalarSettingsWriteTheirParameters) {
   p.ComboBoxCurSens->setCurrentIndex(13);
   emit p.ComboBoxCurSens->activated(13);
   EXPECT_EQ(drv::get_cur_sens(), 13);
+  // Loading 0.29 s echoes back as 29: the refresh sends nothing.
+  drv::set_emu_switch_on(29);
+  expect_image_reached(*sim);
+  sim->clear_frames();
+  p.request(adv::adv_dirty::switch_over);
+  EXPECT_DOUBLE_EQ(p.AbNumSpinEmuSwitchOn->value(), 0.29);
+  wait_poll_ticks(w, 2);
+  EXPECT_TRUE(writes_of(*sim).empty());
+  // A stored value beyond a box's range is moved into it and written so.
+  p.AbNumSpinEmisCorH->setValue(5);
+  EXPECT_NEAR(static_cast<double>(drv::get_emis_cor_h()), 5.0, 0.01);
+  drv::set_emis_cor_h(25);
+  p.request(adv::adv_dirty::emission);
+  EXPECT_DOUBLE_EQ(p.AbNumSpinEmisCorH->value(), 20.0);
+  EXPECT_NEAR(static_cast<double>(drv::get_emis_cor_h()), 20.0, 0.01);
   QLineEdit* lambda = p.AbNumSpinEmisLambdaH->editor();
   lambda->setFocus();
   lambda->selectAll();
@@ -449,6 +464,12 @@ TEST_F(AdvancedPage, GraphButtonsOpenTheirCurveWindows) {
   EXPECT_FALSE(Map2DForm[5]->isVisible());
   EXPECT_FALSE(Map2DForm[7]->isVisible());
   Map2DForm[6]->hide();
+  // In the axis-only view the current row is the axis: no window opens.
+  p.CheckBoxM1->setChecked(true);
+  p.StringGridM1->setRow(0);
+  p.ButtonM1->click();
+  for (std::size_t mode = 0; mode < Map2DForm.size(); ++mode) EXPECT_FALSE(Map2DForm[mode]->isVisible()) << mode;
+  p.CheckBoxM1->setChecked(false);
   drv::set_difp_min_inj_on(true);
   p.s.data_1d[p.StringGridMinInjDifP].refresh = true;
   p.request(adv::adv_dirty::curve_switches);
