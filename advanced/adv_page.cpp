@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <stdexcept>
+#include <string>
+
 #include "advanced/adv_page.h"
 #include "advanced/adv_rules.h"
 #include "link/curve_maps.h"
@@ -53,10 +56,6 @@ void set_if_changed(TEdit* e, const QString& t) {
 }
 
 }  // namespace
-
-bool adv_page_t::is_1d(const TStringGrid* grid) const {
-  return s.data_1d.count(const_cast<TStringGrid*>(grid)) != 0;
-}
 
 void adv_page_t::request(std::uint32_t bits) {
   state.dirty |= bits;

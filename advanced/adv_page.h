@@ -88,7 +88,6 @@ class adv_page_t : public QObject {
   // A control of the page by its name (null when there is none).
   QWidget* control(const std::string& name) const;
   QString text_of(std::uint32_t id) const;
-  bool is_1d(const TStringGrid* grid) const;
 
   page_part_t& state;
   adv_page_hooks_t hooks;
