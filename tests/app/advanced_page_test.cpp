@@ -497,8 +497,12 @@ TEST_F(AdvancedPage, TheLayoutTablePlacesEveryControl) {
     ASSERT_NE(c, nullptr) << r.control;
     const QRect g = c->geometry();
     EXPECT_EQ(std::pair(g.x(), g.width()), std::pair(r.h[0], r.h[1])) << r.control;
-    if (!qobject_cast<QComboBox*>(c)) EXPECT_EQ(std::pair(g.y(), g.height()), std::pair(r.v[0], r.v[1])) << r.control;
-    if (r.font != 0) EXPECT_EQ(font_height(c), r.font) << r.control;
+    if (!qobject_cast<QComboBox*>(c)) {
+      EXPECT_EQ(std::pair(g.y(), g.height()), std::pair(r.v[0], r.v[1])) << r.control;
+    }
+    if (r.font != 0) {
+      EXPECT_EQ(font_height(c), r.font) << r.control;
+    }
   }
   EXPECT_EQ(rows, 130u);
   const std::pair<TStringGrid*, std::pair<int, int>> cells[] = {
