@@ -31,6 +31,7 @@
 #include "app/texts.h"
 #include "lang/languages.h"
 #include "layout/mapping_tab_layout.h"
+#include "layout/advanced_tab_layout.h"
 #include "layout/params_tab_layout.h"
 #include "layout/readings_tab_layout.h"
 #include "layout/status_panel_layout.h"
@@ -54,15 +55,6 @@ QWidget* make_panel(QWidget* parent, const char* name) {
   w->setObjectName(name);
   return w;
 }
-
-// Controls of the later pages that the shell binds to; they become the real
-// grids and buttons with their pages.
-constexpr const char* advanced_grids[] = {"StringGridDiffPEnr", "StringGridDiffPOffset",
-                                          "StringGridMinInjDifP", "StringGridM1",
-                                          "StringGridM2", "StringGridM3", "StringGridM4"};
-constexpr const char* advanced_buttons[] = {"ButtonDiffPEnr", "ButtonDiffPOffset",
-                                            "ButtonMinInjDifP", "ButtonM1",
-                                            "ButtonM2", "ButtonM3", "ButtonM4"};
 
 }  // namespace
 
@@ -211,7 +203,7 @@ void TMainForm::build_frame() {
           [this] { guarded([this] { CheckBoxShowWelcomeScrClick(); }); });
 
   // Empty pages show what they will hold.
-  const text_id_t page_titles[] = {0, 100109, 0, 100111, 100005, 0, 100004};
+  const text_id_t page_titles[] = {0, 100109, 0, 100111, 100005, 0, 0};
   for (std::size_t i = 0; i < page_panels.size(); ++i) {
     if (!page_titles[i]) continue;
     auto* title = new QLabel(page_panels[i]);
@@ -269,12 +261,7 @@ void TMainForm::build_frame() {
   CheckBoxPlayTripVizOnly->hide();
   connect(CheckBoxPlayTripVizOnly, &QCheckBox::toggled, this,
           [this] { CheckBoxPlayTripVizOnlyClick(); });
-  for (const char* name : advanced_grids) make_panel(TabAdvanced, name)->hide();
-  for (const char* name : advanced_buttons) {
-    auto* b = new QPushButton(TabAdvanced);
-    b->setObjectName(name);
-    b->hide();
-  }
+  priv->tab_advanced.build();
   priv->tab_parameters.build();
   priv->tab_adjustment.build();
 }
@@ -521,6 +508,7 @@ void TMainForm::init_layout() {
   init_layout_tab_parameters(layout, TabParameters);
   init_layout_tab_readings(layout, TabReadings);
   init_layout_tab_adjustment(layout, TabAdjustment);
+  init_layout_tab_advanced(layout, TabAdvanced);
   // The other areas inside the frame get their tables with their pages;
   // until then the stand-in scales them from the design bounds given at build.
   layout.close();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "advanced/adv_page.h"
 #include "app/part_contract.h"
 #include "layout/main_layout.h"
 #include "platform/ini_file.h"
@@ -158,6 +159,9 @@ struct TMainForm::priv_t {
     void tick() override;
     // Grid of the advanced page -> the button that opens its curve window.
     std::map<QWidget*, QWidget*> grid_graph_buttons;
+    // Builds the page's controls under TabAdvanced.
+    void build();
+    std::unique_ptr<adv_page_t> page;
   };
 
   main_form_t main_form;

@@ -225,8 +225,10 @@ void TMainForm::MenuShowGraphMapClick(QWidget* component) {
   if (!component) return;
   const bool is_grid = component->objectName().startsWith("StringGrid");
   if (is_grid) {
-    QWidget*& button = priv->tab_advanced.grid_graph_buttons[component];
-    if (auto* b = qobject_cast<QAbstractButton*>(button)) {
+    // A lookup, never an insert: a grid without a button adds no empty entry.
+    const auto& buttons = priv->tab_advanced.grid_graph_buttons;
+    const auto it = buttons.find(component);
+    if (auto* b = it == buttons.end() ? nullptr : qobject_cast<QAbstractButton*>(it->second)) {
       b->click();
       return;
     }

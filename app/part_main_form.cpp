@@ -124,8 +124,8 @@ void TMainForm::create_subforms() {
     for (int mode : b.modes) m.map2d_bindings.emplace(control, m.map2d_forms[static_cast<std::size_t>(mode)]);
   }
 
-  // The advanced page's graph buttons open their curve windows; the grid's
-  // context menu goes through the button beside the grid.
+  // The grid's context menu goes through the graph button beside the grid;
+  // the advanced page opens the windows of its buttons itself.
   const std::pair<const char*, const char*> graph_buttons[] = {
       {"StringGridDiffPEnr", "ButtonDiffPEnr"}, {"StringGridDiffPOffset", "ButtonDiffPOffset"},
       {"StringGridMinInjDifP", "ButtonMinInjDifP"}, {"StringGridM1", "ButtonM1"},
@@ -136,15 +136,6 @@ void TMainForm::create_subforms() {
     auto* button = findChild<QAbstractButton*>(button_name);
     if (!grid || !button) continue;
     priv->tab_advanced.grid_graph_buttons[grid] = button;
-    connect(button, &QAbstractButton::clicked, this, [this, button] {
-      guarded([&] {
-        const auto [first, last] = priv->main_form.map2d_bindings.equal_range(button);
-        for (auto it = first; it != last; ++it) {
-          it->second->show();
-          it->second->raise();
-        }
-      });
-    });
   }
 }
 

@@ -1,22 +1,51 @@
-// Part of the main window for the advanced page. The page's controls and their work
-// come with the page; until then the part keeps the contract: it consumes its
-// bits and does its data work only on ticks with data.
+// Part of the main window for the advanced page: it owns the page and passes
+// the broadcasts through; the page reaches the window through the hooks set
+// here.
 #include "app/main_form_priv.h"
+#include "app/sub_forms.h"
+
+void TMainForm::priv_t::tab_advanced_t::build() {
+  adv_page_hooks_t hooks;
+  TMainForm* f = &form;
+  hooks.guarded = [f](const std::function<void()>& handler) { f->guarded(handler); };
+  hooks.show_modal = [f](QDialog* d) { return f->show_modal(d); };
+  hooks.curve_window = [](int mode, std::uint32_t bits) {
+    if (mode < 0 || static_cast<std::size_t>(mode) >= Map2DForm.size()) return;
+    TMap2DForm* w = Map2DForm[static_cast<std::size_t>(mode)];
+    if (!w) return;
+    w->broadcast_state().dirty |= bits;
+    w->update();
+  };
+  hooks.curve_windows = [f](QWidget* control) {
+    std::vector<TMap2DForm*> out;
+    const auto [first, last] = f->priv->main_form.map2d_bindings.equal_range(control);
+    for (auto it = first; it != last; ++it) out.push_back(it->second);
+    return out;
+  };
+  hooks.view_mode = [f] { return f->priv->view_mode; };
+  hooks.map_popup = form.PopupMenuMapEdit;
+  page = std::make_unique<adv_page_t>(form.TabAdvanced, *this, std::move(hooks));
+}
 
 void TMainForm::priv_t::tab_advanced_t::init() {
   update_depth = 0;
+  if (!page) return;
+  // The map pop-up menu is made after the page; the grids get it here.
+  page->hooks.map_popup = form.PopupMenuMapEdit;
+  for (TStringGrid* g : {page->StringGridDiffPEnr, page->StringGridDiffPOffset, page->StringGridMinInjDifP,
+                         page->StringGridM1, page->StringGridM2, page->StringGridM3, page->StringGridM4})
+    g->setPopupMenu(form.PopupMenuMapEdit);
+  page->init();
 }
 
 void TMainForm::priv_t::tab_advanced_t::update() {
-  run_update(*this, [&] {
-    if (take_reload(change_mask, change_bit::source_lost, change_bit::source_new)) {
-      // Reload of the page's controls from the parameter image.
-    }
-    // Its own bits are consumed until the advanced page acts on them.
-    change_mask &= ~(change_bit::view_changed);
-  });
+  if (page) {
+    page->update();
+    return;
+  }
+  run_update(*this, [] {});
 }
 
 void TMainForm::priv_t::tab_advanced_t::tick() {
-  if (!(priv().tick_status.frame_bits & (frame_bit::live | frame_bit::replay))) return;
+  if (page) page->tick(priv().tick_status);
 }

@@ -163,4 +163,5 @@ void TMainForm::apply_language() {
   if (priv->tab_readings.page) priv->tab_readings.page->apply_texts(qtext);
   if (priv->down_panel.panel) priv->down_panel.panel->apply_texts(qtext);
   if (priv->tab_adjustment.page) priv->tab_adjustment.page->apply_texts(qtext);
+  if (priv->tab_advanced.page) priv->tab_advanced.page->apply_texts(qtext);
 }

@@ -1,0 +1,369 @@
+// Building the advanced page: every control of its two sheets with its
+// parent, caption, items, range, step and format. The controls get no
+// geometry here: the page's layout table places them by object name.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "advanced/adv_page.h"
+#include "lang/localization.h"
+#include "readings/shape.h"
+#include "widgets/ab_controls.h"
+#include "widgets/edit.h"
+#include "widgets/string_grid.h"
+
+namespace {
+
+using P = adv_page_t;
+
+// A caption: a text id, a unit id shown as "[unit]", or a fixed text.
+struct caption_t {
+  std::uint32_t id = 0;
+  bool unit = false;
+  const char* literal = nullptr;
+};
+constexpr caption_t id(std::uint32_t n) { return {n, false, nullptr}; }
+constexpr caption_t unit(std::uint32_t n) { return {n, true, nullptr}; }
+constexpr caption_t lit(const char* s) { return {0, false, s}; }
+constexpr caption_t none() { return {}; }
+
+inline constexpr std::uint32_t u_ms = 100280, u_s = 100281, u_pct = 100284, u_bar = 100285, u_v = 100286;
+inline constexpr std::uint32_t t_off = 100567, t_on = 100568, t_graph = 105001, t_char_points = 100910;
+
+// A control kept in a member of the page (or, with a null member, by name only).
+template <class T>
+struct row_t {
+  T* P::*member;
+  const char* name;
+  const char* parent;
+  caption_t caption;
+};
+#define ROW(m, parent, cap) {&P::m, #m, #parent, cap}
+#define NAMED(m, parent, cap) {nullptr, #m, #parent, cap}
+
+const row_t<QGroupBox> group_rows[] = {
+    ROW(GroupBoxDiffPEnr, TabSheetAdv, id(105002)),   ROW(GroupBoxDiffPOffset, TabSheetAdv, id(105003)),
+    ROW(GroupBoxMinInjDifP, TabSheetAdv, id(105004)), ROW(GroupBoxAdvSwithToGas, TabSheetAdv, id(105017)),
+    ROW(GroupBoxEmission, TabSheetAdv, id(105005)),   ROW(GroupBoxM1, TabSheetAdvInj, id(105023)),
+    ROW(GroupBoxM2, TabSheetAdvInj, id(105027)),      ROW(GroupBoxM4, TabSheetAdvInj, id(105036)),
+    ROW(GroupBoxM3, TabSheetAdvInj, id(105032)),      ROW(GroupBox1, TabSheetAdvInj, id(105040)),
+};
+
+// Frames behind the rows of the settings groups.
+const char* const shape_rows[][2] = {
+    {"Shape55", "GroupBoxAdvSwithToGas"}, {"Shape56", "GroupBoxAdvSwithToGas"},
+    {"Shape59", "GroupBoxEmission"},      {"Shape24", "GroupBoxEmission"},
+    {"Shape58", "GroupBoxEmission"},      {"Shape57", "GroupBoxEmission"},
+    {"Shape61", "GroupBox1"},             {"Shape54", "GroupBox1"},
+    {"Shape60", "GroupBox1"},
+};
+
+const row_t<QLabel> label_rows[] = {
+    NAMED(Label38, GroupBoxDiffPEnr, unit(u_bar)),       NAMED(Label40, GroupBoxDiffPEnr, unit(u_pct)),
+    NAMED(Label11, GroupBoxDiffPOffset, unit(u_bar)),    NAMED(Label37, GroupBoxDiffPOffset, unit(u_ms)),
+    NAMED(Label41, GroupBoxMinInjDifP, unit(u_bar)),     NAMED(Label42, GroupBoxMinInjDifP, unit(u_ms)),
+    NAMED(LabelInjTimeSwitch, GroupBoxAdvSwithToGas, id(105018)),
+    NAMED(LabelInjTSwOpis, GroupBoxAdvSwithToGas, id(105019)),
+    NAMED(Label48, GroupBoxAdvSwithToGas, unit(u_ms)),
+    NAMED(LabelEmuSwOn, GroupBoxAdvSwithToGas, id(105020)),
+    NAMED(Label49, GroupBoxAdvSwithToGas, unit(u_s)),
+    NAMED(LabelEmuSwOff, GroupBoxAdvSwithToGas, id(105021)),
+    NAMED(Label57, GroupBoxAdvSwithToGas, unit(u_s)),
+    NAMED(LabelEmmision, GroupBoxEmission, id(105006)),  NAMED(LabelEmisActCor, GroupBoxEmission, id(105010)),
+    NAMED(Label68, GroupBoxEmission, unit(u_pct)),       NAMED(LabelEmisCorL, GroupBoxEmission, id(105011)),
+    NAMED(Label59, GroupBoxEmission, unit(u_pct)),       NAMED(LabelEmisCorH, GroupBoxEmission, id(105012)),
+    NAMED(Label61, GroupBoxEmission, unit(u_pct)),       NAMED(LabelEmmisionMinInj, GroupBoxEmission, id(105015)),
+    NAMED(Label66, GroupBoxEmission, unit(u_ms)),        NAMED(LabelEmmisionLambdaLow, GroupBoxEmission, id(105013)),
+    NAMED(Label63, GroupBoxEmission, unit(u_v)),         NAMED(LabelEmissLambdaH, GroupBoxEmission, id(105014)),
+    NAMED(Label64, GroupBoxEmission, unit(u_v)),         NAMED(LabelEmmisionMaxInj, GroupBoxEmission, id(105016)),
+    NAMED(Label67, GroupBoxEmission, unit(u_ms)),
+    NAMED(LabelM1DistVec, GroupBoxM1, id(105024)),       NAMED(LabelM1OffsetVec, GroupBoxM1, id(105025)),
+    NAMED(LabelM2DistVec, GroupBoxM2, id(105028)),       NAMED(LabelM2BlowPressure, GroupBoxM2, lit("Disturb Vector:")),
+    NAMED(LabelM2Delay, GroupBoxM2, id(105039)),         NAMED(LabelM3MixtRich, GroupBoxM3, id(105033)),
+    NAMED(LabelM3OffsetVec, GroupBoxM3, id(105034)),     NAMED(LabelM4FullCurr, GroupBoxM4, id(105037)),
+    NAMED(LabelM4AddInjT, GroupBoxM4, id(105038)),       NAMED(LabelM4Delay, GroupBoxM4, id(105039)),
+    NAMED(LabelMaxInjT, GroupBox1, id(105042)),          NAMED(Label72, GroupBox1, unit(u_ms)),
+    NAMED(LabelGasInjDelay, GroupBox1, id(105044)),      NAMED(Label73, GroupBox1, unit(u_ms)),
+    NAMED(LabelDisturbInj, GroupBox1, id(105045)),       NAMED(Label47, GroupBox1, unit(u_ms)),
+    NAMED(LabelMaxPsysCorr, GroupBox1, id(105046)),      NAMED(Label22, GroupBox1, unit(u_bar)),
+    NAMED(LabelCurrSens, GroupBox1, id(105047)),
+};
+
+const row_t<QPushButton> button_rows[] = {
+    ROW(ButtonDiffPEnr, GroupBoxDiffPEnr, id(t_graph)),     ROW(ButtonDiffPOffset, GroupBoxDiffPOffset, id(t_graph)),
+    ROW(ButtonMinInjDifP, GroupBoxMinInjDifP, id(t_graph)), ROW(ButtonM1, GroupBoxM1, id(t_graph)),
+    ROW(ButtonM2, GroupBoxM2, id(t_graph)),                 ROW(ButtonM3, GroupBoxM3, id(t_graph)),
+    ROW(ButtonM4, GroupBoxM4, id(t_graph)),
+};
+
+const row_t<TAbToggleSwitch> switch_rows[] = {
+    ROW(AbToggleSwitchDiffPEnr, GroupBoxDiffPEnr, none()),
+    ROW(AbToggleSwitchDiffPOffset, GroupBoxDiffPOffset, none()),
+    ROW(AbToggleSwitchMinInjDifP, GroupBoxMinInjDifP, none()),
+};
+
+// Live-value edits are read-only; the curves' start with the design's " 0.0".
+const row_t<TEdit> edit_rows[] = {
+    ROW(EditDiffPEnr, GroupBoxDiffPEnr, lit(" 0.0")),     ROW(EditDiffPOffset, GroupBoxDiffPOffset, lit(" 0.0")),
+    ROW(EditMinInjDifP, GroupBoxMinInjDifP, lit(" 0.0")), ROW(EditEmisActualCor, GroupBoxEmission, lit("0.0")),
+    ROW(EditM1DistVec, GroupBoxM1, none()),               ROW(EditM1OffsetVec, GroupBoxM1, none()),
+    ROW(EditM2DistVec, GroupBoxM2, none()),               ROW(EditM2BlowPressure, GroupBoxM2, none()),
+    ROW(EditM2Delay, GroupBoxM2, none()),                 ROW(EditM3MixtRich, GroupBoxM3, none()),
+    ROW(EditM3OffsetVec, GroupBoxM3, none()),             ROW(EditM4FullCurr, GroupBoxM4, none()),
+    ROW(EditM4AddInjT, GroupBoxM4, none()),               ROW(EditM4Delay, GroupBoxM4, none()),
+};
+
+const row_t<QCheckBox> check_rows[] = {
+    ROW(CheckBoxM1, GroupBoxM1, id(t_char_points)), ROW(CheckBoxM2, GroupBoxM2, id(t_char_points)),
+    ROW(CheckBoxM3, GroupBoxM3, id(t_char_points)), ROW(CheckBoxM4, GroupBoxM4, id(t_char_points)),
+};
+
+const row_t<TStringGrid> grid_rows[] = {
+    ROW(StringGridDiffPEnr, GroupBoxDiffPEnr, none()),     ROW(StringGridDiffPOffset, GroupBoxDiffPOffset, none()),
+    ROW(StringGridMinInjDifP, GroupBoxMinInjDifP, none()), ROW(StringGridM1, GroupBoxM1, none()),
+    ROW(StringGridM2, GroupBoxM2, none()),                 ROW(StringGridM3, GroupBoxM3, none()),
+    ROW(StringGridM4, GroupBoxM4, none()),
+};
+
+struct combo_row_t {
+  QComboBox* P::*member;
+  const char* name;
+  const char* parent;
+  std::vector<std::uint32_t> ids;
+  std::vector<std::string> fixed;
+};
+#define COMBO(m, parent, ids, fixed) {&P::m, #m, #parent, ids, fixed}
+
+std::vector<std::string> numbers(int first, int last) {
+  std::vector<std::string> v;
+  for (int n = first; n <= last; ++n) v.push_back(std::to_string(n));
+  return v;
+}
+
+const std::vector<combo_row_t>& combo_rows() {
+  static const std::vector<combo_row_t> rows = {
+      COMBO(ComboBoxInjTimeSwitch, GroupBoxAdvSwithToGas, (std::vector<std::uint32_t>{t_off, t_on}), {}),
+      COMBO(ComboBoxEmmision, GroupBoxEmission, (std::vector<std::uint32_t>{105007, 105008, 105009}), {}),
+      COMBO(ComboBoxFastCutoff, GroupBoxM2, (std::vector<std::uint32_t>{105041, 105043}), {}),
+      COMBO(ComboBoxBlowPressure, GroupBoxM2, (std::vector<std::uint32_t>{105029, 105030}), {}),
+      COMBO(ComboBoxCurSens, GroupBox1, {}, numbers(2, 15)),
+      COMBO(ComboBoxM1DistVec, GroupBoxM1, (std::vector<std::uint32_t>{t_off, t_on}), {}),
+      COMBO(ComboBoxM1OffsetVec, GroupBoxM1, (std::vector<std::uint32_t>{t_off, t_on}), {}),
+      COMBO(ComboBoxM2DistVec, GroupBoxM2, (std::vector<std::uint32_t>{t_off, t_on}), {}),
+      COMBO(ComboBoxM2BlowPressure, GroupBoxM2, (std::vector<std::uint32_t>{t_off, t_on}), {}),
+      COMBO(ComboBoxM2Delay, GroupBoxM2, (std::vector<std::uint32_t>{t_off, t_on}), {}),
+      COMBO(ComboBoxM3MixtRich, GroupBoxM3, (std::vector<std::uint32_t>{t_off, t_on}), {}),
+      COMBO(ComboBoxM3OffsetVec, GroupBoxM3, (std::vector<std::uint32_t>{t_off, t_on}), {}),
+      COMBO(ComboBoxM4FullCurr, GroupBoxM4, (std::vector<std::uint32_t>{t_off, t_on}), {}),
+      COMBO(ComboBoxM4AddInjT, GroupBoxM4, (std::vector<std::uint32_t>{t_off, t_on}), {}),
+      COMBO(ComboBoxM4Delay, GroupBoxM4, (std::vector<std::uint32_t>{t_off, t_on}), {}),
+  };
+  return rows;
+}
+
+struct spin_row_t {
+  TAbNumSpin* P::*member;
+  const char* name;
+  const char* parent;
+  double lo, hi, step;
+  const char* format;
+};
+#define SPIN(m, parent, lo, hi, step, fmt) {&P::m, #m, #parent, lo, hi, step, fmt}
+
+const spin_row_t spin_rows[] = {
+    SPIN(AbNumSpinSwInjTime, GroupBoxAdvSwithToGas, 0, 5, 0.5, "#0.0#"),
+    SPIN(AbNumSpinEmuSwitchOn, GroupBoxAdvSwithToGas, 0, 6, 0.01, "#0.00#"),
+    SPIN(AbNumSpinSwitchOff, GroupBoxAdvSwithToGas, 0, 2, 0.01, "#0.00#"),
+    SPIN(AbNumSpinCorL, GroupBoxEmission, -20, 20, 0.1, "#0.0#"),
+    SPIN(AbNumSpinEmisCorH, GroupBoxEmission, -20, 20, 0.1, "#0.0#"),
+    SPIN(AbNumSpinEmisLambdaL, GroupBoxEmission, 0, 5, 0.1, "#0.0#"),
+    SPIN(AbNumSpinEmisLambdaH, GroupBoxEmission, 0, 5, 0.1, "#0.0#"),
+    SPIN(AbNumSpinEmmisionMinInj, GroupBoxEmission, 0, 10, 0.1, "#0.0#"),
+    SPIN(AbNumSpinEmmisionMaxInj, GroupBoxEmission, 0, 30, 0.5, "#0.0#"),
+    SPIN(AbNumSpinMaxInjT, GroupBox1, 0, 99, 1, "#0.0#"),
+    SPIN(AbNumSpinGasInjDelay, GroupBox1, 0, 4, 0.1, "#0.0#"),
+    SPIN(AbNumSpinDisturbInj, GroupBox1, 0, 4, 0.1, "#0.0#"),
+    SPIN(AbNumSpinMaxPsysCorr, GroupBox1, 0.1, 4, 0.1, "#0.0#"),
+};
+
+#undef ROW
+#undef NAMED
+#undef COMBO
+#undef SPIN
+
+// Grid shapes as the form has them; cell sizes come from the layout.
+struct grid_shape_t {
+  TStringGrid* P::*member;
+  std::int32_t cols, rows;
+  tcolor fixed_colour;
+};
+constexpr tcolor curve_fixed = 0xCDC5BE, vector_fixed = 0xB1857A;
+const grid_shape_t grid_shapes[] = {
+    {&P::StringGridDiffPEnr, 25, 2, curve_fixed}, {&P::StringGridDiffPOffset, 24, 2, curve_fixed},
+    {&P::StringGridMinInjDifP, 24, 2, curve_fixed}, {&P::StringGridM1, 8, 3, vector_fixed},
+    {&P::StringGridM2, 8, 4, vector_fixed},        {&P::StringGridM3, 8, 3, vector_fixed},
+    {&P::StringGridM4, 8, 4, vector_fixed},
+};
+
+QString caption_text(const adv_page_t& page, const caption_t& c) {
+  if (c.literal) return QString::fromUtf8(c.literal);
+  if (c.id == 0) return QString();
+  return c.unit ? "[" + page.text_of(c.id) + "]" : page.text_of(c.id);
+}
+
+}  // namespace
+
+QString adv_page_t::text_of(std::uint32_t n) const {
+  if (texts) return texts(n);
+  return QString::fromStdString(localization.selected_language().text_utf8(n));
+}
+
+QWidget* adv_page_t::control(const std::string& name) const {
+  const auto it = by_name_.find(name);
+  return it == by_name_.end() ? nullptr : it->second;
+}
+
+adv_page_t::adv_page_t(QWidget* tab, page_part_t& st, adv_page_hooks_t h)
+    : state(st), hooks(std::move(h)), TabAdvanced(tab) {
+  if (!hooks.show_modal) hooks.show_modal = [](QDialog* d) { return d ? d->exec() : 0; };
+  if (!hooks.guarded) hooks.guarded = [](const std::function<void()>& f) { f(); };
+  build();
+  connect_handlers();
+}
+
+adv_page_t::~adv_page_t() = default;
+
+void adv_page_t::build() {
+  auto named = [&](QWidget* w, const char* name) {
+    w->setObjectName(name);
+    by_name_[name] = w;
+  };
+  auto parent = [&](const char* name) {
+    QWidget* p = control(name);
+    if (!p) throw std::logic_error(std::string("advanced page: no parent ") + name);
+    return p;
+  };
+
+  PageControlAdvanced = new QTabWidget(TabAdvanced);
+  named(PageControlAdvanced, "PageControlAdvanced");
+  TabSheetAdv = new QWidget;
+  named(TabSheetAdv, "TabSheetAdv");
+  TabSheetAdvInj = new QWidget;
+  named(TabSheetAdvInj, "TabSheetAdvInj");
+  PageControlAdvanced->addTab(TabSheetAdv, text_of(105000));
+  PageControlAdvanced->addTab(TabSheetAdvInj, text_of(105022));
+
+  for (const auto& r : group_rows) {
+    auto* g = new QGroupBox(caption_text(*this, r.caption), parent(r.parent));
+    named(g, r.name);
+    this->*r.member = g;
+  }
+  for (const auto& r : shape_rows) {
+    auto* sh = new TShape(parent(r[1]));
+    sh->setBrushClear(true);
+    sh->setPenColor(clSilver);
+    named(sh, r[0]);
+    sh->lower();  // behind the row it frames
+  }
+  for (const auto& r : label_rows) {
+    auto* l = new QLabel(caption_text(*this, r.caption), parent(r.parent));
+    named(l, r.name);
+  }
+  for (const auto& r : button_rows) {
+    auto* b = new QPushButton(caption_text(*this, r.caption), parent(r.parent));
+    named(b, r.name);
+    this->*r.member = b;
+  }
+  for (const auto& r : switch_rows) {
+    auto* sw = new TAbToggleSwitch(parent(r.parent));
+    sw->setOffText(text_of(t_off));
+    sw->setOnText(text_of(t_on));
+    named(sw, r.name);
+    this->*r.member = sw;
+  }
+  for (const auto& r : edit_rows) {
+    auto* e = new TEdit(parent(r.parent));
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignCenter);
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setText(caption_text(*this, r.caption));
+    named(e, r.name);
+    this->*r.member = e;
+  }
+  for (const auto& r : check_rows) {
+    auto* c = new QCheckBox(caption_text(*this, r.caption), parent(r.parent));
+    named(c, r.name);
+    this->*r.member = c;
+  }
+  for (const auto& r : combo_rows()) {
+    auto* c = new QComboBox(parent(r.parent));
+    for (std::uint32_t n : r.ids) c->addItem(text_of(n));
+    for (const std::string& t : r.fixed) c->addItem(QString::fromStdString(t));
+    named(c, r.name);
+    this->*r.member = c;
+  }
+  for (const auto& r : spin_rows) {
+    auto* sp = new TAbNumSpin(parent(r.parent));
+    sp->setLimits(r.lo, r.hi);
+    sp->setIncrement(r.step);
+    sp->setFormat(r.format);
+    named(sp, r.name);
+    this->*r.member = sp;
+  }
+  for (const auto& r : grid_rows) {
+    auto* g = new TStringGrid(parent(r.parent));
+    named(g, r.name);
+    this->*r.member = g;
+  }
+  for (const grid_shape_t& gs : grid_shapes) {
+    TStringGrid* g = this->*gs.member;
+    g->setColCount(gs.cols);
+    g->setRowCount(gs.rows);
+    g->setFixedCols(0);
+    g->setFixedRows(1);
+    g->setFixedColor(gs.fixed_colour);
+    g->setColor(clWhite);
+    g->setOptions(default_grid_options);  // range selection, no editing
+    g->setDefaultDrawing(false);          // the page paints every cell
+    g->setScrollBars(TScrollStyle::ssNone);
+    g->setBorder(false);
+    g->setPopupMenu(hooks.map_popup);
+  }
+  control("LabelM2BlowPressure")->hide();  // vector 2's row carries the relief-pressure choice
+  GroupBoxEmission->hide();                // shown in the developer view only
+}
+
+void adv_page_t::apply_texts(const std::function<QString(std::uint32_t)>& text) {
+  texts = text;
+  PageControlAdvanced->setTabText(0, text_of(105000));
+  PageControlAdvanced->setTabText(1, text_of(105022));
+  auto set_caption = [&](QWidget* w, const caption_t& c) {
+    if (c.literal || c.id == 0) return;
+    const QString t = caption_text(*this, c);
+    if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(t);
+    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(t);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(t);
+  };
+  for (const auto& r : group_rows) set_caption(control(r.name), r.caption);
+  for (const auto& r : label_rows) set_caption(control(r.name), r.caption);
+  for (const auto& r : button_rows) set_caption(control(r.name), r.caption);
+  for (const auto& r : check_rows) set_caption(control(r.name), r.caption);
+  for (const auto& r : switch_rows) {
+    (this->*r.member)->setOffText(text_of(t_off));
+    (this->*r.member)->setOnText(text_of(t_on));
+  }
+  // Items are replaced in place, so the selection stays.
+  for (const auto& r : combo_rows()) {
+    QComboBox* c = this->*r.member;
+    for (std::size_t i = 0; i < r.ids.size() && static_cast<int>(i) < c->count(); ++i)
+      c->setItemText(static_cast<int>(i), text_of(r.ids[i]));
+  }
+}
