@@ -208,6 +208,9 @@ TEST_F(MappingPage, MenusAndWelcomeButtonsOpenTheirSheet) {
       {[&] { press(Qt::Key_F5); }, 1},                {[&] { press(Qt::Key_F4); }, 0},
       {[&] { w.MenuAdvancedMap->trigger(); }, 1},     {[&] { w.MenuMapping->trigger(); }, 0},
   };
+  // The map edit menu on the 16-cell grid, the 3D window menu on the 16 x 8 one.
+  EXPECT_EQ(page_of(w).StringGridMapa2D->popupMenu(), w.PopupMenuMapEdit);
+  EXPECT_EQ(page_of(w).StringGridMapa->popupMenu(), w.PopupMenuMap3D);
   for (const case_t& c : cases) {
     press(Qt::Key_Escape);  // back to the welcome page between the cases
     c.act();
@@ -287,6 +290,15 @@ TEST_F(MappingPage, EditsOfThe16CellMapReachTheController) {
   const auto select = [&](int first, int last) { g->setSelection({first - 1, 1, last - 1, 1}); };
   const auto enter = [&] { QTest::keyClick(g, Qt::Key_Return); };
   using cells_t = std::array<std::int32_t, 16>;
+  // The smoothing's own arithmetic is the mapping logic's (tested there).
+  const auto smoothed = [](const cells_t& c) {
+    std::array<long double, 16> v{};
+    for (int i = 0; i < 16; ++i) v[i] = c[i];
+    smooth_map_2d(v);
+    cells_t out{};
+    for (int i = 0; i < 16; ++i) out[i] = static_cast<std::int32_t>(v[i]);
+    return out;
+  };
   struct case_t {
     const char* what;
     std::function<void()> act;
@@ -331,6 +343,10 @@ TEST_F(MappingPage, EditsOfThe16CellMapReachTheController) {
       {"graph click at -44 % gives -40",
        [&] { QTest::mouseClick(p.PaintBoxMapowanie, Qt::LeftButton, {}, graph_pixel(p, 3.7L, -44L)); },
        {-5, -5, -8, -40, -4, 20, 0, 30, 0, -3, -4, -1, -1, -4, -4, -4}},
+      {"smooth", [&] { p.ButtonMapowanieSmooth->click(); }, smoothed({-5, -5, -8, -40, -4, 20, 0, 30, 0, -3, -4, -1, -1, -4, -4, -4})},
+      {"SET TO 7 on all", [&] { select(1, 16); answer_dialog(p, 0, 7, false); enter(); }, cells_t{7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}},
+      {"smoothing an even map changes nothing", [&] { p.ButtonMapowanieSmooth->click(); },
+       cells_t{7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}},
   };
   // The graph has been painted once, so that its transform is known.
   ASSERT_TRUE(QTest::qWaitFor([&] { return p.map_2d.correction_plot.scale_x != 0; }, 30000));
@@ -650,6 +666,9 @@ TEST_F(MappingPage, GraphsFollowTheLiveFramesOfAnAnimatingController) {
   p.show_sheet(1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return small.count > 0; }, 30000));
   EXPECT_EQ(p.map_23d.graph_bitmap.size(), p.PaintBoxMap2Din3D->size());
+  // The zoomed window has found its centre near the live point.
+  EXPECT_GE(p.map_23d.live_mark.x(), 0);
+  EXPECT_GE(p.map_23d.live_mark.y(), 0);
 }
 
 TEST_F(MappingPage, GraphsFollowAReplayedDrive) {
