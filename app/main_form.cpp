@@ -30,6 +30,7 @@
 #include "app/sub_forms.h"
 #include "app/texts.h"
 #include "lang/languages.h"
+#include "layout/mapping_tab_layout.h"
 #include "layout/advanced_tab_layout.h"
 #include "layout/params_tab_layout.h"
 #include "layout/readings_tab_layout.h"
@@ -202,7 +203,7 @@ void TMainForm::build_frame() {
           [this] { guarded([this] { CheckBoxShowWelcomeScrClick(); }); });
 
   // Empty pages show what they will hold.
-  const text_id_t page_titles[] = {0, 100109, 100132, 100111, 100005, 0, 0};
+  const text_id_t page_titles[] = {0, 100109, 0, 100111, 100005, 0, 0};
   for (std::size_t i = 0; i < page_panels.size(); ++i) {
     if (!page_titles[i]) continue;
     auto* title = new QLabel(page_panels[i]);
@@ -262,6 +263,7 @@ void TMainForm::build_frame() {
           [this] { CheckBoxPlayTripVizOnlyClick(); });
   priv->tab_advanced.build();
   priv->tab_parameters.build();
+  priv->tab_adjustment.build();
 }
 
 void TMainForm::build_menus() {
@@ -505,6 +507,7 @@ void TMainForm::init_layout() {
   init_layout_down_panel(layout, PanelAll);
   init_layout_tab_parameters(layout, TabParameters);
   init_layout_tab_readings(layout, TabReadings);
+  init_layout_tab_adjustment(layout, TabAdjustment);
   init_layout_tab_advanced(layout, TabAdvanced);
   // The other areas inside the frame get their tables with their pages;
   // until then the stand-in scales them from the design bounds given at build.

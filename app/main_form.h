@@ -129,6 +129,8 @@ class TMainForm : public QMainWindow {
   platform::msgbox_t msgbox_graph_shown{102470, 102471, platform::mb_ok | platform::mb_iconinformation};
   // Its refusal of the lambda reading while no lambda sensor is set.
   platform::msgbox_t msgbox_no_lambda{102472, 102473, platform::mb_ok | platform::mb_iconinformation};
+  // The mapping page's question before a calculated map is written.
+  platform::msgbox_t msgbox_calc_map{103002, 103003, platform::mb_yesno | platform::mb_iconwarning};
 
   std::unique_ptr<priv_t> priv;
 

@@ -17,6 +17,7 @@
 #include "layout/main_layout.h"
 #include "platform/ini_file.h"
 #include "platform/instance_guard.h"
+#include "mapping/mapping_page.h"
 #include "readings/params_page.h"
 #include "readings/readings_page.h"
 #include "readings/status_panel.h"
@@ -126,6 +127,9 @@ struct TMainForm::priv_t {
     void init() override;
     void update() override;
     void tick() override;
+    // Builds the mapping page's controls under TabAdjustment.
+    void build();
+    std::unique_ptr<mapping_page_t> page;
   };
   struct tab_diagnostic_t final : part_t {
     using part_t::part_t;

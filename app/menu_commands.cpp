@@ -208,10 +208,15 @@ void TMainForm::MenuShowWelcomeScrClick() {
 
 void TMainForm::MenuReadingsClick() { show_tab("TabReadings"); }
 void TMainForm::MenuParametersClick() { show_tab("TabParameters"); }
-// The mapping page's two sheets come with the page; until then both items
-// open the page.
-void TMainForm::MenuMappingClick() { show_tab("TabAdjustment"); }
-void TMainForm::MenuAdvancedMapClick() { show_tab("TabAdjustment"); }
+// Both items open the mapping page, each on its own sheet.
+void TMainForm::MenuMappingClick() {
+  show_tab("TabAdjustment");
+  if (priv->tab_adjustment.page) priv->tab_adjustment.page->show_sheet(0);
+}
+void TMainForm::MenuAdvancedMapClick() {
+  show_tab("TabAdjustment");
+  if (priv->tab_adjustment.page) priv->tab_adjustment.page->show_sheet(1);
+}
 void TMainForm::MenuDiagnosticClick() { show_tab("TabDiagnostic"); }
 void TMainForm::MenuAdaptationClick() { show_tab("TabAdaptation"); }
 void TMainForm::MenuAdvancedClick() { show_tab("TabAdvanced"); }

@@ -1,20 +1,60 @@
-// Part of the main window for the mapping page. The page's controls and their work
-// come with the page; until then the part keeps the contract: it consumes its
-// bits and does its data work only on ticks with data.
+// Part of the main window for the mapping page: it owns the page and passes
+// the broadcasts through; the page reaches the window (handler guard, value
+// dialog, the calculate-map question, the replay state, the 3D windows and
+// the layout's graph streams) through the hooks set here.
 #include "app/main_form_priv.h"
+#include "app/sub_forms.h"
+
+namespace {
+
+template <class Window>
+void window_request(Window* w, std::uint32_t bits) {
+  if (!w) return;
+  w->broadcast_state().dirty |= bits;
+  w->update();
+}
+
+graph_metrics_t stream_outputs(main_layout_t& layout, QWidget* box, const char* name) {
+  const auto& s = layout[box].named(name);
+  return {s.h().out(), s.v().out()};
+}
+
+}  // namespace
+
+void TMainForm::priv_t::tab_adjustment_t::build() {
+  mapping_page_hooks_t hooks;
+  hooks.run = [this](const std::function<void()>& f) { form.guarded(f); };
+  hooks.show_modal = [this](QDialog* d) { return form.show_modal(d); };
+  hooks.ask_calc_map = [this] { return form.msgbox_calc_map.show(); };
+  hooks.trip_flags = [this] { return priv().trip_flags; };
+  hooks.mapping3d = [](std::uint32_t bits) { window_request(Mapping3DForm, bits); };
+  hooks.obd3d = [](std::uint32_t bits) { window_request(OBDMap3DForm, bits); };
+  hooks.metrics = [this](QWidget* box, const char* name) {
+    return stream_outputs(priv().main_form.layout, box, name);
+  };
+  page = std::make_unique<mapping_page_t>(form.TabAdjustment, *this, std::move(hooks));
+}
 
 void TMainForm::priv_t::tab_adjustment_t::init() {
-  update_depth = 0;
+  if (!page) {
+    update_depth = 0;
+    return;
+  }
+  // The pop-up menus are made after the page; the grids get them here.
+  page->hooks.map_popup = form.PopupMenuMapEdit;
+  page->hooks.map3d_popup = form.PopupMenuMap3D;
+  page->attach_popups();
+  page->init();
 }
 
 void TMainForm::priv_t::tab_adjustment_t::update() {
-  run_update(*this, [&] {
-    if (take_reload(change_mask, change_bit::source_lost, change_bit::source_new)) {
-      // Reload of the page's controls from the parameter image.
-    }
-  });
+  if (page) {
+    page->update();
+    return;
+  }
+  run_update(*this, [] {});
 }
 
 void TMainForm::priv_t::tab_adjustment_t::tick() {
-  if (!(priv().tick_status.frame_bits & (frame_bit::live | frame_bit::replay))) return;
+  if (page) page->tick(priv().tick_status);
 }

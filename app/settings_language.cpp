@@ -120,6 +120,7 @@ void TMainForm::apply_language() {
   for (platform::msgbox_t& box : msgboxes) box.apply_texts(lookup);
   msgbox_graph_shown.apply_texts(lookup);
   msgbox_no_lambda.apply_texts(lookup);
+  msgbox_calc_map.apply_texts(lookup);
 
   const std::pair<QMenu*, text_id_t> menus[] = {
       {MenuFile, 100101}, {MenuCOMPort, 100105}, {MenuOptions, 100107},
@@ -161,5 +162,6 @@ void TMainForm::apply_language() {
   if (priv->tab_parameters.page) priv->tab_parameters.page->apply_texts(qtext);
   if (priv->tab_readings.page) priv->tab_readings.page->apply_texts(qtext);
   if (priv->down_panel.panel) priv->down_panel.panel->apply_texts(qtext);
+  if (priv->tab_adjustment.page) priv->tab_adjustment.page->apply_texts(qtext);
   if (priv->tab_advanced.page) priv->tab_advanced.page->apply_texts(qtext);
 }

@@ -1,0 +1,91 @@
+// The data of the mapping page's two sheets that the page part holds: the
+// mapping sheet's graphs, samples, fits and proposal (map_2d_t) and the
+// advanced map graph with its live trace (map_23d_t), with the steps of the
+// part's tick that fill them. The pictures are Qt images; no widgets.
+#pragma once
+
+#include <QImage>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "mapping/learned_input.h"
+#include "mapping/map_calc.h"
+#include "mapping/measure_table.h"
+#include "readings/plot2d.h"
+
+// Colours as 0x00BBGGRR values (0x0000FF is red).
+struct mapping_colors_t {
+  std::uint32_t axis_color = 0x808080;
+  std::uint32_t label_color = 0x000000;
+  std::uint32_t current_axis_color = 0xFFFF00;
+  std::uint32_t current_label_color = 0xFFFF00;
+  std::uint32_t dot_pen_color = 0xF27A03;
+  std::uint32_t dot_brush_color = 0xF27A03;
+  std::uint32_t hover_pen_color = 0xF27A03;
+  std::uint32_t hover_brush_color = 0x800000;
+  std::uint32_t correction_line_color = 0xF27A03;
+  std::uint32_t petrol_pen_color = 0x000000;
+  std::uint32_t petrol_brush_color = 0x0000FF;
+  std::uint32_t petrol_curve_color = 0x5146EC;
+  std::uint32_t gas_pen_color = 0x000000;
+  std::uint32_t gas_brush_color = 0x008000;
+  std::uint32_t gas_curve_color = 0x00FF00;
+  std::uint32_t live_pen_color = 0x000000;
+  std::uint32_t live_brush_color = 0x0000FF;
+  float live_blend = 0.3f;
+  std::uint32_t proposal_line_color = 0x808080;
+  std::uint32_t grid_line_color = 0xC0C0C0;
+};
+
+// A 0x00BBGGRR colour as Qt's 0xAARRGGBB.
+QRgb bgr_to_qrgb(std::uint32_t c);
+
+struct map_2d_t {
+  spoint2d_t mouse_pos{-1, -1};  // last pointer position over the graphs
+  QImage graph_bitmap;
+  QImage live_marker_bitmap;
+  QImage legend_bitmap;
+  long double legend_blend = 0.6L;
+  plot2d_t correction_plot;  // 0..17 the map, 18..35 the proposal
+  mapping_colors_t colors;
+  measure_table_t petrol_table;
+  fit_coeffs_t petrol_coeffs{};
+  bool petrol_fit_ok = false;
+  measure_table_t gas_table;
+  fit_coeffs_t gas_coeffs{};
+  bool gas_fit_ok = false;
+  bool proposal_ready = false;
+  map_proposal_t proposal{};
+  plot2d_t samples_plot;  // 0..300 petrol curve, 301..601 gas curve
+  std::uint32_t fit_tick_count = 1;
+
+  // As the part's init: plots sized with their world minima and curve x,
+  // tables cleared, fit settings 4 and 15, colours, fit count 1.
+  void init(std::int32_t map_min = -40);
+  // Only the two plots' points and world minima (part of init).
+  void init_plots(std::int32_t map_min = -40);
+  // After a disconnection: both fits invalid, tables empty, no proposal.
+  void reset();
+  // One tick with fresh data: the tables refilled from `learned`, and every
+  // 40th such tick both fits run.
+  void fresh_tick(const learned_table_t& learned);
+};
+
+struct map_23d_t {
+  QImage graph_bitmap;
+  QImage live_marker_bitmap;
+  std::vector<rpoint2d_t> live_trace;  // oldest first; x ms, y bar
+  std::uint32_t live_trace_limit = 10;
+  rpoint2d_t view_fraction{0.4L, 0.3L};
+  rpoint2d_t live_mark{-1, -1};
+  plot2d_t adv_plot;  // 0..300 petrol curve, 301..601 gas curve
+
+  void init();
+  // After a disconnection: the trace holds the sample graph's world minimum
+  // (0 ms, 0.05 bar) alone and the window centre is forgotten.
+  void reset();
+  // Appends a live point and drops the oldest beyond the limit.
+  void push_live(const rpoint2d_t& p);
+};

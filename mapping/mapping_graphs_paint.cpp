@@ -1,0 +1,359 @@
+// The mapping graphs: the correction graph (map in % over injection time, with
+// the calculated proposal) and the sample graph (learned samples and fitted
+// pressure curves in bar) in one rectangle sharing the time axis, with the
+// live point, the pointer readout and the legend laid over them.
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "mapping/graph_logic.h"
+#include "mapping/mapping_paint.h"
+#include "mapping/paint_util.h"
+#include "platform/float_format.h"
+
+using namespace mapping_paint;
+
+namespace {
+
+constexpr long double correction_margin = 5;  // % beyond the map's range
+constexpr int marker_pad = 8;                  // white border around the live marker
+constexpr int marker_shift = 6;
+
+QString fmt(const char* picture, long double v) {
+  return QString::fromStdString(platform::format_float(picture, v));
+}
+
+std::int32_t cell_of(const mapping_view_t& view, long double ms) {
+  if (view.cell_of) return view.cell_of(ms);
+  // Lower bound over breakpoints 1..15, as the link searches.
+  std::int32_t c = 1;
+  while (c < 16 && view.inj_axis[c] < ms) ++c;
+  return c;
+}
+
+// Breakpoints bounding a live cell (1..17).
+std::pair<long double, long double> cell_bounds(const mapping_view_t& view, std::int32_t cell) {
+  const std::int32_t c = std::clamp<std::int32_t>(cell, 1, 17);
+  return {view.inj_axis[c - 1], view.inj_axis[c]};
+}
+
+}  // namespace
+
+void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_metrics_t& settings,
+                          const graph_metrics_t& legend, const mapping_texts_t& texts, const QFont& font,
+                          QSize size) {
+  if (size.isEmpty()) return;
+  if (d.graph_bitmap.size() != size) {
+    // 32-bit: the raster engine draws it natively, much faster than 24-bit.
+    d.graph_bitmap = QImage(size, QImage::Format_RGB32);
+  }
+  d.graph_bitmap.fill(Qt::white);
+  const auto h = [&](std::size_t k) { return settings.hk(k); };
+  const auto v = [&](std::size_t k) { return settings.vk(k); };
+  const mapping_colors_t& col = d.colors;
+
+  // 1. Frame of both plots.
+  const long double axis_end = view.inj_axis[17];
+  const long double top = samples_top(view.turbo);
+  const long double y_high = view.map_max + correction_margin;
+  plot2d_t& cp = d.correction_plot;
+  plot2d_t& sp = d.samples_plot;
+  if (cp.point_count() < 36 || sp.point_count() < 2 * curve_points) d.init_plots(view.map_min);
+  for (plot2d_t* plot : {&cp, &sp}) {
+    plot->set_screen_origin(rpoint2d_t(h(0), v(0)));
+    plot->set_screen_size(rpoint2d_t(h(1), v(1)));
+  }
+  cp.set_world_max(rpoint2d_t(axis_end, y_high));
+  sp.set_world_max(rpoint2d_t(axis_end, top));
+  // Nothing to map without a rising time axis (an image of zeros) or a plot area.
+  if (!(axis_end > 0) || !(h(1) > 0) || !(v(1) > 0) || !(cp.world_max().y() > cp.world_min().y()) ||
+      !(sp.world_max().y() > sp.world_min().y())) {
+    return;
+  }
+  cp.compute_transform();
+  sp.compute_transform();
+  const long double s_bottom = sp.world_min().y();
+  const long double c_bottom = cp.world_min().y();
+
+  // 2. The map's points stand halfway between their breakpoints; the proposal repeats their x.
+  cp.set_x(0, view.inj_axis[0]);
+  cp.set_y(0, view.map[0]);
+  for (int i = 1; i <= 16; ++i) {
+    cp.set_x(i, (view.inj_axis[i - 1] + view.inj_axis[i]) / 2);
+    cp.set_y(i, view.map[i - 1]);
+  }
+  cp.set_x(17, axis_end);
+  cp.set_y(17, view.map[15]);
+  for (int i = 0; i < 18; ++i) {
+    cp.set_x(18 + i, cp.world_points[i].x);
+    cp.set_y(18 + i, d.proposal[i]);
+  }
+  cp.compute_screen_points();
+
+  // 3. Fitted curves.
+  const std::uint32_t terms = d.petrol_table.fit_term_count;
+  for (int i = 0; i < curve_points; ++i) {
+    if (d.petrol_fit_ok) sp.set_y(i, measure_table_t::eval_polynomial(d.petrol_coeffs, terms, 0.1L * i));
+    if (d.gas_fit_ok) {
+      sp.set_y(curve_points + i, measure_table_t::eval_polynomial(d.gas_coeffs, d.gas_table.fit_term_count, 0.1L * i));
+    }
+  }
+  sp.compute_screen_points();
+
+  // 4. The live pressure band.
+  const live_band_t band = live_band(view.live ? view.manifold_pressure : s_bottom, view.turbo);
+
+  // 5. Texts.
+  QPainter p(&d.graph_bitmap);
+  const QFont text_font = sized_font(font, h(2));
+  p.setFont(text_font);
+  const QFontMetrics fm = p.fontMetrics();
+  const int th = fm.height();
+  const int tick = px(h(11));
+  const int W = size.width();
+  const auto label = [&](int x, int y, const QString& s, std::uint32_t c) {
+    p.setPen(colour(c));
+    text_at(p, x, y, s);
+  };
+  const auto tick_line = [&](const std::array<std::int32_t, 6>& m, std::uint32_t c) {
+    p.setPen(solid_pen(c, px(h(4))));
+    p.drawLine(m[0], m[1], m[2], m[3]);
+  };
+  const QPoint c_left_top = at(cp.to_screen(rpoint2d_t(0, y_high)));
+  const QPoint c_right_bottom = at(cp.to_screen(rpoint2d_t(axis_end, c_bottom)));
+
+  // 6. Left scale: the correction in %.
+  for (const std::int32_t pct : percent_ticks(view.map_min, view.map_max)) {
+    const QString s = fmt("+00;-00;0", pct);
+    const int tw = fm.horizontalAdvance(s);
+    const auto m = cp.screen_marker(rpoint2d_t(0, pct), spoint2d_t(-tick, 0), spoint2d_t(-2 * tick - tw, -(th / 2)));
+    tick_line(m, col.axis_color);
+    p.setPen(dotted_pen(col.grid_line_color));
+    p.drawLine(c_left_top.x(), m[1], c_right_bottom.x(), m[1]);
+    label(m[4], m[5], s, col.label_color);
+  }
+  {
+    const QString s = "[" + texts.percent + "]";
+    const int tw = fm.horizontalAdvance(s);
+    const auto m = cp.screen_marker(rpoint2d_t(0, y_high), spoint2d_t(0, 0), spoint2d_t(-2 * tick - tw, -th));
+    label(std::max(0, m[4]), std::max(0, m[5]), s, col.label_color);
+  }
+
+  // 7. Bottom scale: injection time in ms; the whole ms of the live cell stand out.
+  const auto [cell_lo, cell_hi] = cell_bounds(view, view.live_inj_cell);
+  long double next_t = 0;
+  for (const std::int32_t t : time_ticks(axis_end)) {
+    const QString s = fmt("#0", t);
+    const int tw = fm.horizontalAdvance(s);
+    const auto m = cp.screen_marker(rpoint2d_t(t, c_bottom), spoint2d_t(0, tick), spoint2d_t(-(tw / 2), 2 * tick));
+    const bool live = in_live_cell(t, cell_lo, cell_hi);
+    tick_line(m, live ? col.current_axis_color : col.axis_color);
+    p.setPen(dotted_pen(col.grid_line_color));
+    p.drawLine(m[0], c_left_top.y(), m[0], c_right_bottom.y());
+    label(m[4], m[5], s, live ? col.current_label_color : col.label_color);
+    next_t = t + 1;
+  }
+  {
+    const QString s = "[" + texts.ms + "]";
+    const int tw = fm.horizontalAdvance(s);
+    const auto m = cp.screen_marker(rpoint2d_t(next_t, c_bottom), spoint2d_t(0, 0), spoint2d_t(-(tw / 2), 2 * tick));
+    label(std::min(m[4], W - tw), m[5], s, col.label_color);
+  }
+
+  // 8. Right scale: manifold pressure in bar; the labels bounding the live band stand out.
+  for (const long double u : pressure_ticks(top, band.step)) {
+    const QString s = fmt("#0.0", u);
+    const auto m = sp.screen_marker(rpoint2d_t(axis_end, u), spoint2d_t(tick, 0), spoint2d_t(2 * tick, -(th / 2)));
+    const bool live = bounds_band(u, band);
+    tick_line(m, live ? col.current_axis_color : col.axis_color);
+    label(m[4], m[5], s, live ? col.current_label_color : col.label_color);
+  }
+  {
+    const QString s = "[" + texts.bar + "]";
+    const int tw = fm.horizontalAdvance(s);
+    const auto m = sp.screen_marker(rpoint2d_t(axis_end, top), spoint2d_t(0, 0), spoint2d_t(2 * tick, -th));
+    label(std::min(m[4], W - tw), std::max(0, m[5]), s, col.label_color);
+  }
+
+  // 9. Axis lines with the live band and the live cell over them.
+  const int axis_w = px(h(3));
+  p.setPen(solid_pen(col.axis_color, axis_w));
+  p.drawLine(at(sp.to_screen(rpoint2d_t(axis_end, s_bottom))), at(sp.to_screen(rpoint2d_t(axis_end, top))));
+  const long double band_lo = std::max(band.low(), s_bottom);
+  const long double band_hi = std::min(band.high(), top);
+  if (band_lo < band_hi) {
+    p.setPen(solid_pen(col.current_axis_color, axis_w));
+    p.drawLine(at(sp.to_screen(rpoint2d_t(axis_end, band_lo))), at(sp.to_screen(rpoint2d_t(axis_end, band_hi))));
+  }
+  const auto seg = cp.axis_segments(rpoint2d_t(0, c_bottom), rpoint2d_t(0, c_bottom), rpoint2d_t(axis_end, y_high));
+  p.setPen(solid_pen(col.axis_color, axis_w));
+  p.drawLine(seg[0], seg[1], seg[2], seg[3]);
+  p.drawLine(seg[4], seg[5], seg[6], seg[7]);
+  p.setPen(solid_pen(col.current_axis_color, axis_w));
+  p.drawLine(at(cp.to_screen(rpoint2d_t(cell_lo, c_bottom))), at(cp.to_screen(rpoint2d_t(cell_hi, c_bottom))));
+
+  // 10. Samples of the fuel the car runs on.
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const int marker = std::max(2, px(h(8)));
+  if (view.gas_mode) {
+    p.setPen(solid_pen(col.gas_pen_color, px(h(13))));
+    p.setBrush(colour(col.gas_brush_color));
+    draw_circles(p, d.gas_table, marker, sp);
+  } else {
+    p.setPen(solid_pen(col.petrol_pen_color, px(h(13))));
+    p.setBrush(colour(col.petrol_brush_color));
+    draw_squares(p, d.petrol_table, marker, sp);
+  }
+  p.setBrush(Qt::NoBrush);
+
+  // 11. Fitted curves over the whole ms the samples span, never past the curve's own points.
+  const QRect plot_area(px(h(0)), px(v(0)), px(h(1)) + 1, px(v(1)) + 1);
+  p.save();
+  p.setClipRect(plot_area);
+  const auto curve = [&](bool ok, const measure_table_t& table, int offset, std::uint32_t c) {
+    if (!ok) return;
+    const auto span = curve_span(table.y_low(), table.y_high());
+    if (!span) return;
+    p.setPen(solid_pen(c, px(h(7))));
+    p.drawPolyline(polyline(sp, offset + span->first, offset + span->last));
+  };
+  curve(d.petrol_fit_ok, d.petrol_table, 0, col.petrol_curve_color);
+  curve(d.gas_fit_ok, d.gas_table, curve_points, col.gas_curve_color);
+  p.restore();
+
+  // 12. The map with a dot at each cell.
+  p.setPen(solid_pen(col.correction_line_color, px(h(5))));
+  p.drawPolyline(polyline(cp, 0, 17));
+  const int dot = px(h(6));
+  p.setPen(solid_pen(col.dot_pen_color, px(h(3) / 2)));
+  p.setBrush(colour(col.dot_brush_color));
+  for (int i = 1; i <= 16; ++i) {
+    const QPoint c = at(cp.screen_point(i));
+    p.drawEllipse(QRect(QPoint(c.x() - dot, c.y() - dot), QPoint(c.x() + dot, c.y() + dot)));
+  }
+
+  // 13. Readout of the point under the pointer.
+  const rpoint2d_t a = cp.to_world(d.mouse_pos);
+  const rpoint2d_t b = sp.to_world(d.mouse_pos);
+  if (b.x() >= 0 && b.y() >= 0) {
+    const std::int32_t c = cell_of(view, a.x());
+    const int r = px(h(12));
+    p.setPen(solid_pen(col.hover_pen_color, px(h(12) / 2)));
+    p.setBrush(colour(col.hover_brush_color));
+    const QPoint q = at(cp.screen_point(static_cast<std::size_t>(std::clamp<std::int32_t>(c, 0, 17))));
+    p.drawEllipse(QRect(QPoint(q.x() - r, q.y() - r), QPoint(q.x() + r, q.y() + r)));
+    const QString s = QString::fromStdString(pointer_readout(c, a.x(), a.y(), b.y(), texts.ms.toStdString(),
+                                                             texts.percent.toStdString(), texts.bar.toStdString()));
+    const QPoint corner = at(sp.to_screen(rpoint2d_t(axis_end, top)));
+    p.setBrush(Qt::NoBrush);
+    label(std::max(0, corner.x() - fm.horizontalAdvance(s) - 2 * tick), std::max(0, corner.y() - th), s,
+          col.label_color);
+  }
+  p.setBrush(Qt::NoBrush);
+
+  // 14. The calculated proposal while it waits for the fitter's answer.
+  if (d.proposal_ready) {
+    p.setPen(solid_pen(col.proposal_line_color, px(h(10))));
+    p.drawPolyline(polyline(cp, 18, 35));
+  }
+  p.end();
+
+  // 15. The live point, half transparent.
+  const int dia = px(h(9));
+  const int side = dia + 2 * marker_pad;
+  if (d.live_marker_bitmap.size() != QSize(side, side)) {
+    d.live_marker_bitmap = QImage(side, side, QImage::Format_BGR888);
+  }
+  d.live_marker_bitmap.fill(Qt::white);
+  {
+    QPainter m(&d.live_marker_bitmap);
+    m.setRenderHint(QPainter::Antialiasing, true);
+    m.setPen(solid_pen(col.live_pen_color, px(h(14))));
+    m.setBrush(colour(col.live_brush_color));
+    m.drawEllipse(QRect(QPoint(marker_pad, marker_pad), QPoint(dia + marker_pad, dia + marker_pad)));
+  }
+  const QPoint q = view.live ? at(sp.to_screen(rpoint2d_t(view.ref_inj_time, view.manifold_pressure)))
+                             : at(sp.to_screen(sp.world_min()));
+  const int shift = px(h(9) / 2 + marker_shift);
+  blend_onto(d.graph_bitmap, d.live_marker_bitmap, col.live_blend, q.x() - shift, q.y() - shift);
+
+  // 16. The legend, half transparent.
+  const auto R = [&](std::size_t k) { return legend.hk(k); };
+  const auto S = [&](std::size_t k) { return legend.vk(k); };
+  QFont small = text_font;
+  small.setPixelSize(std::max(1, QFontInfo(text_font).pixelSize() * 3 / 4));
+  const QFontMetrics lm(small);
+  const int lth = lm.height();
+  const bool with_proposal = d.proposal_ready;
+  // The box grows where a language's texts run past its designed width.
+  int lw = px(with_proposal ? R(2) : R(1));
+  const int lh = px(with_proposal ? S(2) : S(1));
+  const int half_title = lth / 2;
+  lw = std::max(lw, px(R(4) + R(11)) + lm.horizontalAdvance(texts.petrol) + 2 * half_title);
+  lw = std::max(lw, px(R(5) + R(11)) + lm.horizontalAdvance(texts.gas) + 2 * half_title);
+  lw = std::max(lw, px(R(12) + R(18)) + lm.horizontalAdvance(texts.current_correction) + 2 * half_title);
+  if (with_proposal) {
+    lw = std::max(lw, px(R(13) + R(21)) + lm.horizontalAdvance(texts.calculated_correction) + 2 * half_title);
+  }
+  if (lw > 0 && lh > 0) {
+    if (d.legend_bitmap.size() != QSize(lw, lh)) d.legend_bitmap = QImage(lw, lh, QImage::Format_BGR888);
+    d.legend_bitmap.fill(Qt::white);
+    QPainter l(&d.legend_bitmap);
+    l.setFont(small);
+    l.setPen(solid_pen(0x808080, 1));
+    l.drawRect(QRect(QPoint(half_title, half_title), QPoint(lw - half_title - 1, lh - half_title - 1)));
+    // The title sits on the frame's top line with a white ground, as a group box's does.
+    l.setBackgroundMode(Qt::OpaqueMode);
+    l.setBackground(Qt::white);
+    l.setPen(colour(col.label_color));
+    text_at(l, px(R(3)), px(S(3)), texts.legend);
+    l.setBackgroundMode(Qt::TransparentMode);
+    l.setRenderHint(QPainter::Antialiasing, true);
+    const auto pt = [&](std::size_t origin, std::size_t k) { return QPoint(px(R(origin) + R(k)), px(S(origin) + S(k))); };
+    const auto row_text = [&](std::size_t origin, std::size_t x_k, std::size_t y_k, const QString& s) {
+      l.setPen(colour(col.label_color));
+      text_at(l, px(R(origin) + R(x_k)), px(S(origin) + S(y_k)) - lth / 2, s);
+    };
+    const int lm_r = std::max(2, px(h(8)));
+    const auto sample_row = [&](std::size_t origin, bool circles, std::uint32_t pen, std::uint32_t brush,
+                                std::uint32_t line, const QString& s) {
+      l.setPen(solid_pen(pen, px(h(13))));
+      l.setBrush(colour(brush));
+      for (std::size_t k : {6, 7, 8}) {
+        const QPoint c = pt(origin, k);
+        const QRect box(QPoint(c.x() - lm_r, c.y() - lm_r), QPoint(c.x() + lm_r, c.y() + lm_r));
+        if (circles) {
+          l.drawEllipse(box);
+        } else {
+          l.drawRect(box);
+        }
+      }
+      l.setBrush(Qt::NoBrush);
+      l.setPen(solid_pen(line, px(h(7))));
+      l.drawLine(pt(origin, 9), pt(origin, 10));
+      row_text(origin, 11, 10, s);
+    };
+    sample_row(4, false, col.petrol_pen_color, col.petrol_brush_color, col.petrol_curve_color, texts.petrol);
+    sample_row(5, true, col.gas_pen_color, col.gas_brush_color, col.gas_curve_color, texts.gas);
+    l.setPen(solid_pen(col.correction_line_color, px(h(5))));
+    l.drawLine(pt(12, 14), pt(12, 15));
+    const auto circle = [&](QPoint c, int r, std::uint32_t pen, int pen_w, std::uint32_t brush) {
+      l.setPen(solid_pen(pen, pen_w));
+      l.setBrush(colour(brush));
+      l.drawEllipse(QRect(QPoint(c.x() - r, c.y() - r), QPoint(c.x() + r, c.y() + r)));
+      l.setBrush(Qt::NoBrush);
+    };
+    circle(pt(12, 16), px(h(12)), col.hover_pen_color, px(h(12) / 2), col.hover_brush_color);
+    circle(pt(12, 17), px(h(6)), col.dot_pen_color, px(h(3) / 2), col.dot_brush_color);
+    row_text(12, 18, 15, texts.current_correction);
+    if (with_proposal) {
+      l.setPen(solid_pen(col.proposal_line_color, px(h(10))));
+      l.drawLine(pt(13, 19), pt(13, 20));
+      row_text(13, 21, 20, texts.calculated_correction);
+    }
+    l.end();
+    blend_onto(d.graph_bitmap, d.legend_bitmap, static_cast<float>(d.legend_blend), px(R(0)), px(S(0)));
+  }
+}

@@ -1,0 +1,275 @@
+// Building the mapping page: every control of the settings strip and of the
+// two sheets, with its parent, texts, items, range, step and format. The
+// controls get no geometry here: the page's layout table places them by
+// object name.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "lang/localization.h"
+#include "mapping/mapping_page.h"
+#include "mapping/adv_presets.h"
+#include "readings/readings_page.h"
+#include "readings/shape.h"
+#include "widgets/ab_controls.h"
+#include "widgets/string_grid.h"
+
+namespace {
+
+using P = mapping_page_t;
+
+inline constexpr std::uint32_t u_ms = 100280, u_pct = 100284, u_bar = 100285;
+
+// A caption: a text id, or a unit id shown as "[unit]", or a fixed text.
+struct caption_t {
+  std::uint32_t id = 0;
+  bool unit = false;
+  const char* literal = nullptr;
+};
+constexpr caption_t id(std::uint32_t n) { return {n, false, nullptr}; }
+constexpr caption_t unit(std::uint32_t n) { return {n, true, nullptr}; }
+constexpr caption_t lit(const char* s) { return {0, false, s}; }
+
+template <class T>
+struct row_t {
+  T* P::*member;
+  const char* name;
+  const char* parent;
+  caption_t caption;
+};
+#define ROW(m, parent, cap) {&P::m, #m, #parent, cap}
+
+const row_t<QLabel> label_rows[] = {
+    ROW(LabelWzbogacenieGlowne, PanelAdj, id(100901)),
+    ROW(LabelWzbogacanieProc, PanelAdj, unit(u_pct)),
+    ROW(LabelOffsetGlowny, PanelAdj, id(100902)),
+    ROW(LabelOffsetGlownyJednostka, PanelAdj, unit(u_ms)),
+    ROW(LabelCisnieniePracy, PanelAdj, id(100903)),
+    ROW(LabelCisnieniePracyJednostka, PanelAdj, unit(u_bar)),
+    ROW(Label10, PanelMapowaniePrzyciski, unit(u_ms)),
+    ROW(Label9, PanelMapowaniePrzyciski, unit(u_pct)),
+};
+
+const row_t<QPushButton> button_rows[] = {
+    ROW(ButtonCallculateMap, PanelMapowaniePrzyciski, id(100907)),
+    ROW(ButtonResetBenz, PanelMapowaniePrzyciski, id(100905)),
+    ROW(ButtonResetGaz, PanelMapowaniePrzyciski, id(100906)),
+    ROW(ButtonPlus1, PanelMapowaniePrzyciski, lit("+1")),
+    ROW(ButtonPlus5, PanelMapowaniePrzyciski, lit("+5")),
+    ROW(ButtonMinus1, PanelMapowaniePrzyciski, lit("-1")),
+    ROW(ButtonMinus5, PanelMapowaniePrzyciski, lit("-5")),
+    ROW(ButtonMapowanieSmooth, PanelMapowaniePrzyciski, id(100904)),
+    ROW(ButtonInc1, PanelMapAdj, lit("+1")),
+    ROW(ButtonInc5, PanelMapAdj, lit("+5")),
+    ROW(ButtonDecr1, PanelMapAdj, lit("-1")),
+    ROW(ButtonDecr5, PanelMapAdj, lit("-5")),
+    ROW(ButtonMapSmooth, PanelMapAdj, id(100913)),
+};
+
+const row_t<QCheckBox> check_rows[] = {
+    ROW(CheckBoxMap2DModCharPt, PanelMapowaniePrzyciski, id(100910)),
+    ROW(CheckBoxModPchar, PanelMapAdj, id(100910)),
+};
+
+struct spin_row_t {
+  TAbNumSpin* P::*member;
+  const char* name;
+  double lo, hi, step;
+  const char* format;
+};
+const spin_row_t spin_rows[] = {
+    {&P::AbNumSpinWzbogacenieGlowne, "AbNumSpinWzbogacenieGlowne", -25, 50, 1, "#0"},
+    {&P::AbNumSpinOffsetGlowny, "AbNumSpinOffsetGlowny", -2, 4, 0.05001, "#0.0#"},
+    {&P::AbNumSpinCisnieniePracy, "AbNumSpinCisnieniePracy", 0.3, 2.45, 0.05001, "#0.0#"},
+};
+
+// Combo boxes: the looked-up texts of the first items, then the fixed ones.
+struct combo_row_t {
+  QComboBox* P::*member;
+  const char* name;
+  const char* parent;
+  std::vector<std::uint32_t> ids;
+};
+const std::vector<combo_row_t>& combo_rows() {
+  static const std::vector<combo_row_t> rows = {
+      {&P::ComboBoxMap2DInjTDefs, "ComboBoxMap2DInjTDefs", "PanelMapowaniePrzyciski", {103005}},
+      {&P::ComboBoxMapReset, "ComboBoxMapReset", "PanelMapAdj", {100911, 100916, 100917, 100918, 100919, 100920}},
+      {&P::ComboBoxInjTdefs, "ComboBoxInjTdefs", "PanelMapAdj", {103005}},
+      {&P::ComboBoxRpmDefs, "ComboBoxRpmDefs", "PanelMapAdj", {103006}},
+  };
+  return rows;
+}
+
+#undef ROW
+
+}  // namespace
+
+QString mapping_page_t::text_of(std::uint32_t n) const {
+  if (texts_) return texts_(n);
+  return QString::fromStdString(localization.selected_language().text_utf8(n));
+}
+
+mapping_page_t::mapping_page_t(QWidget* tab, page_part_t& s, mapping_page_hooks_t h)
+    : state(s), hooks(std::move(h)), TabAdjustment(tab) {
+  if (!hooks.run) hooks.run = [](const std::function<void()>& f) { f(); };
+  if (!hooks.show_modal) hooks.show_modal = [](QDialog* d) { return d ? d->exec() : 0; };
+  build();
+  setup_grids();
+  connect_handlers();
+}
+
+mapping_page_t::~mapping_page_t() = default;
+
+void mapping_page_t::build() {
+  std::map<std::string, QWidget*> by_name;
+  auto named = [&](QWidget* w, const char* name) {
+    w->setObjectName(name);
+    by_name[name] = w;
+  };
+  auto parent = [&](const char* name) {
+    const auto it = by_name.find(name);
+    if (it == by_name.end()) throw std::logic_error(std::string("no parent ") + name);
+    return it->second;
+  };
+  auto caption = [&](const caption_t& c) {
+    if (c.literal) return QString::fromUtf8(c.literal);
+    if (c.id == 0) return QString();
+    return c.unit ? "[" + text_of(c.id) + "]" : text_of(c.id);
+  };
+  auto panel = [&](QWidget* owner, const char* name) {
+    auto* f = new QFrame(owner);
+    named(f, name);
+    return f;
+  };
+
+  // The settings strip: three framed rows side by side.
+  PanelAdj = panel(TabAdjustment, "PanelAdj");
+  for (auto [member, name] : {std::pair{&P::Shape9, "Shape9"}, {&P::Shape10, "Shape10"}, {&P::Shape11, "Shape11"}}) {
+    auto* s = new TShape(PanelAdj);
+    s->setBrushClear(true);
+    s->setPenColor(clSilver);
+    named(s, name);
+    this->*member = s;
+  }
+
+  PageControlNastawy = new QTabWidget(TabAdjustment);
+  named(PageControlNastawy, "PageControlNastawy");
+  TabSheet41 = new QWidget;
+  named(TabSheet41, "TabSheet41");
+  PageControlNastawy->addTab(TabSheet41, text_of(103000));
+  TabSheet51 = new QWidget;
+  named(TabSheet51, "TabSheet51");
+  PageControlNastawy->addTab(TabSheet51, text_of(103001));
+
+  PaintBoxMapowanie = new TPaintBox(TabSheet41);
+  named(PaintBoxMapowanie, "PaintBoxMapowanie");
+  PaintBoxMapowanie->setMouseTracking(true);
+  PaintBoxMapowanie->setAttribute(Qt::WA_OpaquePaintEvent);
+  PanelMapowaniePrzyciski = panel(TabSheet41, "PanelMapowaniePrzyciski");
+  StringGridMapa2D = new TStringGrid(PanelMapowaniePrzyciski);
+  named(StringGridMapa2D, "StringGridMapa2D");
+
+  StringGridMapa = new TStringGrid(TabSheet51);
+  named(StringGridMapa, "StringGridMapa");
+  PanelMapAdj = panel(TabSheet51, "PanelMapAdj");
+  PaintBoxMap2Din3D = new TPaintBox(PanelMapAdj);
+  named(PaintBoxMap2Din3D, "PaintBoxMap2Din3D");
+  PaintBoxMap2Din3D->setAttribute(Qt::WA_OpaquePaintEvent);
+
+  for (const auto& r : label_rows) {
+    auto* l = new QLabel(caption(r.caption), parent(r.parent));
+    named(l, r.name);
+    this->*r.member = l;
+  }
+  // The captions run under their spin's left end by design: left-aligned,
+  // the text ends well before it.
+  for (QLabel* l : {LabelWzbogacenieGlowne, LabelOffsetGlowny, LabelCisnieniePracy}) {
+    l->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    l->setIndent(6);
+  }
+  for (QLabel* l : {LabelWzbogacanieProc, LabelOffsetGlownyJednostka, LabelCisnieniePracyJednostka})
+    l->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+  for (QLabel* l : {Label9, Label10}) l->setAlignment(Qt::AlignCenter);
+
+  for (const auto& r : button_rows) {
+    auto* b = new QPushButton(caption(r.caption), parent(r.parent));
+    named(b, r.name);
+    b->setFocusPolicy(Qt::NoFocus);  // the grid keeps the focus and its selection frame
+    this->*r.member = b;
+  }
+  for (const auto& r : check_rows) {
+    auto* c = new QCheckBox(caption(r.caption), parent(r.parent));
+    named(c, r.name);
+    this->*r.member = c;
+  }
+  for (const auto& r : spin_rows) {
+    auto* s = new TAbNumSpin(PanelAdj);
+    s->setLimits(r.lo, r.hi);
+    s->setIncrement(r.step);
+    s->setFormat(QString::fromLatin1(r.format));
+    named(s, r.name);
+    this->*r.member = s;
+  }
+  for (const auto& r : combo_rows()) {
+    auto* c = new QComboBox(parent(r.parent));
+    for (std::uint32_t n : r.ids) c->addItem(text_of(n));
+    named(c, r.name);
+    this->*r.member = c;
+  }
+  for (QComboBox* c : {ComboBoxMap2DInjTDefs, ComboBoxInjTdefs})
+    for (int item = 1; item <= inj_time_preset_count; ++item)
+      c->addItem(QString::fromLatin1(inj_time_preset(item)->text));
+  for (int item = 1; item <= rpm_preset_count; ++item)
+    ComboBoxRpmDefs->addItem(QString::fromLatin1(rpm_preset(item)->text));
+  for (const auto& r : combo_rows()) (this->*r.member)->setCurrentIndex(0);
+  for (QComboBox* c : {ComboBoxMap2DInjTDefs, ComboBoxInjTdefs, ComboBoxRpmDefs}) c->hide();
+  StringGridMapa2D->setToolTip(text_of(103012));
+  StringGridMapa->setToolTip(text_of(103013));
+  load_graph_texts();
+}
+
+void mapping_page_t::load_graph_texts() {
+  graph_texts.legend = text_of(103007);
+  graph_texts.petrol = text_of(103008);
+  graph_texts.gas = text_of(103009);
+  graph_texts.current_correction = text_of(103010);
+  graph_texts.calculated_correction = text_of(103011);
+  graph_texts.ms = text_of(u_ms);
+  graph_texts.percent = text_of(u_pct);
+  graph_texts.bar = text_of(u_bar);
+}
+
+void mapping_page_t::apply_texts(const std::function<QString(std::uint32_t)>& text) {
+  texts_ = text;
+  auto caption = [&](const caption_t& c) {
+    if (c.literal || c.id == 0) return QString();
+    return c.unit ? "[" + text_of(c.id) + "]" : text_of(c.id);
+  };
+  auto set_rows = [&](const auto& rows) {
+    for (const auto& r : rows)
+      if (const QString s = caption(r.caption); !s.isEmpty()) (this->*r.member)->setText(s);
+  };
+  set_rows(label_rows);
+  set_rows(button_rows);
+  set_rows(check_rows);
+  PageControlNastawy->setTabText(0, text_of(103000));
+  PageControlNastawy->setTabText(1, text_of(103001));
+  // Items are replaced in place, so the selection stays.
+  for (const auto& r : combo_rows()) {
+    QComboBox* c = this->*r.member;
+    for (std::size_t i = 0; i < r.ids.size() && static_cast<int>(i) < c->count(); ++i)
+      c->setItemText(static_cast<int>(i), text_of(r.ids[i]));
+  }
+  StringGridMapa2D->setToolTip(text_of(103012));
+  StringGridMapa->setToolTip(text_of(103013));
+  load_graph_texts();
+  for (TPaintBox* b : {PaintBoxMapowanie, PaintBoxMap2Din3D}) b->update();
+}

@@ -1,0 +1,45 @@
+// The paint handlers of the two graphs: the painters draw into their
+// pictures at the paint box's size from the named layout streams, and the
+// picture is copied onto the box in one piece.
+#include <QPainter>
+
+#include "mapping/mapping_page.h"
+#include "readings/readings_page.h"
+
+namespace {
+
+// The metrics a paint box's stream gives, or the design values scaled to the
+// box when the window laid out no such stream (a page without the window).
+graph_metrics_t metrics_of(const mapping_page_hooks_t& hooks, TPaintBox* box, const char* name, bool legend,
+                           bool small) {
+  if (hooks.metrics) return hooks.metrics(box, name);
+  if (legend) return mapping_legend_metrics(box->width(), box->height());
+  return small ? adv_settings_metrics(box->width(), box->height())
+               : mapping_settings_metrics(box->width(), box->height());
+}
+
+void blit(TPaintBox* box, const QImage& picture) {
+  QPainter p(box);
+  p.drawImage(0, 0, picture);
+}
+
+}  // namespace
+
+void mapping_page_t::PaintBoxMapowaniePaint() {
+  if (!PaintBoxMapowanie->isVisible()) return;
+  const bool loaded = hooks.trip_flags && (hooks.trip_flags() & trip_flag::loaded);
+  paint_mapping_graphs(map_2d, mapping_view_from_link(loaded, live_inj_cell),
+                       metrics_of(hooks, PaintBoxMapowanie, "Settings", false, false),
+                       metrics_of(hooks, PaintBoxMapowanie, "LegendCor-", true, false), graph_texts,
+                       PaintBoxMapowanie->font(), PaintBoxMapowanie->size());
+  blit(PaintBoxMapowanie, map_2d.graph_bitmap);
+}
+
+void mapping_page_t::PaintBoxMap2Din3DPaint() {
+  if (!PaintBoxMap2Din3D->isVisible()) return;
+  const bool loaded = hooks.trip_flags && (hooks.trip_flags() & trip_flag::loaded);
+  paint_adv_map_graph(map_23d, map_2d, mapping_view_from_link(loaded, live_inj_cell),
+                      metrics_of(hooks, PaintBoxMap2Din3D, "Settings", false, true), graph_texts,
+                      PaintBoxMap2Din3D->font(), PaintBoxMap2Din3D->size());
+  blit(PaintBoxMap2Din3D, map_23d.graph_bitmap);
+}

@@ -1,0 +1,88 @@
+#include "mapping/paint_util.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mapping_paint {
+
+namespace {
+
+constexpr int coordinate_limit = 100000;
+constexpr std::uint32_t white_key = 0xFFFFFF;
+constexpr long double screen_dpi = 96;
+constexpr long double points_per_inch = 72;
+
+int held(int v) { return std::clamp(v, -coordinate_limit, coordinate_limit); }
+
+}  // namespace
+
+int px(long double v) {
+  if (!std::isfinite(static_cast<double>(v))) return 0;
+  return static_cast<int>(std::clamp<long double>(std::trunc(v), -1e6L, 1e6L));
+}
+
+QColor colour(std::uint32_t bgr) { return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                                                  static_cast<int>((bgr >> 16) & 0xFF)); }
+
+QPen solid_pen(std::uint32_t bgr, int width) {
+  QPen pen(colour(bgr));
+  pen.setWidth(std::max(width, 1));
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  return pen;
+}
+
+QPen dotted_pen(std::uint32_t bgr) {
+  QPen pen(colour(bgr));
+  pen.setWidth(1);
+  pen.setStyle(Qt::DotLine);
+  return pen;
+}
+
+QFont sized_font(const QFont& base, long double points) {
+  QFont f = base;
+  const long double pixels = points * screen_dpi / points_per_inch;
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(static_cast<double>(pixels)))));
+  return f;
+}
+
+QPoint at(const spoint2d_t& s) { return QPoint(held(s.x()), held(s.y())); }
+
+QPolygon polyline(const plot2d_t& plot, int first, int last) {
+  QPolygon poly;
+  if (first < 0 || last >= static_cast<int>(plot.point_count()) || first > last) return poly;
+  poly.reserve(last - first + 1);
+  for (int i = first; i <= last; ++i) poly.append(at(plot.screen_point(i)));
+  return poly;
+}
+
+void draw_circles(QPainter& p, const measure_table_t& table, int r, const plot2d_t& plot) {
+  for (const measure_t& m : table.samples) {
+    const QPoint s = at(plot.to_screen(rpoint2d_t(m.y, m.x)));
+    p.drawEllipse(QRect(QPoint(s.x() - r, s.y() - r), QPoint(s.x() + r, s.y() + r)));
+  }
+}
+
+void draw_squares(QPainter& p, const measure_table_t& table, int r, const plot2d_t& plot) {
+  for (const measure_t& m : table.samples) {
+    const QPoint s = at(plot.to_screen(rpoint2d_t(m.y, m.x)));
+    p.drawRect(QRect(QPoint(s.x() - r, s.y() - r), QPoint(s.x() + r, s.y() + r)));
+  }
+}
+
+void text_at(QPainter& p, int x, int y, const QString& s) { p.drawText(x, y + p.fontMetrics().ascent(), s); }
+
+void blend_onto(QImage& target, const QImage& source, float factor, int x, int y) {
+  const QRect clip = QRect(x, y, source.width(), source.height()).intersected(target.rect());
+  if (clip.isEmpty()) return;
+  QImage dst = target.copy(clip).convertToFormat(QImage::Format_BGR888);
+  const bitmap24_t src_view{const_cast<std::uint8_t*>(source.constBits()), source.width(), source.height(),
+                            source.bytesPerLine()};
+  const bitmap24_t dst_view{dst.bits(), dst.width(), dst.height(), dst.bytesPerLine()};
+  blend_bitmap(src_view, dst_view, white_key, factor, x - clip.x(), y - clip.y());
+  QPainter p(&target);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(clip.topLeft(), dst);
+}
+
+}  // namespace mapping_paint

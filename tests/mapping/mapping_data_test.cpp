@@ -1,0 +1,82 @@
+// The page's data: init, the fresh-tick refill with a fit every 40th tick,
+// the reset after a disconnection and the live trace.
+#include "mapping/mapping_data.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+learned_table_t learned_line(int count) {
+  learned_table_t t = empty_learned_table(false);
+  for (int i = 0; i < count; ++i) {
+    t.has_petrol[i] = t.has_gas[i] = true;
+    t.petrol[i] = 2.0L + 0.25L * i;
+    t.gas[i] = 2.2L + 0.25L * i;
+  }
+  return t;
+}
+
+TEST(Map2dData, InitSetsThePlotsAndColours) {
+  map_2d_t d;
+  d.init();
+  EXPECT_EQ(d.correction_plot.point_count(), 36u);
+  EXPECT_EQ(d.correction_plot.world_min().y(), -45);
+  ASSERT_EQ(d.samples_plot.point_count(), 602u);
+  EXPECT_EQ(d.samples_plot.world_points[300].x, 300 * 0.1L);
+  EXPECT_EQ(d.samples_plot.world_points[301].x, 0);
+  EXPECT_EQ(d.samples_plot.world_min().y(), 0.05L);
+  EXPECT_EQ(d.petrol_table.fit_term_count, 4u);
+  EXPECT_EQ(d.gas_table.fit_min_points, 15u);
+  EXPECT_EQ(bgr_to_qrgb(d.colors.petrol_brush_color), qRgb(255, 0, 0));
+  EXPECT_EQ(bgr_to_qrgb(d.colors.petrol_curve_color), qRgb(0xEC, 0x46, 0x51));
+}
+
+TEST(Map2dData, FitsRunEveryFortiethFreshTick) {
+  map_2d_t d;
+  d.init();
+  const learned_table_t learned = learned_line(20);
+  int first_fit = 0;
+  for (int tick = 1; tick <= 39 && first_fit == 0; ++tick) {
+    d.fresh_tick(learned);
+    EXPECT_EQ(d.petrol_table.samples.size(), 20u);  // refilled every tick
+    if (d.petrol_fit_ok) first_fit = tick;
+  }
+  EXPECT_EQ(first_fit, 39);
+  EXPECT_TRUE(d.gas_fit_ok);
+  // Emptied learned tables: the flags keep their values until the next 40th tick.
+  const learned_table_t empty = empty_learned_table(false);
+  for (int tick = 1; tick < 40; ++tick) {
+    d.fresh_tick(empty);
+    ASSERT_TRUE(d.petrol_fit_ok) << tick;
+  }
+  EXPECT_TRUE(d.petrol_table.samples.empty());
+  d.fresh_tick(empty);
+  EXPECT_FALSE(d.petrol_fit_ok);
+  EXPECT_FALSE(d.gas_fit_ok);
+}
+
+TEST(Map2dData, ResetDropsFitsSamplesAndProposal) {
+  map_2d_t d;
+  d.init();
+  d.petrol_fit_ok = d.gas_fit_ok = d.proposal_ready = true;
+  d.petrol_table.add(0.3L, 4);
+  d.reset();
+  EXPECT_FALSE(d.petrol_fit_ok || d.gas_fit_ok || d.proposal_ready);
+  EXPECT_TRUE(d.petrol_table.samples.empty());
+}
+
+TEST(Map23dData, LiveTraceKeepsTheLastTenPoints) {
+  map_23d_t a;
+  a.init();
+  ASSERT_EQ(a.live_trace.size(), 1u);
+  EXPECT_EQ(a.live_trace[0].y(), 0.05L);
+  EXPECT_EQ(a.live_mark.x(), -1);
+  for (int i = 0; i < 15; ++i) a.push_live(rpoint2d_t(i, 0.1L * i));
+  ASSERT_EQ(a.live_trace.size(), 10u);
+  EXPECT_EQ(a.live_trace.front().x(), 5);
+  EXPECT_EQ(a.live_trace.back().x(), 14);
+  a.reset();
+  EXPECT_EQ(a.live_trace.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// The two mapping painters rendered at their design sizes from a fixed data
+// set: the pictures are saved beside the build for a look, and a few pixels
+// are checked where each element must show.
+#include "mapping/mapping_paint.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "mapping/graph_logic.h"
+#include "tests/mapping/graph_sample_data.h"
+
+namespace {
+
+QGuiApplication* gui_app() {
+  if (!QGuiApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "mapping_paint_tests";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+  }
+  return qobject_cast<QGuiApplication*>(QGuiApplication::instance());
+}
+
+// The program's own face (Carlito, with Calibri's metrics) when installed.
+QFont graph_font() {
+  static const QFont font = [] {
+    const int id = QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf");
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    return families.isEmpty() ? QGuiApplication::font() : QFont(families.first());
+  }();
+  return font;
+}
+
+void save(const QImage& img, const char* name) {
+  EXPECT_TRUE(img.save(QString(TALVOR_SHOT_DIR) + "/" + name)) << name;
+}
+
+bool close_to(QRgb a, QRgb b, int tolerance) {
+  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// Some pixel within `radius` of `at` has colour `c`.
+bool colour_near(const QImage& img, QPoint at, QRgb c, int radius = 3, int tolerance = 24) {
+  for (int dy = -radius; dy <= radius; ++dy) {
+    for (int dx = -radius; dx <= radius; ++dx) {
+      const QPoint q = at + QPoint(dx, dy);
+      if (img.rect().contains(q) && close_to(img.pixel(q), c, tolerance)) return true;
+    }
+  }
+  return false;
+}
+
+int count_colour(const QImage& img, const QRect& area, QRgb c, int tolerance = 24) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (img.rect().contains(x, y) && close_to(img.pixel(x, y), c, tolerance)) ++n;
+    }
+  }
+  return n;
+}
+
+QPoint screen(plot2d_t& plot, long double x, long double y) {
+  const spoint2d_t s = plot.to_screen(rpoint2d_t(x, y));
+  return QPoint(s.x(), s.y());
+}
+
+struct MappingGraphs : ::testing::Test {
+  map_2d_t d;
+  mapping_texts_t texts;
+  void SetUp() override {
+    gui_app();
+    graph_sample::fill(d);
+  }
+  void paint(const mapping_view_t& v, QSize size) {
+    paint_mapping_graphs(d, v, mapping_settings_metrics(size.width(), size.height()),
+                         mapping_legend_metrics(size.width(), size.height()), texts, graph_font(), size);
+  }
+};
+
+TEST_F(MappingGraphs, DesignSizeLive) {
+  const mapping_view_t v = graph_sample::view();
+  d.mouse_pos = spoint2d_t(420, 200);
+  paint(v, QSize(722, 422));
+  const QImage& img = d.graph_bitmap;
+  save(img, "mapping_graphs_722x422.png");
+  ASSERT_EQ(img.size(), QSize(722, 422));
+  const mapping_colors_t& c = d.colors;
+
+  // The fitted curves where the fits put them.
+  for (long double ms : {4.0L, 8.0L}) {
+    const long double pp = measure_table_t::eval_polynomial(d.petrol_coeffs, 4, ms);
+    EXPECT_TRUE(colour_near(img, screen(d.samples_plot, ms, pp), bgr_to_qrgb(c.petrol_curve_color)))
+        << static_cast<double>(ms);
+    const long double pg = measure_table_t::eval_polynomial(d.gas_coeffs, 4, ms);
+    EXPECT_TRUE(colour_near(img, screen(d.samples_plot, ms, pg), bgr_to_qrgb(c.gas_curve_color)))
+        << static_cast<double>(ms);
+  }
+  // Petrol squares (the car runs on petrol), no gas circles' green fill.
+  EXPECT_GT(count_colour(img, img.rect(), bgr_to_qrgb(c.petrol_brush_color), 8), 50);
+  EXPECT_EQ(count_colour(img, img.rect(), bgr_to_qrgb(c.gas_brush_color), 8), 0);
+  // The map line through its cell points, the proposal line beside it.
+  EXPECT_TRUE(colour_near(img, QPoint(d.correction_plot.screen_point(8).x(), d.correction_plot.screen_point(8).y()),
+                          bgr_to_qrgb(c.correction_line_color), 1));
+  const QPoint pr((d.correction_plot.screen_point(18 + 10).x() + d.correction_plot.screen_point(18 + 11).x()) / 2,
+                  (d.correction_plot.screen_point(18 + 10).y() + d.correction_plot.screen_point(18 + 11).y()) / 2);
+  EXPECT_TRUE(colour_near(img, pr, bgr_to_qrgb(c.proposal_line_color), 2, 8));
+  // Live colours on the labels bounding the band (0.4 and 0.5 bar) and the live cell's time labels.
+  const QPoint band = screen(d.samples_plot, v.inj_axis[17], 0.45L);
+  EXPECT_GT(count_colour(img, QRect(band.x() + 4, band.y() - 40, 40, 80), bgr_to_qrgb(c.current_label_color), 30), 10);
+  const QPoint cell = screen(d.correction_plot, 5.5L, -45);
+  EXPECT_GT(count_colour(img, QRect(cell.x() - 40, cell.y() + 2, 80, 30), bgr_to_qrgb(c.current_label_color), 30), 10);
+  // The live marker, red at 30 % over the white: its centre 2 px right of and below the live point.
+  const QPoint live = screen(d.samples_plot, v.ref_inj_time, v.manifold_pressure) + QPoint(2, 2);
+  EXPECT_TRUE(colour_near(img, live, qRgb(255, 178, 178), 2, 12));
+  // The pointer readout in the top margin.
+  EXPECT_GT(count_colour(img, QRect(300, 0, 380, 20), qRgb(0, 0, 0), 60), 20);
+}
+
+TEST_F(MappingGraphs, OfflineGasTurboWithoutProposalOrPointer) {
+  d.proposal_ready = false;
+  const mapping_view_t v = graph_sample::view(false, true, true);
+  paint(v, QSize(722, 422));
+  const QImage& img = d.graph_bitmap;
+  save(img, "mapping_graphs_offline_gas_turbo.png");
+  const mapping_colors_t& c = d.colors;
+  EXPECT_GT(count_colour(img, img.rect(), bgr_to_qrgb(c.gas_brush_color), 8), 50);
+  EXPECT_EQ(count_colour(img, img.rect(), bgr_to_qrgb(c.petrol_brush_color), 8), 0);
+  // No readout: the top margin right of the legend holds only the unit texts.
+  EXPECT_EQ(count_colour(img, QRect(250, 0, 380, 16), qRgb(0, 0, 0), 60), 0);
+  // Offline the marker sits at the sample graph's lower-left corner.
+  const QPoint corner = screen(d.samples_plot, 0, 0.05L) + QPoint(2, 2);
+  EXPECT_TRUE(colour_near(img, corner, qRgb(255, 178, 178), 4, 12));
+  // No proposal line anywhere.
+  const QPoint pr = QPoint(d.correction_plot.screen_point(18 + 8).x(), d.correction_plot.screen_point(18 + 8).y());
+  EXPECT_FALSE(colour_near(img, pr + QPoint(0, 0), bgr_to_qrgb(c.proposal_line_color), 0, 4));
+}
+
+TEST_F(MappingGraphs, CurveRangeIsHeldToTheCurvesOwnPoints) {
+  // Samples up to 35 ms on a long axis: the curve stops at its last point, 30 ms.
+  d.petrol_table.clear();
+  for (int i = 0; i < 30; ++i) d.petrol_table.add(0.1L + 0.03L * (20 + 0.5L * i), 20 + 0.5L * i);
+  ASSERT_TRUE(d.petrol_table.fit_polynomial(d.petrol_coeffs));
+  ASSERT_GT(d.petrol_table.y_high(), 30);
+  mapping_view_t v = graph_sample::view();
+  v.inj_axis[16] = 36;
+  v.inj_axis[17] = 39.6L;
+  paint(v, QSize(722, 422));
+  save(d.graph_bitmap, "mapping_graphs_long_axis.png");
+  const long double p25 = measure_table_t::eval_polynomial(d.petrol_coeffs, 4, 25);
+  EXPECT_TRUE(colour_near(d.graph_bitmap, screen(d.samples_plot, 25, p25), bgr_to_qrgb(d.colors.petrol_curve_color)));
+}
+
+TEST_F(MappingGraphs, BenchmarkSizeAndASmallWindow) {
+  paint(graph_sample::view(), QSize(900, 520));
+  save(d.graph_bitmap, "mapping_graphs_900x520.png");
+  EXPECT_EQ(d.graph_bitmap.size(), QSize(900, 520));
+  paint(graph_sample::view(), QSize(500, 300));
+  save(d.graph_bitmap, "mapping_graphs_500x300.png");
+  EXPECT_EQ(d.graph_bitmap.size(), QSize(500, 300));
+  paint(graph_sample::view(), QSize(1440, 690));
+  save(d.graph_bitmap, "mapping_graphs_1440x690.png");
+  EXPECT_EQ(d.graph_bitmap.size(), QSize(1440, 690));
+}
+
+// A language whose texts run past the designed legend box widens the box:
+// every text stays whole inside its frame.
+TEST_F(MappingGraphs, LegendGrowsWithLongTexts) {
+  texts.calculated_correction = "berechnete Korrektur (Vorschlag, noch nicht geschrieben)";
+  paint(graph_sample::view(), QSize(722, 422));
+  const graph_metrics_t legend = mapping_legend_metrics(722, 422);
+  const QImage& l = d.legend_bitmap;
+  EXPECT_GT(l.width(), static_cast<int>(legend.hk(2)));
+  // The darkest column of text ends left of the frame's right edge.
+  int last_text = -1;
+  for (int x = 0; x < l.width(); ++x) {
+    for (int y = 0; y < l.height(); ++y) {
+      if (qGray(l.pixel(x, y)) < 60) last_text = x;
+    }
+  }
+  EXPECT_LT(last_text, l.width() - l.height() / 20 - 2);
+  save(d.graph_bitmap, "mapping_graphs_long_legend.png");
+}
+
+TEST_F(MappingGraphs, AnEmptyAxisLeavesABlankPicture) {
+  mapping_view_t v = graph_sample::view();
+  v.inj_axis.fill(0);
+  paint(v, QSize(200, 100));
+  EXPECT_EQ(count_colour(d.graph_bitmap, d.graph_bitmap.rect(), qRgb(255, 255, 255), 0), 200 * 100);
+}
+
+struct AdvGraph : MappingGraphs {
+  map_23d_t a;
+  void paint_adv(const mapping_view_t& v, QSize size = QSize(329, 89)) {
+    paint_adv_map_graph(a, d, v, adv_settings_metrics(size.width(), size.height()), texts, graph_font(), size);
+  }
+};
+
+TEST_F(AdvGraph, DesignSizeLive) {
+  const mapping_view_t v = graph_sample::view();
+  graph_sample::fill_trace(a, v);
+  paint_adv(v);
+  const QImage& img = a.graph_bitmap;
+  save(img, "adv_map_graph_329x89.png");
+  save(img.scaled(img.size() * 4), "adv_map_graph_329x89_x4.png");
+  // The window follows the live trace.
+  EXPECT_GT(a.live_mark.x(), 4);
+  EXPECT_LT(a.live_mark.x(), 6);
+  const mapping_colors_t& c = d.colors;
+  const long double pp = measure_table_t::eval_polynomial(d.petrol_coeffs, 4, 5.0L);
+  EXPECT_TRUE(colour_near(img, screen(a.adv_plot, 5.0L, pp), bgr_to_qrgb(c.petrol_curve_color), 2, 30));
+  // The live dot, half transparent red near the live point.
+  const QPoint live = screen(a.adv_plot, v.ref_inj_time, v.manifold_pressure) + QPoint(2, 2);
+  EXPECT_TRUE(colour_near(img, live, qRgb(255, 178, 178), 3, 30));
+  // The maroon frame.
+  EXPECT_EQ(img.pixel(0, 0), qRgb(0x80, 0, 0));
+  // Live-band labels in the live colour on the right.
+  EXPECT_GT(count_colour(img, QRect(283, 0, 46, 89), bgr_to_qrgb(c.current_label_color), 40), 5);
+}
+
+TEST_F(AdvGraph, OfflineGasTurboAndLongCurves) {
+  mapping_view_t v = graph_sample::view(false, true, true);
+  a.init();
+  paint_adv(v);
+  save(a.graph_bitmap, "adv_map_graph_offline_gas_turbo.png");
+  // Offline the window sits at the range's low corner and the dot at its lower-left.
+  EXPECT_NEAR(static_cast<double>(a.adv_plot.world_min().x()), 0, 1e-12);
+  EXPECT_NEAR(static_cast<double>(a.adv_plot.world_min().y()), 0.05, 1e-12);
+  // Curves past 30 ms are held to the curve's own points here too.
+  d.gas_table.clear();
+  for (int i = 0; i < 30; ++i) d.gas_table.add(0.1L + 0.03L * (20 + 0.5L * i), 20 + 0.5L * i);
+  ASSERT_TRUE(d.gas_table.fit_polynomial(d.gas_coeffs));
+  v.live = true;
+  v.inj_axis[16] = 36;
+  v.inj_axis[17] = 39.6L;
+  v.ref_inj_time = 28;
+  v.manifold_pressure = measure_table_t::eval_polynomial(d.gas_coeffs, 4, 28);
+  a.init();
+  for (int i = 0; i < 10; ++i) a.push_live(rpoint2d_t(v.ref_inj_time, v.manifold_pressure));
+  paint_adv(v);
+  save(a.graph_bitmap, "adv_map_graph_long_axis.png");
+  const long double pg = measure_table_t::eval_polynomial(d.gas_coeffs, 4, 27);
+  EXPECT_TRUE(colour_near(a.graph_bitmap, screen(a.adv_plot, 27, pg), bgr_to_qrgb(d.colors.gas_curve_color), 2, 30));
+}
+
+}  // namespace
