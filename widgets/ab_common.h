@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QImage>
 #include <QObject>
+#include <QPainter>
 #include <QRectF>
 #include <QTimer>
 
@@ -13,7 +15,7 @@
 
 #include "widgets/instrument_logic.h"
 
-class QPainter;
+class QWidget;
 
 // A coloured sector of an instrument's scale, in digits of 0 .. 1000 over the
 // value range (0 = the range's start, 1000 = its end), both ends inclusive.
@@ -52,6 +54,41 @@ class ab_flash_clock_t : public QObject {
   int listeners_ = 0;
 };
 
+// A picture of the parts of a control that do not move with its value
+// (housing, face, scale, glass), kept between paints: a live reading repaints
+// only what it moves, and the large antialiased fills that Qt spreads over
+// its painting thread pool run once per size or design change.
+class ab_layer_t {
+ public:
+  // Draws the layer over the whole widget: the kept picture when `key` and the
+  // widget's size are those it was drawn for, else a new one through
+  // `paint`(QPainter&) (set up as a painter on the widget would be).
+  template <typename Paint>
+  void draw(QPainter& p, const QWidget& w, const QString& key, Paint&& paint) {
+    if (!valid(w, key)) {
+      QPainter ip(&begin(w, key));
+      prepare(ip, w);
+      paint(ip);
+    }
+    p.drawImage(QPoint(0, 0), image_);
+  }
+  // How many times the picture was drawn anew (for the tests).
+  int renders() const { return renders_; }
+
+ private:
+  bool valid(const QWidget& w, const QString& key) const;
+  QImage& begin(const QWidget& w, const QString& key);
+  static void prepare(QPainter& p, const QWidget& w);
+
+  QImage image_;
+  QString key_;
+  int renders_ = 0;
+};
+
+// Key text of the look of a ranged control: range, unit and sectors.
+QString ab_look_key(double from, double to, const QString& unit,
+                    const std::vector<ab_sector_t>& sectors);
+
 namespace ab_paint {
 
 // Darker or lighter shade of `c` by `factor` (0 .. 1 towards black or white).
@@ -62,6 +99,9 @@ QColor tint(const QColor& c, double factor);
 QRectF round_bezel(QPainter& p, const QRectF& r);
 // Rounded metal housing; returns the inner face rectangle.
 QRectF housing(QPainter& p, const QRectF& r, double radius);
+// The faces round_bezel and housing return, without drawing.
+QRectF round_bezel_face(const QRectF& r);
+QRectF housing_face(const QRectF& r, double radius);
 // Sunken groove (bar tracks, edit fields): dark top-left, light bottom-right.
 void sunken(QPainter& p, const QRectF& r, double radius, const QColor& fill);
 // Raised button face; `down` draws it pressed in.

@@ -128,11 +128,16 @@ class ab_bar_base_t : public ab_ranged_base_t {
 
  protected:
   explicit ab_bar_base_t(QWidget* parent);
-  // Paints a horizontal bar whose track is `track` inside the widget.
-  void paint_horizontal(QPainter& p, const QRectF& track, bool scale_below);
+  // A horizontal bar whose track is `track` inside the widget: what stays
+  // (groove, sector zones, scale numbers beneath) and what moves with the
+  // value (bar, ticks, glass, name and value).
+  void paint_track_under(QPainter& p, const QRectF& track, bool scale_below);
+  void paint_track_live(QPainter& p, const QRectF& track);
+  QString look_key() const;
   void paint_vertical(QPainter& p, const QRectF& area);
   QColor color_at(double fraction) const;
 
+  ab_layer_t under_;
   QString name_;
   QFont bar_font_;
   int min_height_ = 0;
@@ -372,6 +377,12 @@ class ab_dial_base_t : public ab_ranged_base_t {
 
  protected:
   explicit ab_dial_base_t(QWidget* parent);
+  // What the dial's unmoving layers depend on.
+  QString look_key() const;
+
+  // The face with its scale, and the glass over the needle.
+  ab_layer_t under_;
+  ab_layer_t over_;
 
   QFont unit_font_;
   QFont scale_font_;
