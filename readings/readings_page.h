@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QObject>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -110,6 +111,8 @@ class readings_page_t : public QObject {
   void build();
   void body();
   void lambda_setup();
+  // The part of the scope's box that a new frame repaints.
+  QRegion scope_region() const;
   QString text_of(std::uint32_t id) const;
 
   std::function<QString(std::uint32_t)> texts_;

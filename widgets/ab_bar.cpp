@@ -41,7 +41,7 @@ ab_bar_base_t::ab_bar_base_t(QWidget* parent) : ab_ranged_base_t(parent, "##0.00
 
 void ab_bar_base_t::setName(const QString& s) {
   name_ = s;
-  update();
+  look_changed();
 }
 
 QString ab_bar_base_t::valueText() const {
@@ -52,7 +52,7 @@ QString ab_bar_base_t::valueText() const {
 
 void ab_bar_base_t::setBarFont(const QFont& f) {
   bar_font_ = f;
-  update();
+  look_changed();
 }
 
 void ab_bar_base_t::setBarFontHeight(int height) {
@@ -61,17 +61,17 @@ void ab_bar_base_t::setBarFontHeight(int height) {
 
 void ab_bar_base_t::setBarMinHeight(int px) {
   min_height_ = std::max(0, px);
-  update();
+  look_changed();
 }
 
 void ab_bar_base_t::setBarColor(const QColor& c) {
   bar_color_ = c;
-  update();
+  look_changed();
 }
 
 void ab_bar_base_t::setScaleVisible(bool on) {
   scale_visible_ = on;
-  update();
+  look_changed();
 }
 
 QColor ab_bar_base_t::color_at(double fraction) const {
@@ -121,11 +121,6 @@ void for_each_colour_run(double f, ColourAt colour_at, Paint paint) {
 }
 
 }  // namespace
-
-QString ab_bar_base_t::look_key() const {
-  return ab_look_key(from_, to_, unit_, sectors_) + '|' + bar_font_.key() + '|' + font().key() +
-         '|' + QString::number(scale_visible_) + QString::number(min_height_);
-}
 
 void ab_bar_base_t::paint_track_under(QPainter& p, const QRectF& track, bool scale_below) {
   const double radius = std::min(3.0, track.height() / 4);

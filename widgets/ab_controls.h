@@ -92,6 +92,10 @@ class ab_ranged_base_t : public QWidget {
   ab_ranged_base_t(QWidget* parent, const QString& format);
   // The value in the format, without the unit; empty for an empty format.
   QString formatted_value() const;
+  // Every change but the value's: the kept layers are drawn anew.
+  void look_changed();
+  void changeEvent(QEvent* e) override;
+  QString look_key() const { return QString::number(look_gen_); }
 
   double value_ = 0;
   double from_ = 0;
@@ -99,6 +103,7 @@ class ab_ranged_base_t : public QWidget {
   QString unit_;
   QString format_;
   std::vector<ab_sector_t> sectors_;
+  int look_gen_ = 0;
 };
 
 // Shared state of the two bar instruments; not used on its own.
@@ -133,7 +138,6 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // value (bar, ticks, glass, name and value).
   void paint_track_under(QPainter& p, const QRectF& track, bool scale_below);
   void paint_track_live(QPainter& p, const QRectF& track);
-  QString look_key() const;
   void paint_vertical(QPainter& p, const QRectF& area);
   QColor color_at(double fraction) const;
 
@@ -377,8 +381,6 @@ class ab_dial_base_t : public ab_ranged_base_t {
 
  protected:
   explicit ab_dial_base_t(QWidget* parent);
-  // What the dial's unmoving layers depend on.
-  QString look_key() const;
 
   // The face with its scale, and the glass over the needle.
   ab_layer_t under_;

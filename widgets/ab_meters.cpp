@@ -146,7 +146,7 @@ ab_dial_base_t::ab_dial_base_t(QWidget* parent)
 void ab_dial_base_t::setUnitFont(const QFont& f) {
   unit_font_ = f;
   unit_font_set_ = true;
-  update();
+  look_changed();
 }
 
 void ab_dial_base_t::setUnitFontHeight(int height) {
@@ -156,22 +156,16 @@ void ab_dial_base_t::setUnitFontHeight(int height) {
 void ab_dial_base_t::setScaleFont(const QFont& f) {
   scale_font_ = f;
   scale_font_set_ = true;
-  update();
+  look_changed();
 }
 
 void ab_dial_base_t::setScaleFontHeight(int height) {
   setScaleFont(ab_font_with_height(scale_font_, height, font()));
 }
 
-QString ab_dial_base_t::look_key() const {
-  return ab_look_key(from_, to_, unit_, sectors_) + '|' + unit_font_.key() + '|' +
-         scale_font_.key() + '|' + font().key() + '|' + QString::number(unit_font_set_) +
-         QString::number(scale_font_set_) + '|' + QString::number(max_major_);
-}
-
 void ab_dial_base_t::setMaxMajorTicks(int n) {
   max_major_ = std::max(1, n);
-  update();
+  look_changed();
 }
 
 // ---- TAb270Meter -----------------------------------------------------------
@@ -276,7 +270,7 @@ TAbThermometer::TAbThermometer(QWidget* parent) : ab_dial_base_t(parent) {}
 
 void TAbThermometer::setColumnColor(const QColor& c) {
   column_ = c;
-  update();
+  look_changed();
 }
 
 void TAbThermometer::paintEvent(QPaintEvent*) {
