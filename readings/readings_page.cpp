@@ -26,7 +26,8 @@ void readings_page_t::init() {
     for (std::size_t n = 0; n < ComboBoxOsc.size(); ++n)
       if (ComboBoxOsc[n]->hasFocus()) selected = static_cast<std::uint32_t>(ComboBoxOsc[n]->currentIndex());
     const QImage& img = bitmap.paint(scope, box.width(), box.height(), box.font(), selected);
-    QPainter(&box).drawImage(0, 0, img);
+    QPainter bp(&box);
+    ab_blit(bp, QRectF(0, 0, img.width(), img.height()), img);
   };
   PaintBoxAxis12->on_paint = [this](TPaintBox& box) { scope_paint_axis(box, box.font(), scope, false); };
   PaintBoxAxis34->on_paint = [this](TPaintBox& box) { scope_paint_axis(box, box.font(), scope, true); };

@@ -38,10 +38,52 @@ QFont ab_font_with_height(const QFont& base, int height, const QFont& fallback) 
   return f;
 }
 
+void ab_blit(QPainter& p, const QRectF& target, const QImage& image) {
+  if (image.isNull() || target.isEmpty()) return;
+  const qreal dpr = image.devicePixelRatio();
+  const QSizeF logical = QSizeF(image.size()) / dpr;
+  const double ky = target.height() / logical.height();
+  const double kx = target.width() / logical.width();
+  // Rows of the source per band: at most 24 device rows of the target.
+  constexpr int band_rows = 24;
+  const int rows = image.height();
+  const int step = std::max(1, static_cast<int>(band_rows / std::max(1e-9, ky)));
+  for (int y = 0; y < rows; y += step) {
+    const int h = std::min(step, rows - y);
+    const QRectF src(0, y, image.width(), h);
+    const QRectF dst(target.left(), target.top() + y / dpr * ky, logical.width() * kx, h / dpr * ky);
+    p.drawImage(dst, image, src);
+  }
+}
+
 bool ab_layer_t::valid(const QWidget& w, const QString& key) const {
   const qreal dpr = w.devicePixelRatioF();
   return !image_.isNull() && image_.devicePixelRatio() == dpr &&
          image_.size() == (QSizeF(w.size()) * dpr).toSize() && key_ == key;
+}
+
+bool ab_layer_t::stretch(QPainter& p, QWidget& w, const QString& key) {
+  // A sharp picture at most this often while the size keeps changing, and
+  // this long after the last change.
+  constexpr qint64 k_recent_ms = 250;
+  constexpr int k_settle_ms = 120;
+  if (image_.isNull() || key_ != key || image_.devicePixelRatio() != w.devicePixelRatioF() ||
+      !drawn_.isValid() || drawn_.elapsed() >= k_recent_ms || w.width() < 1 || w.height() < 1)
+    return false;
+  p.save();
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  ab_blit(p, QRectF(QPointF(0, 0), QSizeF(w.size())), image_);
+  p.restore();
+  if (!redraw_pending_) {
+    redraw_pending_ = true;
+    ++pending_;
+    QTimer::singleShot(k_settle_ms, &w, [this, &w] {
+      redraw_pending_ = false;
+      --pending_;
+      w.update();
+    });
+  }
+  return true;
 }
 
 QImage& ab_layer_t::begin(const QWidget& w, const QString& key) {
@@ -53,6 +95,7 @@ QImage& ab_layer_t::begin(const QWidget& w, const QString& key) {
   image_.setDotsPerMeterY(static_cast<int>(std::lround(w.logicalDpiY() / 0.0254)));
   image_.fill(Qt::transparent);
   key_ = key;
+  drawn_.start();
   ++renders_;
   return image_;
 }
