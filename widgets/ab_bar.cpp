@@ -193,9 +193,12 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track) {
     texts.push_back({text_r, Qt::AlignCenter});
     words.push_back(vt);
   }
+  std::vector<QRectF> at;
   std::vector<QRectF> boxes;
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    boxes.push_back(p.boundingRect(texts[i].first, texts[i].second, words[i]).adjusted(-2, 0, 2, 0));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    at.push_back(p.boundingRect(texts[i].first, texts[i].second, words[i]));
+    boxes.push_back(at.back().adjusted(-2, 0, 2, 0));
+  }
 
   // Ticks along the lower edge.
   if (scale_visible_) {
@@ -223,8 +226,7 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track) {
   // Name and value over the bar.
   const QColor halo(0, 0, 0, 120);
   p.setFont(bar_font_);
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    ab_paint::halo_text(p, texts[i].first, texts[i].second, words[i], Qt::white, halo);
+  for (std::size_t i = 0; i < texts.size(); ++i) ab_paint::halo_text_at(p, at[i], words[i], Qt::white, halo);
 }
 
 void ab_bar_base_t::paint_vertical(QPainter& p, const QRectF& area) {

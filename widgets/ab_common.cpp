@@ -424,9 +424,14 @@ QImage make_halo_picture(const QString& text, const QFont& font, const QColor& c
 void halo_text(QPainter& p, const QRectF& r, int flags, const QString& text,
                const QColor& color, const QColor& halo) {
   if (text.isEmpty()) return;
+  halo_text_at(p, p.boundingRect(r, flags, text), text, color, halo);
+}
+
+void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QColor& color,
+                  const QColor& halo) {
+  if (text.isEmpty()) return;
   // An even outline round every glyph: a plain offset shadow turns points
   // into commas at small sizes.
-  const QRectF at = p.boundingRect(r, flags, text);
   const QFont font = p.font();
   const QFontMetricsF fm(font);
   const double halo_w = std::max(1.5, fm.height() / 9.0);

@@ -141,5 +141,9 @@ void lamp(QPainter& p, const QRectF& r, const QColor& on, const QColor& off, boo
 // Text with a one-pixel light halo so that it reads on any bar colour.
 void halo_text(QPainter& p, const QRectF& r, int flags, const QString& text,
                const QColor& color, const QColor& halo);
+// The same for a text whose bounding rectangle `at` (QPainter::boundingRect
+// of it in the painter's font) the caller already has.
+void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QColor& color,
+                  const QColor& halo);
 
 }  // namespace ab_paint

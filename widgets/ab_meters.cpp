@@ -362,17 +362,25 @@ void TAbThermometer::paintEvent(QPaintEvent*) {
   // Liquid column.
   const double ly = y0 - fraction() * (y0 - y1);
   const double lw = tube_w * 0.5;
-  QPainterPath liquid;
-  liquid.addRect(QRectF(bulb_c.x() - lw / 2, ly, lw, bulb_c.y() - ly));
-  liquid.addEllipse(bulb_c, bulb_r * 0.78, bulb_r * 0.78);
-  liquid = liquid.simplified();
+  // Column and bulb one after the other in the same opaque, horizontal
+  // gradient: the same picture as their union, without merging the outlines
+  // on every paint.
   QLinearGradient lg(bulb_c.x() - bulb_r, 0, bulb_c.x() + bulb_r, 0);
   lg.setColorAt(0.0, ab_paint::shade(column_, 0.3));
   lg.setColorAt(0.4, ab_paint::tint(column_, 0.35));
   lg.setColorAt(1.0, ab_paint::shade(column_, 0.35));
   p.setPen(Qt::NoPen);
   p.setBrush(lg);
-  p.drawPath(liquid);
+  const QRectF column(bulb_c.x() - lw / 2, ly, lw, bulb_c.y() - ly);
+  if (column_.alpha() == 255) {
+    p.drawRect(column);
+    p.drawEllipse(bulb_c, bulb_r * 0.78, bulb_r * 0.78);
+  } else {
+    QPainterPath liquid;
+    liquid.addRect(column);
+    liquid.addEllipse(bulb_c, bulb_r * 0.78, bulb_r * 0.78);
+    p.drawPath(liquid.simplified());
+  }
   if (!vt.isEmpty())
     readout(p, QPointF(face.center().x(), face.bottom() - sfm.height() / 2 - 3), vt, sf);
   over_.draw(p, *this, key, [&](QPainter& q) {
