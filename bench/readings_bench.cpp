@@ -53,7 +53,9 @@ TMainForm& readings_window() {
 }
 
 // The share of each part: 0 the whole tick, 1 the status panel alone, 2 the
-// readings page alone (instruments, traces and the scope's paint).
+// readings page alone (instruments, traces and the scope's paint), 3 the
+// status panel with the paint of what it changed (the whole tick paints it
+// inside the scope's immediate repaint).
 void readings_live_tick(benchmark::State& state) {
   bench_app();
   bench_folders_t folders;
@@ -87,10 +89,14 @@ void readings_live_tick(benchmark::State& state) {
     }
     drv::readings = blocks[n++ & 1];
     ++ts.tick_count;
-    if (state.range(0) == 1)
+    if (state.range(0) == 1) {
       w.priv->down_panel.panel->tick(ts);
-    else
+    } else if (state.range(0) == 3) {
+      w.priv->down_panel.panel->tick(ts);
+      QCoreApplication::sendPostedEvents(&w, QEvent::UpdateRequest);
+    } else {
       w.priv->tab_readings.page->tick(ts);
+    }
   }
   destroy_windows();
 }
@@ -98,6 +104,7 @@ BENCHMARK(readings_live_tick)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);

@@ -18,13 +18,16 @@ void readings_page_t::init() {
   silent &= static_cast<std::uint8_t>(~0x1);
   bitmap.set_font(PaintBoxScope->font());
   scope_setup(scope, channels);
+  // The picture covers the whole box: nothing beneath it needs painting first.
+  PaintBoxScope->setAttribute(Qt::WA_OpaquePaintEvent);
   PaintBoxScope->on_paint = [this](TPaintBox& box) {
     if (!box.isVisible()) return;
     std::uint32_t selected = 0;
     for (std::size_t n = 0; n < ComboBoxOsc.size(); ++n)
       if (ComboBoxOsc[n]->hasFocus()) selected = static_cast<std::uint32_t>(ComboBoxOsc[n]->currentIndex());
     const QImage& img = bitmap.paint(scope, box.width(), box.height(), box.font(), selected);
-    QPainter(&box).drawImage(0, 0, img);
+    QPainter bp(&box);
+    ab_blit(bp, QRectF(0, 0, img.width(), img.height()), img);
   };
   PaintBoxAxis12->on_paint = [this](TPaintBox& box) { scope_paint_axis(box, box.font(), scope, false); };
   PaintBoxAxis34->on_paint = [this](TPaintBox& box) { scope_paint_axis(box, box.font(), scope, true); };
@@ -159,7 +162,17 @@ void readings_page_t::tick(const tick_status_t& ts) {
   for (int id = 1; id <= readings::osc_channel_count; ++id)
     if (channels[static_cast<std::size_t>(id)]->is_shown())
       channels[static_cast<std::size_t>(id)]->push(readings::channel_reading(id, live));
-  if (PaintBoxScope->isVisible()) PaintBoxScope->repaint();
+  if (PaintBoxScope->isVisible()) PaintBoxScope->repaint(scope_region());
+}
+
+QRegion readings_page_t::scope_region() const {
+  // The selectors stand over the top of the trace area, where no trace runs:
+  // leaving them out spares repainting four combo boxes on every frame.
+  QRegion r(PaintBoxScope->rect());
+  for (QComboBox* c : ComboBoxOsc)
+    if (c && c->isVisible() && c->parentWidget() == PaintBoxScope->parentWidget())
+      r -= c->geometry().translated(-PaintBoxScope->pos());
+  return r;
 }
 
 void readings_page_t::ComboBoxOscChange(QComboBox* sender) {

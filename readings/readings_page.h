@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QObject>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -77,6 +78,9 @@ class readings_page_t : public QObject {
   void ComboBoxOscChange(QComboBox* sender);
   // The channel shown by each selector (0 none).
   const std::array<int, 4>& shown_channels() const { return bound_; }
+  // The trace of channel `id` (1 .. 11) and the scope's column count.
+  const scope_data_t& trace(int id) const { return *channels[static_cast<std::size_t>(id)]; }
+  std::int32_t scope_columns() const { return scope.column_count(); }
 
   // Every instrument to 0, the level LEDs off.
   void clear_instruments();
@@ -110,6 +114,8 @@ class readings_page_t : public QObject {
   void build();
   void body();
   void lambda_setup();
+  // The part of the scope's box that a new frame repaints.
+  QRegion scope_region() const;
   QString text_of(std::uint32_t id) const;
 
   std::function<QString(std::uint32_t)> texts_;

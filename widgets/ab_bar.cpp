@@ -41,7 +41,7 @@ ab_bar_base_t::ab_bar_base_t(QWidget* parent) : ab_ranged_base_t(parent, "##0.00
 
 void ab_bar_base_t::setName(const QString& s) {
   name_ = s;
-  update();
+  look_changed();
 }
 
 QString ab_bar_base_t::valueText() const {
@@ -52,7 +52,7 @@ QString ab_bar_base_t::valueText() const {
 
 void ab_bar_base_t::setBarFont(const QFont& f) {
   bar_font_ = f;
-  update();
+  look_changed();
 }
 
 void ab_bar_base_t::setBarFontHeight(int height) {
@@ -61,17 +61,17 @@ void ab_bar_base_t::setBarFontHeight(int height) {
 
 void ab_bar_base_t::setBarMinHeight(int px) {
   min_height_ = std::max(0, px);
-  update();
+  look_changed();
 }
 
 void ab_bar_base_t::setBarColor(const QColor& c) {
   bar_color_ = c;
-  update();
+  look_changed();
 }
 
 void ab_bar_base_t::setScaleVisible(bool on) {
   scale_visible_ = on;
-  update();
+  look_changed();
 }
 
 QColor ab_bar_base_t::color_at(double fraction) const {
@@ -122,20 +122,54 @@ void for_each_colour_run(double f, ColourAt colour_at, Paint paint) {
 
 }  // namespace
 
-void ab_bar_base_t::paint_horizontal(QPainter& p, const QRectF& track, bool scale_below) {
+void ab_bar_base_t::paint_track_under(QPainter& p, const QRectF& track, bool scale_below) {
   const double radius = std::min(3.0, track.height() / 4);
   ab_paint::sunken(p, track, radius, k_track);
   const QRectF in = track.adjusted(2, 2, -2, -2);
   if (in.width() <= 0 || in.height() <= 0) return;
-  const double f = fraction();
 
   // Sector zones glow faintly along the whole track, the bar fills them.
+  p.save();
+  p.setClipRect(in);
+  for_each_sector_zone(sectors_, [&](double a, double b, const QColor& c) {
+    p.fillRect(QRectF(in.left() + a * in.width(), in.top(), (b - a) * in.width(), in.height()), c);
+  });
+  p.restore();
+
+  if (scale_below && scale_visible_) {
+    const int majors = std::clamp(static_cast<int>(in.width() / 45), 2, 10);
+    const instr::scale_t sc = instr::make_scale(from_, to_, majors);
+    p.save();
+    const QFont sf = smaller(bar_font_, 0.8);
+    p.setFont(sf);
+    p.setPen(k_label);
+    const QFontMetricsF fm(sf);
+    const double y = track.bottom() + 1;
+    double last_right = -1e9;
+    for (const instr::scale_tick_t& t : sc.ticks) {
+      if (!t.major) continue;
+      const QString s = QString::fromStdString(instr::scale_label(t.value, sc.decimals));
+      const double w = fm.horizontalAdvance(s);
+      const double x = in.left() + t.fraction * in.width();
+      double left = std::clamp(x - w / 2, 1.0, width() - w - 1.0);
+      if (left < last_right + 3) continue;
+      p.drawText(QRectF(left, y, w + 1, fm.height()), Qt::AlignCenter, s);
+      last_right = left + w;
+    }
+    p.restore();
+  }
+}
+
+void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track) {
+  const QRectF in = track.adjusted(2, 2, -2, -2);
+  if (in.width() <= 0 || in.height() <= 0) return;
+  const double f = fraction();
+
   p.save();
   p.setClipRect(in);
   const auto span = [&](double a, double b) {
     return QRectF(in.left() + a * in.width(), in.top(), (b - a) * in.width(), in.height());
   };
-  for_each_sector_zone(sectors_, [&](double a, double b, const QColor& c) { p.fillRect(span(a, b), c); });
   if (sectors_.empty()) {
     fill_segment(p, span(0, f), bar_color_, false);
   } else {
@@ -159,14 +193,17 @@ void ab_bar_base_t::paint_horizontal(QPainter& p, const QRectF& track, bool scal
     texts.push_back({text_r, Qt::AlignCenter});
     words.push_back(vt);
   }
+  std::vector<QRectF> at;
   std::vector<QRectF> boxes;
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    boxes.push_back(p.boundingRect(texts[i].first, texts[i].second, words[i]).adjusted(-2, 0, 2, 0));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    at.push_back(p.boundingRect(texts[i].first, texts[i].second, words[i]));
+    boxes.push_back(at.back().adjusted(-2, 0, 2, 0));
+  }
 
   // Ticks along the lower edge.
-  const int majors = std::clamp(static_cast<int>(in.width() / 45), 2, 10);
-  const instr::scale_t sc = instr::make_scale(from_, to_, majors);
   if (scale_visible_) {
+    const int majors = std::clamp(static_cast<int>(in.width() / 45), 2, 10);
+    const instr::scale_t sc = instr::make_scale(from_, to_, majors);
     for (const instr::scale_tick_t& t : sc.ticks) {
       const double x = std::round(in.left() + t.fraction * in.width()) + 0.5;
       const double len = in.height() * (t.major ? 0.32 : 0.16);
@@ -189,29 +226,7 @@ void ab_bar_base_t::paint_horizontal(QPainter& p, const QRectF& track, bool scal
   // Name and value over the bar.
   const QColor halo(0, 0, 0, 120);
   p.setFont(bar_font_);
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    ab_paint::halo_text(p, texts[i].first, texts[i].second, words[i], Qt::white, halo);
-
-  if (scale_below && scale_visible_) {
-    p.save();
-    const QFont sf = smaller(bar_font_, 0.8);
-    p.setFont(sf);
-    p.setPen(k_label);
-    const QFontMetricsF fm(sf);
-    const double y = track.bottom() + 1;
-    double last_right = -1e9;
-    for (const instr::scale_tick_t& t : sc.ticks) {
-      if (!t.major) continue;
-      const QString s = QString::fromStdString(instr::scale_label(t.value, sc.decimals));
-      const double w = fm.horizontalAdvance(s);
-      const double x = in.left() + t.fraction * in.width();
-      double left = std::clamp(x - w / 2, 1.0, width() - w - 1.0);
-      if (left < last_right + 3) continue;
-      p.drawText(QRectF(left, y, w + 1, fm.height()), Qt::AlignCenter, s);
-      last_right = left + w;
-    }
-    p.restore();
-  }
+  for (std::size_t i = 0; i < texts.size(); ++i) ab_paint::halo_text_at(p, at[i], words[i], Qt::white, halo);
 }
 
 void ab_bar_base_t::paint_vertical(QPainter& p, const QRectF& area) {
@@ -299,10 +314,11 @@ void TAbBar::paintEvent(QPaintEvent*) {
       const bool scale_fits = r.height() - min_height_ >= fm.height() * 0.8;
       track.setHeight(std::max<double>(min_height_, scale_fits ? r.height() - fm.height() * 0.8 - 1
                                                                 : r.height() - 1));
-      paint_horizontal(p, track, scale_fits);
+      under_.draw(p, *this, look_key(), [&](QPainter& q) { paint_track_under(q, track, scale_fits); });
     } else {
-      paint_horizontal(p, track, false);
+      under_.draw(p, *this, look_key(), [&](QPainter& q) { paint_track_under(q, track, false); });
     }
+    paint_track_live(p, track);
   } else {
     paint_vertical(p, r);
   }
@@ -315,13 +331,20 @@ void TAbHBar::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   const QRectF r = QRectF(rect());
-  plate(p, r);
   const QRectF inner = r.adjusted(2, 2, -2, -2);
-  if (inner.height() <= 2 || inner.width() <= 2) return;
+  if (inner.height() <= 2 || inner.width() <= 2) {
+    plate(p, r);
+    return;
+  }
   const QFontMetricsF fm(smaller(bar_font_, 0.8));
   // The bar is at least its minimum height; what remains takes the scale.
   double thick = std::max<double>(min_height_, inner.height() - fm.height() - 1);
   thick = std::clamp(thick, std::min(4.0, inner.height()), inner.height());
   const bool scale_below = inner.height() - thick >= fm.height() * 0.9;
-  paint_horizontal(p, QRectF(inner.left(), inner.top(), inner.width(), thick), scale_below);
+  const QRectF track(inner.left(), inner.top(), inner.width(), thick);
+  under_.draw(p, *this, look_key(), [&](QPainter& q) {
+    plate(q, r);
+    paint_track_under(q, track, scale_below);
+  });
+  paint_track_live(p, track);
 }

@@ -1,15 +1,20 @@
 #include "widgets/ab_common.h"
 
+#include <QCache>
 #include <QCoreApplication>
+#include <QImage>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QRadialGradient>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 QFont ab_font_with_height(const QFont& base, int height, const QFont& fallback) {
   QFont f = base;
@@ -31,6 +36,84 @@ QFont ab_font_with_height(const QFont& base, int height, const QFont& fallback) 
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(em))));
   }
   return f;
+}
+
+void ab_blit(QPainter& p, const QRectF& target, const QImage& image) {
+  if (image.isNull() || target.isEmpty()) return;
+  const qreal dpr = image.devicePixelRatio();
+  const QSizeF logical = QSizeF(image.size()) / dpr;
+  const double ky = target.height() / logical.height();
+  const double kx = target.width() / logical.width();
+  // Rows of the source per band: at most 24 device rows of the target.
+  constexpr int band_rows = 24;
+  const int rows = image.height();
+  const int step = std::max(1, static_cast<int>(band_rows / std::max(1e-9, ky)));
+  for (int y = 0; y < rows; y += step) {
+    const int h = std::min(step, rows - y);
+    const QRectF src(0, y, image.width(), h);
+    const QRectF dst(target.left(), target.top() + y / dpr * ky, logical.width() * kx, h / dpr * ky);
+    p.drawImage(dst, image, src);
+  }
+}
+
+bool ab_layer_t::valid(const QWidget& w, const QString& key) const {
+  const qreal dpr = w.devicePixelRatioF();
+  return !image_.isNull() && image_.devicePixelRatio() == dpr &&
+         image_.size() == (QSizeF(w.size()) * dpr).toSize() && key_ == key;
+}
+
+bool ab_layer_t::stretch(QPainter& p, QWidget& w, const QString& key) {
+  // A sharp picture at most this often while the size keeps changing, and
+  // this long after the last change.
+  constexpr qint64 k_recent_ms = 250;
+  constexpr int k_settle_ms = 120;
+  if (image_.isNull() || key_ != key || image_.devicePixelRatio() != w.devicePixelRatioF() ||
+      !drawn_.isValid() || drawn_.elapsed() >= k_recent_ms || w.width() < 1 || w.height() < 1)
+    return false;
+  p.save();
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  ab_blit(p, QRectF(QPointF(0, 0), QSizeF(w.size())), image_);
+  p.restore();
+  if (!redraw_pending_) {
+    redraw_pending_ = true;
+    ++pending_;
+    QTimer::singleShot(k_settle_ms, &w, [this, &w] {
+      redraw_pending_ = false;
+      --pending_;
+      w.update();
+    });
+  }
+  return true;
+}
+
+QImage& ab_layer_t::begin(const QWidget& w, const QString& key) {
+  const qreal dpr = w.devicePixelRatioF();
+  // The paint device's own format: drawing it is a plain blend, no conversion.
+  image_ = QImage((QSizeF(w.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image_.setDevicePixelRatio(dpr);
+  image_.setDotsPerMeterX(static_cast<int>(std::lround(w.logicalDpiX() / 0.0254)));
+  image_.setDotsPerMeterY(static_cast<int>(std::lround(w.logicalDpiY() / 0.0254)));
+  image_.fill(Qt::transparent);
+  key_ = key;
+  drawn_.start();
+  ++renders_;
+  return image_;
+}
+
+void ab_layer_t::prepare(QPainter& p, const QWidget& w) {
+  p.setFont(w.font());
+  p.setPen(w.palette().color(w.foregroundRole()));
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+}
+
+QString ab_look_key(double from, double to, const QString& unit,
+                    const std::vector<ab_sector_t>& sectors) {
+  QString k = QString::number(from, 'g', 17) + '|' + QString::number(to, 'g', 17) + '|' + unit;
+  for (const ab_sector_t& s : sectors)
+    k += '|' + QString::number(s.from_digit) + ',' + QString::number(s.to_digit) + ',' +
+         QString::number(s.color.rgba());
+  return k;
 }
 
 ab_flash_clock_t& ab_flash_clock_t::instance() {
@@ -110,6 +193,24 @@ QRectF round_bezel(QPainter& p, const QRectF& r) {
   const QRectF face = inner.adjusted(w2, w2, -w2, -w2);
   p.restore();
   return face;
+}
+
+QRectF round_bezel_face(const QRectF& r) {
+  const double d = std::min(r.width(), r.height());
+  const QRectF sq(r.center().x() - d / 2, r.center().y() - d / 2, d, d);
+  const double w1 = d * 0.045;
+  const QRectF inner = sq.adjusted(w1, w1, -w1, -w1);
+  const double w2 = d * 0.02;
+  return inner.adjusted(w2, w2, -w2, -w2);
+}
+
+QRectF housing_face(const QRectF& r, double radius) {
+  (void)radius;
+  const QRectF body = r.adjusted(0, 0, -1, -2);
+  const double w = std::max(2.0, std::min(body.width(), body.height()) * 0.04);
+  const QRectF inner = body.adjusted(w, w, -w, -w);
+  const double w2 = std::max(1.0, w * 0.45);
+  return inner.adjusted(w2, w2, -w2, -w2);
 }
 
 QRectF housing(QPainter& p, const QRectF& r, double radius) {
@@ -241,21 +342,120 @@ void lamp(QPainter& p, const QRectF& r, const QColor& on, const QColor& off, boo
   p.restore();
 }
 
+namespace {
+
+// A halo text drawn once, kept as a picture: the outline is the text's own
+// coverage grown by the halo's half width, so the glyphs come from the glyph
+// cache instead of being turned into paths and stroked on every paint (which
+// also sent every fill to Qt's painting thread pool).
+struct halo_picture_t {
+  QImage image;
+  QPointF origin;  // where the text's baseline start sits in `image`
+};
+
+QImage make_halo_picture(const QString& text, const QFont& font, const QColor& color,
+                         const QColor& halo, double halo_w, int dpi_x, int dpi_y, qreal dpr,
+                         QPointF& origin) {
+  const QFontMetricsF fm(font);
+  const int pad = static_cast<int>(std::ceil(halo_w / 2)) + 1;
+  const QRectF tight = fm.boundingRect(text);
+  const int w = static_cast<int>(std::ceil(std::max(tight.right(), fm.horizontalAdvance(text)) -
+                                           std::min(0.0, tight.left()))) + 2 * pad + 1;
+  const int h = static_cast<int>(std::ceil(fm.height())) + 2 * pad + 1;
+  origin = QPointF(pad - std::min(0.0, tight.left()), pad + fm.ascent());
+
+  const auto blank = [&](QImage::Format f) {
+    QImage img(static_cast<int>(std::ceil(w * dpr)), static_cast<int>(std::ceil(h * dpr)), f);
+    img.setDevicePixelRatio(dpr);
+    img.setDotsPerMeterX(static_cast<int>(std::lround(dpi_x / 0.0254)));
+    img.setDotsPerMeterY(static_cast<int>(std::lround(dpi_y / 0.0254)));
+    img.fill(Qt::transparent);
+    return img;
+  };
+  QImage mask = blank(QImage::Format_ARGB32_Premultiplied);
+  {
+    QPainter mp(&mask);
+    mp.setRenderHint(QPainter::TextAntialiasing);
+    mp.setFont(font);
+    mp.setPen(Qt::white);
+    mp.drawText(origin, text);
+  }
+  // Grow the coverage by the halo's half width (antialiased edge of half a
+  // pixel), in device pixels.
+  QImage out = blank(QImage::Format_ARGB32_Premultiplied);
+  const double reach = halo_w / 2 * dpr;
+  const int k = static_cast<int>(std::ceil(reach + 0.5));
+  std::vector<std::pair<QPoint, double>> taps;
+  for (int dy = -k; dy <= k; ++dy)
+    for (int dx = -k; dx <= k; ++dx) {
+      const double weight = std::clamp(reach + 0.5 - std::hypot(dx, dy), 0.0, 1.0);
+      if (weight > 0) taps.push_back({QPoint(dx, dy), weight});
+    }
+  const int iw = mask.width();
+  const int ih = mask.height();
+  const QRgb hp = qPremultiply(halo.rgba());
+  for (int y = 0; y < ih; ++y) {
+    auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < iw; ++x) {
+      double a = 0;
+      for (const auto& [d, weight] : taps) {
+        const int sx = x + d.x();
+        const int sy = y + d.y();
+        if (sx < 0 || sy < 0 || sx >= iw || sy >= ih) continue;
+        const double m = qAlpha(reinterpret_cast<const QRgb*>(mask.constScanLine(sy))[sx]) / 255.0;
+        a = std::max(a, m * weight);
+        if (a >= 1) break;
+      }
+      if (a <= 0) continue;
+      const auto sc = [a](int c) { return static_cast<int>(std::lround(c * a)); };
+      dst[x] = qRgba(sc(qRed(hp)), sc(qGreen(hp)), sc(qBlue(hp)), sc(qAlpha(hp)));
+    }
+  }
+  QPainter op(&out);
+  op.setRenderHint(QPainter::TextAntialiasing);
+  op.setFont(font);
+  op.setPen(color);
+  op.drawText(origin, text);
+  return out;
+}
+
+}  // namespace
+
 void halo_text(QPainter& p, const QRectF& r, int flags, const QString& text,
                const QColor& color, const QColor& halo) {
   if (text.isEmpty()) return;
-  p.save();
+  halo_text_at(p, p.boundingRect(r, flags, text), text, color, halo);
+}
+
+void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QColor& color,
+                  const QColor& halo) {
+  if (text.isEmpty()) return;
   // An even outline round every glyph: a plain offset shadow turns points
   // into commas at small sizes.
-  const QRectF at = p.boundingRect(r, flags, text);
-  const QFontMetricsF fm(p.font());
-  QPainterPath path;
-  path.addText(QPointF(at.left(), at.top() + fm.ascent()), p.font(), text);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.strokePath(path, QPen(halo, std::max(1.5, fm.height() / 9.0), Qt::SolidLine, Qt::RoundCap,
-                          Qt::RoundJoin));
-  p.fillPath(path, color);
-  p.restore();
+  const QFont font = p.font();
+  const QFontMetricsF fm(font);
+  const double halo_w = std::max(1.5, fm.height() / 9.0);
+  const QPaintDevice* dev = p.device();
+  const qreal dpr = dev ? dev->devicePixelRatioF() : 1.0;
+  const int dpi_x = dev ? dev->logicalDpiX() : 96;
+  const int dpi_y = dev ? dev->logicalDpiY() : 96;
+
+  // The bars show a handful of texts, most of them again and again.
+  static QCache<QString, halo_picture_t> cache(256);
+  const QString key = text + QChar(0x1f) + font.key() + QChar(0x1f) + QString::number(color.rgba()) +
+                      QChar(0x1f) + QString::number(halo.rgba()) + QChar(0x1f) +
+                      QString::number(dpr) + QChar(0x1f) + QString::number(dpi_x) + 'x' +
+                      QString::number(dpi_y);
+  halo_picture_t* pic = cache.object(key);
+  if (!pic) {
+    pic = new halo_picture_t;
+    pic->image = make_halo_picture(text, font, color, halo, halo_w, dpi_x, dpi_y, dpr, pic->origin);
+    cache.insert(key, pic);
+  }
+  // Whole pixels: a picture drawn at a fraction would be resampled.
+  const QPointF baseline(at.left(), at.top() + fm.ascent());
+  const QPoint topleft((baseline - pic->origin).toPoint());
+  p.drawImage(topleft, pic->image);
 }
 
 }  // namespace ab_paint

@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QImage>
 #include <QObject>
+#include <QPainter>
 #include <QRectF>
 #include <QTimer>
 
@@ -13,7 +15,7 @@
 
 #include "widgets/instrument_logic.h"
 
-class QPainter;
+class QWidget;
 
 // A coloured sector of an instrument's scale, in digits of 0 .. 1000 over the
 // value range (0 = the range's start, 1000 = its end), both ends inclusive.
@@ -52,6 +54,68 @@ class ab_flash_clock_t : public QObject {
   int listeners_ = 0;
 };
 
+// Draws `image` (all of it) into `target`, in bands a few pixel rows high:
+// Qt hands every blend of more than about a hundred spans (rows of a clipped
+// or stretched picture) to its painting thread pool, and waking those threads
+// costs far more than blending a picture the size of a control.
+void ab_blit(QPainter& p, const QRectF& target, const QImage& image);
+
+// A picture of the parts of a control that do not move with its value
+// (housing, face, scale, glass), kept between paints: a live reading repaints
+// only what it moves, and the large antialiased fills that Qt spreads over
+// its painting thread pool run once per size or design change.
+class ab_layer_t {
+ public:
+  ab_layer_t() = default;
+  ab_layer_t(const ab_layer_t&) = delete;
+  ab_layer_t& operator=(const ab_layer_t&) = delete;
+  ~ab_layer_t() {
+    if (redraw_pending_) --pending_;
+  }
+  // Draws the layer over the whole widget: the kept picture when `key` and the
+  // widget's size are those it was drawn for, else a new one through
+  // `paint`(QPainter&) (set up as a painter on the widget would be).
+  // While the window is being dragged to a new size the widget's size
+  // changes on every step: a layer drawn moments ago is then stretched to the
+  // new size and drawn anew once the size has held still for a moment (or at
+  // the latest every few steps), so a drag does not redraw every dial on every
+  // step. A change of look is drawn anew at once.
+  template <typename Paint>
+  void draw(QPainter& p, QWidget& w, const QString& key, Paint&& paint) {
+    if (!valid(w, key)) {
+      if (stretch(p, w, key)) return;
+      QPainter ip(&begin(w, key));
+      prepare(ip, w);
+      paint(ip);
+    }
+    ab_blit(p, QRectF(QPointF(0, 0), QSizeF(w.size())), image_);
+  }
+  // How many times the picture was drawn anew (for the tests).
+  int renders() const { return renders_; }
+  // Layers of every control that are shown stretched and wait to be drawn
+  // sharp (the tests wait for none before they count repaints).
+  static int redraws_pending() { return pending_; }
+
+ private:
+  bool valid(const QWidget& w, const QString& key) const;
+  // Draws the kept picture stretched when only the size changed and the
+  // picture is recent; schedules the sharp one. False when it did not.
+  bool stretch(QPainter& p, QWidget& w, const QString& key);
+  QImage& begin(const QWidget& w, const QString& key);
+  static void prepare(QPainter& p, const QWidget& w);
+
+  QImage image_;
+  QString key_;
+  QElapsedTimer drawn_;
+  bool redraw_pending_ = false;
+  int renders_ = 0;
+  static inline int pending_ = 0;
+};
+
+// Key text of the look of a ranged control: range, unit and sectors.
+QString ab_look_key(double from, double to, const QString& unit,
+                    const std::vector<ab_sector_t>& sectors);
+
 namespace ab_paint {
 
 // Darker or lighter shade of `c` by `factor` (0 .. 1 towards black or white).
@@ -62,6 +126,9 @@ QColor tint(const QColor& c, double factor);
 QRectF round_bezel(QPainter& p, const QRectF& r);
 // Rounded metal housing; returns the inner face rectangle.
 QRectF housing(QPainter& p, const QRectF& r, double radius);
+// The faces round_bezel and housing return, without drawing.
+QRectF round_bezel_face(const QRectF& r);
+QRectF housing_face(const QRectF& r, double radius);
 // Sunken groove (bar tracks, edit fields): dark top-left, light bottom-right.
 void sunken(QPainter& p, const QRectF& r, double radius, const QColor& fill);
 // Raised button face; `down` draws it pressed in.
@@ -74,5 +141,9 @@ void lamp(QPainter& p, const QRectF& r, const QColor& on, const QColor& off, boo
 // Text with a one-pixel light halo so that it reads on any bar colour.
 void halo_text(QPainter& p, const QRectF& r, int flags, const QString& text,
                const QColor& color, const QColor& halo);
+// The same for a text whose bounding rectangle `at` (QPainter::boundingRect
+// of it in the painter's font) the caller already has.
+void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QColor& color,
+                  const QColor& halo);
 
 }  // namespace ab_paint

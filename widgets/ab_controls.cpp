@@ -4,6 +4,7 @@
 
 #include "platform/float_format.h"
 
+#include <QEvent>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
@@ -24,17 +25,29 @@ void ab_ranged_base_t::setValue(double v) {
 void ab_ranged_base_t::setRange(double from, double to) {
   from_ = from;
   to_ = to;
-  update();
+  look_changed();
 }
 
 void ab_ranged_base_t::setUnit(const QString& s) {
   unit_ = s;
-  update();
+  look_changed();
 }
 
 void ab_ranged_base_t::setFormat(const QString& f) {
   format_ = f;
+  look_changed();
+}
+
+void ab_ranged_base_t::look_changed() {
+  ++look_gen_;
   update();
+}
+
+void ab_ranged_base_t::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::FontChange || e->type() == QEvent::PaletteChange ||
+      e->type() == QEvent::StyleChange)
+    ++look_gen_;
+  QWidget::changeEvent(e);
 }
 
 QString ab_ranged_base_t::formatted_value() const {
@@ -44,7 +57,7 @@ QString ab_ranged_base_t::formatted_value() const {
 
 void ab_ranged_base_t::setSectors(std::vector<ab_sector_t> s) {
   sectors_ = std::move(s);
-  update();
+  look_changed();
 }
 
 std::optional<int> ab_ranged_base_t::valueDigit() const {

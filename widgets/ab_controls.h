@@ -92,6 +92,10 @@ class ab_ranged_base_t : public QWidget {
   ab_ranged_base_t(QWidget* parent, const QString& format);
   // The value in the format, without the unit; empty for an empty format.
   QString formatted_value() const;
+  // Every change but the value's: the kept layers are drawn anew.
+  void look_changed();
+  void changeEvent(QEvent* e) override;
+  QString look_key() const { return QString::number(look_gen_); }
 
   double value_ = 0;
   double from_ = 0;
@@ -99,6 +103,7 @@ class ab_ranged_base_t : public QWidget {
   QString unit_;
   QString format_;
   std::vector<ab_sector_t> sectors_;
+  int look_gen_ = 0;
 };
 
 // Shared state of the two bar instruments; not used on its own.
@@ -128,11 +133,15 @@ class ab_bar_base_t : public ab_ranged_base_t {
 
  protected:
   explicit ab_bar_base_t(QWidget* parent);
-  // Paints a horizontal bar whose track is `track` inside the widget.
-  void paint_horizontal(QPainter& p, const QRectF& track, bool scale_below);
+  // A horizontal bar whose track is `track` inside the widget: what stays
+  // (groove, sector zones, scale numbers beneath) and what moves with the
+  // value (bar, ticks, glass, name and value).
+  void paint_track_under(QPainter& p, const QRectF& track, bool scale_below);
+  void paint_track_live(QPainter& p, const QRectF& track);
   void paint_vertical(QPainter& p, const QRectF& area);
   QColor color_at(double fraction) const;
 
+  ab_layer_t under_;
   QString name_;
   QFont bar_font_;
   int min_height_ = 0;
@@ -372,6 +381,10 @@ class ab_dial_base_t : public ab_ranged_base_t {
 
  protected:
   explicit ab_dial_base_t(QWidget* parent);
+
+  // The face with its scale, and the glass over the needle.
+  ab_layer_t under_;
+  ab_layer_t over_;
 
   QFont unit_font_;
   QFont scale_font_;

@@ -146,7 +146,7 @@ ab_dial_base_t::ab_dial_base_t(QWidget* parent)
 void ab_dial_base_t::setUnitFont(const QFont& f) {
   unit_font_ = f;
   unit_font_set_ = true;
-  update();
+  look_changed();
 }
 
 void ab_dial_base_t::setUnitFontHeight(int height) {
@@ -156,7 +156,7 @@ void ab_dial_base_t::setUnitFontHeight(int height) {
 void ab_dial_base_t::setScaleFont(const QFont& f) {
   scale_font_ = f;
   scale_font_set_ = true;
-  update();
+  look_changed();
 }
 
 void ab_dial_base_t::setScaleFontHeight(int height) {
@@ -165,7 +165,7 @@ void ab_dial_base_t::setScaleFontHeight(int height) {
 
 void ab_dial_base_t::setMaxMajorTicks(int n) {
   max_major_ = std::max(1, n);
-  update();
+  look_changed();
 }
 
 // ---- TAb270Meter -----------------------------------------------------------
@@ -188,28 +188,32 @@ void TAb270Meter::paintEvent(QPaintEvent*) {
   const double d = std::min(width(), height()) - 1.0;
   if (d < 20) return;
   const QRectF sq((width() - d) / 2, (height() - d) / 2, d, d);
-  const QRectF face = ab_paint::round_bezel(p, sq);
-  dial_face(p, face, true);
+  const QRectF face = ab_paint::round_bezel_face(sq);
   const QPointF c = face.center();
   const double R = face.width() / 2;
-
   const QFont sf = dial_font(scale_font_, scale_font_set_, R * 0.17);
   const QFont uf = dial_font(unit_font_, unit_font_set_, R * 0.13);
-  sector_bands(p, c, R * 0.78, R * 0.90, k270_start, k270_sweep, sectors_);
-  const instr::scale_t sc = instr::make_scale(from_, to_, max_major_);
-  arc_scale(p, c, R * 0.90, R * 0.12, R * 0.62, k270_start, k270_sweep, sc, sf);
 
-  p.setFont(uf);
-  p.setPen(QColor(40, 40, 44));
-  const QFontMetricsF ufm(uf);
-  // The unit sits above the hub, clear of the numbers at the scale's ends.
-  p.drawText(QRectF(c.x() - R, c.y() - R * 0.3 - ufm.height() / 2, 2 * R, ufm.height()),
-             Qt::AlignCenter, unit_);
+  const QString key = look_key();
+  under_.draw(p, *this, key, [&](QPainter& q) {
+    ab_paint::round_bezel(q, sq);
+    dial_face(q, face, true);
+    sector_bands(q, c, R * 0.78, R * 0.90, k270_start, k270_sweep, sectors_);
+    const instr::scale_t sc = instr::make_scale(from_, to_, max_major_);
+    arc_scale(q, c, R * 0.90, R * 0.12, R * 0.62, k270_start, k270_sweep, sc, sf);
+    q.setFont(uf);
+    q.setPen(QColor(40, 40, 44));
+    const QFontMetricsF ufm(uf);
+    // The unit sits above the hub, clear of the numbers at the scale's ends.
+    q.drawText(QRectF(c.x() - R, c.y() - R * 0.3 - ufm.height() / 2, 2 * R, ufm.height()),
+               Qt::AlignCenter, unit_);
+  });
   readout(p, QPointF(c.x(), c.y() + R * 0.66), valueText(), dial_font(uf, false, R * 0.13));
-
   needle(p, c, R * 0.86, R * 0.2, std::max(1.5, R * 0.045), needleAngle());
-  hub(p, c, std::max(3.0, R * 0.09));
-  ab_paint::glass(p, face, true);
+  over_.draw(p, *this, key, [&](QPainter& q) {
+    hub(q, c, std::max(3.0, R * 0.09));
+    ab_paint::glass(q, face, true);
+  });
 }
 
 // ---- TAb180Meter -----------------------------------------------------------
@@ -224,35 +228,40 @@ void TAb180Meter::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::TextAntialiasing);
   if (width() < 30 || height() < 20) return;
   const QRectF r = QRectF(rect());
-  const QRectF face = ab_paint::housing(p, r, std::min(r.width(), r.height()) * 0.08);
-  dial_face(p, face, false);
+  const double radius = std::min(r.width(), r.height()) * 0.08;
+  const QRectF face = ab_paint::housing_face(r, radius);
   // The pivot stands above the bottom edge: the reading sits below it, clear
   // of the needle's path.
   const QPointF c(face.center().x(), face.bottom() - face.height() * 0.22);
   const double R = std::min(face.width() / 2 * 0.92, (c.y() - face.top()) * 0.94);
-
   const QFont sf = dial_font(scale_font_, scale_font_set_, R * 0.17);
   const QFont uf = dial_font(unit_font_, unit_font_set_, R * 0.2);
-  sector_bands(p, c, R * 0.84, R * 0.96, k180_start, k180_sweep, sectors_);
-  const instr::scale_t sc = instr::make_scale(from_, to_, max_major_);
-  arc_scale(p, c, R * 0.96, R * 0.13, R * 0.70, k180_start, k180_sweep, sc, sf);
 
-  p.setFont(uf);
-  p.setPen(QColor(40, 40, 44));
-  const QFontMetricsF ufm(uf);
-  p.drawText(QRectF(c.x() - R * 0.6, c.y() - R * 0.36 - ufm.height() / 2, R * 1.2, ufm.height()),
-             Qt::AlignCenter, unit_);
+  const QString key = look_key();
+  under_.draw(p, *this, key, [&](QPainter& q) {
+    ab_paint::housing(q, r, radius);
+    dial_face(q, face, false);
+    sector_bands(q, c, R * 0.84, R * 0.96, k180_start, k180_sweep, sectors_);
+    const instr::scale_t sc = instr::make_scale(from_, to_, max_major_);
+    arc_scale(q, c, R * 0.96, R * 0.13, R * 0.70, k180_start, k180_sweep, sc, sf);
+    q.setFont(uf);
+    q.setPen(QColor(40, 40, 44));
+    const QFontMetricsF ufm(uf);
+    q.drawText(QRectF(c.x() - R * 0.6, c.y() - R * 0.36 - ufm.height() / 2, R * 1.2, ufm.height()),
+               Qt::AlignCenter, unit_);
+    // Pivot cover plate (the reading below it never reaches it).
+    q.setPen(Qt::NoPen);
+    q.setBrush(QColor(60, 62, 66));
+    q.drawPie(QRectF(c.x() - R * 0.16, c.y() - R * 0.16, R * 0.32, R * 0.32), 0, 180 * 16);
+  });
   const double below = face.bottom() - c.y();
   const QFont rf = dial_font(sf, false, std::min(R * 0.16, below * 0.55));
   readout(p, QPointF(c.x(), c.y() + below * 0.6), valueText(), rf);
-
-  // Pivot cover plate, then the needle over it.
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(60, 62, 66));
-  p.drawPie(QRectF(c.x() - R * 0.16, c.y() - R * 0.16, R * 0.32, R * 0.32), 0, 180 * 16);
   needle(p, c, R * 0.92, R * 0.08, std::max(1.5, R * 0.04), needleAngle());
-  hub(p, c, std::max(3.0, R * 0.08));
-  ab_paint::glass(p, face, false);
+  over_.draw(p, *this, key, [&](QPainter& q) {
+    hub(q, c, std::max(3.0, R * 0.08));
+    ab_paint::glass(q, face, false);
+  });
 }
 
 // ---- TAbThermometer -------------------------------------------------------
@@ -261,7 +270,7 @@ TAbThermometer::TAbThermometer(QWidget* parent) : ab_dial_base_t(parent) {}
 
 void TAbThermometer::setColumnColor(const QColor& c) {
   column_ = c;
-  update();
+  look_changed();
 }
 
 void TAbThermometer::paintEvent(QPaintEvent*) {
@@ -270,23 +279,19 @@ void TAbThermometer::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::TextAntialiasing);
   if (width() < 16 || height() < 40) return;
   const QRectF r = QRectF(rect());
-  const QRectF face = ab_paint::housing(p, r, std::min(r.width(), r.height()) * 0.12);
-  dial_face(p, face, false);
+  const double radius = std::min(r.width(), r.height()) * 0.12;
+  const QRectF face = ab_paint::housing_face(r, radius);
 
   const double tube_w = std::clamp(face.width() * 0.16, 5.0, 16.0);
   const double bulb_r = tube_w * 0.95;
   QFont sf = dial_font(scale_font_, scale_font_set_, std::clamp(face.width() * 0.2, 7.0, 16.0));
   const QFont uf = dial_font(unit_font_, unit_font_set_, std::clamp(face.width() * 0.24, 7.0, 18.0));
   const QFontMetricsF ufm(uf);
-
-  p.setFont(uf);
-  p.setPen(QColor(40, 40, 44));
   const QRectF unit_r(face.left(), face.top() + 2, face.width(), ufm.height());
-  p.drawText(unit_r, Qt::AlignCenter, unit_);
 
   // Tube, ticks and numbers side by side, centred; a scale font of the dial's
   // own choosing shrinks until the numbers fit.
-  const auto widest = [this](const QFont& f, const instr::scale_t& sc) {
+  const auto widest = [](const QFont& f, const instr::scale_t& sc) {
     const QFontMetricsF fm(f);
     double w = 0;
     for (const instr::scale_tick_t& t : sc.ticks)
@@ -315,55 +320,75 @@ void TAbThermometer::paintEvent(QPaintEvent*) {
     if (scale_font_set_ || ticks_w + label_w <= room || sf.pixelSize() <= 6) break;
     sf.setPixelSize(sf.pixelSize() - 1);
   }
-  if (y0 - y1 < 10) return;
+  const bool scale_fits = y0 - y1 >= 10;
   const QFontMetricsF sfm(sf);
   const double group_w = bulb_r + std::max(bulb_r, ticks_w + label_w);
   const double left = face.left() + std::max(3.0, (face.width() - group_w) / 2);
   bulb_c.setX(left + bulb_r);
-
-  // Glass tube and bulb.
   const QRectF tube(bulb_c.x() - tube_w / 2, top, tube_w, bulb_c.y() - top);
-  QPainterPath glass;
-  glass.addRoundedRect(tube, tube_w / 2, tube_w / 2);
-  glass.addEllipse(bulb_c, bulb_r, bulb_r);
-  glass = glass.simplified();
-  p.setPen(QPen(QColor(120, 124, 130), 1));
-  p.setBrush(QColor(246, 248, 250));
-  p.drawPath(glass);
+
+  const QString key = look_key() + '|' + QString::number(vt.isEmpty());
+  under_.draw(p, *this, key, [&](QPainter& q) {
+    ab_paint::housing(q, r, radius);
+    dial_face(q, face, false);
+    q.setFont(uf);
+    q.setPen(QColor(40, 40, 44));
+    q.drawText(unit_r, Qt::AlignCenter, unit_);
+    if (!scale_fits) return;
+    // Glass tube and bulb.
+    QPainterPath glass;
+    glass.addRoundedRect(tube, tube_w / 2, tube_w / 2);
+    glass.addEllipse(bulb_c, bulb_r, bulb_r);
+    glass = glass.simplified();
+    q.setPen(QPen(QColor(120, 124, 130), 1));
+    q.setBrush(QColor(246, 248, 250));
+    q.drawPath(glass);
+    // Scale to the right of the tube.
+    const double tx = tube.right() + 2;
+    q.setFont(sf);
+    for (const instr::scale_tick_t& t : sc.ticks) {
+      const double y = y0 - t.fraction * (y0 - y1);
+      const double len = t.major ? tube_w * 0.9 : tube_w * 0.45;
+      q.setPen(QPen(QColor(30, 30, 32), t.major ? 1.3 : 0.8));
+      q.drawLine(QPointF(tx, y), QPointF(tx + len, y));
+      if (!t.major) continue;
+      const QString s = QString::fromStdString(instr::scale_label(t.value, sc.decimals));
+      q.drawText(QRectF(tx + tube_w + 3, y - sfm.height() / 2, face.right() - tx - tube_w - 4, sfm.height()),
+                 Qt::AlignLeft | Qt::AlignVCenter, s);
+    }
+  });
+  if (!scale_fits) return;
 
   // Liquid column.
   const double ly = y0 - fraction() * (y0 - y1);
   const double lw = tube_w * 0.5;
-  QPainterPath liquid;
-  liquid.addRect(QRectF(bulb_c.x() - lw / 2, ly, lw, bulb_c.y() - ly));
-  liquid.addEllipse(bulb_c, bulb_r * 0.78, bulb_r * 0.78);
-  liquid = liquid.simplified();
+  // Column and bulb one after the other in the same opaque, horizontal
+  // gradient: the same picture as their union, without merging the outlines
+  // on every paint.
   QLinearGradient lg(bulb_c.x() - bulb_r, 0, bulb_c.x() + bulb_r, 0);
   lg.setColorAt(0.0, ab_paint::shade(column_, 0.3));
   lg.setColorAt(0.4, ab_paint::tint(column_, 0.35));
   lg.setColorAt(1.0, ab_paint::shade(column_, 0.35));
   p.setPen(Qt::NoPen);
   p.setBrush(lg);
-  p.drawPath(liquid);
-  // Shine on the glass.
-  p.setBrush(QColor(255, 255, 255, 120));
-  p.drawRoundedRect(QRectF(tube.left() + tube_w * 0.15, tube.top() + tube_w * 0.4, tube_w * 0.18,
-                           tube.height() - tube_w), tube_w * 0.1, tube_w * 0.1);
-
-  // Scale to the right of the tube.
-  const double tx = tube.right() + 2;
-  p.setFont(sf);
-  for (const instr::scale_tick_t& t : sc.ticks) {
-    const double y = y0 - t.fraction * (y0 - y1);
-    const double len = t.major ? tube_w * 0.9 : tube_w * 0.45;
-    p.setPen(QPen(QColor(30, 30, 32), t.major ? 1.3 : 0.8));
-    p.drawLine(QPointF(tx, y), QPointF(tx + len, y));
-    if (!t.major) continue;
-    const QString s = QString::fromStdString(instr::scale_label(t.value, sc.decimals));
-    p.drawText(QRectF(tx + tube_w + 3, y - sfm.height() / 2, face.right() - tx - tube_w - 4, sfm.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, s);
+  const QRectF column(bulb_c.x() - lw / 2, ly, lw, bulb_c.y() - ly);
+  if (column_.alpha() == 255) {
+    p.drawRect(column);
+    p.drawEllipse(bulb_c, bulb_r * 0.78, bulb_r * 0.78);
+  } else {
+    QPainterPath liquid;
+    liquid.addRect(column);
+    liquid.addEllipse(bulb_c, bulb_r * 0.78, bulb_r * 0.78);
+    p.drawPath(liquid.simplified());
   }
   if (!vt.isEmpty())
     readout(p, QPointF(face.center().x(), face.bottom() - sfm.height() / 2 - 3), vt, sf);
-  ab_paint::glass(p, face, false);
+  over_.draw(p, *this, key, [&](QPainter& q) {
+    // Shine on the glass.
+    q.setPen(Qt::NoPen);
+    q.setBrush(QColor(255, 255, 255, 120));
+    q.drawRoundedRect(QRectF(tube.left() + tube_w * 0.15, tube.top() + tube_w * 0.4, tube_w * 0.18,
+                             tube.height() - tube_w), tube_w * 0.1, tube_w * 0.1);
+    ab_paint::glass(q, face, false);
+  });
 }

@@ -1,5 +1,7 @@
 #include "widgets/pictures.h"
 
+#include "widgets/ab_common.h"
+
 #include "widgets/lanczos.h"
 
 #include <QImageReader>
@@ -91,9 +93,10 @@ void picture_control_t::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (exact_timer_.isActive() && !scaled_.isNull() && !holds_exact_picture()) {
     // Mid-resize: the Lanczos filter costs milliseconds per size, so the
-    // last exact copy is stretched until the size holds.
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(rect()), scaled_);
+    // last exact copy is stretched until the size holds (plainly: the sharp
+    // copy follows in a moment, and smooth stretching is what Qt spreads
+    // over its thread pool).
+    ab_blit(p, QRectF(rect()), scaled_);
     return;
   }
   const QImage img = scaled_picture();
@@ -101,7 +104,7 @@ void picture_control_t::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), palette().window());
     return;
   }
-  p.drawImage(QPoint(0, 0), img);
+  ab_blit(p, QRectF(QPointF(0, 0), QSizeF(img.size()) / img.devicePixelRatio()), img);
 }
 
 void picture_control_t::mousePressEvent(QMouseEvent* event) {

@@ -1137,6 +1137,7 @@ TEST_F(MainWindow, ARelayoutThatMovesNothingRepaintsNothingAndPicturesKeepTheirS
   ASSERT_TRUE(QTest::qWaitFor([&] {
     for (auto* p : shown_pictures())
       if (!p->holds_exact_picture() || p->exact_picture_pending() || p->scalings() == 0) return false;
+    if (ab_layer_t::redraws_pending() != 0) return false;
     return w.PanelAll->size() == QSize(1000, 768);
   }));
   ASSERT_TRUE(settled(counter));

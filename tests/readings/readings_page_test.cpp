@@ -1,0 +1,228 @@
+// The readings page on its own, laid out by its layout table and fed live
+// frames of the simulator's engine model: what going unconnected resets, the
+// lambda types (none, and ones the tables do not know) and the scope's
+// legends and columns as selectors empty and the window narrows.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+
+#include <cmath>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "gui_app.h"
+#include "layout/readings_tab_layout.h"
+#include "link/blocks.h"
+#include "link/params.h"
+#include "readings/readings_page.h"
+#include "tools/ecu_sim/live_block.h"
+#include "widgets/ab_controls.h"
+
+namespace {
+
+struct stub_part_t final : page_part_t {
+  void init() override {}
+  void update() override {}
+  void tick() override {}
+};
+
+constexpr std::uint8_t lambda_type_byte = 0x8B;
+constexpr int lambda_channel = 10;
+
+class ReadingsPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gui_app();
+    saved_image = drv::param_image;
+    saved_readings = drv::readings;
+    drv::param_image[lambda_type_byte] = 1;
+    tab = std::make_unique<QWidget>();
+    tab->setObjectName("TabReadings");
+    readings_page_hooks_t hooks;
+    hooks.no_lambda_refusal = [this] { ++lambda_refusals; };
+    page = std::make_unique<readings_page_t>(tab.get(), part, hooks);
+    page->init();
+    root[tab.get()].own_client_size = 1;
+    init_layout_tab_readings(root, tab.get());
+    root.close();
+    relayout(730, 579);
+    broadcast(change_bit::language_changed | change_bit::go_unconnected);
+    broadcast(change_bit::connected);
+  }
+  void TearDown() override {
+    page.reset();
+    tab.reset();
+    drv::param_image = saved_image;
+    drv::readings = saved_readings;
+  }
+  void relayout(int w, int h) {
+    tab->resize(w, h);
+    tab->show();
+    root.compute();
+    root.apply();
+    page->set_scope_geometry();
+    QCoreApplication::processEvents();
+  }
+  void broadcast(std::uint32_t bits) {
+    part.change_mask |= bits;
+    page->update();
+  }
+  void choose(int selector, int item) {
+    QComboBox* box = page->ComboBoxOsc[static_cast<std::size_t>(selector)];
+    box->setCurrentIndex(item);
+    page->ComboBoxOscChange(box);
+  }
+  void set_lambda_type(std::uint8_t type) {
+    drv::param_image[lambda_type_byte] = type;
+    part.dirty |= readings_dirty::lambda;
+    page->update();
+  }
+  // Live frames of a running engine on gas: every reading moves.
+  void live_frames(int n) {
+    ecu_sim::live_inputs in;
+    in.fuel = ecu_sim::fuel_mode::gas;
+    for (int i = 0; i < n; ++i) {
+      drv::readings = engine.step(in);
+      ts.frame_bits = frame_bit::live;
+      ++ts.tick_count;
+      page->tick(ts);
+    }
+  }
+  std::vector<QString> legends() const {
+    return {page->LabelOscLegend2->text(), page->LabelOscLegend1->text(), page->LabelOscLegend3->text(),
+            page->LabelOscLegend4->text()};
+  }
+  std::vector<double> instruments() const {
+    return {page->AbThermometer1->value(), page->AbThermometer2->value(), page->AbBarOdTR->value(),
+            page->AbBarOdTg->value(),      page->Ab270MeterRPM->value(),  page->AbBarOdRez->value(),
+            page->Ab180MeterDIFP->value(), page->AbHBarInjBenz->value(),  page->AbHBarInjGaz->value(),
+            page->AbBarLambda->value()};
+  }
+
+  drv::param_image_t saved_image{};
+  std::array<std::uint8_t, drv::readings_size> saved_readings{};
+  stub_part_t part;
+  tick_status_t ts;
+  ecu_sim::live_block engine{7};
+  int lambda_refusals = 0;
+  std::unique_ptr<QWidget> tab;
+  std::unique_ptr<readings_page_t> page;
+  hierarhic_control_resizer_t root;
+};
+
+TEST_F(ReadingsPage, LosingTheSourceResetsTheControlsAndKeepsTheChoices) {
+  const std::uint32_t source_lost[] = {change_bit::go_unconnected, change_bit::closing,
+                                       change_bit::recording_ejected};
+  const int items[4] = {3, 1, 8, lambda_channel};
+  for (int n = 0; n < 4; ++n) choose(n, items[n]);
+  for (const std::uint32_t bit : source_lost) {
+    live_frames(60);
+    int moved = 0;
+    for (const double v : instruments()) moved += v != 0;
+    ASSERT_GE(moved, 8) << bit;
+    for (const int id : items) ASSERT_GT(page->trace(id).window_count, 0) << bit << " " << id;
+
+    broadcast(bit);
+    for (const double v : instruments()) EXPECT_EQ(v, 0) << bit;
+    for (const TAbLED* led : page->AbLEDOdPoz) EXPECT_FALSE(led->isLit()) << bit;
+    for (int n = 0; n < 4; ++n) {
+      EXPECT_EQ(page->ComboBoxOsc[static_cast<std::size_t>(n)]->currentIndex(), items[n]) << bit;
+      EXPECT_EQ(page->shown_channels()[static_cast<std::size_t>(n)], items[n]) << bit;
+      EXPECT_EQ(page->trace(items[n]).window_count, 0) << bit;
+      EXPECT_TRUE(page->trace(items[n]).raw.empty()) << bit;
+    }
+    EXPECT_FALSE(page->AbBarLambda->isHidden()) << bit;  // the lambda type stands
+    broadcast(change_bit::connected);
+  }
+}
+
+TEST_F(ReadingsPage, LambdaTypes) {
+  struct lambda_case_t {
+    std::uint8_t type;
+    bool present;
+  };
+  // Types past the tables' end (a controller or a file may hold any byte)
+  // read the full input range.
+  const lambda_case_t cases[] = {{1, true}, {0, false}, {4, true}, {5, true}, {255, true}, {0, false}};
+  for (const lambda_case_t& c : cases) {
+    set_lambda_type(1);
+    choose(3, lambda_channel);
+    ASSERT_EQ(page->shown_channels()[3], lambda_channel);
+    live_frames(5);
+    set_lambda_type(c.type);
+    EXPECT_EQ(page->AbBarLambda->isHidden(), !c.present) << int{c.type};
+    EXPECT_EQ(page->LabelOdLambda->isHidden(), !c.present) << int{c.type};
+    EXPECT_TRUE(std::isfinite(page->AbBarLambda->valueFrom())) << int{c.type};
+    EXPECT_EQ(page->AbBarLambda->valueFrom(), static_cast<double>(drv::lambda_min_voltage()));
+    EXPECT_EQ(page->AbBarLambda->valueTo(), static_cast<double>(drv::lambda_max_voltage()));
+    EXPECT_LT(page->AbBarLambda->valueFrom(), page->AbBarLambda->valueTo()) << int{c.type};
+    // Without a sensor the lambda trace goes quietly; with one it starts anew.
+    EXPECT_EQ(page->ComboBoxOsc[3]->currentIndex(), c.present ? lambda_channel : 0) << int{c.type};
+    EXPECT_EQ(page->shown_channels()[3], c.present ? lambda_channel : 0) << int{c.type};
+    EXPECT_EQ(page->trace(lambda_channel).is_shown(), c.present) << int{c.type};
+    EXPECT_EQ(page->trace(lambda_channel).window_count, 0) << int{c.type};
+    EXPECT_EQ(legends()[0], c.present ? "lambda [V]" : "") << int{c.type};
+    // Choosing the lambda reading again: refused exactly without a sensor.
+    const int refusals = lambda_refusals;
+    choose(2, lambda_channel);
+    EXPECT_EQ(lambda_refusals - refusals, c.present ? 0 : 1) << int{c.type};
+    EXPECT_EQ(page->ComboBoxOsc[2]->currentIndex(), 0) << int{c.type};
+    live_frames(3);
+    choose(3, 0);
+  }
+}
+
+TEST_F(ReadingsPage, LegendsShrinkAsSelectorsEmpty) {
+  // Selector items, one group each: RPM, INJ, TMP, VDC.
+  choose(0, 3);
+  choose(1, 1);
+  choose(2, 8);
+  choose(3, 9);
+  live_frames(10);
+  struct step_t {
+    int selector;
+    std::vector<QString> legends;
+  };
+  const step_t steps[] = {
+      {-1, {"inj. time [ms]", "revolutions [RPM]", "temperature [\xC2\xB0" "C]", "voltage [V]"}},
+      {1, {"revolutions [RPM]", "temperature [\xC2\xB0" "C]", "voltage [V]", ""}},
+      {3, {"revolutions [RPM]", "temperature [\xC2\xB0" "C]", "", ""}},
+      {0, {"temperature [\xC2\xB0" "C]", "", "", ""}},
+      {2, {"", "", "", ""}},
+  };
+  for (const step_t& s : steps) {
+    if (s.selector >= 0) choose(s.selector, 0);
+    const std::vector<QString> got = legends();
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(got[k], s.legends[k]) << s.selector << " " << k;
+  }
+}
+
+TEST_F(ReadingsPage, ANarrowerWindowDrawsOnlyStoredSamples) {
+  choose(0, 3);
+  choose(1, 1);
+  const int wide = page->PaintBoxScope->width();
+  live_frames(2 * wide + 30);
+  ASSERT_EQ(page->scope_columns(), wide);
+  ASSERT_EQ(page->trace(3).window_count, wide);
+  // The window narrows: the next paint lowers the columns before any frame
+  // trims the traces; it draws no more than the stored samples.
+  relayout(300, 579);
+  const int narrow = page->PaintBoxScope->width();
+  ASSERT_LT(narrow, wide / 2);
+  const QImage shot = page->PaintBoxScope->grab().toImage();
+  EXPECT_EQ(page->scope_columns(), narrow);
+  EXPECT_EQ(page->trace(3).shown_count(), narrow);
+  EXPECT_LE(page->trace(3).shown_count(), page->trace(3).window_count);
+  int traced = 0;
+  const QRgb green = QColor(0, 128, 0).rgb();  // the first selector's trace
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) traced += (shot.pixel(x, y) | 0xFF000000u) == green;
+  EXPECT_GT(traced, narrow / 2);
+  live_frames(1);
+  EXPECT_EQ(page->trace(3).window_count, narrow);
+  EXPECT_EQ(page->trace(1).window_count, narrow);
+}
+
+}  // namespace
