@@ -161,4 +161,5 @@ void TMainForm::apply_language() {
   if (priv->tab_parameters.page) priv->tab_parameters.page->apply_texts(qtext);
   if (priv->tab_readings.page) priv->tab_readings.page->apply_texts(qtext);
   if (priv->down_panel.panel) priv->down_panel.panel->apply_texts(qtext);
+  if (priv->tab_adaptation.page) priv->tab_adaptation.page->apply_texts(qtext);
 }
