@@ -4,6 +4,7 @@
 #include "link/params.h"
 #include "link/readings.h"
 #include "link/requests.h"
+#include "link/senders.h"
 #include "mapping/adaptation_wizard.h"
 
 namespace {
@@ -16,7 +17,12 @@ struct drv_link_t final : adaptation_link_t {
   double inj_time(unsigned cylinder, bool petrol) override {
     return static_cast<double>(drv::get_inj_time(cylinder, petrol));
   }
-  void request_petrol() override { drv::request_petrol(true); }
+  void request_petrol(bool always) override {
+    if (always)
+      drv::send_to_petrol();
+    else
+      drv::request_petrol(true);
+  }
   void request_gas() override { drv::request_gas(true); }
   double main_offset() override { return static_cast<double>(drv::get_main_offset()); }
   void set_main_offset(double ms) override { drv::set_main_offset(ms); }

@@ -79,7 +79,7 @@ void adaptation_wizard_t::idle_buttons() {
 }
 
 void adaptation_wizard_t::back_to_petrol() {
-  link.request_petrol();
+  link.request_petrol(true);
   for (unsigned c = 1; c <= 8; ++c) link.set_emulation_request(c, false);
   // The live block may not show the last word sent yet: send it regardless.
   link.send_emulation_request(true);
@@ -131,7 +131,7 @@ void adaptation_wizard_t::entry_action() {
       break;
     case a::warm_up: break;
     case a::load_engine:
-      link.request_petrol();
+      link.request_petrol(false);
       view.next_shown = true;
       view.start_shown = false;
       view.stop_shown = true;

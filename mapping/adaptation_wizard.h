@@ -22,7 +22,9 @@ struct adaptation_link_t {
   virtual bool is_petrol_mode() = 0;
   virtual bool is_gas_mode() = 0;
   virtual double inj_time(unsigned cylinder, bool petrol) = 0;
-  virtual void request_petrol() = 0;
+  // Asks for petrol; unless `always`, only when the live block shows
+  // another mode (the block may lag behind a request for gas just sent).
+  virtual void request_petrol(bool always) = 0;
   virtual void request_gas() = 0;
   virtual double main_offset() = 0;
   virtual void set_main_offset(double ms) = 0;
