@@ -29,7 +29,7 @@ constexpr adaptation_layout_row_t rows[] = {
 
     {"PanelAdaptNozzle", "StaticTextAdaptNozzle", {8, 226}, {5, 24}, 18},
     {"PanelAdaptNozzle", "AbBarAdaptNozzle", {8, 226}, {33, 34}, 0},
-    {"PanelAdaptNozzle", "LabelAdaptNozzleStatus", {8, 226}, {66, 20}, 20},
+    {"PanelAdaptNozzle", "LabelAdaptNozzleStatus", {8, 226}, {67, 20}, 20},
 };
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextEdit>
 
 #include <utility>
 
@@ -109,8 +108,10 @@ void adaptation_page_t::render() {
   const adaptation_view_t& v = wizard.view;
   const std::uint32_t id = adaptation::text_id(v.text_state);
   const QString step = id ? text_of(id) : QString();
-  if (RichEditAdapt->toPlainText() != step) RichEditAdapt->setPlainText(step);
+  set_text(RichEditAdapt, step);
   if (ProgressBarAdaptacja->value() != v.progress) ProgressBarAdaptacja->setValue(v.progress);
+  const QString bar_style = progress_style(adaptation::failure(v.text_state));
+  if (ProgressBarAdaptacja->styleSheet() != bar_style) ProgressBarAdaptacja->setStyleSheet(bar_style);
   set_shown(ButtonAdaptacjaStart, v.start_shown);
   set_shown(ButtonAdaptNext, v.next_shown);
   set_shown(ButtonAdaptacjaStop, v.stop_shown);

@@ -21,7 +21,6 @@
 class QFrame;
 class QProgressBar;
 class QPushButton;
-class QTextEdit;
 class TAbBar;
 class TShape;
 
@@ -76,7 +75,7 @@ class adaptation_page_t : public QObject {
   QWidget* TabAdaptation = nullptr;
   QPushButton *ButtonAdaptacjaStart{}, *ButtonAdaptacjaStop{}, *ButtonAdaptNext{};
   QProgressBar* ProgressBarAdaptacja{};
-  QTextEdit* RichEditAdapt{};
+  QLabel* RichEditAdapt{};  // the step text, read-only, centred in its window
   QFrame *PanelAdaptInjT{}, *PanelAdaptNozzle{};
   TShape *Shape67{}, *Shape68{};
   QLabel *LabelAdaptInjTPetr{}, *LabelAdaptInjTPetrV{}, *LabelAdaptInjTPetrU{};
@@ -89,6 +88,8 @@ class adaptation_page_t : public QObject {
   void build();
   void connect_handlers();
   QString text_of(std::uint32_t id) const;
+  // The progress bar's look: green, or red once a run failed or was stopped.
+  static QString progress_style(bool failed);
 
   std::function<QString(std::uint32_t)> texts_;
 };

@@ -4,8 +4,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextEdit>
-#include <QTextOption>
 
 #include "lang/localization.h"
 #include "layout/widget_layout.h"
@@ -54,6 +52,15 @@ void TStaticText::paintEvent(QPaintEvent*) {
   p.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, text());
 }
 
+QString adaptation_page_t::progress_style(bool failed) {
+  return QString(
+             "QProgressBar { border: 1px solid #6e7882; border-radius: 4px;"
+             " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #c9ced4, stop:1 #eef0f2); }"
+             "QProgressBar::chunk { border-radius: 3px;"
+             " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:0.5 %2, stop:1 %3); }")
+      .arg(failed ? "#f0a19a" : "#8fdc9c", failed ? "#c8463c" : "#3fa85a", failed ? "#8e2a23" : "#2a7d40");
+}
+
 QString adaptation_page_t::text_of(std::uint32_t id) const {
   if (texts_) return texts_(id);
   return QString::fromStdString(localization.selected_language().text_utf8(id));
@@ -79,24 +86,18 @@ void adaptation_page_t::build() {
   ProgressBarAdaptacja->setRange(0, adaptation::progress_max);
   ProgressBarAdaptacja->setValue(0);
   ProgressBarAdaptacja->setTextVisible(false);
-  ProgressBarAdaptacja->setStyleSheet(
-      "QProgressBar { border: 1px solid #6e7882; border-radius: 4px;"
-      " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #c9ced4, stop:1 #eef0f2); }"
-      "QProgressBar::chunk { border-radius: 3px;"
-      " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #8fdc9c, stop:0.5 #3fa85a, stop:1 #2a7d40); }");
+  ProgressBarAdaptacja->setStyleSheet(progress_style(false));
 
-  RichEditAdapt = make<QTextEdit>(tab, "RichEditAdapt");
-  RichEditAdapt->setReadOnly(true);
-  RichEditAdapt->setFocusPolicy(Qt::NoFocus);
-  RichEditAdapt->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  RichEditAdapt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QTextOption centred(Qt::AlignHCenter);
-  centred.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  RichEditAdapt->document()->setDefaultTextOption(centred);
-  RichEditAdapt->document()->setDocumentMargin(18);
+  // The step text in a window of its own, like an instrument's display.
+  RichEditAdapt = make<QLabel>(tab, "RichEditAdapt");
+  RichEditAdapt->setAlignment(Qt::AlignCenter);
+  RichEditAdapt->setWordWrap(true);
+  RichEditAdapt->setTextFormat(Qt::PlainText);
+  RichEditAdapt->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  RichEditAdapt->setMargin(18);
   RichEditAdapt->setStyleSheet(
-      "QTextEdit#RichEditAdapt { color: #17324d; border: 2px solid #7d8893; border-radius: 6px;"
-      " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdf7, stop:1 #eef0e4); }");
+      "QLabel#RichEditAdapt { color: #17324d; border: 2px solid #7d8893; border-radius: 6px;"
+      " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdf7, stop:1 #e9ecdf); }");
 
   const char* panel_style =
       "QFrame#%1 { border: 1px solid #7d8893; border-radius: 6px;"
