@@ -179,6 +179,20 @@ TEST_F(AdaptationPage, StartUnconnectedShowsNoConnection) {
   EXPECT_EQ(state(), a::idle);
 }
 
+// A language change shows the current step, the buttons and the size words
+// in the new texts at once.
+TEST_F(AdaptationPage, ANewLanguageShowsTheCurrentStepInIt) {
+  TMainForm& w = open_window();
+  w.CheckBoxShowWelcomeScr->click();
+  press(Qt::Key_F7);
+  page().apply_texts([](std::uint32_t id) { return QString("<%1>").arg(id); });
+  w.priv->change_mask |= change_bit::language_changed;
+  w.update_all();
+  EXPECT_EQ(page().RichEditAdapt->text().toStdString(), "<101200>");
+  EXPECT_EQ(page().ButtonAdaptacjaStart->text().toStdString(), "<101101>");
+  EXPECT_EQ(page().LabelAdaptInjTPetrU->text().toStdString(), "[<100280>]");
+}
+
 TEST_F(AdaptationPage, TheFuelTypeSetsTheNozzleRange) {
   TMainForm& w = open_connected();
   auto* fuel = w.findChild<QComboBox*>("ComboBoxFuelType");
