@@ -32,9 +32,11 @@
 #include "lang/languages.h"
 #include "layout/mapping_tab_layout.h"
 #include "layout/advanced_tab_layout.h"
+#include "layout/adaptation_tab_layout.h"
 #include "layout/params_tab_layout.h"
 #include "layout/readings_tab_layout.h"
 #include "layout/status_panel_layout.h"
+#include "layout/welcome_tab_layout.h"
 #include "widgets/ab_controls.h"
 #include "widgets/pictures.h"
 #include "widgets/popup_menu.h"
@@ -173,23 +175,18 @@ void TMainForm::build_frame() {
   TabWelcome->setStyleSheet("#TabWelcome { background: white; }");
   TabWelcome->show();
 
-  // The welcome page's buttons: readings and parameters at the top, mapping
-  // and advanced map in the middle, diagnostic, advanced and adaptation below.
-  const QPoint welcome_at[] = {{63, 82},  {535, 82},  {214, 222}, {382, 222},
-                               {63, 362}, {535, 362}, {294, 362}};
+  // The welcome page's buttons, placed by the page's layout table.
   const char* welcome_names[] = {"Readings", "Settings", "Mapping", "AdvancedMap",
                                  "Diagnostic", "Autoadaptation", "Advanced"};
   for (int k = 0; k < 7; ++k) {
     auto* b = new QToolButton(TabWelcome);
     b->setObjectName(QString("SpeedButtonWelcomeShow%1").arg(welcome_names[k]));
-    place(b, {welcome_at[k].x(), welcome_at[k].y(), 128, 117});
     connect(b, &QToolButton::clicked, this,
             [this, k] { guarded([&] { SpeedButtonWelcomeClick(k); }); });
     SpeedButtonWelcome[k] = b;
     auto* image = new widgets::picture_control_t(TabWelcome);
     image->setObjectName(QString("Image32WelcomeShow%1").arg(welcome_names[k]));
     connect(image, &widgets::picture_control_t::clicked, b, &QToolButton::click);
-    place(image, {welcome_at[k].x() + 8, welcome_at[k].y() + 8, 112, 101});
     Image32Welcome[k] = image;
   }
   SpeedButtonWelcome[6]->hide();
@@ -197,13 +194,12 @@ void TMainForm::build_frame() {
   CheckBoxShowWelcomeScr = new QCheckBox(TabWelcome);
   CheckBoxShowWelcomeScr->setObjectName("CheckBoxShowWelcomeScr");
   CheckBoxShowWelcomeScr->setChecked(true);
-  place(CheckBoxShowWelcomeScr, {488, 553, 241, 26});
   // Setting the box from code runs the handler, as the settings loader needs.
   connect(CheckBoxShowWelcomeScr, &QCheckBox::toggled, this,
           [this] { guarded([this] { CheckBoxShowWelcomeScrClick(); }); });
 
   // Empty pages show what they will hold.
-  const text_id_t page_titles[] = {0, 100109, 0, 100111, 100005, 0, 0};
+  const text_id_t page_titles[] = {0, 100109, 0, 100111, 0, 0, 0};
   for (std::size_t i = 0; i < page_panels.size(); ++i) {
     if (!page_titles[i]) continue;
     auto* title = new QLabel(page_panels[i]);
@@ -264,6 +260,7 @@ void TMainForm::build_frame() {
   priv->tab_advanced.build();
   priv->tab_parameters.build();
   priv->tab_adjustment.build();
+  priv->tab_adaptation.build();
 }
 
 void TMainForm::build_menus() {
@@ -509,6 +506,8 @@ void TMainForm::init_layout() {
   init_layout_tab_readings(layout, TabReadings);
   init_layout_tab_adjustment(layout, TabAdjustment);
   init_layout_tab_advanced(layout, TabAdvanced);
+  init_layout_tab_adaptation(layout, TabAdaptation);
+  init_layout_tab_welcome(layout, TabWelcome);
   // The other areas inside the frame get their tables with their pages;
   // until then the stand-in scales them from the design bounds given at build.
   layout.close();

@@ -15,6 +15,7 @@
 #include "advanced/adv_page.h"
 #include "app/part_contract.h"
 #include "layout/main_layout.h"
+#include "mapping/adaptation_page.h"
 #include "platform/ini_file.h"
 #include "platform/instance_guard.h"
 #include "mapping/mapping_page.h"
@@ -143,6 +144,9 @@ struct TMainForm::priv_t {
     void init() override;
     void update() override;
     void tick() override;
+    // Builds the wizard's page under TabAdaptation.
+    void build();
+    std::unique_ptr<adaptation_page_t> page;
   };
   struct tab_welcome_t final : part_t {
     using part_t::part_t;

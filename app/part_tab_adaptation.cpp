@@ -1,22 +1,48 @@
-// Part of the main window for the adaptation wizard. The page's controls and their work
-// come with the page; until then the part keeps the contract: it consumes its
-// bits and does its data work only on ticks with data.
+// Part of the main window for the adaptation wizard: it owns the page and
+// passes the broadcasts through; the wizard asks the mapping and parameters
+// pages to re-read what it wrote, and its buttons run guarded as every
+// handler of the window does.
 #include "app/main_form_priv.h"
 
+namespace {
+
+template <class Part>
+std::function<void(std::uint32_t)> part_hook(Part& part) {
+  return [&part](std::uint32_t bits) {
+    part.dirty |= bits;
+    part.update();
+  };
+}
+
+}  // namespace
+
+void TMainForm::priv_t::tab_adaptation_t::build() {
+  priv_t& p = priv();
+  adaptation_page_hooks_t hooks;
+  hooks.mapping = part_hook(p.tab_adjustment);
+  hooks.parameters = part_hook(p.tab_parameters);
+  hooks.trip_flags = [this] { return priv().trip_flags; };
+  hooks.no_connection = [this] { form.msgboxes[platform::msgbox_no_connection].show(); };
+  hooks.guarded = [this](const std::function<void()>& handler) { form.guarded(handler); };
+  page = std::make_unique<adaptation_page_t>(form.TabAdaptation, *this, std::move(hooks));
+}
+
 void TMainForm::priv_t::tab_adaptation_t::init() {
+  if (page) {
+    page->init();
+    return;
+  }
   update_depth = 0;
 }
 
 void TMainForm::priv_t::tab_adaptation_t::update() {
-  run_update(*this, [&] {
-    if (take_reload(change_mask, change_bit::source_lost, change_bit::source_new)) {
-      // Reload of the page's controls from the parameter image.
-    }
-    // Its own bits are consumed until the adaptation wizard acts on them.
-    change_mask &= ~(change_bit::language_changed);
-  });
+  if (page) {
+    page->update();
+    return;
+  }
+  run_update(*this, [] {});
 }
 
 void TMainForm::priv_t::tab_adaptation_t::tick() {
-  if (!(priv().tick_status.frame_bits & (frame_bit::live | frame_bit::replay))) return;
+  if (page) page->tick(priv().tick_status);
 }

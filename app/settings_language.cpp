@@ -164,4 +164,5 @@ void TMainForm::apply_language() {
   if (priv->down_panel.panel) priv->down_panel.panel->apply_texts(qtext);
   if (priv->tab_adjustment.page) priv->tab_adjustment.page->apply_texts(qtext);
   if (priv->tab_advanced.page) priv->tab_advanced.page->apply_texts(qtext);
+  if (priv->tab_adaptation.page) priv->tab_adaptation.page->apply_texts(qtext);
 }

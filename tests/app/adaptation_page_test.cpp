@@ -1,0 +1,240 @@
+// The adaptation page in the real window against the controller simulator:
+// a whole run driven by the live blocks, STOP in the middle of one, the
+// refusal while unconnected, the fuel type setting the nozzle range, the
+// page and the welcome page laid out by their tables, and screenshots.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+
+#include "app/auto_detect_form.h"
+#include "app/program.h"
+#include "layout/adaptation_tab_layout.h"
+#include "layout/welcome_tab_layout.h"
+#include "link/blocks.h"
+#include "link/connection.h"
+#include "link/readings.h"
+#include "link/requests.h"
+#include "mapping/adaptation_page.h"
+#include "tests/app/main_window_fixture.h"
+#include "widgets/ab_controls.h"
+
+using namespace main_window_test;
+
+namespace {
+
+namespace a = adaptation;
+using namespace std::chrono_literals;
+
+struct AdaptationPage : MainWindow {
+  std::int16_t reducer = 60;
+  double petrol_ms = 3.0, gas_ms = 4.2;  // a nozzle sample of -0.4: "normal" on LPG
+  std::chrono::steady_clock::duration elapsed{};
+
+  static std::uint16_t ticks(double ms) { return static_cast<std::uint16_t>(std::lround(ms / 0.0044)); }
+  // The block the simulator answers with next: the fuel mode and request
+  // word its commands left, as a controller shows them.
+  void controller() {
+    ecu_sim::readings_block b{};
+    ecu_sim::put_word(b.data(), ecu_sim::field::reducer_temp, static_cast<std::uint16_t>(reducer));
+    ecu_sim::put_word(b.data(), ecu_sim::field::fuel_state, static_cast<std::uint16_t>(static_cast<unsigned>(sim->fuel()) << 7));
+    ecu_sim::put_word(b.data(), ecu_sim::field::emulation_request, sim->emulation_request());
+    ecu_sim::put_word(b.data(), ecu_sim::field::petrol_inj, ticks(petrol_ms));
+    ecu_sim::put_word(b.data(), ecu_sim::field::gas_inj, ticks(gas_ms));
+    ecu_sim::put_word(b.data(), ecu_sim::field::diff_pressure, 1250);
+    sim->set_readings(b);
+  }
+  bool until(const std::function<bool()>& done, int ms = 60000) {
+    return QTest::qWaitFor([&] {
+      controller();
+      return done();
+    }, ms);
+  }
+  adaptation_page_t& page() { return *MainForm->priv->tab_adaptation.page; }
+  int state() { return page().wizard.state(); }
+
+  // The window at the design size on the normal screen, connected, on the
+  // adaptation page, the wizard on the test's clock.
+  TMainForm& open_connected() {
+    start_sim();
+    TMainForm& w = open_window();
+    const QSize extra = w.size() - w.PanelAll->size();
+    w.resize(QSize(805, 695) + extra);
+    w.CheckBoxShowWelcomeScr->click();
+    connect_with_f10();
+    EXPECT_TRUE(drv::is_online());
+    press(Qt::Key_F7);
+    EXPECT_EQ(w.current_tab(), "TabAdaptation");
+    page().wizard.now = [this] { return std::chrono::steady_clock::time_point{} + elapsed; };
+    controller();
+    return w;
+  }
+  // START, NEXT on petrol, the petrol samples, gas, and the wait on gas.
+  void run_to_enrichment() {
+    ASSERT_TRUE(until([&] { return drv::get_reducer_temp() == reducer; }));
+    page().ButtonAdaptacjaStart->click();
+    ASSERT_EQ(state(), a::load_engine);
+    ASSERT_TRUE(until([] { return drv::is_petrol_mode(); }));
+    page().ButtonAdaptNext->click();
+    ASSERT_EQ(state(), a::petrol_samples);
+    ASSERT_TRUE(until([&] { return state() == a::pressure_settle; }));
+    elapsed += 10s + 1ms;
+    ASSERT_TRUE(until([&] { return state() == a::enrichment_cyl1; }));
+  }
+  void shoot(TMainForm& w, const QString& name) {
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(w.grab().save(QString(TALVOR_SCREENSHOT_DIR) + "/" + name + ".png"));
+  }
+  // Index in the simulator's log of the last frame of command `cmd`, -1 when none.
+  int last_of(std::uint8_t cmd) const {
+    const auto log = sim->frames();
+    for (int i = static_cast<int>(log.size()) - 1; i >= 0; --i)
+      if (log[static_cast<std::size_t>(i)].bytes[0] == cmd) return i;
+    return -1;
+  }
+  std::uint16_t image_word(unsigned at) const {
+    const auto img = sim->image();
+    return static_cast<std::uint16_t>(img[at] | img[at + 1] << 8);
+  }
+};
+
+TEST_F(AdaptationPage, ARunOnTheSimulatorFromStartToDone) {
+  TMainForm& w = open_connected();
+  adaptation_page_t& p = page();
+  EXPECT_EQ(p.RichEditAdapt->text().toStdString(), "Adaptation - press START, to proceed adaptation.");
+  run_to_enrichment();
+  // Entering the gas phase wrote the start values; the parameters page shows
+  // the new cylinder time.
+  EXPECT_EQ(image_word(0x154), (10 + 100) * 10);
+  EXPECT_EQ(image_word(0x188), 200);
+  EXPECT_NEAR(image_word(0x164), 1150, 1);  // working pressure 1.25 - 0.1 bar, in mbar
+  auto* cyl_time = w.findChild<TAbNumSpin*>("AbNumSpinCylinderTime");
+  ASSERT_NE(cyl_time, nullptr);
+  EXPECT_NEAR(cyl_time->value(), 2.0, 0.001);
+  EXPECT_EQ(p.RichEditAdapt->text().toStdString(), "setting enrichment for cylinder 1 on gas");
+  EXPECT_EQ(p.ProgressBarAdaptacja->value(), a::enrichment_cyl1);
+  EXPECT_TRUE(p.ButtonAdaptacjaStop->isVisible());
+  EXPECT_FALSE(p.ButtonAdaptacjaStart->isVisible());
+
+  // A while into the first measurement: the nozzle bar judges the injectors.
+  ASSERT_TRUE(until([&] { return p.PanelAdaptNozzle->isVisible() && p.wizard.step_samples.size() >= 20; }));
+  EXPECT_EQ(p.LabelAdaptNozzleStatus->text().toStdString(), "normal");
+  EXPECT_NEAR(p.AbBarAdaptNozzle->value(), -0.4, 0.01);
+  shoot(w, "adaptation_run_805x695");
+  const QSize extra = w.size() - w.PanelAll->size();
+  w.resize(QSize(1600, 1000) + extra);
+  ASSERT_TRUE(until([&] { return w.TabAdaptation->width() > 1400 && p.RichEditAdapt->width() > 1400; }));
+  shoot(w, "adaptation_run_1600x1000");
+
+  // The petrol time on gas equals the petrol mean: every step settles.
+  ASSERT_TRUE(until([&] { return state() == a::done; }, 120000));
+  EXPECT_EQ(p.RichEditAdapt->text().toStdString(), "Adaptation successfully completed.");
+  EXPECT_EQ(p.ProgressBarAdaptacja->value(), a::progress_max);
+  EXPECT_TRUE(p.ButtonAdaptacjaStart->isVisible());
+  EXPECT_EQ(sim->fuel(), ecu_sim::fuel_mode::gas);
+  EXPECT_TRUE(until([&] { return sim->emulation_request() == 0; }));
+  EXPECT_EQ(image_word(0x154), (10 + 100) * 10);
+  shoot(w, "adaptation_done_1600x1000");
+}
+
+// STOP while measuring on gas: the last fuel command asks petrol, the last
+// request word holds no cylinder, and the page says so.
+TEST_F(AdaptationPage, StopOnGasHandsTheCarBackOnPetrol) {
+  TMainForm& w = open_connected();
+  run_to_enrichment();
+  ASSERT_TRUE(until([&] { return page().wizard.step_samples.size() >= 5; }));
+  page().ButtonAdaptacjaStop->click();
+  EXPECT_EQ(state(), a::stopped);
+  ASSERT_TRUE(until([&] { return drv::is_petrol_mode() && sim->emulation_request() == 0; }));
+  EXPECT_GT(last_of(drv::cmd_to_petrol), last_of(drv::cmd_to_gas));
+  const auto log = sim->frames();
+  const int word = [&] {
+    for (int i = static_cast<int>(log.size()) - 1; i >= 0; --i)
+      if (log[static_cast<std::size_t>(i)].bytes[0] == drv::cmd_cylinder_mask) return i;
+    return -1;
+  }();
+  ASSERT_GE(word, 0);
+  EXPECT_EQ(log[static_cast<std::size_t>(word)].bytes[2] | log[static_cast<std::size_t>(word)].bytes[3], 0);
+  EXPECT_EQ(page().RichEditAdapt->text().toStdString(),
+            "Adaptation was interrupted. Click START to make adaptation again.");
+  EXPECT_TRUE(page().ButtonAdaptacjaStart->isVisible());
+  EXPECT_FALSE(page().ButtonAdaptacjaStop->isVisible());
+  shoot(w, "adaptation_stopped_805x695");
+}
+
+TEST_F(AdaptationPage, StartUnconnectedShowsNoConnection) {
+  TMainForm& w = open_window();
+  w.CheckBoxShowWelcomeScr->click();
+  press(Qt::Key_F7);
+  page().ButtonAdaptacjaStart->click();
+  ASSERT_FALSE(boxes.shown.empty());
+  EXPECT_EQ(boxes.shown.back().caption, "No connection");
+  EXPECT_EQ(state(), a::idle);
+}
+
+// A language change shows the current step, the buttons and the size words
+// in the new texts at once.
+TEST_F(AdaptationPage, ANewLanguageShowsTheCurrentStepInIt) {
+  TMainForm& w = open_window();
+  w.CheckBoxShowWelcomeScr->click();
+  press(Qt::Key_F7);
+  page().apply_texts([](std::uint32_t id) { return QString("<%1>").arg(id); });
+  w.priv->change_mask |= change_bit::language_changed;
+  w.update_all();
+  EXPECT_EQ(page().RichEditAdapt->text().toStdString(), "<101200>");
+  EXPECT_EQ(page().ButtonAdaptacjaStart->text().toStdString(), "<101101>");
+  EXPECT_EQ(page().LabelAdaptInjTPetrU->text().toStdString(), "[<100280>]");
+}
+
+TEST_F(AdaptationPage, TheFuelTypeSetsTheNozzleRange) {
+  TMainForm& w = open_connected();
+  auto* fuel = w.findChild<QComboBox*>("ComboBoxFuelType");
+  ASSERT_NE(fuel, nullptr);
+  const int other = fuel->currentIndex() == 0 ? 1 : 0;
+  fuel->setCurrentIndex(other);
+  emit fuel->activated(other);
+  const float from = other == 1 ? -1.525f : -1.35f;
+  EXPECT_FLOAT_EQ(static_cast<float>(page().AbBarAdaptNozzle->valueFrom()), from);
+}
+
+// Both pages stand where their tables put them at the design size; the
+// welcome page's buttons spread over the wider welcome screen.
+TEST_F(AdaptationPage, BothPagesAtTheirTablesAndScreenshots) {
+  TMainForm& w = open_window();
+  const QSize extra = w.size() - w.PanelAll->size();
+  w.resize(QSize(805, 695) + extra);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.TabWelcome->size() == QSize(805, 579); }, 30000));
+  for (const welcome_layout_row_t& r : welcome_layout_rows()) {
+    auto* c = w.TabWelcome->findChild<QWidget*>(r.control);
+    ASSERT_NE(c, nullptr) << r.control;
+    EXPECT_EQ(c->geometry(), QRect(r.h[0] * 805 / 730, r.v[0], r.h[1] * 805 / 730, r.v[1])) << r.control;
+  }
+  shoot(w, "welcome_805x695");
+  w.resize(QSize(1600, 1000) + extra);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.TabWelcome->width() == 1600; }, 30000));
+  shoot(w, "welcome_1600x1000");
+
+  w.resize(QSize(805, 695) + extra);
+  w.CheckBoxShowWelcomeScr->click();
+  press(Qt::Key_F7);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.TabAdaptation->size() == QSize(730, 579); }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page().RichEditAdapt->geometry() == QRect(0, 270, 730, 309); }, 30000));
+  for (const adaptation_layout_row_t& r : adaptation_layout_rows()) {
+    auto* c = w.TabAdaptation->findChild<QWidget*>(r.control);
+    ASSERT_NE(c, nullptr) << r.control;
+    EXPECT_EQ(c->geometry(), QRect(r.h[0], r.v[0], r.h[1], r.v[1])) << r.control;
+    if (r.font != 0) EXPECT_EQ(font_height(c), r.font) << r.control;
+  }
+  EXPECT_EQ(page().StaticTextAdaptNozzle->shownFontHeight(), 19);
+  EXPECT_EQ(w.TabAdaptation->findChild<QWidget*>("LabelPageTitle4"), nullptr);
+  shoot(w, "adaptation_idle_805x695");
+}
+
+}  // namespace
