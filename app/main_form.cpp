@@ -31,6 +31,7 @@
 #include "app/texts.h"
 #include "lang/languages.h"
 #include "layout/params_tab_layout.h"
+#include "layout/diagnostic_tab_layout.h"
 #include "layout/readings_tab_layout.h"
 #include "layout/status_panel_layout.h"
 #include "widgets/ab_controls.h"
@@ -210,7 +211,7 @@ void TMainForm::build_frame() {
           [this] { guarded([this] { CheckBoxShowWelcomeScrClick(); }); });
 
   // Empty pages show what they will hold.
-  const text_id_t page_titles[] = {0, 100109, 100132, 100111, 100005, 0, 100004};
+  const text_id_t page_titles[] = {0, 100109, 100132, 0, 100005, 0, 100004};
   for (std::size_t i = 0; i < page_panels.size(); ++i) {
     if (!page_titles[i]) continue;
     auto* title = new QLabel(page_panels[i]);
@@ -259,13 +260,10 @@ void TMainForm::build_frame() {
   // Stand-ins for controls of later pages that the shell reads and writes.
   priv->tab_readings.build();
   ComboBoxOsc = priv->tab_readings.page->ComboBoxOsc;
-  CheckBoxPlayTripLoop = new QCheckBox(TabDiagnostic);
-  CheckBoxPlayTripLoop->setObjectName("CheckBoxPlayTripLoop");
-  CheckBoxPlayTripLoop->hide();
+  priv->tab_diagnostic.build();
+  CheckBoxPlayTripLoop = priv->tab_diagnostic.page->CheckBoxPlayTripLoop;
   connect(CheckBoxPlayTripLoop, &QCheckBox::toggled, this, [this] { CheckBoxPlayTripLoopClick(); });
-  CheckBoxPlayTripVizOnly = new QCheckBox(TabDiagnostic);
-  CheckBoxPlayTripVizOnly->setObjectName("CheckBoxPlayTripVizOnly");
-  CheckBoxPlayTripVizOnly->hide();
+  CheckBoxPlayTripVizOnly = priv->tab_diagnostic.page->CheckBoxPlayTripVizOnly;
   connect(CheckBoxPlayTripVizOnly, &QCheckBox::toggled, this,
           [this] { CheckBoxPlayTripVizOnlyClick(); });
   for (const char* name : advanced_grids) make_panel(TabAdvanced, name)->hide();
@@ -518,6 +516,7 @@ void TMainForm::init_layout() {
   init_layout_down_panel(layout, PanelAll);
   init_layout_tab_parameters(layout, TabParameters);
   init_layout_tab_readings(layout, TabReadings);
+  init_layout_tab_diagnostic(layout, TabDiagnostic);
   // The other areas inside the frame get their tables with their pages;
   // until then the stand-in scales them from the design bounds given at build.
   layout.close();
@@ -613,6 +612,7 @@ void TMainForm::FormResize() {
   if (readings) fix_readings_layout(*readings);
   priv->main_form.layout.apply();
   if (readings) readings->set_scope_geometry();
+  if (priv->tab_diagnostic.page) fix_diagnostic_layout(priv->main_form.layout, TabDiagnostic);
   // Qt draws the moved controls together on its next paint; holding the
   // panel back here would only repaint all of it, moved or not.
   apply_interim_layout(PanelAll);

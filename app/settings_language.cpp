@@ -161,4 +161,5 @@ void TMainForm::apply_language() {
   if (priv->tab_parameters.page) priv->tab_parameters.page->apply_texts(qtext);
   if (priv->tab_readings.page) priv->tab_readings.page->apply_texts(qtext);
   if (priv->down_panel.panel) priv->down_panel.panel->apply_texts(qtext);
+  if (priv->tab_diagnostic.page) priv->tab_diagnostic.page->apply_texts(qtext);
 }
