@@ -43,6 +43,14 @@ void fix_diagnostic_layout(hierarhic_control_resizer_t& root, QWidget* tab) {
   const auto& seq = root[panel][sequence].streams().h().out();
   const int line = seq.size() > 4 ? static_cast<int>(seq[4]) : 2;
   if (sequence->gridLineWidth() != line) sequence->setGridLineWidth(line);
+  // The eight places fill the grid's width, with no spare strip at its end.
+  const std::int32_t cols = std::max<std::int32_t>(1, sequence->colCount());
+  const int room = sequence->viewport()->width() - cols * line;
+  const int col = std::max(1, room / cols);
+  for (std::int32_t c = 0; c < cols; ++c) {
+    const int wc = c + 1 == cols ? std::max(1, room - col * (cols - 1)) : col;
+    if (sequence->colWidths(c) != wc) sequence->setColWidths(c, wc);
+  }
   // Each row of the sequence stands level with its injector panel.
   const int pitch = second->y() - first->y();
   const int row = std::max(1, pitch - line);

@@ -42,5 +42,6 @@ void init_layout_tab_diagnostic(hierarhic_control_resizer_t& root, QWidget* TabD
 
 // What the apply leaves to the page after every layout: the trouble-code
 // grid's two column widths from the named stream, the sequence grid's line
-// width from its outline channel and its rows at the injector panels' pitch.
+// width from its outline channel, its columns across its whole width and its
+// rows at the injector panels' pitch.
 void fix_diagnostic_layout(hierarhic_control_resizer_t& root, QWidget* TabDiagnostic);

@@ -488,3 +488,50 @@ TEST_F(DiagnosticPage, SequenceButtonCaptionsWrap) {
 
 }  // namespace
 }  // namespace main_window_test
+
+namespace main_window_test {
+namespace {
+
+TEST_F(DiagnosticPage, FollowsItsLayoutTable) {
+  TMainForm& w = open_window();
+  diag_page_t& p = page(w);
+  const QSize extra = w.size() - w.PanelAll->size();
+  w.resize(QSize(805, 695) + extra);
+  w.CheckBoxShowWelcomeScr->click();  // the normal screen: the page is 730 x 579
+  w.MenuDiagnosticClick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.TabDiagnostic->size() == QSize(730, 579); }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.PageControlDiag->geometry() == QRect(0, 8, 730, 571); }, 30000));
+  std::map<std::string, const diag_layout_row_t*> by_name;
+  for (const diag_layout_row_t& r : diag_layout_rows()) by_name[r.control] = &r;
+  EXPECT_EQ(by_name.size(), 202u);
+  for (const diag_layout_row_t& r : diag_layout_rows()) {
+    auto* c = w.TabDiagnostic->findChild<QWidget*>(r.control);
+    ASSERT_NE(c, nullptr) << r.control;
+    // A control that shares a column stands, in its own panel, where the column's owner does.
+    const diag_layout_row_t& g = r.share ? *by_name.at(r.share) : r;
+    const QRect at = c->geometry();
+    EXPECT_EQ(std::pair(at.x(), at.width()), std::pair(g.h[0], g.h[1])) << r.control;
+    if (!qobject_cast<QComboBox*>(c)) EXPECT_EQ(std::pair(at.y(), at.height()), std::pair(g.v[0], g.v[1])) << r.control;
+    if (g.font != 0) EXPECT_EQ(font_height(c), g.font) << r.control;
+  }
+  for (TAbLED* led : p.AbLEDcut) EXPECT_EQ(QSize(led->ledWidth(), led->ledHeight()), QSize(22, 22));
+  EXPECT_EQ(p.StringGridObdErrors->colWidths(0), 65);
+  EXPECT_EQ(p.StringGridObdErrors->colWidths(1), 380);
+  EXPECT_EQ(p.StringGridErrorMemory->defaultRowHeight(), 20);
+
+  // 1000 x 768: everything scales; the code grid's columns with the page's width.
+  w.resize(QSize(1000, 768) + extra);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.StringGridObdErrors->colWidths(0) == 80; }, 30000));
+  EXPECT_EQ(p.StringGridObdErrors->colWidths(1), 472);
+  EXPECT_EQ(p.StringGridObdErrors->width(), 575);
+  EXPECT_EQ(p.AbLEDcut[5]->ledWidth(), p.AbLEDcut[5]->ledHeight());
+  EXPECT_EQ(p.AbLEDcut[5]->ledWidth(), 24);
+  EXPECT_EQ(p.AbColBitBtnDiagGoff[5]->geometry(), p.AbColBitBtnDiagGoff[0]->geometry());
+  EXPECT_EQ(p.PanelObd[5]->y(), p.PanelObd[3]->y());
+  // The sequence grid's rows stand level with the injector panels.
+  const int pitch = p.PanelInj[1]->y() - p.PanelInj[0]->y();
+  EXPECT_EQ(p.StringGridSequenceType->rowHeights(0) + p.StringGridSequenceType->gridLineWidth(), pitch);
+}
+
+}  // namespace
+}  // namespace main_window_test
