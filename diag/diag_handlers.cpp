@@ -71,7 +71,11 @@ void diag_page_t::connect_handlers() {
   on(AbColBitBtnPlayTripPlay, &TAbColBitBtn::clicked, [this] { AbColBitBtnPlayTripPlayClick(); });
   on(AbColBitBtnPlayTripPause, &TAbColBitBtn::clicked, [this] { AbColBitBtnPlayTripPauseClick(); });
   on(AbColBitBtnPlayTripEject, &TAbColBitBtn::clicked, [this] { AbColBitBtnPlayTripEjectClick(); });
-  on(AbHSliderPlayTrip, &TAbHSlider::valueChanged, [this] { AbHSliderPlayTripValueChanged(); });
+  // The page's own moves of the slider are told apart at once, not when a
+  // held handler would run.
+  connect(AbHSliderPlayTrip, &TAbHSlider::valueChanged, this, [this] {
+    if (slider_guard & 1) hooks.guarded([this] { AbHSliderPlayTripValueChanged(); });
+  });
   // The two replay boxes are the window's: it connects them to its handlers.
 }
 

@@ -163,7 +163,7 @@ void diag_page_t::reset_step() {
   state.dirty |= diag_dirty::errors;
   PageControlDiag->setTabVisible(PageControlDiag->indexOf(TabSheetOBD), true);
   ComboBoxObdInvert->setVisible(true);
-  AbColBitBtnLogStopClick();
+  stop_log();
   AbColBitBtnRecTripStopClick();
 }
 

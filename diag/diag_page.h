@@ -240,6 +240,8 @@ class diag_page_t : public QObject {
   void set_record_labels(std::uint32_t frames, std::uint64_t seconds);
   void show_playing(bool playing);
   void eject(bool drop_samples);
+  // Ends a running log and writes it; a log whose save failed stays pending.
+  void stop_log();
   bool retry_log_save();
   bool trip_loaded() const;
 };

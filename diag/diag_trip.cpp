@@ -52,7 +52,7 @@ void diag_page_t::AbColBitBtnLogStartClick() {
       platform::file_dialog_request_t::mode_t::save, text_of(102101), "*.csv",
       hooks.logs_folder ? hooks.logs_folder() : std::string()));
   if (!chosen) return;
-  if (logger.logging()) AbColBitBtnLogStopClick();
+  if (logger.logging()) stop_log();
   if (logger.pending()) return;
   platform::set_short_date_format(diag::csv_date_format);
   platform::set_long_time_format(diag::file_time_format);
@@ -69,11 +69,16 @@ void diag_page_t::AbColBitBtnLogStartClick() {
 }
 
 void diag_page_t::AbColBitBtnLogStopClick() {
-  if (!logger.logging()) {
-    // A log that could not be saved: the stop button tries again.
-    if (logger.pending()) retry_log_save();
+  // A log that could not be saved: the stop button tries again.
+  if (!logger.logging() && logger.pending()) {
+    retry_log_save();
     return;
   }
+  stop_log();
+}
+
+void diag_page_t::stop_log() {
+  if (!logger.logging()) return;
   const bool saved = logger.stop();
   set_log_labels(0, 0);
   if (hooks.show_log_name) hooks.show_log_name(std::string());

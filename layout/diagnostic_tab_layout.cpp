@@ -26,14 +26,34 @@ void init_layout_tab_diagnostic(hierarhic_control_resizer_t& root, QWidget* TabD
   }
 }
 
+void prepare_diagnostic_layout(hierarhic_control_resizer_t& root, QWidget* tab) {
+  auto* panel = tab->findChild<QWidget*>("PanelDiagWtr");
+  auto* sequence = tab->findChild<TStringGrid*>("StringGridSequenceType");
+  auto* first = tab->findChild<QWidget*>("PanelInj1");
+  auto* second = tab->findChild<QWidget*>("PanelInj2");
+  if (!panel || !sequence || !first || !second) return;
+  auto& rows = root[panel];
+  auto& s = rows[sequence].streams();
+  auto& h = s.h().out();
+  auto& v = s.v().out();
+  const auto& top1 = rows[first].streams().v().out();
+  const auto& top2 = rows[second].streams().v().out();
+  if (h.size() < 5 || v.size() < 5 || top1.empty() || top2.empty()) return;
+  const int line = static_cast<int>(h[4]);
+  // The eight places share the grid's width, with no spare strip at its end.
+  const int inner = static_cast<int>(h[1]) - 2 * sequence->frameWidth();
+  h[3] = std::max(1, inner / std::max<std::int32_t>(1, sequence->colCount()) - line);
+  // Each row of the sequence stands level with its injector panel.
+  const int pitch = static_cast<int>(top2[0]) - static_cast<int>(top1[0]);
+  v[3] = std::max(1, pitch - line);
+}
+
 void fix_diagnostic_layout(hierarhic_control_resizer_t& root, QWidget* tab) {
   auto* pages = tab->findChild<QWidget*>("PageControlDiag");
   auto* codes = tab->findChild<TStringGrid*>("StringGridObdErrors");
   auto* panel = tab->findChild<QWidget*>("PanelDiagWtr");
   auto* sequence = tab->findChild<TStringGrid*>("StringGridSequenceType");
-  auto* first = tab->findChild<QWidget*>("PanelInj1");
-  auto* second = tab->findChild<QWidget*>("PanelInj2");
-  if (!pages || !codes || !panel || !sequence || !first || !second) return;
+  if (!pages || !codes || !panel || !sequence) return;
   const auto& cells = root[pages].named(obd_errors_cell_dim).h().out();
   if (cells.size() >= 2) {
     const int w0 = static_cast<int>(cells[0]), w1 = static_cast<int>(cells[1]);
@@ -43,17 +63,4 @@ void fix_diagnostic_layout(hierarhic_control_resizer_t& root, QWidget* tab) {
   const auto& seq = root[panel][sequence].streams().h().out();
   const int line = seq.size() > 4 ? static_cast<int>(seq[4]) : 2;
   if (sequence->gridLineWidth() != line) sequence->setGridLineWidth(line);
-  // The eight places fill the grid's width, with no spare strip at its end.
-  const std::int32_t cols = std::max<std::int32_t>(1, sequence->colCount());
-  const int room = sequence->viewport()->width() - cols * line;
-  const int col = std::max(1, room / cols);
-  for (std::int32_t c = 0; c < cols; ++c) {
-    const int wc = c + 1 == cols ? std::max(1, room - col * (cols - 1)) : col;
-    if (sequence->colWidths(c) != wc) sequence->setColWidths(c, wc);
-  }
-  // Each row of the sequence stands level with its injector panel.
-  const int pitch = second->y() - first->y();
-  const int row = std::max(1, pitch - line);
-  for (std::int32_t r = 0; r < sequence->rowCount(); ++r)
-    if (sequence->rowHeights(r) != row) sequence->setRowHeights(r, row);
 }

@@ -16,6 +16,7 @@
 #include "app/auto_detect_form.h"
 #include "app/program.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/widgets/paint_counter.h"
 #include "diag/diag_page.h"
 #include "diag/wrap_button.h"
 #include "layout/diagnostic_tab_layout.h"
@@ -531,6 +532,37 @@ TEST_F(DiagnosticPage, FollowsItsLayoutTable) {
   // The sequence grid's rows stand level with the injector panels.
   const int pitch = p.PanelInj[1]->y() - p.PanelInj[0]->y();
   EXPECT_EQ(p.StringGridSequenceType->rowHeights(0) + p.StringGridSequenceType->gridLineWidth(), pitch);
+}
+
+}  // namespace
+}  // namespace main_window_test
+
+namespace main_window_test {
+namespace {
+
+// The timer's relayout of an unchanged window moves and paints nothing on
+// this page either, whichever sheet is shown (its grids are sized by the page).
+TEST_F(DiagnosticPage, ARelayoutThatMovesNothingPaintsNothing) {
+  TMainForm& w = open_window();
+  diag_page_t& p = page(w);
+  w.Timer1->stop();
+  w.findChild<TAbLED*>("AbLEDStatus")->setFlashing(false);
+  const QSize extra = w.size() - w.PanelAll->size();
+  w.resize(QSize(1000, 768) + extra);
+  w.CheckBoxShowWelcomeScr->click();
+  w.MenuDiagnosticClick();
+  for (int k = 0; k < p.PageControlDiag->count(); ++k) {
+    p.PageControlDiag->setCurrentIndex(k);
+    paint_counter_t counter;
+    qApp->installEventFilter(&counter);
+    ASSERT_TRUE(settled(counter));
+    counter.paints = 0;
+    w.priv->main_form.layout.compute();
+    w.FormResize();
+    ASSERT_TRUE(settled(counter));
+    EXPECT_EQ(counter.paints, 0) << k;
+    qApp->removeEventFilter(&counter);
+  }
 }
 
 }  // namespace
