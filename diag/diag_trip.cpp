@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "diag/diag_page.h"
@@ -171,6 +172,9 @@ void diag_page_t::AbColBitBtnPlayTripOpenClick() {
   trip_start_time = drv::drv_exp::time_of(0);
   slider_guard &= static_cast<std::uint8_t>(~1u);
   AbHSliderPlayTrip->setRange(0, count);
+  // The arrows step one sample; PgUp and PgDn a twentieth of the drive.
+  AbHSliderPlayTrip->setSmallStep(1);
+  AbHSliderPlayTrip->setPageStep(std::max<std::uint32_t>(1, count / 20));
   AbHSliderPlayTrip->setValue(0);
   slider_guard |= 1;
   LabelPlayTripFrameTotalNr->setText(QString::fromStdString(diag::replay_total_text(count)));
@@ -201,6 +205,8 @@ void diag_page_t::eject(bool drop_samples) {
   AbHSliderPlayTrip->setValue(0);
   slider_guard |= 1;
   AbHSliderPlayTrip->setRange(0, 1.0);
+  AbHSliderPlayTrip->setSmallStep(0);
+  AbHSliderPlayTrip->setPageStep(0);
 }
 
 void diag_page_t::CheckBoxPlayTripLoopClick() {

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -24,6 +25,7 @@
 #include "link/blocks.h"
 #include "link/error_memory.h"
 #include "link/obd.h"
+#include "link/params.h"
 #include "link/readings.h"
 #include "link/requests.h"
 #include "platform/float_format.h"
@@ -370,6 +372,10 @@ TEST_F(DiagnosticPage, RecordTenLiveFramesAndReplayThem) {
             platform::format_float("#0.00%", 400.0L / recorded));
   wait_poll_ticks(w, 2);
   EXPECT_EQ(w.priv->trip_index, 3u);
+  // The arrow keys step one sample.
+  QTest::keyClick(p.AbHSliderPlayTrip, Qt::Key_Right);
+  EXPECT_EQ(w.priv->trip_index, 4u);
+  EXPECT_TRUE(same_readings(4));
 
   for (const QSize size : {QSize(805, 695), QSize(1600, 1000)}) {
     w.resize(size);
@@ -563,6 +569,57 @@ TEST_F(DiagnosticPage, ARelayoutThatMovesNothingPaintsNothing) {
     EXPECT_EQ(counter.paints, 0) << k;
     qApp->removeEventFilter(&counter);
   }
+}
+
+}  // namespace
+}  // namespace main_window_test
+
+namespace main_window_test {
+namespace {
+
+bool image_matches(const ecu_sim::simulator& sim) {
+  const auto s = sim.image();
+  return std::equal(s.begin(), s.end(), drv::param_image.begin());
+}
+
+TEST_F(DiagnosticPage, SingleCylindersOffsetsAndFiringOrderReachTheController) {
+  start_car();
+  TMainForm& w = connected_on_page();
+  ASSERT_TRUE(drv::is_online());
+  diag_page_t& p = page(w);
+  ASSERT_TRUE(image_matches(*sim));
+
+  // Cut the gas injector of cylinder 2; its button follows the controller.
+  const unsigned masks = sim->stats().gas_off_masks;
+  p.AbColBitBtnDiagGoff[1]->clicked();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sim->stats().gas_off_masks > masks; }, 20000));
+  EXPECT_TRUE(sim->gas_off_word() & (1u << 9)) << std::hex << sim->gas_off_word();
+  wait_poll_ticks(w, 3);
+  EXPECT_EQ(p.AbColBitBtnDiagGoff[1]->isChecked(), drv::get_gas_injector_on(2));
+
+  // Cylinder 3 alone on gas (the controller is in automatic mode): every
+  // other cylinder on petrol emulation.
+  p.AbColBitBtnDiagEmu[2]->clicked();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (sim->emulation_request() & 0xFF) == 0xFB; }, 20000))
+      << std::hex << sim->emulation_request();
+  EXPECT_GE(sim->stats().to_gas, 1u);
+
+  // An offset typed in the spin is written at once.
+  p.AbNumSpinDiagOffsetIn[0]->setValue(1.25);
+  EXPECT_NEAR(static_cast<double>(drv::get_inj_offset(1)), 1.25, 0.01);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return image_matches(*sim); }, 20000));
+
+  // The firing order: reset to 1-2-...-8, then as the engine shows it.
+  p.Button9->click();
+  for (int n = 2; n <= 8; ++n) EXPECT_EQ(drv::get_injector_order(n), n - 1) << n;
+  EXPECT_EQ(w.ProgressBar1->maximum(), 8);
+  EXPECT_EQ(w.ProgressBar1->value(), 8);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return image_matches(*sim); }, 20000));
+  p.Button8->click();
+  const auto places = diag::sequence_places(p.injector_order);
+  for (const auto& [injector, place] : places)
+    if (injector >= 2) EXPECT_EQ(drv::get_injector_order(injector), place) << injector;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return image_matches(*sim); }, 20000));
 }
 
 }  // namespace
