@@ -624,3 +624,36 @@ TEST_F(DiagnosticPage, SingleCylindersOffsetsAndFiringOrderReachTheController) {
 
 }  // namespace
 }  // namespace main_window_test
+
+namespace main_window_test {
+namespace {
+
+TEST_F(DiagnosticPage, StartsThatCannotBeMadeSaySo) {
+  TMainForm& w = open_window();
+  diag_page_t& p = page(w);
+  w.MenuDiagnosticClick();
+  // Unconnected: neither a log nor a recording starts, and no dialog opens.
+  files.answer = (home / "x").string();
+  p.AbColBitBtnLogStart->clicked();
+  p.AbColBitBtnRecTripStart->clicked();
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  for (const shown_box_t& b : boxes.shown) EXPECT_EQ(b.caption, "No connection");
+  EXPECT_TRUE(files.requests.empty());
+  EXPECT_FALSE(p.logger.logging());
+  EXPECT_FALSE(p.recording);
+
+  // Connected, to a folder that is not there: "Save error", no recording.
+  start_sim();
+  connect_with_f10();
+  ASSERT_TRUE(drv::is_online());
+  boxes.shown.clear();
+  files.answer = (home / "gone" / "drive").string();
+  p.AbColBitBtnRecTripStart->clicked();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "Save error");
+  EXPECT_FALSE(p.recording);
+  EXPECT_EQ(caption().find(" -> "), std::string::npos) << caption();
+}
+
+}  // namespace
+}  // namespace main_window_test
