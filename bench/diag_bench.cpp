@@ -22,6 +22,7 @@
 #include "bench/bench_app.h"
 #include "link/blocks.h"
 #include "link/drive_record.h"
+#include "link/obd.h"
 #include "platform/file_dialog.h"
 #include "tools/ecu_sim/live_block.h"
 #include "widgets/ab_controls.h"
@@ -73,6 +74,12 @@ void diag_live_tick(benchmark::State& state) {
   create_windows();
   TMainForm& w = diagnostic_window();
   const auto blocks = engine_blocks(64);
+  // OBD on, with a link and items to show: the tick's OBD step runs too.
+  drv::set_obd_on(true);
+  drv::obd_data.fill(0);
+  drv::obd_data[0] = 0xFF, drv::obd_data[1] = 0xEF, drv::obd_data[2] = 0x3F;  // supported
+  drv::obd_data[4] = 0x0F, drv::obd_data[5] = 0x60, drv::obd_data[6] = 0x2F;  // being read
+  drv::obd_data[8] = 1;
   std::size_t n = 0;
   tick_status_t ts;
   ts.frame_bits = frame_bit::live;
