@@ -23,7 +23,6 @@
 #include <algorithm>
 
 #include "app/auto_detect_form.h"
-#include "app/interim_layout.h"
 #include "app/link_pump.h"
 #include "app/main_form_priv.h"
 #include "app/shell_link.h"
@@ -34,6 +33,7 @@
 #include "layout/advanced_tab_layout.h"
 #include "layout/adaptation_tab_layout.h"
 #include "layout/params_tab_layout.h"
+#include "layout/diagnostic_tab_layout.h"
 #include "layout/readings_tab_layout.h"
 #include "layout/status_panel_layout.h"
 #include "layout/welcome_tab_layout.h"
@@ -124,19 +124,15 @@ TMainForm::~TMainForm() {
 void TMainForm::build_frame() {
   PanelAll = make_panel(this, "PanelAll");
   setCentralWidget(PanelAll);
-  set_design_size(PanelAll, {805, 695});
 
   PanelLeft = make_panel(PanelAll, "PanelLeft");
   PanelLeft->setAutoFillBackground(true);
   PanelLeft->setStyleSheet("#PanelLeft { background: #2b3a4a; }");
-  set_design_size(PanelLeft, {74, 579});
 
   PanelAllTabs = make_panel(PanelAll, "PanelAllTabs");
-  set_design_size(PanelAllTabs, {805, 579});
 
   PanelDown = make_panel(PanelAll, "PanelDown");
   PanelDown->setStyleSheet("#PanelDown { background: #d9dee3; }");
-  set_design_size(PanelDown, {805, 115});
 
   // The left bar.
   LabelMenu = new QLabel(PanelLeft);
@@ -161,7 +157,6 @@ void TMainForm::build_frame() {
   for (std::size_t i = 0; i < page_panels.size(); ++i) {
     QWidget* page = make_panel(PanelAllTabs, page_names[i]);
     page->setAutoFillBackground(true);
-    set_design_size(page, {730, 579});
     page->hide();
     page_panels[i] = page;
   }
@@ -198,18 +193,6 @@ void TMainForm::build_frame() {
   connect(CheckBoxShowWelcomeScr, &QCheckBox::toggled, this,
           [this] { guarded([this] { CheckBoxShowWelcomeScrClick(); }); });
 
-  // Empty pages show what they will hold.
-  const text_id_t page_titles[] = {0, 100109, 0, 100111, 0, 0, 0};
-  for (std::size_t i = 0; i < page_panels.size(); ++i) {
-    if (!page_titles[i]) continue;
-    auto* title = new QLabel(page_panels[i]);
-    title->setObjectName(QString("LabelPageTitle%1").arg(i));
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet("color: #9aa5b1; font-size: 28px;");
-    title->setProperty("talvor_text_id", page_titles[i]);
-    place(title, {0, 250, 730, 60});
-  }
-
   // The status panel's frame: six instrument panels, the fuel switch, the
   // progress bar (shared with the link's long operations) and the status line.
   // The panel builds its controls into them; the layout table places all.
@@ -245,16 +228,12 @@ void TMainForm::build_frame() {
     });
   }
 
-  // Stand-ins for controls of later pages that the shell reads and writes.
   priv->tab_readings.build();
   ComboBoxOsc = priv->tab_readings.page->ComboBoxOsc;
-  CheckBoxPlayTripLoop = new QCheckBox(TabDiagnostic);
-  CheckBoxPlayTripLoop->setObjectName("CheckBoxPlayTripLoop");
-  CheckBoxPlayTripLoop->hide();
+  priv->tab_diagnostic.build();
+  CheckBoxPlayTripLoop = priv->tab_diagnostic.page->CheckBoxPlayTripLoop;
   connect(CheckBoxPlayTripLoop, &QCheckBox::toggled, this, [this] { CheckBoxPlayTripLoopClick(); });
-  CheckBoxPlayTripVizOnly = new QCheckBox(TabDiagnostic);
-  CheckBoxPlayTripVizOnly->setObjectName("CheckBoxPlayTripVizOnly");
-  CheckBoxPlayTripVizOnly->hide();
+  CheckBoxPlayTripVizOnly = priv->tab_diagnostic.page->CheckBoxPlayTripVizOnly;
   connect(CheckBoxPlayTripVizOnly, &QCheckBox::toggled, this,
           [this] { CheckBoxPlayTripVizOnlyClick(); });
   priv->tab_advanced.build();
@@ -502,14 +481,13 @@ void TMainForm::init_layout() {
                      TabAdvanced});
   init_layout_left_menu(layout, PanelAll);
   init_layout_down_panel(layout, PanelAll);
-  init_layout_tab_parameters(layout, TabParameters);
   init_layout_tab_readings(layout, TabReadings);
+  init_layout_tab_parameters(layout, TabParameters);
   init_layout_tab_adjustment(layout, TabAdjustment);
-  init_layout_tab_advanced(layout, TabAdvanced);
+  init_layout_tab_diagnostic(layout, TabDiagnostic);
   init_layout_tab_adaptation(layout, TabAdaptation);
   init_layout_tab_welcome(layout, TabWelcome);
-  // The other areas inside the frame get their tables with their pages;
-  // until then the stand-in scales them from the design bounds given at build.
+  init_layout_tab_advanced(layout, TabAdvanced);
   layout.close();
 }
 
@@ -601,11 +579,10 @@ void TMainForm::FormResize() {
   if (priv->main_form.sizing) return;
   readings_page_t* readings = priv->tab_readings.page.get();
   if (readings) fix_readings_layout(*readings);
+  if (priv->tab_diagnostic.page) prepare_diagnostic_layout(priv->main_form.layout, TabDiagnostic);
   priv->main_form.layout.apply();
   if (readings) readings->set_scope_geometry();
-  // Qt draws the moved controls together on its next paint; holding the
-  // panel back here would only repaint all of it, moved or not.
-  apply_interim_layout(PanelAll);
+  if (priv->tab_diagnostic.page) fix_diagnostic_layout(priv->main_form.layout, TabDiagnostic);
 }
 
 // What the layout cannot give the readings page: the meters held to their

@@ -14,6 +14,7 @@
 #include "app/main_form.h"
 #include "advanced/adv_page.h"
 #include "app/part_contract.h"
+#include "diag/diag_page.h"
 #include "layout/main_layout.h"
 #include "mapping/adaptation_page.h"
 #include "platform/ini_file.h"
@@ -137,7 +138,10 @@ struct TMainForm::priv_t {
     void init() override;
     void update() override;
     void tick() override;
-    std::uint8_t shown_injectors = 4;
+    // Builds the page's controls under TabDiagnostic (before the window's
+    // start-up reads the two replay boxes).
+    void build();
+    std::unique_ptr<diag_page_t> page;
   };
   struct tab_adaptation_t final : part_t {
     using part_t::part_t;

@@ -17,24 +17,13 @@ void TMainForm::ComboBoxOscChange(QComboBox* sender) {
 }
 
 void TMainForm::AbColBitBtnPlayTripEjectClick() {
-  if (!(priv->trip_flags & trip_flag::loaded)) return;
-  priv->trip_flags &= static_cast<std::uint8_t>(~trip_flag::playing);
-  priv->trip_index = 0;
-  priv->trip_flags &= static_cast<std::uint8_t>(~trip_flag::loaded);
-  priv->change_mask |= change_bit::recording_ejected;
-  update_all();
+  if (priv->tab_diagnostic.page) priv->tab_diagnostic.page->AbColBitBtnPlayTripEjectClick();
 }
 
 void TMainForm::CheckBoxPlayTripLoopClick() {
-  if (CheckBoxPlayTripLoop->isChecked())
-    priv->trip_flags |= trip_flag::loop;
-  else
-    priv->trip_flags &= static_cast<std::uint8_t>(~trip_flag::loop);
+  if (priv->tab_diagnostic.page) priv->tab_diagnostic.page->CheckBoxPlayTripLoopClick();
 }
 
 void TMainForm::CheckBoxPlayTripVizOnlyClick() {
-  if (CheckBoxPlayTripVizOnly->isChecked())
-    priv->trip_flags |= trip_flag::viz_only;
-  else
-    priv->trip_flags &= static_cast<std::uint8_t>(~trip_flag::viz_only);
+  if (priv->tab_diagnostic.page) priv->tab_diagnostic.page->CheckBoxPlayTripVizOnlyClick();
 }

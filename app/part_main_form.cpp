@@ -9,7 +9,6 @@
 
 #include "app/caption.h"
 #include "app/connect_read.h"
-#include "app/interim_layout.h"
 #include "app/main_form_priv.h"
 #include "readings/params_page.h"
 #include "app/shell_link.h"

@@ -1,22 +1,91 @@
-// Part of the main window for the diagnostic page. The page's controls and their work
-// come with the page; until then the part keeps the contract: it consumes its
-// bits and does its data work only on ticks with data.
+// Part of the main window for the diagnostic page: it owns the page and
+// passes the broadcasts through; the page reaches the window and the other
+// parts through the hooks set here.
+#include <QProgressBar>
+#include <QTimer>
+
 #include "app/main_form_priv.h"
+#include "app/sub_forms.h"
+#include "platform/dirs.h"
+#include "readings/status_panel.h"
+#include "widgets/ab_controls.h"
+
+void TMainForm::priv_t::tab_diagnostic_t::build() {
+  priv_t& p = priv();
+  TMainForm& f = form;
+  diag_page_hooks_t h;
+  h.guarded = [&f](const std::function<void()>& handler) { f.guarded(handler); };
+  h.trip_flags = &p.trip_flags;
+  h.trip_index = &p.trip_index;
+  h.trip_count = &p.trip_count;
+  h.trip_file_name = &p.trip_file_name;
+  h.tick_status = &p.tick_status;
+  h.broadcast = [&f, &p](std::uint32_t bits) {
+    p.change_mask |= bits;
+    f.update_all();
+  };
+  h.tick_all = [&f] { f.tick_all(); };
+  h.show_log_name = [&p](const std::string& name) {
+    auto& m = p.main_form;
+    m.logging = name.empty() ? 0 : 1;
+    m.log_file_name = name;
+    m.dirty |= main_form_t::dirty_logging;
+    m.update();
+  };
+  h.show_record_name = [&p](const std::string& name) {
+    auto& m = p.main_form;
+    m.recording = name.empty() ? 0 : 1;
+    m.record_file_name = name;
+    m.dirty |= main_form_t::dirty_recording;
+    m.update();
+  };
+  h.disconnect = [&f] { f.MenuDisconnectClick(); };
+  h.emulate = [&p](unsigned cylinder) {
+    status_panel_t* panel = p.down_panel.panel.get();
+    if (panel && cylinder >= 1 && cylinder <= panel->AbColBitBtnPasEmu.size())
+      panel->AbColBitBtnPasEmuClick(panel->AbColBitBtnPasEmu[cylinder - 1]);
+  };
+  h.show_obd_3d = [] {
+    if (!OBDMap3DForm) return;
+    OBDMap3DForm->show();
+    OBDMap3DForm->raise();
+  };
+  h.status_panel_obd = [&p] {
+    p.down_panel.dirty |= status_dirty::obd;
+    p.down_panel.update();
+  };
+  h.progress = [&f](int position, int maximum) {
+    f.ProgressBar1->setRange(0, maximum);
+    f.ProgressBar1->setValue(position);
+  };
+  h.timer_enabled = [&f](bool on) {
+    if (on)
+      f.Timer1->start();
+    else
+      f.Timer1->stop();
+  };
+  h.relayout = [&f] { f.FormResize(); };
+  h.show_box = [&f](platform::shell_msgbox_t box) { f.msgboxes[box].show(); };
+  h.logs_folder = [] { return platform::app_dirs.logs_dir(); };
+  page = std::make_unique<diag_page_t>(form.TabDiagnostic, *this, std::move(h));
+}
 
 void TMainForm::priv_t::tab_diagnostic_t::init() {
+  if (page) {
+    page->init();
+    return;
+  }
   update_depth = 0;
 }
 
 void TMainForm::priv_t::tab_diagnostic_t::update() {
-  run_update(*this, [&] {
-    if (take_reload(change_mask, change_bit::source_lost, change_bit::source_new)) {
-      // Reload of the page's controls from the parameter image.
-    }
-    // Its own bits are consumed until the diagnostic page acts on them.
-    change_mask &= ~(change_bit::obd_no_link | change_bit::language_changed);
-  });
+  if (page) {
+    page->update();
+    return;
+  }
+  run_update(*this, [] {});
 }
 
 void TMainForm::priv_t::tab_diagnostic_t::tick() {
-  if (!(priv().tick_status.frame_bits & (frame_bit::live | frame_bit::replay))) return;
+  if (page) page->tick(priv().tick_status);
 }

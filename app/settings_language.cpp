@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QToolButton>
 
@@ -146,8 +145,6 @@ void TMainForm::apply_language() {
   }
   LabelMenu->setText(qtext(102213));
   CheckBoxShowWelcomeScr->setText(qtext(104000));
-  for (QLabel* title : PanelAllTabs->findChildren<QLabel*>(QRegularExpression("^LabelPageTitle")))
-    title->setText(qtext(title->property("talvor_text_id").toUInt()));
 
   if (AutoDetectForm) {
     QFont df = AutoDetectForm->font();
@@ -165,4 +162,5 @@ void TMainForm::apply_language() {
   if (priv->tab_adjustment.page) priv->tab_adjustment.page->apply_texts(qtext);
   if (priv->tab_advanced.page) priv->tab_advanced.page->apply_texts(qtext);
   if (priv->tab_adaptation.page) priv->tab_adaptation.page->apply_texts(qtext);
+  if (priv->tab_diagnostic.page) priv->tab_diagnostic.page->apply_texts(qtext);
 }

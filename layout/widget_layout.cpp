@@ -54,6 +54,8 @@ void set_geometry(QWidget* w, const QRect& r) {
 // Setting a default also puts every column (row) back to it: due unless all
 // of them stand at the new default already.
 bool cols_due(const TStringGrid* grid, int col_width) {
+  // A default of 0 leaves the columns to the page, which sizes them itself.
+  if (col_width <= 0 && grid->defaultColWidth() == 0) return false;
   bool same = grid->defaultColWidth() == std::max(0, col_width);
   for (std::int32_t c = 0; same && c < grid->colCount(); ++c) same = grid->colWidths(c) == grid->defaultColWidth();
   return !same;

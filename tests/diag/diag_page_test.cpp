@@ -1,0 +1,189 @@
+// The diagnostic page on its own, without a window or a controller: its
+// part's update and tick on data blocks set by the test.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QWidget>
+
+#include "diag/diag_page.h"
+#include "link/blocks.h"
+#include "link/drive_record.h"
+#include "link/error_memory.h"
+#include "link/param_image.h"
+#include "link/params.h"
+#include "link/readings_fields.h"
+#include "widgets/ab_controls.h"
+#include "widgets/edit.h"
+#include "widgets/string_grid.h"
+
+namespace {
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "diag_page_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* a = new QApplication(argc, argv);
+  return *a;
+}
+
+struct part_state_t final : page_part_t {
+  void init() override {}
+  void update() override {}
+  void tick() override {}
+};
+
+void put_word(unsigned offset, std::uint16_t v) {
+  drv::readings[offset] = static_cast<std::uint8_t>(v & 0xFF);
+  drv::readings[offset + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+struct DiagPage : ::testing::Test {
+  std::unique_ptr<QWidget> tab;
+  part_state_t state;
+  std::uint8_t trip_flags = 0;
+  std::uint32_t trip_index = 0, trip_count = 0;
+  std::string trip_file_name;
+  tick_status_t ts;
+  std::vector<std::pair<int, int>> progress;
+  int relayouts = 0;
+  std::unique_ptr<diag_page_t> page;
+
+  void SetUp() override {
+    app();
+    tab = std::make_unique<QWidget>();
+    drv::load_defaults(1);
+    drv::readings.fill(0);
+    drv::error_memory.fill(0);
+    diag_page_hooks_t h;
+    h.trip_flags = &trip_flags;
+    h.trip_index = &trip_index;
+    h.trip_count = &trip_count;
+    h.trip_file_name = &trip_file_name;
+    h.tick_status = &ts;
+    h.progress = [this](int pos, int max) { progress.emplace_back(pos, max); };
+    h.relayout = [this] { ++relayouts; };
+    page = std::make_unique<diag_page_t>(tab.get(), state, std::move(h));
+    page->init();
+    state.change_mask = change_bit::go_unconnected;
+    page->update();
+  }
+  void TearDown() override {
+    page.reset();
+    tab.reset();
+    drv::drive_samples.clear();
+  }
+
+  void tick(std::uint32_t frame_bits) {
+    ts.frame_bits = frame_bits;
+    page->tick(ts);
+  }
+  unsigned visible_panels() const {
+    unsigned n = 0;
+    for (QWidget* p : page->PanelInj) n += p->isVisibleTo(tab.get()) ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(DiagPage, InjectorCountGivesThePanelsAndSequenceRows) {
+  const std::pair<int, unsigned> cases[] = {{4, 4}, {0, 8}, {1, 1}, {6, 6}, {8, 8}, {12, 8}};
+  for (const auto& [count, shown] : cases) {
+    drv::param_image[0x85] = static_cast<std::uint8_t>(count);
+    ASSERT_EQ(drv::get_injector_count(), count);
+    state.dirty |= diag_dirty::injectors;
+    page->update();
+    EXPECT_EQ(visible_panels(), shown) << count;
+    EXPECT_EQ(page->StringGridSequenceType->rowCount(), static_cast<int>(shown)) << count;
+    EXPECT_EQ(page->shown_injectors, shown) << count;
+  }
+  // An unchanged count changes nothing, not even the window's layout.
+  const int before = relayouts;
+  state.dirty |= diag_dirty::injectors;
+  page->update();
+  EXPECT_EQ(relayouts, before);
+}
+
+TEST_F(DiagPage, TickWorksOnlyOnFramesAndRewritesLampsOnlyOnChange) {
+  put_word(drv::rf::petrol_inj, 1000);  // some petrol time on cylinder 1
+  put_word(drv::rf::cut_mask, 0x0004);
+  tick(frame_bit::none);
+  EXPECT_EQ(page->AbBarDiagInjB[0]->value(), 0.0);
+  EXPECT_FALSE(page->AbLEDcut[2]->isLit());
+  tick(frame_bit::live);
+  EXPECT_GT(page->AbBarDiagInjB[0]->value(), 0.0);
+  EXPECT_TRUE(page->AbLEDcut[2]->isLit());
+  // Same mask: the lamp is left as it stands.
+  page->AbLEDcut[2]->setLit(false);
+  tick(frame_bit::replay);
+  EXPECT_FALSE(page->AbLEDcut[2]->isLit());
+  put_word(drv::rf::cut_mask, 0x0006);
+  tick(frame_bit::live);
+  EXPECT_TRUE(page->AbLEDcut[1]->isLit());
+  EXPECT_TRUE(page->AbLEDcut[2]->isLit());
+}
+
+TEST_F(DiagPage, CutOffInjectorLeavesTheSequence) {
+  drv::param_image[0x85] = 4;
+  state.dirty |= diag_dirty::injectors;
+  page->update();
+  const std::uint16_t keys[] = {500, 1200, 800, 1200};
+  for (unsigned i = 0; i < 4; ++i) put_word(drv::rf::sequence_keys + 2 * i, keys[i]);
+  tick(frame_bit::live);
+  const diag::injector_order_t expected{{{0, 1}, {1, 3}, {2, 2}, {2, 4}, {8, 5}, {8, 6}, {8, 7}, {8, 8}}};
+  EXPECT_EQ(page->injector_order, expected);
+  put_word(drv::rf::cut_mask, 0x0001);
+  tick(frame_bit::live);
+  EXPECT_EQ(page->injector_order[3], (diag::order_pair_t{8, 1}));
+  EXPECT_EQ(page->injector_order[0], (diag::order_pair_t{0, 3}));
+}
+
+TEST_F(DiagPage, ErrorCountAboveTheMemoryShowsItsThirtyTwoCodes) {
+  drv::error_memory[64] = 40;  // a count the memory cannot hold
+  for (unsigned i = 0; i < 32; ++i) drv::error_memory[2 * i] = static_cast<std::uint8_t>(i % 30);
+  state.dirty |= diag_dirty::errors;
+  page->update();
+  EXPECT_EQ(page->StringGridErrorMemory->rowCount(), 33);
+  EXPECT_EQ(page->StringGridErrorMemory->cells(0, 32).toStdString(), drv::get_error_text(32));
+}
+
+TEST_F(DiagPage, ObdLinkLostClearsValuesAndMarks) {
+  page->EditOdb[0]->setText("12.34");
+  page->CheckBoxObd[0]->setChecked(true);
+  page->CheckBoxObd[1]->setEnabled(false);
+  state.change_mask = change_bit::obd_no_link;
+  page->update();
+  EXPECT_EQ(page->EditOdb[0]->text().toStdString(), "0.00");
+  EXPECT_EQ(page->EditOdb[14]->text().toStdString(), "0");
+  EXPECT_EQ(page->EditActualCorrObd->text().toStdString(), "0.0");
+  EXPECT_FALSE(page->CheckBoxObd[0]->isChecked());
+  EXPECT_TRUE(page->CheckBoxObd[1]->isEnabled());
+  EXPECT_EQ(page->StringGridObdErrors->rowCount(), 7);
+}
+
+TEST_F(DiagPage, SequenceButtonsUnconnected) {
+  // Not online: "set according to engine" does nothing, the reset still writes the image.
+  page->Button8Click();
+  EXPECT_TRUE(progress.empty());
+  drv::set_injector_order(3, 7);
+  page->Button9Click();
+  ASSERT_EQ(progress.size(), 9u);
+  EXPECT_EQ(progress.back(), std::make_pair(8, 8));
+  for (int n = 2; n <= 8; ++n) EXPECT_EQ(drv::get_injector_order(n), n - 1) << n;
+}
+
+TEST_F(DiagPage, OffsetsFromTheImageWriteNothingBack) {
+  drv::set_inj_offset(2, 1.5);
+  drv::set_inj_offset(3, 6.0);  // beyond the spin's range
+  const long double stored = drv::get_inj_offset(3);
+  ASSERT_GT(stored, 4.0L);
+  state.change_mask = change_bit::image_replaced;
+  page->update();
+  EXPECT_DOUBLE_EQ(page->AbNumSpinDiagOffsetIn[1]->value(), static_cast<double>(drv::get_inj_offset(2)));
+  // Shown limited to the range; the image keeps what the controller holds.
+  EXPECT_DOUBLE_EQ(page->AbNumSpinDiagOffsetIn[2]->value(), 4.0);
+  EXPECT_EQ(drv::get_inj_offset(3), stored);
+}
+
+}  // namespace
