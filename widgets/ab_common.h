@@ -10,12 +10,12 @@
 #include <QPainter>
 #include <QRectF>
 #include <QTimer>
+#include <QWidget>
 
 #include <vector>
 
 #include "widgets/instrument_logic.h"
 
-class QWidget;
 
 // A coloured sector of an instrument's scale, in digits of 0 .. 1000 over the
 // value range (0 = the range's start, 1000 = its end), both ends inclusive.
