@@ -1,0 +1,228 @@
+// The 3D windows on their own: they open, draw their surfaces in colour,
+// turn by a drag, zoom by the wheel, and go without OpenGL or without the
+// window whose data they draw.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QWheelEvent>
+
+#include <memory>
+
+#include "app/part_contract.h"
+#include "link/curve_maps.h"
+#include "tests/view3d/view3d_fixture.h"
+#include "view3d/map3d_form.h"
+#include "view3d/mapping3d_form.h"
+#include "view3d/obd_map3d_form.h"
+
+using namespace view3d_test;
+
+namespace {
+
+struct Windows3D : ::testing::Test {
+  std::unique_ptr<TMapping3DForm> mapping;
+  std::vector<std::unique_ptr<TMap3DForm>> views;
+  std::unique_ptr<TOBDMap3DForm> obd;
+
+  void SetUp() override {
+    app();
+    fill_controller_data();
+    mapping = std::make_unique<TMapping3DForm>(nullptr);
+    Mapping3DForm = mapping.get();
+    Map3DForm.clear();
+    for (int v = 0; v < 3; ++v) {
+      views.push_back(std::make_unique<TMap3DForm>(nullptr, v));
+      Map3DForm.push_back(views.back().get());
+    }
+    obd = std::make_unique<TOBDMap3DForm>(nullptr);
+    OBDMap3DForm = obd.get();
+    broadcast(change_bit::go_unconnected);
+  }
+  void TearDown() override {
+    obd.reset();
+    views.clear();
+    mapping.reset();
+    Map3DForm.clear();
+    TGLControl::force_opengl_available(-1);
+  }
+
+  void broadcast(std::uint32_t bits) {
+    for (broadcast_window_t* w : windows()) {
+      w->broadcast_state().change_mask = bits;
+      w->update();
+    }
+  }
+  std::vector<broadcast_window_t*> windows() {
+    std::vector<broadcast_window_t*> out{mapping.get()};
+    for (auto& v : views) out.push_back(v.get());
+    out.push_back(obd.get());
+    return out;
+  }
+  // One timer tick with a live frame, on poll `poll`.
+  void frame_tick(std::uint32_t tick, std::uint32_t poll) {
+    for (broadcast_window_t* w : windows()) {
+      w->broadcast_state().tick_status = {frame_bit::live, tick_bit::timer | tick_bit::poll, tick, poll};
+      w->tick();
+    }
+  }
+  QImage frame_of(TGLControl* c) {
+    EXPECT_TRUE(c);
+    return c ? c->grabFramebuffer() : QImage();
+  }
+  void show(QWidget* w) {
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  }
+};
+
+TEST_F(Windows3D, MappingWindowDrawsItsThreePlotsInColour) {
+  show(mapping.get());
+  frame_tick(2, 12);
+  TMapping3DForm& m = *mapping;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m.GLControlEnr && m.GLControlEnr->GLInitSuccess(); }, 20000));
+  EXPECT_EQ(m.model().data.pg.samples[0].count(), 84u);
+  EXPECT_EQ(m.model().data.diff.samples.count(), 84u);
+  EXPECT_GT(coloured_pixels(frame_of(m.GLControlEnr)), 2000);
+  EXPECT_GT(coloured_pixels(frame_of(m.GLControlMPG), reddish), 200);
+  EXPECT_GT(coloured_pixels(frame_of(m.GLControlMDiff)), 500);
+  // The correction plot's text comes from the glyph lists.
+  EXPECT_GT(m.GLControlEnr->TextExtent("30").x(), 0.9f);
+  EXPECT_TRUE(m.grab().save(QString::fromStdString(shot_path("mapping3d_window"))));
+}
+
+TEST_F(Windows3D, DragTurnsAndWheelZooms) {
+  show(mapping.get());
+  TMapping3DForm& m = *mapping;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m.GLControlMPG && m.GLControlMPG->GLInitSuccess(); }, 20000));
+  const matrix4d_t before = m.priv.rotators[0].committed();
+  const matrix4d_t enr_before = m.priv.rotators[1].committed();
+  const QImage first = frame_of(m.GLControlMDiff);
+  QTest::mousePress(m.GLControlMPG, Qt::LeftButton, {}, QPoint(200, 150));
+  QMouseEvent move(QEvent::MouseMove, QPointF(300, 150), m.GLControlMPG->mapToGlobal(QPointF(300, 150)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(m.GLControlMPG, &move);
+  EXPECT_EQ(m.priv.drag.drag_control, m.GLControlMPG);
+  QTest::mouseRelease(m.GLControlMPG, Qt::LeftButton, {}, QPoint(300, 150));
+  EXPECT_NE(m.priv.rotators[0].committed(), before);
+  EXPECT_EQ(m.priv.rotators[1].committed(), enr_before);  // the correction plot stays
+  EXPECT_NE(frame_of(m.GLControlMDiff), first);            // the difference plot turned with it
+  EXPECT_EQ(m.priv.drag.drag_control, nullptr);
+
+  const QPoint over = m.GLControlMDiff->mapToGlobal(QPoint(50, 50));
+  const float z = m.priv.pan_zooms[0].z();
+  m.FormMouseWheel(120, over);
+  EXPECT_NEAR(m.priv.pan_zooms[0].z() - z, 0.024f, 1e-5);
+  EXPECT_EQ(m.priv.pan_zooms[1].z(), -2.5f);
+
+  QTest::mousePress(m.GLControlEnr, Qt::RightButton, {}, QPoint(100, 100));
+  QMouseEvent pan(QEvent::MouseMove, QPointF(200, 150), m.GLControlEnr->mapToGlobal(QPointF(200, 150)), Qt::NoButton,
+                  Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(m.GLControlEnr, &pan);
+  QTest::mouseRelease(m.GLControlEnr, Qt::RightButton, {}, QPoint(200, 150));
+  EXPECT_NEAR(m.priv.pan_zooms[1].x(), 0.2f, 1e-5);
+  EXPECT_NEAR(m.priv.pan_zooms[1].y(), -0.1f, 1e-5);
+}
+
+TEST_F(Windows3D, EnlargedViewsTurnAndZoomOnTheirOwn) {
+  show(mapping.get());
+  frame_tick(2, 12);
+  const char* names[] = {"map3d_view0_correction", "map3d_view1_petrol_gas", "map3d_view2_difference"};
+  bool (*colours[])(QRgb) = {nullptr, reddish, nullptr};
+  for (int k = 0; k < 3; ++k) {
+    TMap3DForm& v = *views[static_cast<std::size_t>(k)];
+    v.resize(640, 480);
+    show(&v);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.GLControl && v.GLControl->GLInitSuccess(); }, 20000));
+    const QImage img = frame_of(v.GLControl);
+    EXPECT_GT(coloured_pixels(img, colours[k]), 300) << names[k];
+    const matrix4d_t before = v.rotator().committed();
+    QTest::mousePress(v.GLControl, Qt::LeftButton, {}, QPoint(100, 100));
+    QMouseEvent move(QEvent::MouseMove, QPointF(180, 120), v.GLControl->mapToGlobal(QPointF(180, 120)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(v.GLControl, &move);
+    EXPECT_EQ(v.drag_flags(), 1u);
+    QTest::mouseRelease(v.GLControl, Qt::LeftButton, {}, QPoint(180, 120));
+    EXPECT_NE(v.rotator().committed(), before);
+    QWheelEvent wheel(QPointF(50, 50), v.GLControl->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v.GLControl, &wheel);
+    EXPECT_NEAR(v.pan_zoom().z(), -2.524f, 1e-5);
+    // The mapping window's own plot does not move with the view.
+    EXPECT_EQ(mapping->priv.pan_zooms[k == 0 ? 1 : 0].z(), -2.5f);
+    EXPECT_TRUE(v.grab().save(QString::fromStdString(shot_path(names[k]))));
+    v.hide();
+  }
+}
+
+TEST_F(Windows3D, ObdWindowShowsBoxAxesAndLiveCell) {
+  obd->resize(640, 480);
+  show(obd.get());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return obd->GLControl && obd->GLControl->GLInitSuccess(); }, 20000));
+  // Normal engine: 0 .. 32 x 0.034 bar.
+  EXPECT_NEAR(obd->mesh().data_max().x(), 1.088f, 1e-6);
+  EXPECT_EQ(obd->data().live_cell.x(), 1u);
+  const QImage img = frame_of(obd->GLControl);
+  int dark = 0;
+  for (int y = 0; y < img.height(); y += 2)
+    for (int x = 0; x < img.width(); x += 2)
+      if (qGray(img.pixel(x, y)) < 100) ++dark;
+  EXPECT_GT(dark, 50);                       // labels
+  EXPECT_GT(coloured_pixels(img), 5);         // the cyan live bands
+  EXPECT_TRUE(obd->grab().save(QString::fromStdString(shot_path("obd_map3d_window"))));
+}
+
+// Each context computes its own widths: the petrol/gas control has its
+// frame width although only the correction control used to compute it.
+TEST_F(Windows3D, EveryContextHasItsOwnLineWidths) {
+  show(mapping.get());
+  TMapping3DForm& m = *mapping;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m.GLControlMPG && m.GLControlMPG->GLInitSuccess() &&
+                                           m.GLControlEnr->GLInitSuccess() && m.GLControlMDiff->GLInitSuccess(); }, 20000));
+  for (TGLControl* c : {m.GLControlMPG, m.GLControlMDiff, m.GLControlEnr}) {
+    const line_widths_t& w = m.priv.gl_objects.at(c).widths;
+    EXPECT_GE(w.frame, 1.f);
+    EXPECT_GE(w.band, 1.f);
+    EXPECT_GE(w.petrol, 1.f);
+    EXPECT_GE(w.sphere, 1.f);
+  }
+}
+
+// A view whose mapping window is gone draws nothing and does not crash.
+TEST_F(Windows3D, ViewOutlivesTheMappingWindow) {
+  TMap3DForm& v = *views[1];
+  show(&v);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v.GLControl && v.GLControl->GLInitSuccess(); }, 20000));
+  mapping.reset();
+  EXPECT_EQ(Mapping3DForm, nullptr);
+  const QImage img = frame_of(v.GLControl);
+  EXPECT_EQ(coloured_pixels(img), 0);
+  EXPECT_EQ(img.pixel(5, 5), qRgb(255, 255, 255));
+}
+
+// Without OpenGL every window still opens and says why it draws nothing.
+TEST_F(Windows3D, NoOpenGLShowsAMessage) {
+  TGLControl::force_opengl_available(0);
+  TMapping3DForm m(nullptr);
+  TMap3DForm v(nullptr, 0);
+  TOBDMap3DForm o(nullptr);
+  EXPECT_EQ(m.GLControlMPG, nullptr);
+  EXPECT_EQ(v.GLControl, nullptr);
+  EXPECT_EQ(o.GLControl, nullptr);
+  for (QWidget* w : std::initializer_list<QWidget*>{&m, &v, &o}) {
+    show(w);
+    const auto* label = w->findChild<QLabel*>(w == &m ? "GLControlMPG" : "GLControl");
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_TRUE(label->text().contains("OpenGL is not available"));
+    EXPECT_GT(label->width(), 300);
+  }
+  m.broadcast_state().change_mask = change_bit::go_unconnected;
+  m.update();
+  m.broadcast_state().tick_status = {frame_bit::live, tick_bit::timer | tick_bit::poll, 2, 12};
+  m.tick();
+  QTest::mousePress(m.surfaces[0], Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_TRUE(m.grab().save(QString::fromStdString(shot_path("mapping3d_no_opengl"))));
+  Mapping3DForm = mapping.get();
+}
+
+}  // namespace
