@@ -193,7 +193,11 @@ void TGLControl::paintGL() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+  // The frame is composed into the window as an image: its alpha stays 1, so
+  // that translucent markers blend into the scene and not into the window.
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   if (OnPaint) OnPaint(this);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glFlush();
   if (OnPaintGDI) OnPaintGDI(this);
 }

@@ -229,6 +229,19 @@ void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColo
     std::string s = format_label(v * a.shown_scale, a.decimals);
     const glfpoint3d_t e = control->TextExtent(s);
     glTranslatef(-e.x() * 0.5f, -e.y(), -e.z() * 0.5f);
+    // A label whose face points away from the viewer would read mirrored: it
+    // is turned in place to face the viewer, the upright labels of the z
+    // axis about their reading line, the others about their upright.
+    GLfloat mv[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    if (mv[10] < 0) {
+      glTranslatef(e.x() * 0.5f, e.y() * 0.5f, -e.z() * 0.5f);
+      if (a.axis == 2)
+        glRotatef(180, 1, 0, 0);
+      else
+        glRotatef(180, 0, 1, 0);
+      glTranslatef(-e.x() * 0.5f, -e.y() * 0.5f, e.z() * 0.5f);
+    }
     glColor4fv(text.data());
     if (v + step > a.end) s += a.suffix;
     control->TextOutA(s);
