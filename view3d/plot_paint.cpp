@@ -234,7 +234,8 @@ void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColo
     // axis about their reading line, the others about their upright.
     GLfloat mv[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, mv);
-    if (mv[10] < 0) {
+    const bool flipped = mv[10] < 0;
+    if (flipped) {
       glTranslatef(e.x() * 0.5f, e.y() * 0.5f, -e.z() * 0.5f);
       if (a.axis == 2)
         glRotatef(180, 1, 0, 0);
@@ -243,8 +244,18 @@ void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColo
       glTranslatef(-e.x() * 0.5f, -e.y() * 0.5f, e.z() * 0.5f);
     }
     glColor4fv(text.data());
-    if (v + step > a.end) s += a.suffix;
-    control->TextOutA(s);
+    const bool last = v + step > a.end;
+    if (last && flipped && a.axis != 2 && !a.suffix.empty()) {
+      // Turned about its upright the label reads against the axis: the unit
+      // goes before the number, so that it still stands past the axis end.
+      std::string unit = a.suffix.substr(a.suffix.find_first_not_of(' ')) + " ";
+      control->TextOutA(s);
+      glTranslatef(-e.x() - control->TextExtent(unit).x(), 0, 0);
+      control->TextOutA(unit);
+    } else {
+      if (last) s += a.suffix;
+      control->TextOutA(s);
+    }
     glPopMatrix();
   }
 }
