@@ -68,6 +68,19 @@ void BM_MappingWindowPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_MappingWindowPaint)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// Each plot alone, to see where a paint goes.
+void BM_PlotPaint(benchmark::State& state) {
+  TMapping3DForm& w = window();
+  TGLControl* c[] = {w.GLControlMPG, w.GLControlMDiff, w.GLControlEnr};
+  TGLControl* control = c[state.range(0)];
+  if (!control || !control->GLInitSuccess()) {
+    state.SkipWithError("no OpenGL");
+    return;
+  }
+  for (auto _ : state) control->render_frame();
+}
+BENCHMARK(BM_PlotPaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
 void tick_bench(benchmark::State& state, std::uint32_t poll) {
   TMapping3DForm& w = window();
   std::uint32_t tick = 1;

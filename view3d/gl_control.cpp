@@ -143,15 +143,18 @@ void TGLControl::build_glyph_lists() {
       glNormal3f(0, 0, -1);
       for (std::size_t k = out.triangles.size(); k-- > 0;) glVertex3d(out.triangles[k][0], out.triangles[k][1], -depth);
       glEnd();
-      for (const auto& contour : contours) {
-        glBegin(GL_QUAD_STRIP);
-        for (std::size_t k = 0; k <= contour.size(); ++k) {
-          const auto& v = contour[k % contour.size()];
-          glVertex3d(v[0], v[1], 0);
-          glVertex3d(v[0], v[1], -depth);
+      // The side walls of every contour in one batch.
+      glBegin(GL_QUADS);
+      for (const auto& contour : contours)
+        for (std::size_t k = 0; k < contour.size(); ++k) {
+          const auto& a = contour[k];
+          const auto& b = contour[(k + 1) % contour.size()];
+          glVertex3d(a[0], a[1], 0);
+          glVertex3d(a[0], a[1], -depth);
+          glVertex3d(b[0], b[1], -depth);
+          glVertex3d(b[0], b[1], 0);
         }
-        glEnd();
-      }
+      glEnd();
     }
     glTranslatef(g.metrics.cell_inc_x, g.metrics.cell_inc_y, 0);
     glEndList();

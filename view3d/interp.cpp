@@ -112,6 +112,36 @@ long double interp_weightp_3d_t::evaluate(long double x, long double y) const {
   return points_[best].z();
 }
 
+std::vector<long double> interp_weightp_3d_t::evaluate_grid(const std::vector<long double>& xs,
+                                                            const std::vector<long double>& ys) const {
+  const std::size_t nx = xs.size(), ny = ys.size(), np = points_.size();
+  std::vector<long double> out(nx * ny, 0);
+  if (np == 0) return out;
+  std::vector<long double> wx(np * nx), wy(np * ny);
+  for (std::size_t k = 0; k < np; ++k) {
+    for (std::size_t i = 0; i < nx; ++i) wx[k * nx + i] = std::exp(-8.0L * std::fabs(scaled_[k].x() - xs[i] * scale_.x()));
+    for (std::size_t j = 0; j < ny; ++j) wy[k * ny + j] = std::exp(-8.0L * std::fabs(scaled_[k].y() - ys[j] * scale_.y()));
+  }
+  std::vector<long double> sum_wz(nx * ny, 0), sum_w(nx * ny, 0);
+  for (std::size_t k = 0; k < np; ++k) {
+    const long double z = points_[k].z();
+    for (std::size_t i = 0; i < nx; ++i) {
+      const long double a = wx[k * nx + i];
+      long double* swz = &sum_wz[i * ny];
+      long double* sw = &sum_w[i * ny];
+      const long double* b = &wy[k * ny];
+      for (std::size_t j = 0; j < ny; ++j) {
+        const long double w = a * b[j];
+        swz[j] += w * z;
+        sw[j] += w;
+      }
+    }
+  }
+  for (std::size_t n = 0; n < nx * ny; ++n)
+    out[n] = sum_w[n] > 0 && std::isfinite(sum_wz[n]) ? sum_wz[n] / sum_w[n] : evaluate(xs[n / ny], ys[n % ny]);
+  return out;
+}
+
 interp_lin_weightp_3d_t::interp_lin_weightp_3d_t(unsigned nx, unsigned ny) : grid_(0, 0) {
   points_.set_scale(1, 1);
   resize(nx, ny);

@@ -55,6 +55,10 @@ class interp_weightp_3d_t : public abstract_3d_function_t {
   // underflows (far from all points) the nearest point's z stands in for
   // the mean, which would be 0/0.
   long double evaluate(long double x, long double y) const override;
+  // evaluate at every node of the grid xs x ys, z at [i * ys.size() + j]. The
+  // weight splits into a factor of x and one of y, so the exponentials are
+  // taken once per point and grid line rather than once per node.
+  std::vector<long double> evaluate_grid(const std::vector<long double>& xs, const std::vector<long double>& ys) const;
 
  private:
   rpoint2d_t scale_;

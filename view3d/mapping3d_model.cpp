@@ -27,6 +27,15 @@ long double pressure_step(unsigned t) { return t ? 0.2L : 0.1L; }
 // The highest pressure line of a block: the row's own lines only.
 unsigned long last_pressure_line(unsigned t) { return t ? 13 : 12; }
 
+// The weighted mean of `points` at the nodes x0..x1 by y0..y1 of surface s.
+std::vector<long double> block_values(const interp_weightp_3d_t& points, const meshplot3d_t& m, unsigned s, unsigned x0,
+                                      unsigned x1, unsigned y0, unsigned y1) {
+  std::vector<long double> xs, ys;
+  for (unsigned i = x0; i <= x1; ++i) xs.push_back(m.x_value(s, i));
+  for (unsigned j = y0; j <= y1; ++j) ys.push_back(m.y_value(s, j));
+  return points.evaluate_grid(xs, ys);
+}
+
 }  // namespace
 
 std::array<std::int32_t, 2> correction_z_range(std::int32_t lo, std::int32_t hi) {
@@ -327,14 +336,15 @@ void mapping3d_model_t::resample() {
       continue;
     }
     block(pg.sample_min[k], pg.sample_max[k], lo, hi);
-    const interp_weightp_3d_t& s = pg.samples[k];
-    const auto at = [&](unsigned xi, unsigned yi) {
-      g.z_at(k, xi, yi) = static_cast<float>(s.evaluate(g.x_value(k, xi), g.y_value(k, yi)));
-    };
+    // The block's nodes at once; only those on the drawn lines are kept.
+    const unsigned x0 = pl[lo.x()], x1 = pl[hi.x()], y0 = rl[lo.y()], y1 = rl[hi.y()];
+    const auto z = block_values(pg.samples[k], g, k, x0, x1, y0, y1);
+    const unsigned ny = y1 - y0 + 1;
+    const auto at = [&](unsigned xi, unsigned yi) { g.z_at(k, xi, yi) = static_cast<float>(z[(xi - x0) * ny + (yi - y0)]); };
     for (unsigned long j = lo.x(); j <= hi.x(); ++j)
-      for (unsigned yi = rl[lo.y()]; yi <= rl[hi.y()]; ++yi) at(pl[j], yi);
+      for (unsigned yi = y0; yi <= y1; ++yi) at(pl[j], yi);
     for (unsigned long j = lo.y(); j <= hi.y(); ++j)
-      for (unsigned xi = pl[lo.x()]; xi <= pl[hi.x()]; ++xi) at(xi, rl[j]);
+      for (unsigned xi = x0; xi <= x1; ++xi) at(xi, rl[j]);
   }
 
   if (d.samples.count()) {
@@ -354,16 +364,20 @@ void mapping3d_model_t::resample() {
     d.z_low = -0.05f;
     d.z_high = 0.05f;
   }
-  if (d.block_lo.x() <= d.block_hi.x() && d.block_lo.y() <= d.block_hi.y())
-    for (unsigned xi = pl[d.block_lo.x()]; xi <= pl[d.block_hi.x()]; ++xi)
-      for (unsigned yi = rl[d.block_lo.y()]; yi <= rl[d.block_hi.y()]; ++yi) {
-        const float z0 = static_cast<float>(d.samples.evaluate(nm.x_value(0, xi), nm.y_value(0, yi)));
+  if (d.block_lo.x() <= d.block_hi.x() && d.block_lo.y() <= d.block_hi.y()) {
+    const unsigned x0 = pl[d.block_lo.x()], x1 = pl[d.block_hi.x()], y0 = rl[d.block_lo.y()], y1 = rl[d.block_hi.y()];
+    const auto z = block_values(d.samples, nm, 0, x0, x1, y0, y1);
+    const unsigned ny = y1 - y0 + 1;
+    for (unsigned xi = x0; xi <= x1; ++xi)
+      for (unsigned yi = y0; yi <= y1; ++yi) {
+        const float z0 = static_cast<float>(z[(xi - x0) * ny + (yi - y0)]);
         nm.z_at(0, xi, yi) = z0;
         nm.z_at(1, xi, yi) = z0 - half_layer;
         nm.z_at(2, xi, yi) = z0 + half_layer;
         d.z_low = std::min(d.z_low, z0 - half_layer);
         d.z_high = std::max(d.z_high, z0 + half_layer);
       }
+  }
   g.update_maps();
   g.update_vertices();
   nm.update_maps();

@@ -80,28 +80,47 @@ void translate_to(const meshplot3d_t& m, const glfpoint3d_t& data) {
 }
 
 // The learned-value surfaces' line pattern: every pressure line of the
-// block along rpm, then every rpm line along pressure.
+// block along rpm, then every rpm line along pressure. Legacy line strips
+// have no joins, so the strips go to OpenGL as one batch of segments.
 template <class Colour>
 void line_pattern(const vgrid_t& g, const std::array<std::uint32_t, 14>& pl, const std::array<std::uint32_t, 9>& rl,
                   point2d_t<unsigned long> lo, point2d_t<unsigned long> hi, Colour&& colour) {
-  for (unsigned long j = lo.x(); j <= hi.x(); ++j) {
-    const unsigned xi = pl[j];
-    glBegin(GL_LINE_STRIP);
-    for (unsigned yi = rl[lo.y()]; yi <= rl[hi.y()]; ++yi) {
-      colour(xi, yi);
-      vertex(g[xi][yi]);
+  const auto node = [&](unsigned xi, unsigned yi) {
+    colour(xi, yi);
+    vertex(g[xi][yi]);
+  };
+  glBegin(GL_LINES);
+  for (unsigned long j = lo.x(); j <= hi.x(); ++j)
+    for (unsigned yi = rl[lo.y()]; yi < rl[hi.y()]; ++yi) {
+      node(pl[j], yi);
+      node(pl[j], yi + 1);
     }
-    glEnd();
-  }
-  for (unsigned long j = lo.y(); j <= hi.y(); ++j) {
-    const unsigned yi = rl[j];
-    glBegin(GL_LINE_STRIP);
-    for (unsigned xi = pl[lo.x()]; xi <= pl[hi.x()]; ++xi) {
-      colour(xi, yi);
-      vertex(g[xi][yi]);
+  for (unsigned long j = lo.y(); j <= hi.y(); ++j)
+    for (unsigned xi = pl[lo.x()]; xi < pl[hi.x()]; ++xi) {
+      node(xi, rl[j]);
+      node(xi + 1, rl[j]);
     }
-    glEnd();
-  }
+  glEnd();
+}
+
+// The filled surface between columns x0..x1 and rows y0..y1: the quad
+// strips along y of every column, as one batch of quads; each vertex gets
+// its colour first.
+template <class Colour>
+void quad_strips(const vgrid_t& g, unsigned x0, unsigned x1, unsigned y0, unsigned y1, Colour&& colour) {
+  const auto node = [&](unsigned xi, unsigned yi) {
+    colour(xi, yi);
+    vertex(g[xi][yi]);
+  };
+  glBegin(GL_QUADS);
+  for (unsigned xi = x0; xi < x1; ++xi)
+    for (unsigned yi = y0; yi < y1; ++yi) {
+      node(xi, yi);
+      node(xi + 1, yi);
+      node(xi + 1, yi + 1);
+      node(xi, yi + 1);
+    }
+  glEnd();
 }
 
 void floor_lines(const meshplot3d_t& m, long double step, float z) {
@@ -120,31 +139,66 @@ void floor_lines(const meshplot3d_t& m, long double step, float z) {
   glEnd();
 }
 
-void draw_cube(bool filled, float edge) {
+// An axis-aligned cube of the given edge around c: filled as two triangle
+// fans, else its 12 edges. The corners are placed around c directly, so that
+// a row of cubes needs no matrix change between them.
+void draw_cube(const glfpoint3d_t& c, bool filled, float edge) {
   const float h = edge / 2;
+  const auto v = [&](float x, float y, float z) { glVertex3f(c.x() + x, c.y() + y, c.z() + z); };
   if (filled) {
     glBegin(GL_TRIANGLE_FAN);
-    glVertex3f(-h, -h, -h);
+    v(-h, -h, -h);
     const float a[][3] = {{-h, -h, h}, {h, -h, h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h}, {-h, h, h}, {-h, -h, h}};
-    for (const auto& p : a) glVertex3fv(p);
+    for (const auto& p : a) v(p[0], p[1], p[2]);
     glEnd();
     glBegin(GL_TRIANGLE_FAN);
-    glVertex3f(h, h, h);
+    v(h, h, h);
     const float b[][3] = {{h, h, -h}, {-h, h, -h}, {-h, h, h}, {-h, -h, h}, {h, -h, h}, {h, -h, -h}, {h, h, -h}};
-    for (const auto& p : b) glVertex3fv(p);
+    for (const auto& p : b) v(p[0], p[1], p[2]);
     glEnd();
     return;
   }
   const float corners[][2] = {{-h, -h}, {-h, h}, {h, h}, {h, -h}};
-  for (float z : {-h, h}) {
-    glBegin(GL_LINE_LOOP);
-    for (const auto& c : corners) glVertex3f(c[0], c[1], z);
+  glBegin(GL_LINES);
+  for (float z : {-h, h})
+    for (int k = 0; k < 4; ++k) {
+      v(corners[k][0], corners[k][1], z);
+      v(corners[(k + 1) % 4][0], corners[(k + 1) % 4][1], z);
+    }
+  for (const auto& p : corners) {
+    v(p[0], p[1], -h);
+    v(p[0], p[1], h);
+  }
+  glEnd();
+}
+
+// A sphere of 4 slices and 2 stacks as GLU makes it: a double pyramid with
+// its tips on the z axis; filled, or as its 12 edges (its silhouette).
+// Placed around c directly, so that many need no matrix change.
+void draw_double_pyramid(const glfpoint3d_t& c, float r, bool filled) {
+  const float ring[4][2] = {{0, r}, {r, 0}, {0, -r}, {-r, 0}};
+  const auto v = [&](float x, float y, float z) { glVertex3f(c.x() + x, c.y() + y, c.z() + z); };
+  if (filled) {
+    glBegin(GL_TRIANGLES);
+    for (int tip : {1, -1})
+      for (int k = 0; k < 4; ++k) {
+        const auto& a = ring[tip > 0 ? k : (k + 1) % 4];
+        const auto& b = ring[tip > 0 ? (k + 1) % 4 : k];
+        v(0, 0, tip * r);
+        v(a[0], a[1], 0);
+        v(b[0], b[1], 0);
+      }
     glEnd();
+    return;
   }
   glBegin(GL_LINES);
-  for (const auto& c : corners) {
-    glVertex3f(c[0], c[1], -h);
-    glVertex3f(c[0], c[1], h);
+  for (int k = 0; k < 4; ++k) {
+    v(ring[k][0], ring[k][1], 0);
+    v(ring[(k + 1) % 4][0], ring[(k + 1) % 4][1], 0);
+    for (int tip : {1, -1}) {
+      v(0, 0, tip * r);
+      v(ring[k][0], ring[k][1], 0);
+    }
   }
   glEnd();
 }
@@ -288,18 +342,19 @@ void paint_pg_plot(mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) 
   const interp_weightp_3d_t& pts = d.samples[k];
   for (unsigned i = 0; i < pts.count(); ++i) {
     const auto& p = pts.item(i);
-    glPushMatrix();
-    translate_to(g, glfpoint3d_t(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())));
+    const glfpoint3d_t at = g.to_world(glfpoint3d_t(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())));
     if (k == 0) {
       glColor4fv(c.petrol_point_color.data());
-      draw_cube(true, 0.02f);
+      draw_cube(at, true, 0.02f);
       glColor4fv(c.petrol_edge_color.data());
-      draw_cube(false, 0.02f);
+      draw_cube(at, false, 0.02f);
     } else {
+      glPushMatrix();
+      glTranslatef(at.x(), at.y(), at.z());
       glColor4fv(c.gas_point_color.data());
       gluSphere(v.objects->fill, 0.01732, 15, 15);
+      glPopMatrix();
     }
-    glPopMatrix();
   }
 
   glPushMatrix();
@@ -348,28 +403,18 @@ void paint_diff_plot(mapping3d_model_t& model, const gl_view_t& v) {
 
   if (d.block_lo.x() <= d.block_hi.x() && d.block_lo.y() <= d.block_hi.y()) {
     const vgrid_t& g = n.vertices(0);
-    for (unsigned xi = pl[d.block_lo.x()]; xi < pl[d.block_hi.x()]; ++xi) {
-      glBegin(GL_QUAD_STRIP);
-      for (unsigned yi = rl[d.block_lo.y()]; yi <= rl[d.block_hi.y()]; ++yi) {
-        glColor3fv(c.diff_ramp.color_of(n.z_value(0, xi, yi)).data());
-        vertex(g[xi][yi]);
-        glColor3fv(c.diff_ramp.color_of(n.z_value(0, xi + 1, yi)).data());
-        vertex(g[xi + 1][yi]);
-      }
-      glEnd();
-    }
+    quad_strips(g, pl[d.block_lo.x()], pl[d.block_hi.x()], rl[d.block_lo.y()], rl[d.block_hi.y()],
+                [&](unsigned xi, unsigned yi) { glColor3fv(c.diff_ramp.color_of(n.z_value(0, xi, yi)).data()); });
   }
 
   glDepthMask(GL_FALSE);
   for (unsigned i = 0; i < d.samples.count(); ++i) {
     const auto& p = d.samples.item(i);
-    glPushMatrix();
-    translate_to(n, glfpoint3d_t(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())));
+    const glfpoint3d_t at = n.to_world(glfpoint3d_t(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())));
     glColor4fv(c.diff_point_color.data());
-    gluSphere(v.objects->fill, 0.01732, 4, 2);
+    draw_double_pyramid(at, 0.01732f, true);
     glColor4fv(c.diff_edge_color.data());
-    gluSphere(v.objects->silhouette, 0.01832, 4, 2);
-    glPopMatrix();
+    draw_double_pyramid(at, 0.01832f, false);
   }
 
   draw_box(n, c.frame_color, w.frame);
@@ -422,16 +467,18 @@ void paint_enr_plot(mapping3d_model_t& model, const gl_view_t& v) {
     const vgrid_t& g = m.vertices(s);
     glColor3fv(c.enr_grid_color.data());
     glLineWidth(w.enr_grid);
-    for (unsigned i = 0; i <= 32; i += 2) {
-      glBegin(GL_LINE_STRIP);
-      for (unsigned j = 0; j <= 16; ++j) vertex(g[i][j]);
-      glEnd();
-    }
-    for (unsigned j = 0; j <= 16; j += 2) {
-      glBegin(GL_LINE_STRIP);
-      for (unsigned i = 0; i <= 32; ++i) vertex(g[i][j]);
-      glEnd();
-    }
+    glBegin(GL_LINES);
+    for (unsigned i = 0; i <= 32; i += 2)
+      for (unsigned j = 0; j < 16; ++j) {
+        vertex(g[i][j]);
+        vertex(g[i][j + 1]);
+      }
+    for (unsigned j = 0; j <= 16; j += 2)
+      for (unsigned i = 0; i < 32; ++i) {
+        vertex(g[i][j]);
+        vertex(g[i + 1][j]);
+      }
+    glEnd();
     glColor3fv(c.live_cell_color.data());
     glLineWidth(w.live_cell);
     glBegin(GL_LINE_LOOP);
@@ -449,17 +496,8 @@ void paint_enr_plot(mapping3d_model_t& model, const gl_view_t& v) {
     glEnd();
   }
 
-  const vgrid_t& g = m.vertices(0);
-  for (unsigned i = 0; i < 32; ++i) {
-    glBegin(GL_QUAD_STRIP);
-    for (unsigned j = 0; j <= 16; ++j) {
-      glColor3fv(c.enr_ramp.color_of(m.z_value(0, i, j)).data());
-      vertex(g[i][j]);
-      glColor3fv(c.enr_ramp.color_of(m.z_value(0, i + 1, j)).data());
-      vertex(g[i + 1][j]);
-    }
-    glEnd();
-  }
+  quad_strips(m.vertices(0), 0, 32, 0, 16,
+              [&](unsigned i, unsigned j) { glColor3fv(c.enr_ramp.color_of(m.z_value(0, i, j)).data()); });
 
   glDepthMask(GL_FALSE);
   draw_box(m, c.frame_color, w.frame);

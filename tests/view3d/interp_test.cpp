@@ -160,3 +160,25 @@ TEST(InterpLinWeight, GridOnlyEvaluates) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grid evaluation is the pointwise one, node by node.
+TEST(InterpWeight, GridEqualsPointwise) {
+  interp_weightp_3d_t w;
+  w.set_scale(1 / 1.2L, 1 / 7000.0L);
+  const long double pts[][3] = {{0.1, 900, 3}, {0.4, 2500, 6}, {0.9, 4000, 9}, {1.1, 6500, 12}};
+  for (const auto& p : pts) w.add(p[0], p[1], p[2]);
+  const std::vector<long double> xs{0, 0.3, 0.75, 1.2}, ys{0, 1000, 5000};
+  const auto g = w.evaluate_grid(xs, ys);
+  for (std::size_t i = 0; i < xs.size(); ++i)
+    for (std::size_t j = 0; j < ys.size(); ++j)
+      EXPECT_NEAR(static_cast<double>(g[i * ys.size() + j]), static_cast<double>(w.evaluate(xs[i], ys[j])), 1e-12);
+  interp_weightp_3d_t far;
+  far.set_scale(1, 1);
+  far.add(0, 0, 4);
+  EXPECT_EQ(far.evaluate_grid({5000}, {0})[0], 4);
+  EXPECT_EQ(interp_weightp_3d_t().evaluate_grid({1, 2}, {3})[1], 0);
+}
+
+}  // namespace
