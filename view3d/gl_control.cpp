@@ -1,6 +1,7 @@
 #include "view3d/gl_control.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QOffscreenSurface>
@@ -41,6 +42,8 @@ void tess_combine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* us
 bool TGLControl::opengl_available() {
   if (forced_available >= 0) return forced_available != 0;
   static const bool available = [] {
+    // Qt's off-screen platform composes no OpenGL widgets into its windows.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return false;
     QOpenGLContext ctx;
     if (!ctx.create()) return false;
     QOffscreenSurface surface;

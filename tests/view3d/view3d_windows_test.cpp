@@ -69,6 +69,9 @@ struct Windows3D : ::testing::Test {
     EXPECT_TRUE(c);
     return c ? c->grabFramebuffer() : QImage();
   }
+  // The drawing checks need OpenGL on the display (Xvfb has Mesa's); the
+  // off-screen platform has none and the windows show their message instead.
+  bool no_opengl() const { return !TGLControl::opengl_available(); }
   void show(QWidget* w) {
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
@@ -76,6 +79,7 @@ struct Windows3D : ::testing::Test {
 };
 
 TEST_F(Windows3D, MappingWindowDrawsItsThreePlotsInColour) {
+  if (no_opengl()) GTEST_SKIP() << "no OpenGL on this display";
   show(mapping.get());
   frame_tick(2, 12);
   TMapping3DForm& m = *mapping;
@@ -91,6 +95,7 @@ TEST_F(Windows3D, MappingWindowDrawsItsThreePlotsInColour) {
 }
 
 TEST_F(Windows3D, DragTurnsAndWheelZooms) {
+  if (no_opengl()) GTEST_SKIP() << "no OpenGL on this display";
   show(mapping.get());
   TMapping3DForm& m = *mapping;
   ASSERT_TRUE(QTest::qWaitFor([&] { return m.GLControlMPG && m.GLControlMPG->GLInitSuccess(); }, 20000));
@@ -124,6 +129,7 @@ TEST_F(Windows3D, DragTurnsAndWheelZooms) {
 }
 
 TEST_F(Windows3D, EnlargedViewsTurnAndZoomOnTheirOwn) {
+  if (no_opengl()) GTEST_SKIP() << "no OpenGL on this display";
   show(mapping.get());
   frame_tick(2, 12);
   const char* names[] = {"map3d_view0_correction", "map3d_view1_petrol_gas", "map3d_view2_difference"};
@@ -155,6 +161,7 @@ TEST_F(Windows3D, EnlargedViewsTurnAndZoomOnTheirOwn) {
 }
 
 TEST_F(Windows3D, ObdWindowShowsBoxAxesAndLiveCell) {
+  if (no_opengl()) GTEST_SKIP() << "no OpenGL on this display";
   obd->resize(640, 480);
   show(obd.get());
   ASSERT_TRUE(QTest::qWaitFor([&] { return obd->GLControl && obd->GLControl->GLInitSuccess(); }, 20000));
@@ -174,6 +181,7 @@ TEST_F(Windows3D, ObdWindowShowsBoxAxesAndLiveCell) {
 // Each context computes its own widths: the petrol/gas control has its
 // frame width although only the correction control used to compute it.
 TEST_F(Windows3D, EveryContextHasItsOwnLineWidths) {
+  if (no_opengl()) GTEST_SKIP() << "no OpenGL on this display";
   show(mapping.get());
   TMapping3DForm& m = *mapping;
   ASSERT_TRUE(QTest::qWaitFor([&] { return m.GLControlMPG && m.GLControlMPG->GLInitSuccess() &&
@@ -189,6 +197,7 @@ TEST_F(Windows3D, EveryContextHasItsOwnLineWidths) {
 
 // A view whose mapping window is gone draws nothing and does not crash.
 TEST_F(Windows3D, ViewOutlivesTheMappingWindow) {
+  if (no_opengl()) GTEST_SKIP() << "no OpenGL on this display";
   TMap3DForm& v = *views[1];
   show(&v);
   ASSERT_TRUE(QTest::qWaitFor([&] { return v.GLControl && v.GLControl->GLInitSuccess(); }, 20000));
@@ -197,6 +206,33 @@ TEST_F(Windows3D, ViewOutlivesTheMappingWindow) {
   const QImage img = frame_of(v.GLControl);
   EXPECT_EQ(coloured_pixels(img), 0);
   EXPECT_EQ(img.pixel(5, 5), qRgb(255, 255, 255));
+}
+
+// A replayed drive sample counts as a frame; a tick without one changes
+// nothing; hidden windows keep their last state.
+TEST_F(Windows3D, ReplaySamplesAreFramesAndHiddenWindowsRest) {
+  TMapping3DForm& m = *mapping;
+  const auto tick = [&](std::uint32_t frame_bits, std::uint32_t poll) {
+    m.broadcast_state().tick_status = {frame_bits, tick_bit::timer | tick_bit::poll, 2 * poll, poll};
+    m.tick();
+  };
+  tick(frame_bit::replay, 12);  // hidden: nothing collected
+  EXPECT_EQ(m.model().data.pg.samples[0].count(), 0u);
+  show(&m);
+  tick(frame_bit::none, 12);
+  EXPECT_EQ(m.model().data.pg.samples[0].count(), 0u);
+  tick(frame_bit::replay, 13);
+  EXPECT_EQ(m.model().data.pg.samples[0].count(), 84u);
+  const auto& pg = m.model().data.pg;
+  EXPECT_GT(pg.block_lo[0].y(), pg.block_hi[0].y());  // not resampled off the twelfth poll
+  tick(frame_bit::replay, 24);
+  EXPECT_LE(pg.block_lo[0].y(), pg.block_hi[0].y());
+  // A disconnect empties the plots again; the language pass keeps the caption.
+  broadcast(change_bit::go_unconnected | change_bit::language_changed);
+  EXPECT_EQ(pg.samples[0].count(), 0u);
+  EXPECT_EQ(m.windowTitle(), "3D mapping");
+  EXPECT_EQ(views[1]->windowTitle(), "Petrol/gas map");
+  EXPECT_EQ(obd->windowTitle(), "3D OBD map");
 }
 
 // Without OpenGL every window still opens and says why it draws nothing.
