@@ -81,6 +81,21 @@ TGLControl::~TGLControl() {
   }
 }
 
+void TGLControl::detach() {
+  if (gl_init_ok_ && context()) {
+    makeCurrent();
+    release_gl();
+    doneCurrent();
+  }
+  OnInitGL = nullptr;
+  OnSetProjection = nullptr;
+  OnPaint = nullptr;
+  OnPaintGDI = nullptr;
+  OnDoneGL = nullptr;
+  OnMouseDown = OnMouseMove = OnMouseUp = nullptr;
+  OnMouseWheel = nullptr;
+}
+
 void TGLControl::release_gl() {
   if (!gl_init_ok_) return;
   if (OnDoneGL) OnDoneGL(this);

@@ -56,6 +56,11 @@ class TGLControl : public QOpenGLWidget {
   // Rebuilds the glyph lists now (the context is made current here).
   void rebuild_glyphs();
 
+  // Frees the lists and the window's GL objects now, with this context
+  // current, and drops every handler: the window that set them is going
+  // before its child controls are.
+  void detach();
+
   // Whether this machine gives an OpenGL context at all, probed once.
   static bool opengl_available();
   // For tests: pretend OpenGL is missing (true) or present (false); reset with std::nullopt-like -1.

@@ -109,6 +109,8 @@ TMapping3DForm::TMapping3DForm(QWidget* owner) : QDialog(owner, Qt::Window) {
 
 TMapping3DForm::~TMapping3DForm() {
   priv.layout_flags |= 1;
+  for (TGLControl* c : {GLControlMPG, GLControlMDiff, GLControlEnr})
+    if (c) c->detach();
   if (Mapping3DForm == this) Mapping3DForm = nullptr;
 }
 

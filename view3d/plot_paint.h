@@ -13,9 +13,10 @@
 struct GLUquadric;
 
 // OpenGL line widths per use, computed in the context that draws with them.
+// 0 until the context has computed them (OpenGL refuses a width of 0).
 struct line_widths_t {
-  float sphere = 1, frame = 1, band = 3, enr_grid = 1, live_cell = 7, selection = 4;
-  float petrol = 3, gas = 3, diff_grid = 1, diff_range = 3;
+  float sphere = 0, frame = 0, band = 0, enr_grid = 0, live_cell = 0, selection = 0;
+  float petrol = 0, gas = 0, diff_grid = 0, diff_range = 0;
 };
 // The width for a wanted k in a context whose widths run lo..hi in steps of
 // g: max(lo + c g, min(k, hi)), c = 0 for k = 1, else k.

@@ -62,7 +62,10 @@ view3d_form_t::view3d_form_t(QWidget* owner, const QString& name) : QDialog(owne
   FormResize();
 }
 
-view3d_form_t::~view3d_form_t() { layout_flags_ |= 1; }
+view3d_form_t::~view3d_form_t() {
+  layout_flags_ |= 1;
+  if (GLControl) GLControl->detach();
+}
 
 const line_widths_t* view3d_form_t::line_widths() const {
   return GLControl && GLControl->GLInitSuccess() ? &objects_.widths : nullptr;

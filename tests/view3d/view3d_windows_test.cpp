@@ -2,6 +2,7 @@
 // turn by a drag, zoom by the wheel, and go without OpenGL or without the
 // window whose data they draw.
 #include <QCheckBox>
+#include <QOpenGLContext>
 #include <QLabel>
 #include <QPushButton>
 #include <QWheelEvent>
@@ -53,9 +54,11 @@ struct Windows3D : ::testing::Test {
     }
   }
   std::vector<broadcast_window_t*> windows() {
-    std::vector<broadcast_window_t*> out{mapping.get()};
-    for (auto& v : views) out.push_back(v.get());
-    out.push_back(obd.get());
+    std::vector<broadcast_window_t*> out;
+    if (mapping) out.push_back(mapping.get());
+    for (auto& v : views)
+      if (v) out.push_back(v.get());
+    if (obd) out.push_back(obd.get());
     return out;
   }
   // One timer tick with a live frame, on poll `poll`.
@@ -233,6 +236,49 @@ TEST_F(Windows3D, ReplaySamplesAreFramesAndHiddenWindowsRest) {
   EXPECT_EQ(m.windowTitle(), "3D mapping");
   EXPECT_EQ(views[1]->windowTitle(), "Petrol/gas map");
   EXPECT_EQ(obd->windowTitle(), "3D OBD map");
+}
+
+// The glyph lists and GL objects of a control go with its own context current.
+TEST_F(Windows3D, ListsGoWithTheirOwnContext) {
+  if (no_opengl()) GTEST_SKIP() << "no OpenGL on this display";
+  TMap3DForm& v = *views[2];
+  show(&v);
+  show(obd.get());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v.GLControl && v.GLControl->GLInitSuccess() && obd->GLControl->GLInitSuccess(); }, 20000));
+  int released = 0;
+  bool own_context = false;
+  const auto previous = v.GLControl->OnDoneGL;
+  v.GLControl->OnDoneGL = [&](TGLControl* c) {
+    ++released;
+    own_context = QOpenGLContext::currentContext() == c->context();
+    previous(c);
+  };
+  obd->GLControl->makeCurrent();  // another window's context is current when the view goes
+  views[2].reset();
+  EXPECT_EQ(released, 1);
+  EXPECT_TRUE(own_context);
+  EXPECT_EQ(Map3DForm[2], nullptr);
+  // The mapping window's repaint requests no longer reach the view gone.
+  broadcast(change_bit::image_replaced);
+}
+
+// The layout tables: the views' "Rotate" box keeps to the lower right
+// corner and grows slowly; the mapping window's plots scale with it.
+TEST_F(Windows3D, WindowsFollowTheirLayoutTables) {
+  TMap3DForm& v = *views[0];
+  show(&v);
+  v.resize(800, 600);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v.CheckBoxRotate->geometry() == QRect(615, 578, 185, 22); }, 20000))
+      << v.CheckBoxRotate->geometry().x() << "," << v.CheckBoxRotate->geometry().y();
+  EXPECT_EQ(v.GLSurface->geometry(), QRect(0, 0, 800, 600));
+  show(mapping.get());
+  mapping->resize(1600, 1200);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mapping->surfaces[1]->geometry() == QRect(804, 0, 796, 596); }, 20000));
+  EXPECT_EQ(mapping->surfaces[2]->geometry(), QRect(0, 604, 796, 596));
+  EXPECT_EQ(mapping->ButtonResetGaz->geometry(), QRect(188, 152, 408, 74));
+  mapping->resize(300, 200);  // refused below the design size
+  EXPECT_GE(mapping->width(), 800);
+  EXPECT_GE(mapping->height(), 600);
 }
 
 // Without OpenGL every window still opens and says why it draws nothing.
