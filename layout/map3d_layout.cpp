@@ -46,7 +46,7 @@ std::span<const map3d_layout_row_t> mapping3d_layout_rows() { return mapping_row
 std::span<const map3d_layout_row_t> map3d_view_layout_rows() { return view_rows; }
 
 void init_layout_map3d(hierarhic_control_resizer_t& root, QWidget* form, std::span<const map3d_layout_row_t> rows) {
-  map3d_feeder_t feeder(root, form, {"3D window layout", "no window"});
+  map3d_feeder_t feeder(root, form, {"3D window layout", "no window", {}});
   root[form].own_client_size = 1;
   for (const map3d_layout_row_t& r : rows) feeder.add(r);
   root.close();
