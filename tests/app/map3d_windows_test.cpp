@@ -65,6 +65,8 @@ TEST_F(MainWindow, Map3DWindowsFollowTheController) {
   w.MenuItemDiff3D->trigger();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Mapping3DForm));
   for (TMap3DForm* v : Map3DForm) EXPECT_TRUE(v->isVisible());
+  w.ButtonObdCorr3DClick();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(OBDMap3DForm));
 
   // One correction byte lies outside -40..80; the z range stays within it.
   const auto& enr = Mapping3DForm->model().data.enr;
