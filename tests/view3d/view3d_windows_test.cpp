@@ -13,6 +13,7 @@
 #include "link/curve_maps.h"
 #include "tests/view3d/view3d_fixture.h"
 #include "view3d/map3d_form.h"
+#include "view3d/view3d_hooks.h"
 #include "view3d/mapping3d_form.h"
 #include "view3d/obd_map3d_form.h"
 
@@ -279,6 +280,54 @@ TEST_F(Windows3D, WindowsFollowTheirLayoutTables) {
   mapping->resize(300, 200);  // refused below the design size
   EXPECT_GE(mapping->width(), 800);
   EXPECT_GE(mapping->height(), 600);
+}
+
+// "Rotate" turns a view on even ticks only, and not while a drag holds it.
+TEST_F(Windows3D, AutoRotationOnEvenTicksAndNotWhileDragging) {
+  TMap3DForm& v = *views[1];
+  show(&v);
+  v.CheckBoxRotate->setChecked(true);
+  const auto tick = [&](std::uint32_t count) {
+    v.broadcast_state().tick_status = {frame_bit::none, tick_bit::timer, count, 0};
+    v.tick();
+  };
+  matrix4d_t m = v.rotator().committed();
+  tick(3);
+  EXPECT_EQ(v.rotator().committed(), m);
+  tick(4);
+  EXPECT_NE(v.rotator().committed(), m);
+  m = v.rotator().committed();
+  v.GLControlMouseDown(Qt::RightButton, 10, 10);
+  tick(6);
+  EXPECT_EQ(v.rotator().committed(), m);
+  v.GLControlMouseUp(Qt::RightButton);
+  v.hide();
+  tick(8);
+  EXPECT_EQ(v.rotator().committed(), m);
+}
+
+// A request made while the mapping window rebuilds makes the pass run once
+// more; afterwards the mask and the requests are clear.
+TEST_F(Windows3D, NestedRebuildRequestRunsAnotherPass) {
+  TMapping3DForm& m = *mapping;
+  for (unsigned k = 0; k < 128; ++k) drv::param_image[0xA7 + k] = 120;  // +20 % everywhere
+  bool nested = false;
+  view3d_hooks().trip_flags = [&]() -> std::uint8_t {
+    if (!nested) {
+      nested = true;
+      m.broadcast_state().dirty |= TMapping3DForm::rebuild_values;
+      m.update();  // only counts: the running update passes again
+    }
+    return 0;
+  };
+  m.broadcast_state().change_mask = change_bit::image_replaced;
+  m.update();
+  view3d_hooks().trip_flags = nullptr;
+  EXPECT_TRUE(nested);
+  EXPECT_EQ(m.broadcast_state().change_mask, 0u);
+  EXPECT_EQ(m.broadcast_state().dirty, 0u);
+  EXPECT_EQ(m.model().data.enr.z_min, 15);
+  EXPECT_EQ(m.model().data.enr.z_max, 25);
 }
 
 // Without OpenGL every window still opens and says why it draws nothing.
