@@ -253,26 +253,44 @@ void draw_box(const meshplot3d_t& mesh, const TGLFColor& color, float width) {
   glEnd();
 }
 
+namespace {
+// The turns that lay a label of the axis along it.
+void turn_label(int axis) {
+  if (axis == 0) {
+    glRotatef(45, 1, 0, 0);
+  } else if (axis == 1) {
+    glRotatef(90, 0, 0, 1);
+    glRotatef(135, 1, 0, 0);
+  } else {
+    glRotatef(-90, 0, 1, 0);
+    glRotatef(-45, 1, 0, 0);
+  }
+}
+}  // namespace
+
 void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColor& frame, const TGLFColor& text,
                  TGLControl* control) {
   if (!(a.step > 0) || !std::isfinite(a.start) || !std::isfinite(a.end)) return;
   // The value is accumulated in single precision, as the plots' labels always were.
   const float step = static_cast<float>(a.step);
+  // Whether the labels of this axis face away from the viewer; the same for
+  // all of them, as only the view's rotation and the axis' own turns count.
+  bool flipped = false;
+  {
+    glPushMatrix();
+    turn_label(a.axis);
+    GLfloat mv[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    flipped = mv[10] < 0;
+    glPopMatrix();
+  }
   int guard = 0;
   for (float v = static_cast<float>(a.start); v <= a.end && guard < 200; v += step, ++guard) {
     glfpoint3d_t p = mesh.data_min();
     p[a.axis] = v;
     glPushMatrix();
     translate_to(mesh, p);
-    if (a.axis == 0) {
-      glRotatef(45, 1, 0, 0);
-    } else if (a.axis == 1) {
-      glRotatef(90, 0, 0, 1);
-      glRotatef(135, 1, 0, 0);
-    } else {
-      glRotatef(-90, 0, 1, 0);
-      glRotatef(-45, 1, 0, 0);
-    }
+    turn_label(a.axis);
     glColor4fv(frame.data());
     glBegin(GL_LINES);
     glVertex3f(0, 0, 0);
@@ -286,9 +304,6 @@ void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColo
     // A label whose face points away from the viewer would read mirrored: it
     // is turned in place to face the viewer, the upright labels of the z
     // axis about their reading line, the others about their upright.
-    GLfloat mv[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
-    const bool flipped = mv[10] < 0;
     if (flipped) {
       glTranslatef(e.x() * 0.5f, e.y() * 0.5f, -e.z() * 0.5f);
       if (a.axis == 2)
