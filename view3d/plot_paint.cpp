@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "link/map_axes.h"
 #include "link/numeric.h"
@@ -79,17 +80,50 @@ void translate_to(const meshplot3d_t& m, const glfpoint3d_t& data) {
   glTranslatef(w.x(), w.y(), w.z());
 }
 
+// Vertices (and colours) gathered for one draw: OpenGL 1.1's vertex arrays
+// hand a whole surface over in one call instead of a call per vertex.
+struct vertex_batch_t {
+  std::vector<float> pos, col;
+  void clear() {
+    pos.clear();
+    col.clear();
+  }
+  void add(const glfpoint3d_t& p, const float* c) {
+    pos.insert(pos.end(), p.item, p.item + 3);
+    if (c) col.insert(col.end(), c, c + 3);
+  }
+  // Without colours the vertices take the current colour; with them the
+  // current colour is left undefined, and callers set one before drawing more.
+  void draw(GLenum mode) const {
+    if (pos.empty()) return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, pos.data());
+    const bool coloured = col.size() == pos.size();
+    if (coloured) {
+      glEnableClientState(GL_COLOR_ARRAY);
+      glColorPointer(3, GL_FLOAT, 0, col.data());
+    }
+    glDrawArrays(mode, 0, static_cast<GLsizei>(pos.size() / 3));
+    if (coloured) glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+  }
+};
+
+vertex_batch_t& batch() {
+  static vertex_batch_t b;
+  b.clear();
+  return b;
+}
+
 // The learned-value surfaces' line pattern: every pressure line of the
 // block along rpm, then every rpm line along pressure. Legacy line strips
 // have no joins, so the strips go to OpenGL as one batch of segments.
+// `colour` gives a node's colour, or null for the current one.
 template <class Colour>
 void line_pattern(const vgrid_t& g, const std::array<std::uint32_t, 14>& pl, const std::array<std::uint32_t, 9>& rl,
                   point2d_t<unsigned long> lo, point2d_t<unsigned long> hi, Colour&& colour) {
-  const auto node = [&](unsigned xi, unsigned yi) {
-    colour(xi, yi);
-    vertex(g[xi][yi]);
-  };
-  glBegin(GL_LINES);
+  vertex_batch_t& b = batch();
+  const auto node = [&](unsigned xi, unsigned yi) { b.add(g[xi][yi], colour(xi, yi)); };
   for (unsigned long j = lo.x(); j <= hi.x(); ++j)
     for (unsigned yi = rl[lo.y()]; yi < rl[hi.y()]; ++yi) {
       node(pl[j], yi);
@@ -100,19 +134,25 @@ void line_pattern(const vgrid_t& g, const std::array<std::uint32_t, 14>& pl, con
       node(xi, rl[j]);
       node(xi + 1, rl[j]);
     }
-  glEnd();
+  b.draw(GL_LINES);
 }
 
 // The filled surface between columns x0..x1 and rows y0..y1: the quad
-// strips along y of every column, as one batch of quads; each vertex gets
-// its colour first.
+// strips along y of every column, as one batch of quads, each node in its
+// colour (worked out once per node).
 template <class Colour>
 void quad_strips(const vgrid_t& g, unsigned x0, unsigned x1, unsigned y0, unsigned y1, Colour&& colour) {
-  const auto node = [&](unsigned xi, unsigned yi) {
-    colour(xi, yi);
-    vertex(g[xi][yi]);
-  };
-  glBegin(GL_QUADS);
+  if (x1 <= x0 || y1 <= y0) return;
+  const unsigned ny = y1 - y0 + 1;
+  static std::vector<std::array<float, 3>> colours;
+  colours.resize(static_cast<std::size_t>(x1 - x0 + 1) * ny);
+  for (unsigned xi = x0; xi <= x1; ++xi)
+    for (unsigned yi = y0; yi <= y1; ++yi) {
+      const float* c = colour(xi, yi);
+      colours[(xi - x0) * ny + (yi - y0)] = {c[0], c[1], c[2]};
+    }
+  vertex_batch_t& b = batch();
+  const auto node = [&](unsigned xi, unsigned yi) { b.add(g[xi][yi], colours[(xi - x0) * ny + (yi - y0)].data()); };
   for (unsigned xi = x0; xi < x1; ++xi)
     for (unsigned yi = y0; yi < y1; ++yi) {
       node(xi, yi);
@@ -120,7 +160,7 @@ void quad_strips(const vgrid_t& g, unsigned x0, unsigned x1, unsigned y0, unsign
       node(xi + 1, yi + 1);
       node(xi, yi + 1);
     }
-  glEnd();
+  b.draw(GL_QUADS);
 }
 
 void floor_lines(const meshplot3d_t& m, long double step, float z) {
@@ -139,27 +179,24 @@ void floor_lines(const meshplot3d_t& m, long double step, float z) {
   glEnd();
 }
 
-// An axis-aligned cube of the given edge around c: filled as two triangle
-// fans, else its 12 edges. The corners are placed around c directly, so that
-// a row of cubes needs no matrix change between them.
-void draw_cube(const glfpoint3d_t& c, bool filled, float edge) {
+// An axis-aligned cube of the given edge around c into a batch: filled as
+// the triangles of its two fans (around opposite corners), else its 12 edges.
+void add_cube(vertex_batch_t& b, const glfpoint3d_t& c, bool filled, float edge) {
   const float h = edge / 2;
-  const auto v = [&](float x, float y, float z) { glVertex3f(c.x() + x, c.y() + y, c.z() + z); };
+  const auto v = [&](float x, float y, float z) { b.add(glfpoint3d_t(c.x() + x, c.y() + y, c.z() + z), nullptr); };
   if (filled) {
-    glBegin(GL_TRIANGLE_FAN);
-    v(-h, -h, -h);
-    const float a[][3] = {{-h, -h, h}, {h, -h, h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h}, {-h, h, h}, {-h, -h, h}};
-    for (const auto& p : a) v(p[0], p[1], p[2]);
-    glEnd();
-    glBegin(GL_TRIANGLE_FAN);
-    v(h, h, h);
-    const float b[][3] = {{h, h, -h}, {-h, h, -h}, {-h, h, h}, {-h, -h, h}, {h, -h, h}, {h, -h, -h}, {h, h, -h}};
-    for (const auto& p : b) v(p[0], p[1], p[2]);
-    glEnd();
+    const float fans[2][8][3] = {
+        {{-h, -h, -h}, {-h, -h, h}, {h, -h, h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h}, {-h, h, h}, {-h, -h, h}},
+        {{h, h, h}, {h, h, -h}, {-h, h, -h}, {-h, h, h}, {-h, -h, h}, {h, -h, h}, {h, -h, -h}, {h, h, -h}}};
+    for (const auto& f : fans)
+      for (int k = 1; k < 7; ++k) {
+        v(f[0][0], f[0][1], f[0][2]);
+        v(f[k][0], f[k][1], f[k][2]);
+        v(f[k + 1][0], f[k + 1][1], f[k + 1][2]);
+      }
     return;
   }
   const float corners[][2] = {{-h, -h}, {-h, h}, {h, h}, {h, -h}};
-  glBegin(GL_LINES);
   for (float z : {-h, h})
     for (int k = 0; k < 4; ++k) {
       v(corners[k][0], corners[k][1], z);
@@ -169,29 +206,24 @@ void draw_cube(const glfpoint3d_t& c, bool filled, float edge) {
     v(p[0], p[1], -h);
     v(p[0], p[1], h);
   }
-  glEnd();
 }
 
 // A sphere of 4 slices and 2 stacks as GLU makes it: a double pyramid with
-// its tips on the z axis; filled, or as its 12 edges (its silhouette).
-// Placed around c directly, so that many need no matrix change.
-void draw_double_pyramid(const glfpoint3d_t& c, float r, bool filled) {
+// its tips on the z axis; filled (triangles), or its 12 edges (its silhouette).
+void add_double_pyramid(vertex_batch_t& b, const glfpoint3d_t& c, float r, bool filled) {
   const float ring[4][2] = {{0, r}, {r, 0}, {0, -r}, {-r, 0}};
-  const auto v = [&](float x, float y, float z) { glVertex3f(c.x() + x, c.y() + y, c.z() + z); };
+  const auto v = [&](float x, float y, float z) { b.add(glfpoint3d_t(c.x() + x, c.y() + y, c.z() + z), nullptr); };
   if (filled) {
-    glBegin(GL_TRIANGLES);
     for (int tip : {1, -1})
       for (int k = 0; k < 4; ++k) {
         const auto& a = ring[tip > 0 ? k : (k + 1) % 4];
-        const auto& b = ring[tip > 0 ? (k + 1) % 4 : k];
+        const auto& e = ring[tip > 0 ? (k + 1) % 4 : k];
         v(0, 0, tip * r);
         v(a[0], a[1], 0);
-        v(b[0], b[1], 0);
+        v(e[0], e[1], 0);
       }
-    glEnd();
     return;
   }
-  glBegin(GL_LINES);
   for (int k = 0; k < 4; ++k) {
     v(ring[k][0], ring[k][1], 0);
     v(ring[(k + 1) % 4][0], ring[(k + 1) % 4][1], 0);
@@ -200,7 +232,6 @@ void draw_double_pyramid(const glfpoint3d_t& c, float r, bool filled) {
       v(ring[k][0], ring[k][1], 0);
     }
   }
-  glEnd();
 }
 
 // The three axes of the learned-value plots.
@@ -349,24 +380,31 @@ void paint_pg_plot(mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) 
     glLineWidth(k ? w.gas : w.petrol);
     glcolormap_t& ramp = k ? c.gas_ramp : c.petrol_ramp;
     line_pattern(g.vertices(k), d.pressure_lines[t], d.rpm_lines, d.block_lo[k], d.block_hi[k],
-                 [&](unsigned xi, unsigned yi) { glColor3fv(ramp.color_of(g.z_value(k, xi, yi)).data()); });
+                 [&](unsigned xi, unsigned yi) { return ramp.color_of(g.z_value(k, xi, yi)).data(); });
   }
 
   glDepthMask(GL_FALSE);
   const unsigned k = gas_mode ? 1 : 0;
   const interp_weightp_3d_t& pts = d.samples[k];
-  for (unsigned i = 0; i < pts.count(); ++i) {
-    const auto& p = pts.item(i);
-    const glfpoint3d_t at = g.to_world(glfpoint3d_t(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())));
-    if (k == 0) {
-      glColor4fv(c.petrol_point_color.data());
-      draw_cube(at, true, 0.02f);
-      glColor4fv(c.petrol_edge_color.data());
-      draw_cube(at, false, 0.02f);
-    } else {
+  if (k == 0) {
+    // Every cube at once: the filled ones, then their edges.
+    for (bool filled : {true, false}) {
+      vertex_batch_t& b = batch();
+      for (unsigned i = 0; i < pts.count(); ++i) {
+        const auto& p = pts.item(i);
+        add_cube(b, g.to_world(glfpoint3d_t(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z()))),
+                 filled, 0.02f);
+      }
+      glColor4fv((filled ? c.petrol_point_color : c.petrol_edge_color).data());
+      b.draw(filled ? GL_TRIANGLES : GL_LINES);
+    }
+  } else {
+    glColor4fv(c.gas_point_color.data());
+    for (unsigned i = 0; i < pts.count(); ++i) {
+      const auto& p = pts.item(i);
+      const glfpoint3d_t at = g.to_world(glfpoint3d_t(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())));
       glPushMatrix();
       glTranslatef(at.x(), at.y(), at.z());
-      glColor4fv(c.gas_point_color.data());
       gluSphere(v.objects->fill, 0.01732, 15, 15);
       glPopMatrix();
     }
@@ -414,22 +452,26 @@ void paint_diff_plot(mapping3d_model_t& model, const gl_view_t& v) {
 
   glLineWidth(w.diff_grid);
   glColor3fv(c.diff_grid_color.data());
-  for (unsigned s = 1; s <= 2; ++s) line_pattern(n.vertices(s), pl, rl, d.block_lo, d.block_hi, [](unsigned, unsigned) {});
+  for (unsigned s = 1; s <= 2; ++s)
+    line_pattern(n.vertices(s), pl, rl, d.block_lo, d.block_hi, [](unsigned, unsigned) -> const float* { return nullptr; });
 
   if (d.block_lo.x() <= d.block_hi.x() && d.block_lo.y() <= d.block_hi.y()) {
     const vgrid_t& g = n.vertices(0);
     quad_strips(g, pl[d.block_lo.x()], pl[d.block_hi.x()], rl[d.block_lo.y()], rl[d.block_hi.y()],
-                [&](unsigned xi, unsigned yi) { glColor3fv(c.diff_ramp.color_of(n.z_value(0, xi, yi)).data()); });
+                [&](unsigned xi, unsigned yi) { return c.diff_ramp.color_of(n.z_value(0, xi, yi)).data(); });
   }
 
   glDepthMask(GL_FALSE);
-  for (unsigned i = 0; i < d.samples.count(); ++i) {
-    const auto& p = d.samples.item(i);
-    const glfpoint3d_t at = n.to_world(glfpoint3d_t(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())));
-    glColor4fv(c.diff_point_color.data());
-    draw_double_pyramid(at, 0.01732f, true);
-    glColor4fv(c.diff_edge_color.data());
-    draw_double_pyramid(at, 0.01832f, false);
+  for (bool filled : {true, false}) {
+    vertex_batch_t& b = batch();
+    for (unsigned i = 0; i < d.samples.count(); ++i) {
+      const auto& p = d.samples.item(i);
+      add_double_pyramid(
+          b, n.to_world(glfpoint3d_t(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z()))),
+          filled ? 0.01732f : 0.01832f, filled);
+    }
+    glColor4fv((filled ? c.diff_point_color : c.diff_edge_color).data());
+    b.draw(filled ? GL_TRIANGLES : GL_LINES);
   }
 
   draw_box(n, c.frame_color, w.frame);
@@ -512,7 +554,7 @@ void paint_enr_plot(mapping3d_model_t& model, const gl_view_t& v) {
   }
 
   quad_strips(m.vertices(0), 0, 32, 0, 16,
-              [&](unsigned i, unsigned j) { glColor3fv(c.enr_ramp.color_of(m.z_value(0, i, j)).data()); });
+              [&](unsigned i, unsigned j) { return c.enr_ramp.color_of(m.z_value(0, i, j)).data(); });
 
   glDepthMask(GL_FALSE);
   draw_box(m, c.frame_color, w.frame);
