@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include <memory>
+#include <optional>
 
 #include "app/part_contract.h"
 #include "link/curve_maps.h"
@@ -328,6 +329,37 @@ TEST_F(Windows3D, NestedRebuildRequestRunsAnotherPass) {
   EXPECT_EQ(m.broadcast_state().dirty, 0u);
   EXPECT_EQ(m.model().data.enr.z_min, 15);
   EXPECT_EQ(m.model().data.enr.z_max, 25);
+}
+
+// The mapping page's grid selection reaches the correction plot clamped to
+// the map: header cells count as cell 1, a last column left of the first
+// gives the first.
+TEST_F(Windows3D, SelectionFromTheMappingPage) {
+  TMapping3DForm& m = *mapping;
+  std::optional<std::array<int, 4>> grid;
+  view3d_hooks().mapping_selection = [&] { return grid; };
+  struct case_t {
+    std::array<int, 4> rect;  // left, top, right, bottom
+    std::array<std::uint32_t, 4> want;  // first column, first row, last column, last row
+  };
+  const case_t cases[] = {
+      {{2, 3, 4, 5}, {2, 3, 4, 5}},
+      {{0, 0, 0, 0}, {1, 1, 1, 1}},
+      {{5, 7, 3, 2}, {5, 7, 5, 7}},
+      {{9, 20, 12, 40}, {8, 16, 8, 16}},
+  };
+  TMap3DForm& v0 = *views[0];
+  show(&v0);  // the correction view alone keeps the selection current
+  for (const case_t& c : cases) {
+    grid = c.rect;
+    m.broadcast_state().tick_status = {0, tick_bit::timer, 1, 0};
+    m.tick();
+    EXPECT_EQ(m.model().data.enr.selection, c.want) << c.rect[0] << "," << c.rect[1];
+  }
+  grid.reset();  // no grid: the selection stays
+  m.tick();
+  EXPECT_EQ(m.model().data.enr.selection, cases[3].want);
+  view3d_hooks().mapping_selection = nullptr;
 }
 
 // Without OpenGL every window still opens and says why it draws nothing.
