@@ -203,6 +203,8 @@ class TMainForm : public QMainWindow {
   void MenuItemAll3DClick();
   void MenuItemMPG3DClick();
   void MenuItemDiff3DClick();
+  // The OBD sheet's "Show 3D map" button (wired with the diagnostic page).
+  void ButtonObdCorr3DClick();
 
   // Left bar and welcome page.
   void SpeedButtonClick(int row);

@@ -253,3 +253,4 @@ void TMainForm::MenuItemShowClick() { bring_up(Map3DForm.at(0)); }
 void TMainForm::MenuItemAll3DClick() { bring_up(Mapping3DForm); }
 void TMainForm::MenuItemMPG3DClick() { bring_up(Map3DForm.at(1)); }
 void TMainForm::MenuItemDiff3DClick() { bring_up(Map3DForm.at(2)); }
+void TMainForm::ButtonObdCorr3DClick() { bring_up(OBDMap3DForm); }

@@ -13,6 +13,7 @@
 #include "readings/params_page.h"
 #include "app/shell_link.h"
 #include "app/sub_forms.h"
+#include "view3d/view3d_hooks.h"
 #include "app/texts.h"
 #include "lang/languages.h"
 #include "lang/localization.h"
@@ -102,6 +103,8 @@ void TMainForm::create_subforms() {
     m.map3d_forms.push_back(w);
   }
   OBDMap3DForm = new TOBDMap3DForm(this);
+  view3d_hooks().trip_flags = [this] { return priv->trip_flags; };
+  view3d_hooks().run_command = [this](const std::function<void()>& command) { guarded(command); };
 
   struct binding_t {
     const char* control;

@@ -1,9 +1,6 @@
 #include "app/sub_forms.h"
 
 std::vector<TMap2DForm*> Map2DForm;
-TMapping3DForm* Mapping3DForm = nullptr;
-std::vector<TMap3DForm*> Map3DForm;
-TOBDMap3DForm* OBDMap3DForm = nullptr;
 
 sub_form_t::sub_form_t(QWidget* owner, const char* object_name, std::uint32_t lost_bits,
                        std::uint32_t new_bits, bool reloads_image, bool applies_texts)
@@ -33,21 +30,3 @@ void sub_form_t::update() {
 }
 
 void sub_form_t::tick() {}
-
-TMapping3DForm::TMapping3DForm(QWidget* owner)
-    : sub_form_t(owner, "Mapping3DForm", change_bit::source_lost, change_bit::source_new, true,
-                 true) {
-  setWindowTitle("3D");
-}
-
-TMap3DForm::TMap3DForm(QWidget* owner, int view)
-    : sub_form_t(owner, "Map3DForm", 0, 0, false, false), view_(view) {
-  setObjectName(QString("Map3DForm%1").arg(view));
-  setWindowTitle(QString("3D %1").arg(view));
-}
-
-TOBDMap3DForm::TOBDMap3DForm(QWidget* owner)
-    : sub_form_t(owner, "OBDMap3DForm", change_bit::source_lost, change_bit::source_new, true,
-                 true) {
-  setWindowTitle("OBD 3D");
-}

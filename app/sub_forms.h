@@ -1,8 +1,8 @@
 // The map windows of the main window: 15 curve windows (readings/map2d_form.h),
 // the mapping 3D window, three 3D views and the OBD 3D window. Each exists
 // from start-up to the end of the run, hidden until the user opens it, and
-// takes part in both broadcasts of the main window. The 3D ones hold only
-// that contract here; their views come with the 3D-view work.
+// takes part in both broadcasts of the main window. The 3D windows live in
+// view3d/ (Mapping3DForm, Map3DForm and OBDMap3DForm are declared there).
 #pragma once
 
 #include <QDialog>
@@ -11,6 +11,9 @@
 
 #include "app/part_contract.h"
 #include "readings/map2d_form.h"
+#include "view3d/map3d_form.h"
+#include "view3d/mapping3d_form.h"
+#include "view3d/obd_map3d_form.h"
 
 // A window that follows the data parts' convention: a lost (0, 1, 12) or new
 // (2, 13) data source ends in a reload of everything bound to the parameter
@@ -44,31 +47,5 @@ class sub_form_t : public QDialog, public broadcast_window_t {
   unsigned text_passes_ = 0;
 };
 
-class TMapping3DForm : public sub_form_t {
-  Q_OBJECT
- public:
-  explicit TMapping3DForm(QWidget* owner);
-};
-
-// View 0 the correction map, 1 learned petrol and gas values, 2 their difference.
-class TMap3DForm : public sub_form_t {
-  Q_OBJECT
- public:
-  TMap3DForm(QWidget* owner, int view);
-  int view() const { return view_; }
-
- private:
-  int view_;
-};
-
-class TOBDMap3DForm : public sub_form_t {
-  Q_OBJECT
- public:
-  explicit TOBDMap3DForm(QWidget* owner);
-};
-
 // Program-wide holders, filled by the main window's start-up.
 extern std::vector<TMap2DForm*> Map2DForm;
-extern TMapping3DForm* Mapping3DForm;
-extern std::vector<TMap3DForm*> Map3DForm;
-extern TOBDMap3DForm* OBDMap3DForm;

@@ -1,0 +1,115 @@
+// The 3D windows of the main window against the controller simulator: the
+// menu items open them, they rebuild on the change broadcast, follow the
+// live operating point and the learned grids, and the buttons clear the
+// learned grids on the controller.
+#include <QCheckBox>
+#include <QPushButton>
+
+#include "app/auto_detect_form.h"
+#include "app/program.h"
+#include "link/blocks.h"
+#include "link/learned.h"
+#include "link/param_image.h"
+#include "link/readings.h"
+#include "tests/app/main_window_fixture.h"
+#include "view3d/gl_control.h"
+
+using namespace main_window_test;
+
+namespace {
+
+// A learned hill on both fuels over most of the grid.
+void learn_grids() {
+  for (unsigned i = 0; i < 128; ++i) {
+    const unsigned row = i / 8, col = i % 8;
+    const bool learned = row >= 1 && row <= 11 && col <= 6;
+    drv::mapping_grid[i] = learned ? static_cast<std::uint8_t>(25 + row * 5 + col * 3) : 0;
+    drv::mapping_grid[128 + i] = learned ? static_cast<std::uint8_t>(23 + row * 5 + col * 2) : 0;
+  }
+}
+
+int coloured_pixels(const QImage& img) {
+  int n = 0;
+  for (int y = 0; y < img.height(); y += 2)
+    for (int x = 0; x < img.width(); x += 2) {
+      const QRgb p = img.pixel(x, y);
+      if (std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 90) ++n;
+    }
+  return n;
+}
+
+TEST_F(MainWindow, Map3DWindowsFollowTheController) {
+  start_sim();
+  // A controller set up as delivered, with a correction map that rises with
+  // rpm and falls with injection time, and one cell outside -40..80.
+  drv::load_defaults(1);
+  ecu_sim::param_image image{};
+  std::copy(drv::param_image.begin(), drv::param_image.end(), image.begin());
+  for (unsigned r = 1; r <= 16; ++r)
+    for (unsigned c = 1; c <= 8; ++c) image[0xA7 + (r - 1) * 8 + (c - 1)] = static_cast<std::uint8_t>(100 + 4 * c - r);
+  image[0xA7 + 127] = 250;
+  sim->set_image(image);
+  ecu_sim::readings_block live{};
+  ecu_sim::put_word(live.data(), ecu_sim::field::fuel_state, 1u << 7);
+  ecu_sim::put_word(live.data(), ecu_sim::field::manifold_pressure, 640);
+  sim->set_readings(live);
+  TMainForm& w = open_window();
+  // Unconnected the plots were built from the defaults by the first broadcast.
+  EXPECT_EQ(Mapping3DForm->model().data.enr.live_cell.x(), 1u);
+  connect_with_f10();
+  ASSERT_TRUE(drv::is_online());
+
+  w.MenuItemAll3D->trigger();
+  w.MenuItemShow->trigger();
+  w.MenuItemMPG3D->trigger();
+  w.MenuItemDiff3D->trigger();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Mapping3DForm));
+  for (TMap3DForm* v : Map3DForm) EXPECT_TRUE(v->isVisible());
+  w.ButtonObdCorr3DClick();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(OBDMap3DForm));
+
+  // One correction byte lies outside -40..80; the z range stays within it.
+  const auto& enr = Mapping3DForm->model().data.enr;
+  EXPECT_EQ(enr.z_min, 4 * 1 - 16 - 5);
+  EXPECT_EQ(enr.z_max, 80);
+
+  learn_grids();
+  const std::uint32_t from = w.priv->tick_status.poll_count;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.priv->tick_status.poll_count >= from + 14; }, 60000));
+  const auto& pg = Mapping3DForm->model().data.pg;
+  EXPECT_NEAR(pg.live_point.x(), 0.64f, 1e-6);
+  EXPECT_GE(pg.samples[0].count(), 70u);
+  EXPECT_GE(Mapping3DForm->model().data.diff.samples.count(), 70u);
+  EXPECT_LE(pg.block_lo[0].x(), pg.block_hi[0].x());  // resampled on a twelfth poll
+
+  if (TGLControl::opengl_available()) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Mapping3DForm->GLControlEnr->GLInitSuccess(); }, 20000));
+    EXPECT_GT(coloured_pixels(Mapping3DForm->GLControlEnr->grabFramebuffer()), 1000);
+    EXPECT_GT(coloured_pixels(Map3DForm[1]->GLControl->grabFramebuffer()), 200);
+  }
+  EXPECT_TRUE(Mapping3DForm->grab().save(TALVOR_SCREENSHOT_DIR "/mapping3d_with_simulator.png"));
+
+  // Rotate turns the plots on even ticks.
+  const matrix4d_t before = Mapping3DForm->priv.rotators[1].committed();
+  Mapping3DForm->CheckBoxRotate->setChecked(true);
+  wait_poll_ticks(w, 2);
+  EXPECT_NE(Mapping3DForm->priv.rotators[1].committed(), before);
+  Mapping3DForm->CheckBoxRotate->setChecked(false);
+
+  // The gas button clears the controller's learned gas grid.
+  Mapping3DForm->ButtonResetGaz->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sim->stats().clear_gas_grid == 1; }, 20000));
+  for (unsigned i = 0; i < 128; ++i) EXPECT_FALSE(drv::has_grid_sample(i, false)) << i;
+  wait_poll_ticks(w, 2);
+  EXPECT_EQ(pg.samples[1].count(), 0u);
+  EXPECT_EQ(sim->stats().clear_petrol_grid, 0u);
+
+  // Going unconnected resets the live state.
+  w.MenuDisconnect->trigger();
+  EXPECT_EQ(pg.samples[0].count(), 0u);
+  EXPECT_EQ(pg.live_point.x(), 0.f);
+  Mapping3DForm->ButtonResetBenz->click();  // offline: nothing is sent
+  EXPECT_EQ(sim->stats().clear_petrol_grid, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+#include "view3d/gl_control.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+int forced_available = -1;
+
+// Triangles of one glyph's front face, from the GLU tessellator.
+struct tess_out_t {
+  std::vector<std::array<double, 3>> triangles;
+  std::deque<std::array<double, 3>> made;  // vertices the tessellator combined
+};
+
+void tess_vertex(void* v, void* user) {
+  static_cast<tess_out_t*>(user)->triangles.push_back(*static_cast<std::array<double, 3>*>(v));
+}
+void tess_begin(GLenum, void*) {}
+void tess_end(void*) {}
+// Present so that the tessellator hands out independent triangles only.
+void tess_edge(GLboolean, void*) {}
+void tess_combine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* user) {
+  auto* t = static_cast<tess_out_t*>(user);
+  t->made.push_back({coords[0], coords[1], coords[2]});
+  *out = &t->made.back();
+}
+
+}  // namespace
+
+bool TGLControl::opengl_available() {
+  if (forced_available >= 0) return forced_available != 0;
+  static const bool available = [] {
+    // Qt's off-screen platform composes no OpenGL widgets into its windows.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return false;
+    QOpenGLContext ctx;
+    if (!ctx.create()) return false;
+    QOffscreenSurface surface;
+    surface.setFormat(ctx.format());
+    surface.create();
+    if (!surface.isValid() || !ctx.makeCurrent(&surface)) return false;
+    const bool ok = glGetString(GL_VERSION) != nullptr;
+    ctx.doneCurrent();
+    return ok;
+  }();
+  return available;
+}
+
+void TGLControl::force_opengl_available(int state) { forced_available = state; }
+
+TGLControl::TGLControl(QWidget* parent, const QString& name) : QOpenGLWidget(parent) {
+  setObjectName(name);
+  QSurfaceFormat f = format();
+  f.setRenderableType(QSurfaceFormat::OpenGL);
+  f.setProfile(QSurfaceFormat::CompatibilityProfile);
+  f.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+  f.setDepthBufferSize(24);
+  setFormat(f);
+  setFocusPolicy(Qt::StrongFocus);  // TabStop
+}
+
+TGLControl::~TGLControl() {
+  // The lists and what the window made in OnInitGL belong to this context:
+  // they are released with it current, before the base class drops it.
+  if (context()) disconnect(context(), nullptr, this, nullptr);
+  if (gl_init_ok_ && context()) {
+    makeCurrent();
+    release_gl();
+    doneCurrent();
+  }
+}
+
+void TGLControl::detach() {
+  if (gl_init_ok_ && context()) {
+    makeCurrent();
+    release_gl();
+    doneCurrent();
+  }
+  OnInitGL = nullptr;
+  OnSetProjection = nullptr;
+  OnPaint = nullptr;
+  OnPaintGDI = nullptr;
+  OnDoneGL = nullptr;
+  OnMouseDown = OnMouseMove = OnMouseUp = nullptr;
+  OnMouseWheel = nullptr;
+}
+
+void TGLControl::release_gl() {
+  if (!gl_init_ok_) return;
+  if (OnDoneGL) OnDoneGL(this);
+  if (list_base_) glDeleteLists(list_base_, 256);
+  list_base_ = 0;
+  gl_init_ok_ = false;
+}
+
+void TGLControl::context_going() {
+  makeCurrent();
+  release_gl();
+  doneCurrent();
+}
+
+void TGLControl::initializeGL() {
+  gl_init_ok_ = false;
+  if (!context() || !context()->isValid() || glGetString(GL_VERSION) == nullptr) return;
+  // A context replaced (the control moved to another window) takes its lists along.
+  connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TGLControl::context_going, Qt::UniqueConnection);
+  if (OnInitGL) OnInitGL(this);
+  list_base_ = glGenLists(256);
+  gl_init_ok_ = list_base_ != 0;
+  if (gl_init_ok_) build_glyph_lists();
+}
+
+void TGLControl::build_glyph_lists() {
+  QElapsedTimer timer;
+  timer.start();
+  metrics_ = {};
+  GLUtesselator* tess = gluNewTess();
+  gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(tess_begin));
+  gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(tess_vertex));
+  gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(tess_end));
+  gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<_GLUfuncptr>(tess_edge));
+  gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(tess_combine));
+  gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+  gluTessNormal(tess, 0, 0, 1);
+  constexpr double depth = 0.01;
+  for (unsigned c = 0; c < glyph_count; ++c) {
+    const glyph_outline_t g = glyph_outline(font(), c, 0.01);
+    metrics_[c] = g.metrics;
+    tess_out_t out;
+    std::vector<std::vector<std::array<double, 3>>> contours;
+    for (const auto& poly : g.contours) {
+      std::vector<std::array<double, 3>> c3;
+      for (const auto& p : poly) c3.push_back({p[0], p[1], 0});
+      contours.push_back(std::move(c3));
+    }
+    if (!contours.empty()) {
+      gluTessBeginPolygon(tess, &out);
+      for (auto& contour : contours) {
+        gluTessBeginContour(tess);
+        for (auto& v : contour) gluTessVertex(tess, v.data(), v.data());
+        gluTessEndContour(tess);
+      }
+      gluTessEndPolygon(tess);
+    }
+    glNewList(list_base_ + c, GL_COMPILE);
+    if (!out.triangles.empty()) {
+      glBegin(GL_TRIANGLES);
+      glNormal3f(0, 0, 1);
+      for (const auto& v : out.triangles) glVertex3d(v[0], v[1], 0);
+      glNormal3f(0, 0, -1);
+      for (std::size_t k = out.triangles.size(); k-- > 0;) glVertex3d(out.triangles[k][0], out.triangles[k][1], -depth);
+      glEnd();
+      // The side walls of every contour in one batch.
+      glBegin(GL_QUADS);
+      for (const auto& contour : contours)
+        for (std::size_t k = 0; k < contour.size(); ++k) {
+          const auto& a = contour[k];
+          const auto& b = contour[(k + 1) % contour.size()];
+          glVertex3d(a[0], a[1], 0);
+          glVertex3d(a[0], a[1], -depth);
+          glVertex3d(b[0], b[1], -depth);
+          glVertex3d(b[0], b[1], 0);
+        }
+      glEnd();
+    }
+    glTranslatef(g.metrics.cell_inc_x, g.metrics.cell_inc_y, 0);
+    glEndList();
+  }
+  glNewList(list_base_ + 255, GL_COMPILE);
+  glEndList();
+  gluDeleteTess(tess);
+  glyph_build_ms_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+void TGLControl::rebuild_glyphs() {
+  if (!gl_init_ok_) return;
+  makeCurrent();
+  build_glyph_lists();
+  doneCurrent();
+}
+
+void TGLControl::changeEvent(QEvent* e) {
+  QOpenGLWidget::changeEvent(e);
+  // A new font rebuilds the lists; it does not repaint by itself.
+  if (e->type() == QEvent::FontChange && gl_init_ok_) rebuild_glyphs();
+}
+
+void TGLControl::resizeGL(int w, int h) {
+  if (!gl_init_ok_) return;
+  const float width = static_cast<float>(w);
+  const float height = static_cast<float>(h == 0 ? 1 : h);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  if (OnSetProjection) OnSetProjection(this, width, height);
+}
+
+void TGLControl::paintGL() {
+  if (!gl_init_ok_) return;
+  const qreal dpr = devicePixelRatioF();
+  glViewport(0, 0, static_cast<GLsizei>(width() * dpr), static_cast<GLsizei>(std::max(1, height()) * dpr));
+  glClearColor(static_cast<float>(Color.redF()), static_cast<float>(Color.greenF()),
+               static_cast<float>(Color.blueF()), 1.f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  // The frame is composed into the window as an image: its alpha stays 1, so
+  // that translucent markers blend into the scene and not into the window.
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  if (OnPaint) OnPaint(this);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glFlush();
+  if (OnPaintGDI) OnPaintGDI(this);
+}
+
+bool TGLControl::render_frame() {
+  if (!gl_init_ok_ || !isValid()) return false;
+  makeCurrent();
+  paintGL();
+  glFinish();
+  doneCurrent();
+  return true;
+}
+
+TGLFColor TGLControl::GetCurrColor() const {
+  TGLFColor c(0u, 255);
+  glGetFloatv(GL_CURRENT_COLOR, c.data());
+  return c;
+}
+
+glfpoint3d_t TGLControl::TextExtent(const std::string& text) const {
+  const auto e = text_extent(metrics_, to_glyph_codes(text));
+  return glfpoint3d_t(e[0], e[1], e[2]);
+}
+
+void TGLControl::TextOutA(const std::string& text) const {
+  if (text.empty() || !list_base_) return;
+  const std::string codes = to_glyph_codes(text);
+  glPushAttrib(GL_LIST_BIT);
+  glListBase(list_base_);
+  glCallLists(static_cast<GLsizei>(codes.size()), GL_UNSIGNED_BYTE, codes.data());
+  glPopAttrib();
+}
+
+void TGLControl::mousePressEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  if (OnMouseDown) OnMouseDown(this, e->button(), p.x(), p.y());
+}
+
+void TGLControl::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  if (OnMouseMove) OnMouseMove(this, Qt::NoButton, p.x(), p.y());
+}
+
+void TGLControl::wheelEvent(QWheelEvent* e) {
+  if (!OnMouseWheel) {
+    e->ignore();
+    return;
+  }
+  OnMouseWheel(this, e->angleDelta().y(), e->globalPosition().toPoint());
+  e->accept();
+}
+
+void TGLControl::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  if (OnMouseUp) OnMouseUp(this, e->button(), p.x(), p.y());
+}

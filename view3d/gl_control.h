@@ -1,0 +1,90 @@
+// The OpenGL drawing control of the 3D windows: one double-buffered
+// context of legacy OpenGL with GLU, and 255 display lists of outline-font
+// glyphs (extruded 0.01 deep) made from the control's font. The windows hand
+// it their drawing through four events; text in a scene is drawn with
+// TextOutA and measured with TextExtent.
+#pragma once
+
+#include <QColor>
+#include <QOpenGLWidget>
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "view3d/gl_color.h"
+#include "view3d/glyph_outline.h"
+#include "view3d/points.h"
+
+class TGLControl : public QOpenGLWidget {
+  Q_OBJECT
+ public:
+  using notify_t = std::function<void(TGLControl*)>;
+  using projection_t = std::function<void(TGLControl*, float width, float height)>;
+  using mouse_t = std::function<void(TGLControl*, Qt::MouseButton, int x, int y)>;
+
+  explicit TGLControl(QWidget* parent, const QString& name = QString());
+  ~TGLControl() override;
+
+  notify_t OnInitGL;        // once per context, the context current
+  projection_t OnSetProjection;  // after a size change, the projection matrix selected and reset
+  notify_t OnPaint;         // the scene, buffers cleared and the modelview at identity
+  notify_t OnPaintGDI;      // after the scene
+  notify_t OnDoneGL;        // before the context goes, the context current: free what OnInitGL made
+  mouse_t OnMouseDown, OnMouseMove, OnMouseUp;
+  // The wheel over the control: delta (120 a notch) and the cursor's screen position.
+  std::function<void(TGLControl*, int delta, QPoint global)> OnMouseWheel;
+
+  // Background, cleared on every frame.
+  QColor Color = Qt::white;
+
+  bool GLInitSuccess() const { return gl_init_ok_; }
+  // The current OpenGL colour; call with the context current.
+  TGLFColor GetCurrColor() const;
+  // Advance, tallest glyph box and 0.01 depth of a UTF-8 text in em units;
+  // no OpenGL call.
+  glfpoint3d_t TextExtent(const std::string& text) const;
+  // Draws the text along +x from the current origin; call from OnPaint.
+  void TextOutA(const std::string& text) const;
+  const std::array<glyph_metrics_t, 256>& glyph_metrics() const { return metrics_; }
+
+  // Draws one frame now into the control's buffer and waits for it (for
+  // measurements and read-backs). False when OpenGL is not ready.
+  bool render_frame();
+  // Milliseconds the last build of the glyph lists took.
+  double glyph_build_ms() const { return glyph_build_ms_; }
+  // Rebuilds the glyph lists now (the context is made current here).
+  void rebuild_glyphs();
+
+  // Frees the lists and the window's GL objects now, with this context
+  // current, and drops every handler: the window that set them is going
+  // before its child controls are.
+  void detach();
+
+  // Whether this machine gives an OpenGL context at all, probed once.
+  static bool opengl_available();
+  // For tests: pretend OpenGL is missing (true) or present (false); reset with std::nullopt-like -1.
+  static void force_opengl_available(int state);
+
+ protected:
+  void initializeGL() override;
+  void resizeGL(int w, int h) override;
+  void paintGL() override;
+  void changeEvent(QEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+
+ private slots:
+  void context_going();
+
+ private:
+  void build_glyph_lists();
+  void release_gl();
+
+  unsigned list_base_ = 0;
+  std::array<glyph_metrics_t, 256> metrics_{};
+  bool gl_init_ok_ = false;
+  double glyph_build_ms_ = 0;
+};

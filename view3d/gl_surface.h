@@ -1,0 +1,18 @@
+// The drawing area of a 3D window: a TGLControl where this machine gives
+// an OpenGL context, else a plain panel that says why nothing is drawn.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class TGLControl;
+
+// The area named `name` under `parent`; `gl` is the control, or null when
+// OpenGL is missing.
+QWidget* make_gl_surface(QWidget* parent, const QString& name, TGLControl*& gl);
+
+// Asks the control to repaint; nothing for a missing one.
+void invalidate(TGLControl* c);
+
+// The text shown where OpenGL is missing.
+QString no_opengl_text();

@@ -1,0 +1,591 @@
+#include "view3d/plot_paint.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "link/map_axes.h"
+#include "link/numeric.h"
+
+float line_width_for(float k, float lo, float hi, float g) {
+  const long double c = k == 1 ? 0 : k;
+  return static_cast<float>(clamp(k, lo + c * g, hi));
+}
+
+line_widths_t current_line_widths() {
+  GLfloat range[2] = {1, 1}, g = 0;
+  glGetFloatv(GL_LINE_WIDTH_RANGE, range);
+  glGetFloatv(GL_LINE_WIDTH_GRANULARITY, &g);
+  const auto w = [&](float k) { return line_width_for(k, range[0], range[1], g); };
+  line_widths_t l;
+  l.sphere = l.frame = l.enr_grid = l.diff_grid = w(1);
+  l.band = l.petrol = l.gas = l.diff_range = w(3);
+  l.live_cell = w(7);
+  l.selection = w(4);
+  return l;
+}
+
+void gl_view_objects_t::init() {
+  fill = gluNewQuadric();
+  gluQuadricDrawStyle(fill, GLU_FILL);
+  silhouette = gluNewQuadric();
+  gluQuadricDrawStyle(silhouette, GLU_SILHOUETTE);
+  widths = current_line_widths();
+}
+
+void gl_view_objects_t::release() {
+  if (fill) gluDeleteQuadric(fill);
+  if (silhouette) gluDeleteQuadric(silhouette);
+  fill = silhouette = nullptr;
+}
+
+void init_gl_state() {
+  glShadeModel(GL_SMOOTH);
+  glClearDepth(1);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+  glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void set_view_projection(float width, float height) { gluPerspective(45, width / height, 1, 500); }
+
+std::string format_label(long double v, int decimals) {
+  const long double p = decimals ? 10 : 1;
+  long double r = std::round(v * p) / p;  // half away from zero, as the format does
+  if (r == 0) r = 0;                      // no "-0"
+  char buf[32];
+  std::snprintf(buf, sizeof buf, decimals ? "%.1Lf" : "%.0Lf", r);
+  return buf;
+}
+
+long double z_label_step(long double range, long double parts) { return std::max(1.0L, std::ceil(range / parts)); }
+
+namespace {
+
+using vgrid_t = meshplot3d_t::vertex_grid_t;
+
+void vertex(const glfpoint3d_t& p) { glVertex3fv(&p.item[0]); }
+
+void world_vertex(const meshplot3d_t& m, float x, float y, float z) { vertex(m.to_world(glfpoint3d_t(x, y, z))); }
+
+void translate_to(const meshplot3d_t& m, const glfpoint3d_t& data) {
+  const glfpoint3d_t& w = m.to_world(data);
+  glTranslatef(w.x(), w.y(), w.z());
+}
+
+// Vertices (and colours) gathered for one draw: OpenGL 1.1's vertex arrays
+// hand a whole surface over in one call instead of a call per vertex.
+struct vertex_batch_t {
+  std::vector<float> pos, col;
+  void clear() {
+    pos.clear();
+    col.clear();
+  }
+  void add(const glfpoint3d_t& p, const float* c) {
+    pos.insert(pos.end(), p.item, p.item + 3);
+    if (c) col.insert(col.end(), c, c + 3);
+  }
+  // Without colours the vertices take the current colour; with them the
+  // current colour is left undefined, and callers set one before drawing more.
+  void draw(GLenum mode) const {
+    if (pos.empty()) return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, pos.data());
+    const bool coloured = col.size() == pos.size();
+    if (coloured) {
+      glEnableClientState(GL_COLOR_ARRAY);
+      glColorPointer(3, GL_FLOAT, 0, col.data());
+    }
+    glDrawArrays(mode, 0, static_cast<GLsizei>(pos.size() / 3));
+    if (coloured) glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+  }
+};
+
+vertex_batch_t& batch() {
+  static vertex_batch_t b;
+  b.clear();
+  return b;
+}
+
+// The learned-value surfaces' line pattern: every pressure line of the
+// block along rpm, then every rpm line along pressure. Legacy line strips
+// have no joins, so the strips go to OpenGL as one batch of segments.
+// `colour` gives a node's colour, or null for the current one.
+template <class Colour>
+void line_pattern(const vgrid_t& g, const std::array<std::uint32_t, 14>& pl, const std::array<std::uint32_t, 9>& rl,
+                  point2d_t<unsigned long> lo, point2d_t<unsigned long> hi, Colour&& colour) {
+  vertex_batch_t& b = batch();
+  const auto node = [&](unsigned xi, unsigned yi) { b.add(g[xi][yi], colour(xi, yi)); };
+  for (unsigned long j = lo.x(); j <= hi.x(); ++j)
+    for (unsigned yi = rl[lo.y()]; yi < rl[hi.y()]; ++yi) {
+      node(pl[j], yi);
+      node(pl[j], yi + 1);
+    }
+  for (unsigned long j = lo.y(); j <= hi.y(); ++j)
+    for (unsigned xi = pl[lo.x()]; xi < pl[hi.x()]; ++xi) {
+      node(xi, rl[j]);
+      node(xi + 1, rl[j]);
+    }
+  b.draw(GL_LINES);
+}
+
+// The filled surface between columns x0..x1 and rows y0..y1: the quad
+// strips along y of every column, as one batch of quads, each node in its
+// colour (worked out once per node).
+template <class Colour>
+void quad_strips(const vgrid_t& g, unsigned x0, unsigned x1, unsigned y0, unsigned y1, Colour&& colour) {
+  if (x1 <= x0 || y1 <= y0) return;
+  const unsigned ny = y1 - y0 + 1;
+  static std::vector<std::array<float, 3>> colours;
+  colours.resize(static_cast<std::size_t>(x1 - x0 + 1) * ny);
+  for (unsigned xi = x0; xi <= x1; ++xi)
+    for (unsigned yi = y0; yi <= y1; ++yi) {
+      const float* c = colour(xi, yi);
+      colours[(xi - x0) * ny + (yi - y0)] = {c[0], c[1], c[2]};
+    }
+  vertex_batch_t& b = batch();
+  const auto node = [&](unsigned xi, unsigned yi) { b.add(g[xi][yi], colours[(xi - x0) * ny + (yi - y0)].data()); };
+  for (unsigned xi = x0; xi < x1; ++xi)
+    for (unsigned yi = y0; yi < y1; ++yi) {
+      node(xi, yi);
+      node(xi + 1, yi);
+      node(xi + 1, yi + 1);
+      node(xi, yi + 1);
+    }
+  b.draw(GL_QUADS);
+}
+
+void floor_lines(const meshplot3d_t& m, long double step, float z) {
+  const glfpoint3d_t& mn = m.data_min();
+  const glfpoint3d_t& mx = m.data_max();
+  glBegin(GL_LINES);
+  for (int n = 1; n * step < mx.x(); ++n) {
+    const float p = static_cast<float>(n * step);
+    world_vertex(m, p, mn.y(), z);
+    world_vertex(m, p, mx.y(), z);
+  }
+  for (int n = 1; n < mx.y() * 0.001; ++n) {
+    world_vertex(m, mn.x(), 1000.f * n, z);
+    world_vertex(m, mx.x(), 1000.f * n, z);
+  }
+  glEnd();
+}
+
+// An axis-aligned cube of the given edge around c into a batch: filled as
+// the triangles of its two fans (around opposite corners), else its 12 edges.
+void add_cube(vertex_batch_t& b, const glfpoint3d_t& c, bool filled, float edge) {
+  const float h = edge / 2;
+  const auto v = [&](float x, float y, float z) { b.add(glfpoint3d_t(c.x() + x, c.y() + y, c.z() + z), nullptr); };
+  if (filled) {
+    const float fans[2][8][3] = {
+        {{-h, -h, -h}, {-h, -h, h}, {h, -h, h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h}, {-h, h, h}, {-h, -h, h}},
+        {{h, h, h}, {h, h, -h}, {-h, h, -h}, {-h, h, h}, {-h, -h, h}, {h, -h, h}, {h, -h, -h}, {h, h, -h}}};
+    for (const auto& f : fans)
+      for (int k = 1; k < 7; ++k) {
+        v(f[0][0], f[0][1], f[0][2]);
+        v(f[k][0], f[k][1], f[k][2]);
+        v(f[k + 1][0], f[k + 1][1], f[k + 1][2]);
+      }
+    return;
+  }
+  const float corners[][2] = {{-h, -h}, {-h, h}, {h, h}, {h, -h}};
+  for (float z : {-h, h})
+    for (int k = 0; k < 4; ++k) {
+      v(corners[k][0], corners[k][1], z);
+      v(corners[(k + 1) % 4][0], corners[(k + 1) % 4][1], z);
+    }
+  for (const auto& p : corners) {
+    v(p[0], p[1], -h);
+    v(p[0], p[1], h);
+  }
+}
+
+// A sphere of 4 slices and 2 stacks as GLU makes it: a double pyramid with
+// its tips on the z axis; filled (triangles), or its 12 edges (its silhouette).
+void add_double_pyramid(vertex_batch_t& b, const glfpoint3d_t& c, float r, bool filled) {
+  const float ring[4][2] = {{0, r}, {r, 0}, {0, -r}, {-r, 0}};
+  const auto v = [&](float x, float y, float z) { b.add(glfpoint3d_t(c.x() + x, c.y() + y, c.z() + z), nullptr); };
+  if (filled) {
+    for (int tip : {1, -1})
+      for (int k = 0; k < 4; ++k) {
+        const auto& a = ring[tip > 0 ? k : (k + 1) % 4];
+        const auto& e = ring[tip > 0 ? (k + 1) % 4 : k];
+        v(0, 0, tip * r);
+        v(a[0], a[1], 0);
+        v(e[0], e[1], 0);
+      }
+    return;
+  }
+  for (int k = 0; k < 4; ++k) {
+    v(ring[k][0], ring[k][1], 0);
+    v(ring[(k + 1) % 4][0], ring[(k + 1) % 4][1], 0);
+    for (int tip : {1, -1}) {
+      v(0, 0, tip * r);
+      v(ring[k][0], ring[k][1], 0);
+    }
+  }
+}
+
+// The three axes of the learned-value plots.
+void pg_labels(const meshplot3d_t& m, const gl_view_t& v, const mapping3d_model_t::color_t& c, unsigned t) {
+  const glfpoint3d_t& mn = m.data_min();
+  const glfpoint3d_t& mx = m.data_max();
+  const axis_units_t& u = *v.units;
+  draw_labels(m, {0, mn.x(), mx.x(), t ? 0.4L : 0.2L, 1, 1, " [" + u.pressure + "]"}, c.frame_color, c.text_color, v.text);
+  draw_labels(m, {1, mn.y(), mx.y(), 1000, 0, 0.001L, " 1000x[" + u.rpm + "]"}, c.frame_color, c.text_color, v.text);
+  const long double s = z_label_step(static_cast<long double>(mx.z()) - mn.z(), 6);
+  draw_labels(m, {2, std::ceil(mn.z() / s) * s, std::floor(mx.z() / s) * s, s, 0, 1, " [" + u.time + "]"}, c.frame_color,
+              c.text_color, v.text);
+}
+
+// The live cell's bands on the rpm and pressure or time edges of the floor.
+void rpm_band(const meshplot3d_t& m, unsigned long cy) {
+  const glfpoint3d_t& mn = m.data_min();
+  world_vertex(m, mn.x(), static_cast<float>(drv::get_rpm_axis(static_cast<unsigned>(cy - 1))), mn.z());
+  world_vertex(m, mn.x(), static_cast<float>(drv::get_rpm_axis(static_cast<unsigned>(cy))), mn.z());
+}
+
+}  // namespace
+
+void begin_scene(const gl_view_t& v) {
+  glTranslatef(v.pan_zoom.x(), v.pan_zoom.y(), v.pan_zoom.z());
+  if (v.rotation) glMultMatrixf(v.rotation->data());
+  glDepthMask(GL_TRUE);
+}
+
+void draw_box(const meshplot3d_t& mesh, const TGLFColor& color, float width) {
+  const glfpoint3d_t& o = mesh.world_origin();
+  const glfpoint3d_t& s = mesh.world_size();
+  const auto p = [&](float a, float b, float c) { glVertex3f(o.x() + s.x() * a, o.y() + s.y() * b, o.z() + s.z() * c); };
+  glColor4fv(color.data());
+  glLineWidth(width);
+  for (float i : {0.f, 1.f}) {
+    glBegin(GL_LINE_LOOP);
+    p(0, 0, i);
+    p(0, 1, i);
+    p(1, 1, i);
+    p(1, 0, i);
+    glEnd();
+  }
+  glBegin(GL_LINES);
+  const float corners[][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  for (const auto& c : corners) {
+    p(c[0], c[1], 0);
+    p(c[0], c[1], 1);
+  }
+  glEnd();
+}
+
+namespace {
+// The turns that lay a label of the axis along it.
+void turn_label(int axis) {
+  if (axis == 0) {
+    glRotatef(45, 1, 0, 0);
+  } else if (axis == 1) {
+    glRotatef(90, 0, 0, 1);
+    glRotatef(135, 1, 0, 0);
+  } else {
+    glRotatef(-90, 0, 1, 0);
+    glRotatef(-45, 1, 0, 0);
+  }
+}
+}  // namespace
+
+void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColor& frame, const TGLFColor& text,
+                 TGLControl* control) {
+  if (!(a.step > 0) || !std::isfinite(a.start) || !std::isfinite(a.end)) return;
+  // The value is accumulated in single precision, as the plots' labels always were.
+  const float step = static_cast<float>(a.step);
+  // Whether the labels of this axis face away from the viewer; the same for
+  // all of them, as only the view's rotation and the axis' own turns count.
+  bool flipped = false;
+  {
+    glPushMatrix();
+    turn_label(a.axis);
+    GLfloat mv[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    flipped = mv[10] < 0;
+    glPopMatrix();
+  }
+  int guard = 0;
+  for (float v = static_cast<float>(a.start); v <= a.end && guard < 200; v += step, ++guard) {
+    glfpoint3d_t p = mesh.data_min();
+    p[a.axis] = v;
+    glPushMatrix();
+    translate_to(mesh, p);
+    turn_label(a.axis);
+    glColor4fv(frame.data());
+    glBegin(GL_LINES);
+    glVertex3f(0, 0, 0);
+    glVertex3f(0, -0.03f, 0);
+    glEnd();
+    glTranslatef(0, -0.03f, 0);
+    glScalef(0.08f, 0.08f, 0.08f);
+    std::string s = format_label(v * a.shown_scale, a.decimals);
+    const glfpoint3d_t e = control->TextExtent(s);
+    glTranslatef(-e.x() * 0.5f, -e.y(), -e.z() * 0.5f);
+    // A label whose face points away from the viewer would read mirrored: it
+    // is turned in place to face the viewer, the upright labels of the z
+    // axis about their reading line, the others about their upright.
+    if (flipped) {
+      glTranslatef(e.x() * 0.5f, e.y() * 0.5f, -e.z() * 0.5f);
+      if (a.axis == 2)
+        glRotatef(180, 1, 0, 0);
+      else
+        glRotatef(180, 0, 1, 0);
+      glTranslatef(-e.x() * 0.5f, -e.y() * 0.5f, e.z() * 0.5f);
+    }
+    glColor4fv(text.data());
+    const bool last = v + step > a.end;
+    if (last && flipped && a.axis != 2 && !a.suffix.empty()) {
+      // Turned about its upright the label reads against the axis: the unit
+      // goes before the number, so that it still stands past the axis end.
+      std::string unit = a.suffix.substr(a.suffix.find_first_not_of(' ')) + " ";
+      control->TextOutA(s);
+      glTranslatef(-e.x() - control->TextExtent(unit).x(), 0, 0);
+      control->TextOutA(unit);
+    } else {
+      if (last) s += a.suffix;
+      control->TextOutA(s);
+    }
+    glPopMatrix();
+  }
+}
+
+void draw_rotation_sphere(const gl_view_t& v, const TGLFColor& color) {
+  if (!v.draw_sphere || !v.objects || !v.objects->silhouette) return;
+  glColor4fv(color.data());
+  glLineWidth(v.objects->widths.sphere);
+  gluSphere(v.objects->silhouette, std::sqrt(3.0) * 0.5, 15, 15);
+}
+
+void paint_pg_plot(mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) {
+  const unsigned t = mapping3d_model_t::turbo_index();
+  meshplot3d_t& g = model.pg_mesh();
+  auto& d = model.data.pg;
+  auto& c = model.color;
+  const line_widths_t& w = v.objects->widths;
+  const long double step = t ? 0.2L : 0.1L;
+  begin_scene(v);
+
+  for (unsigned k = 0; k < 2; ++k) {
+    glLineWidth(k ? w.gas : w.petrol);
+    glcolormap_t& ramp = k ? c.gas_ramp : c.petrol_ramp;
+    line_pattern(g.vertices(k), d.pressure_lines[t], d.rpm_lines, d.block_lo[k], d.block_hi[k],
+                 [&](unsigned xi, unsigned yi) { return ramp.color_of(g.z_value(k, xi, yi)).data(); });
+  }
+
+  glDepthMask(GL_FALSE);
+  const unsigned k = gas_mode ? 1 : 0;
+  const interp_weightp_3d_t& pts = d.samples[k];
+  if (k == 0) {
+    // Every cube at once: the filled ones, then their edges.
+    for (bool filled : {true, false}) {
+      vertex_batch_t& b = batch();
+      for (unsigned i = 0; i < pts.count(); ++i) {
+        const auto& p = pts.item(i);
+        add_cube(b, g.to_world(glfpoint3d_t(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z()))),
+                 filled, 0.02f);
+      }
+      glColor4fv((filled ? c.petrol_point_color : c.petrol_edge_color).data());
+      b.draw(filled ? GL_TRIANGLES : GL_LINES);
+    }
+  } else {
+    glColor4fv(c.gas_point_color.data());
+    for (unsigned i = 0; i < pts.count(); ++i) {
+      const auto& p = pts.item(i);
+      const glfpoint3d_t at = g.to_world(glfpoint3d_t(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())));
+      glPushMatrix();
+      glTranslatef(at.x(), at.y(), at.z());
+      gluSphere(v.objects->fill, 0.01732, 15, 15);
+      glPopMatrix();
+    }
+  }
+
+  glPushMatrix();
+  translate_to(g, d.live_point);
+  glColor4fv(c.live_point_color.data());
+  gluSphere(v.objects->fill, 0.05, 30, 30);
+  glPopMatrix();
+
+  draw_box(g, c.frame_color, w.frame);
+  floor_lines(g, step, 0);
+
+  const glfpoint3d_t& mn = g.data_min();
+  glColor4fv(c.marker_color.data());
+  glLineWidth(w.band);
+  glBegin(GL_LINES);
+  const long double i = std::floor(d.live_point.x() / step);
+  world_vertex(g, static_cast<float>(i * step), mn.y(), mn.z());
+  world_vertex(g, static_cast<float>((i + 1) * step), mn.y(), mn.z());
+  const auto cell = model.data.enr.live_cell;
+  rpm_band(g, cell.y());
+  world_vertex(g, mn.x(), mn.y(), static_cast<float>(drv::get_inj_time_axis(static_cast<unsigned>(cell.x() - 1))));
+  world_vertex(g, mn.x(), mn.y(), static_cast<float>(drv::get_inj_time_axis(static_cast<unsigned>(cell.x()))));
+  glEnd();
+
+  glLineWidth(w.frame);
+  pg_labels(g, v, c, t);
+  draw_rotation_sphere(v, c.arcball_color);
+  glDepthMask(GL_TRUE);
+}
+
+void paint_diff_plot(mapping3d_model_t& model, const gl_view_t& v) {
+  const unsigned t = mapping3d_model_t::turbo_index();
+  meshplot3d_t& n = model.diff_mesh();
+  auto& pg = model.data.pg;
+  auto& d = model.data.diff;
+  auto& c = model.color;
+  const line_widths_t& w = v.objects->widths;
+  const long double step = t ? 0.2L : 0.1L;
+  const auto& pl = pg.pressure_lines[t];
+  const auto& rl = pg.rpm_lines;
+  begin_scene(v);
+
+  glLineWidth(w.diff_grid);
+  glColor3fv(c.diff_grid_color.data());
+  for (unsigned s = 1; s <= 2; ++s)
+    line_pattern(n.vertices(s), pl, rl, d.block_lo, d.block_hi, [](unsigned, unsigned) -> const float* { return nullptr; });
+
+  if (d.block_lo.x() <= d.block_hi.x() && d.block_lo.y() <= d.block_hi.y()) {
+    const vgrid_t& g = n.vertices(0);
+    quad_strips(g, pl[d.block_lo.x()], pl[d.block_hi.x()], rl[d.block_lo.y()], rl[d.block_hi.y()],
+                [&](unsigned xi, unsigned yi) { return c.diff_ramp.color_of(n.z_value(0, xi, yi)).data(); });
+  }
+
+  glDepthMask(GL_FALSE);
+  for (bool filled : {true, false}) {
+    vertex_batch_t& b = batch();
+    for (unsigned i = 0; i < d.samples.count(); ++i) {
+      const auto& p = d.samples.item(i);
+      add_double_pyramid(
+          b, n.to_world(glfpoint3d_t(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z()))),
+          filled ? 0.01732f : 0.01832f, filled);
+    }
+    glColor4fv((filled ? c.diff_point_color : c.diff_edge_color).data());
+    b.draw(filled ? GL_TRIANGLES : GL_LINES);
+  }
+
+  draw_box(n, c.frame_color, w.frame);
+  floor_lines(n, step, 0);
+  const glfpoint3d_t mn = n.data_min(), mx = n.data_max();
+  glBegin(GL_LINE_LOOP);
+  world_vertex(n, mn.x(), mn.y(), 0);
+  world_vertex(n, mx.x(), mn.y(), 0);
+  world_vertex(n, mx.x(), mx.y(), 0);
+  world_vertex(n, mn.x(), mx.y(), 0);
+  glEnd();
+
+  glColor4fv(c.marker_color.data());
+  glLineWidth(w.band);
+  glBegin(GL_LINES);
+  const long double i = std::floor(pg.live_point.x() / step);
+  world_vertex(n, static_cast<float>(i * step), mn.y(), mn.z());
+  world_vertex(n, static_cast<float>((i + 1) * step), mn.y(), mn.z());
+  rpm_band(n, model.data.enr.live_cell.y());
+  glEnd();
+
+  glLineWidth(w.diff_range);
+  for (int e = 0; e < 2; ++e) {
+    const glfpoint3d_t p = n.to_world(glfpoint3d_t(mn.x(), mn.y(), e ? d.z_high : d.z_low));
+    glColor4fv((e ? c.diff_high_color : c.diff_low_color).data());
+    glBegin(GL_LINE_STRIP);
+    glVertex3f(p.x() + 0.05f, p.y(), p.z());
+    glVertex3f(p.x(), p.y(), p.z());
+    glVertex3f(p.x(), p.y() + 0.05f, p.z());
+    glEnd();
+  }
+
+  glLineWidth(w.frame);
+  pg_labels(n, v, c, t);
+  draw_rotation_sphere(v, c.arcball_color);
+  glDepthMask(GL_TRUE);
+}
+
+void paint_enr_plot(mapping3d_model_t& model, const gl_view_t& v) {
+  meshplot3d_t& m = model.enr_mesh();
+  auto& e = model.data.enr;
+  auto& c = model.color;
+  const line_widths_t& w = v.objects->widths;
+  begin_scene(v);
+
+  const unsigned cx = static_cast<unsigned>(std::clamp<unsigned long>(e.live_cell.x(), 1, 16));
+  const unsigned cy = static_cast<unsigned>(std::clamp<unsigned long>(e.live_cell.y(), 1, 8));
+  const unsigned c1 = e.selection[0], r1 = e.selection[1], c2 = e.selection[2], r2 = e.selection[3];
+  for (unsigned s = 1; s <= 2; ++s) {
+    const vgrid_t& g = m.vertices(s);
+    glColor3fv(c.enr_grid_color.data());
+    glLineWidth(w.enr_grid);
+    glBegin(GL_LINES);
+    for (unsigned i = 0; i <= 32; i += 2)
+      for (unsigned j = 0; j < 16; ++j) {
+        vertex(g[i][j]);
+        vertex(g[i][j + 1]);
+      }
+    for (unsigned j = 0; j <= 16; j += 2)
+      for (unsigned i = 0; i < 32; ++i) {
+        vertex(g[i][j]);
+        vertex(g[i + 1][j]);
+      }
+    glEnd();
+    glColor3fv(c.live_cell_color.data());
+    glLineWidth(w.live_cell);
+    glBegin(GL_LINE_LOOP);
+    const unsigned cell[][2] = {{2 * cx - 2, 2 * cy - 2}, {2 * cx - 2, 2 * cy - 1}, {2 * cx - 2, 2 * cy}, {2 * cx - 1, 2 * cy},
+                                {2 * cx, 2 * cy},         {2 * cx, 2 * cy - 1},     {2 * cx, 2 * cy - 2}, {2 * cx - 1, 2 * cy - 2}};
+    for (const auto& p : cell) vertex(g[p[0]][p[1]]);
+    glEnd();
+    glColor3fv(c.selection_color.data());
+    glLineWidth(w.selection);
+    glBegin(GL_LINE_LOOP);
+    for (unsigned y = 2 * c1 - 2; y <= 2 * c2 - 1; ++y) vertex(g[2 * r1 - 2][y]);
+    for (unsigned x = 2 * r1 - 2; x <= 2 * r2 - 1; ++x) vertex(g[x][2 * c2]);
+    for (unsigned y = 2 * c2; y >= 2 * c1 - 1 && y <= 16; --y) vertex(g[2 * r2][y]);
+    for (unsigned x = 2 * r2; x >= 2 * r1 - 1 && x <= 32; --x) vertex(g[x][2 * c1 - 2]);
+    glEnd();
+  }
+
+  quad_strips(m.vertices(0), 0, 32, 0, 16,
+              [&](unsigned i, unsigned j) { return c.enr_ramp.color_of(m.z_value(0, i, j)).data(); });
+
+  glDepthMask(GL_FALSE);
+  draw_box(m, c.frame_color, w.frame);
+  const glfpoint3d_t mn = m.data_min(), mx = m.data_max();
+  glBegin(GL_LINES);
+  for (int n = 1; n < mx.x(); ++n) {
+    world_vertex(m, static_cast<float>(n), mn.y(), mn.z());
+    world_vertex(m, static_cast<float>(n), mx.y(), mn.z());
+  }
+  for (int n = 1; n < mx.y() * 0.001; ++n) {
+    world_vertex(m, mn.x(), 1000.f * n, mn.z());
+    world_vertex(m, mx.x(), 1000.f * n, mn.z());
+  }
+  glEnd();
+
+  glColor4fv(c.marker_color.data());
+  glLineWidth(w.band);
+  glBegin(GL_LINES);
+  world_vertex(m, static_cast<float>(drv::get_inj_time_axis(cx - 1)), mn.y(), mn.z());
+  world_vertex(m, static_cast<float>(drv::get_inj_time_axis(cx)), mn.y(), mn.z());
+  rpm_band(m, cy);
+  glEnd();
+
+  glLineWidth(w.frame);
+  const axis_units_t& u = *v.units;
+  draw_labels(m, {0, mn.x(), mx.x(), mx.x() - mn.x() > 10 ? 2.0L : 1.0L, 0, 1, " [" + u.time + "]"}, c.frame_color,
+              c.text_color, v.text);
+  draw_labels(m, {1, mn.y(), mx.y(), 1000, 0, 0.001L, " 1000x[" + u.rpm + "]"}, c.frame_color, c.text_color, v.text);
+  const long double s = z_label_step(static_cast<long double>(mx.z()) - mn.z(), 8);
+  draw_labels(m, {2, std::ceil(mn.z() / s) * s, std::floor(mx.z() / s) * s, s, 0, 1, " [%]"}, c.frame_color, c.text_color,
+              v.text);
+  draw_rotation_sphere(v, c.arcball_color);
+  glDepthMask(GL_TRUE);
+}

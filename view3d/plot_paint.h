@@ -1,0 +1,79 @@
+// Immediate-mode drawing of the mapping plots (petrol/gas, difference,
+// correction) shared by the mapping 3D window and the enlarged views, and
+// the pieces the OBD view draws the same way: the box, floor lines and
+// labelled axes. Every call runs inside a TGLControl's OnPaint.
+#pragma once
+
+#include <string>
+
+#include "view3d/gl_control.h"
+#include "view3d/mapping3d_model.h"
+#include "view3d/mouse_rotator.h"
+
+struct GLUquadric;
+
+// OpenGL line widths per use, computed in the context that draws with them.
+// 0 until the context has computed them (OpenGL refuses a width of 0).
+struct line_widths_t {
+  float sphere = 0, frame = 0, band = 0, enr_grid = 0, live_cell = 0, selection = 0;
+  float petrol = 0, gas = 0, diff_grid = 0, diff_range = 0;
+};
+// The width for a wanted k in a context whose widths run lo..hi in steps of
+// g: max(lo + c g, min(k, hi)), c = 0 for k = 1, else k.
+float line_width_for(float k, float lo, float hi, float g);
+// Every width, from the current context's range and granularity.
+line_widths_t current_line_widths();
+
+// The GL objects one control draws with, made and freed with its context
+// current, so that no view ever draws with another window's objects.
+struct gl_view_objects_t {
+  GLUquadric* fill = nullptr;        // learned points, live point
+  GLUquadric* silhouette = nullptr;  // rotation sphere, difference marker edges
+  line_widths_t widths;
+  void init();     // in OnInitGL
+  void release();  // in OnDoneGL
+};
+
+struct axis_units_t {
+  std::string pressure = "bar";
+  std::string rpm = "rpm";
+  std::string time = "ms";
+};
+
+// What one view brings to a drawing: its translation and rotation, whether
+// its rotation sphere shows, its GL objects and the control that draws text.
+struct gl_view_t {
+  glfpoint3d_t pan_zoom;
+  const matrix4f_t* rotation = nullptr;
+  bool draw_sphere = false;
+  const gl_view_objects_t* objects = nullptr;
+  TGLControl* text = nullptr;
+  const axis_units_t* units = nullptr;
+};
+
+// The common GL state of every 3D view's context.
+void init_gl_state();
+// gluPerspective(45, width / height, 1, 500).
+void set_view_projection(float width, float height);
+
+void paint_pg_plot(mapping3d_model_t& m, const gl_view_t& v, bool gas_mode);
+void paint_diff_plot(mapping3d_model_t& m, const gl_view_t& v);
+void paint_enr_plot(mapping3d_model_t& m, const gl_view_t& v);
+
+// Pieces shared with the OBD view.
+void begin_scene(const gl_view_t& v);
+void draw_box(const meshplot3d_t& mesh, const TGLFColor& color, float width);
+struct label_axis_t {
+  int axis;              // 0 x, 1 y, 2 z
+  long double start, end, step;
+  int decimals;          // 1: "#0.0", 0: "#0"
+  long double shown_scale;  // the text shows v times this
+  std::string suffix;    // after the last label
+};
+void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColor& frame, const TGLFColor& text,
+                 TGLControl* control);
+void draw_rotation_sphere(const gl_view_t& v, const TGLFColor& color);
+// A label text as the format "#0" or "#0.0" gives it.
+std::string format_label(long double v, int decimals);
+// The z labels' step: ceil(range / parts), at least 1.
+long double z_label_step(long double range, long double parts);
