@@ -14,6 +14,8 @@
 #include "app/shell_link.h"
 #include "app/sub_forms.h"
 #include "view3d/view3d_hooks.h"
+#include "mapping/mapping_page.h"
+#include "widgets/string_grid.h"
 #include "app/texts.h"
 #include "lang/languages.h"
 #include "lang/localization.h"
@@ -105,6 +107,13 @@ void TMainForm::create_subforms() {
   OBDMap3DForm = new TOBDMap3DForm(this);
   view3d_hooks().trip_flags = [this] { return priv->trip_flags; };
   view3d_hooks().run_command = [this](const std::function<void()>& command) { guarded(command); };
+  // The correction plot follows the cells picked in the 16 x 8 map.
+  view3d_hooks().mapping_selection = [this]() -> std::optional<std::array<int, 4>> {
+    const mapping_page_t* page = priv->tab_adjustment.page.get();
+    if (!page || !page->StringGridMapa) return std::nullopt;
+    const TGridRect r = page->StringGridMapa->selection();
+    return std::array<int, 4>{r.left, r.top, r.right, r.bottom};
+  };
 
   struct binding_t {
     const char* control;

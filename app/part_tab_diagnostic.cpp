@@ -45,11 +45,7 @@ void TMainForm::priv_t::tab_diagnostic_t::build() {
     if (panel && cylinder >= 1 && cylinder <= panel->AbColBitBtnPasEmu.size())
       panel->AbColBitBtnPasEmuClick(panel->AbColBitBtnPasEmu[cylinder - 1]);
   };
-  h.show_obd_3d = [] {
-    if (!OBDMap3DForm) return;
-    OBDMap3DForm->show();
-    OBDMap3DForm->raise();
-  };
+  h.show_obd_3d = [&f] { f.ButtonObdCorr3DClick(); };
   h.status_panel_obd = [&p] {
     p.down_panel.dirty |= status_dirty::obd;
     p.down_panel.update();

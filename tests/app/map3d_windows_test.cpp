@@ -11,6 +11,9 @@
 #include "link/learned.h"
 #include "link/param_image.h"
 #include "link/readings.h"
+#include "mapping/mapping_page.h"
+#include "diag/diag_page.h"
+#include "widgets/string_grid.h"
 #include "tests/app/main_window_fixture.h"
 #include "view3d/gl_control.h"
 
@@ -65,7 +68,8 @@ TEST_F(MainWindow, Map3DWindowsFollowTheController) {
   w.MenuItemDiff3D->trigger();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Mapping3DForm));
   for (TMap3DForm* v : Map3DForm) EXPECT_TRUE(v->isVisible());
-  w.ButtonObdCorr3DClick();
+  // The OBD sheet's button shows the OBD correction window.
+  w.priv->tab_diagnostic.page->ButtonObdCorr3D->click();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(OBDMap3DForm));
 
   // One correction byte lies outside -40..80; the z range stays within it.
@@ -88,6 +92,19 @@ TEST_F(MainWindow, Map3DWindowsFollowTheController) {
     EXPECT_GT(coloured_pixels(Map3DForm[1]->GLControl->grabFramebuffer()), 200);
   }
   EXPECT_TRUE(Mapping3DForm->grab().save(TALVOR_SCREENSHOT_DIR "/mapping3d_with_simulator.png"));
+
+  // The correction plot follows the cells picked in the advanced map's grid,
+  // held inside the map (the headers and what lies beyond are not cells).
+  TStringGrid* grid = w.priv->tab_adjustment.page->StringGridMapa;
+  const std::pair<TGridRect, std::array<std::uint32_t, 4>> picks[] = {
+      {{2, 3, 4, 6}, {2, 3, 4, 6}},
+      {{0, 0, 8, 16}, {1, 1, 8, 16}},
+  };
+  for (const auto& [picked, shown] : picks) {
+    grid->setSelection(picked);
+    wait_poll_ticks(w, 2);
+    EXPECT_EQ(enr.selection, shown);
+  }
 
   // Rotate turns the plots on even ticks.
   const matrix4d_t before = Mapping3DForm->priv.rotators[1].committed();
