@@ -3,8 +3,10 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "lang/builtin_texts.h"
 #include "lang/languages.h"
@@ -94,6 +96,21 @@ class converter_t {
   iconv_t cd_;
 };
 
+// The English name a language file's header gives; the menu caption is the
+// fall-back (one of them is misspelt in the program's own texts).
+std::string english_name(const known_language_t& l) {
+  static const std::pair<const char*, const char*> names[] = {
+      {"czech.txt", "Czech"},    {"chorw.txt", "Croatian"}, {"greece.txt", "Greek"},   {"ital.txt", "Italian"},
+      {"spain.txt", "Spanish"},  {"ger.txt", "German"},     {"lit.txt", "Lithuanian"}, {"pol.txt", "Polish"},
+      {"port.txt", "Portuguese"}, {"rus.txt", "Russian"},   {"svk.txt", "Slovak"},     {"ukr.txt", "Ukrainian"},
+      {"thai.txt", "Thai"},
+  };
+  for (const auto& [key, name] : names)
+    if (std::string_view(key) == l.key) return name;
+  const auto caption = builtin_texts.texts.find(l.caption_id);
+  return caption == builtin_texts.texts.end() ? std::string(l.key) : caption->second;
+}
+
 }  // namespace
 
 std::optional<lang_file_target_t> lang_file_target(std::string_view file_name) {
@@ -104,8 +121,7 @@ std::optional<lang_file_target_t> lang_file_target(std::string_view file_name) {
     if (main && file_name == english_language_key) return std::nullopt;
     lang_file_target_t t;
     t.code_page = platform::code_page_of_charset(l.charset);
-    const auto caption = builtin_texts.texts.find(l.caption_id);
-    t.language = caption == builtin_texts.texts.end() ? std::string(l.key) : caption->second;
+    t.language = english_name(l);
     t.obd = !main;
     if (main) return t;
     // An OBD file serves every language that names it: they must agree.

@@ -69,6 +69,7 @@ TEST(LangSource, TargetsOfLangFileNames) {
       {"greece.txt", 1253, "Greek", false},   {"lit.txt", 1257, "Lithuanian", false},
       {"thai.txt", 874, "Thai", false},       {"ger.txt", 1252, "German", false},
       {"ukr.txt", 1250, "Ukrainian", false},  {"obd.russ.txt", 1251, "Russian", true},
+      {"port.txt", 1252, "Portuguese", false}, {"svk.txt", 1250, "Slovak", false},
       {"ang.txt", 0, "", false},              // written from the built-in texts
       {"obd.ang.txt", 0, "", false},          // shared across code pages
       {"other.txt", 0, "", false},
