@@ -913,6 +913,13 @@ TEST_F(MainWindow, AFolderFailureEndsTheProgramBeforeAnythingIsWritten) {
 }
 
 TEST_F(MainWindow, AMissingLanguageFileIsReportedAndStartUpGoesOn) {
+  // The build stages every language, so the program here has a lang folder
+  // of its own, without the chosen language's files.
+  const fs::path program = home / "program";
+  fs::create_directories(program / "lang");
+  for (const char* dir : {"font", "par", "sch"})
+    fs::create_directory_symlink(fs::path(platform::app_dirs.program_dir()) / dir, program / dir);
+  platform::app_dirs.read_environment((program / "talvor").string());
   platform::app_dirs.init();
   platform::ini_file_t(platform::app_dirs.data_dir() + "/settings.ini")
       .write_string("Simple.Settings", "Language", "pol.txt");
@@ -926,6 +933,7 @@ TEST_F(MainWindow, AMissingLanguageFileIsReportedAndStartUpGoesOn) {
   EXPECT_TRUE(w.priv->main_form.instance_mutex.held());
   // Back to English for the tests after this one.
   w.findChild<QAction*>("MenuEnglish")->trigger();
+  platform::app_dirs.read_environment();
 }
 
 // The window system shows each window's caption as it is, with nothing
