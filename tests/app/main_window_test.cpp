@@ -1012,8 +1012,12 @@ TEST_F(MainWindow, TheParametersPageFollowsItsLayoutTable) {
     EXPECT_TRUE(params_control_is(c, r.kind)) << r.control;
     const QRect g = c->geometry();
     EXPECT_EQ(std::pair(g.x(), g.width()), std::pair(r.h[0], r.h[1])) << r.control;
-    if (r.kind != param_ctl_t::combo) EXPECT_EQ(std::pair(g.y(), g.height()), std::pair(r.v[0], r.v[1])) << r.control;
-    if (r.font != 0) EXPECT_EQ(font_height(c), r.font) << r.control;
+    if (r.kind != param_ctl_t::combo) {
+      EXPECT_EQ(std::pair(g.y(), g.height()), std::pair(r.v[0], r.v[1])) << r.control;
+    }
+    if (r.font != 0) {
+      EXPECT_EQ(font_height(c), r.font) << r.control;
+    }
   }
   EXPECT_EQ(grid_outline_width(w.TabParameters->findChild<QWidget*>("StringGridMapTempGaz")), 4);
   for (int i = 0; i < tabs->count(); ++i) {
