@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "app/auto_detect_form.h"
 #include "app/main_form.h"
 #include "app/main_form_priv.h"
+#include "app/program.h"
 #include "app/sub_forms.h"
 #include "link/connection.h"
 #include "link/drive_record.h"
