@@ -228,7 +228,9 @@ void mapping_page_t::connect_handlers() {
 
 bool mapping_page_t::eventFilter(QObject* watched, QEvent* e) {
   if (watched != PaintBoxMapowanie) return QObject::eventFilter(watched, e);
-  const auto* m = static_cast<QMouseEvent*>(e);
+  // Only the mouse events below are read as such; every other event passes.
+  const auto* m = dynamic_cast<const QMouseEvent*>(e);
+  if (!m) return QObject::eventFilter(watched, e);
   switch (e->type()) {
     // A press means the point of the graph it was made on: the world point
     // is taken now, before a held handler would see a redrawn graph.
