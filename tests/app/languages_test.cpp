@@ -119,7 +119,7 @@ TEST_F(Languages, AFailedLoadKeepsThePreviousLanguage) {
   fs::create_directories(program / "lang");
   for (const char* dir : {"font", "par", "sch"})
     fs::create_directory_symlink(fs::path(platform::app_dirs.program_dir()) / dir, program / dir);
-  const fs::path staged = fs::path(platform::app_dirs.lang_dir());
+  const fs::path staged = fs::path(platform::app_dirs.program_dir()) / "lang";
   for (const auto& f : fs::directory_iterator(staged)) fs::copy(f.path(), program / "lang" / f.path().filename());
   fs::remove(program / "lang" / "pol.txt");
   fs::create_directory(program / "lang" / "pol.txt");
