@@ -19,6 +19,7 @@
 #include "main_window_fixture.h"
 #include "platform/settings.h"
 #include "readings/modify_value_form.h"
+#include "widgets/ab_controls.h"
 
 namespace main_window_test {
 namespace {
@@ -45,6 +46,15 @@ screen_texts_t screen_texts() {
       for (int i = 0; i < c->count(); ++i) add(out, w, ("item" + std::to_string(i)).c_str(), c->itemText(i));
     if (auto* lw = qobject_cast<QListWidget*>(w))
       for (int i = 0; i < lw->count(); ++i) add(out, w, ("item" + std::to_string(i)).c_str(), lw->item(i)->text());
+    if (auto* l = qobject_cast<TAbLED*>(w)) add(out, w, "caption", l->caption());
+    if (auto* b = qobject_cast<TAbColBitBtn*>(w)) {
+      add(out, w, "off", b->offText());
+      add(out, w, "on", b->onText());
+    }
+    if (auto* t = qobject_cast<TAbToggleSwitch*>(w)) {
+      add(out, w, "off", t->offText());
+      add(out, w, "on", t->onText());
+    }
     if (auto* t = qobject_cast<QTabWidget*>(w))
       for (int i = 0; i < t->count(); ++i) add(out, w, ("tab" + std::to_string(i)).c_str(), t->tabText(i));
   }
