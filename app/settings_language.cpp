@@ -2,7 +2,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,7 +12,10 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <filesystem>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/auto_detect_form.h"
 #include "app/main_form_priv.h"
@@ -21,11 +26,35 @@
 #include "link/injector_types.h"
 #include "platform/screen_place.h"
 #include "platform/settings.h"
+#include "readings/modify_value_form.h"
 
 namespace {
 
 // The client area the settings keep is the window's area under the menu.
 int menu_height(const TMainForm& f) { return f.menuBar()->sizeHint().height(); }
+
+// False when a file of the language is there but cannot be read as one (a
+// folder in its place, a file without read access) or the load stopped.
+bool language_files_usable(const lang_data_t& lang, const std::string& folder) {
+  if (!lang.loaded) return false;
+  for (const std::string& name : {lang.file_name, lang.obd_file_name}) {
+    if (name.empty()) continue;
+    const std::filesystem::path path = std::filesystem::path(folder) / name;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) continue;
+    if (!std::filesystem::is_regular_file(path, ec) || ::access(path.c_str(), R_OK) != 0) return false;
+  }
+  return true;
+}
+
+// The language's font name on a window; its children that have no font of
+// their own follow it.
+void set_language_font(QWidget* w, const lang_data_t& lang) {
+  if (lang.font_name.empty()) return;
+  QFont f = w->font();
+  f.setFamily(QString::fromStdString(lang.font_name));
+  w->setFont(f);
+}
 
 }  // namespace
 
@@ -94,15 +123,29 @@ void TMainForm::MenuTranslateClick(QAction* item) {
   const auto found = m.menu_to_language.find(item);
   if (found == m.menu_to_language.end()) return;
   const std::string key = found->second;
-  if (key == localization.current_language()) {
+  const std::string previous = localization.current_language();
+  if (key == previous) {
     item->setChecked(true);
     return;
   }
-  localization.current_language() = key;
-  // A language file that is missing or cannot be read is reported, and its
-  // texts fall back to the built-in ones; the program goes on.
-  if (const std::optional<std::string> error = localization.load_language(key))
+  // The language is chosen only once its files are in: a file that is there
+  // but cannot be read leaves the previous language, its texts, its check
+  // mark and its saved setting as they were. A missing file is reported and
+  // the language goes on with the built-in texts in its own font.
+  const std::optional<std::string> error = localization.load_language(key);
+  if (error && !language_files_usable(localization.find_language(key), localization.folder)) {
+    for (QAction* a : language_items) a->setChecked(m.language_to_menu.count(previous) != 0 &&
+                                                     a == m.language_to_menu.at(previous));
     show_exception(*error);
+    // The first choice has no previous language to keep: the default one is.
+    if (previous.empty() && key != default_language) {
+      const auto fallback = m.language_to_menu.find(default_language);
+      if (fallback != m.language_to_menu.end() && fallback->second) MenuTranslateClick(fallback->second);
+    }
+    return;
+  }
+  localization.current_language() = key;
+  if (error) show_exception(*error);
   apply_language();
   for (QAction* a : language_items) a->setChecked(a == item);
   priv->change_mask |= change_bit::language_changed;
@@ -112,9 +155,11 @@ void TMainForm::MenuTranslateClick(QAction* item) {
 void TMainForm::apply_language() {
   const lang_data_t& lang = localization.selected_language();
   const auto lookup = [](std::uint32_t id) { return text_utf8(id); };
-  QFont f = font();
-  if (!lang.font_name.empty()) f.setFamily(QString::fromStdString(lang.font_name));
-  setFont(f);
+  set_language_font(this, lang);
+  // Every sub-window (curve, 3D, value and detection windows) takes the font
+  // on its own window; its controls follow it.
+  for (QWidget* w : findChildren<QWidget*>())
+    if (w->isWindow()) set_language_font(w, lang);
 
   for (platform::msgbox_t& box : msgboxes) box.apply_texts(lookup);
   msgbox_graph_shown.apply_texts(lookup);
@@ -147,12 +192,22 @@ void TMainForm::apply_language() {
   CheckBoxShowWelcomeScr->setText(qtext(104000));
 
   if (AutoDetectForm) {
-    QFont df = AutoDetectForm->font();
-    if (!lang.font_name.empty()) df.setFamily(QString::fromStdString(lang.font_name));
-    AutoDetectForm->setFont(df);
-    AutoDetectForm->BitBtnAnuluj->setFont(df);
+    set_language_font(AutoDetectForm, lang);
+    set_language_font(AutoDetectForm->BitBtnAnuluj, lang);
     AutoDetectForm->setWindowTitle(qtext(120000));
     AutoDetectForm->BitBtnAnuluj->setText(qtext(110007));
+  }
+  if (ModifyValueForm) {
+    TModifyValueForm& v = *ModifyValueForm;
+    set_language_font(&v, lang);
+    v.setWindowTitle(qtext(110000));
+    v.GroupBoxSelAction->setTitle(qtext(110001));
+    for (int i = 0; i < 3 && i < v.ListBoxSelectOpt->count(); ++i)
+      v.ListBoxSelectOpt->item(i)->setText(qtext(110002 + static_cast<text_id_t>(i)));
+    v.GroupBoxValue->setTitle(qtext(110005));
+    v.CheckBoxModifyNeighbours->setText(qtext(110006));
+    v.BitBtnAnuluj->setText(qtext(110007));
+    v.BitBtnOK->setText(qtext(110008));
   }
   drv::apply_error_texts(lookup);
   drv::apply_injector_type_names(lookup);

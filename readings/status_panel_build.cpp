@@ -250,4 +250,7 @@ void status_panel_t::apply_texts(const std::function<QString(std::uint32_t)>& te
   if (EditObdKST) EditObdKST->setToolTip(text_of(103171));
   if (EditObdKLT) EditObdKLT->setToolTip(text_of(103172));
   if (LabelWorkTime) LabelWorkTime->setToolTip(text_of(102302));
+  // Without live readings the status word is the no-connection text, which
+  // no frame will rewrite in the new language.
+  if (AbLEDStatus && (!live_seen || stale)) AbLEDStatus->setCaption(text_of(status_panel::text_no_connection));
 }
