@@ -8,20 +8,12 @@
 #include <cstdint>
 #include <span>
 
+#include "layout/plain_layout_row.h"
 #include "layout/widget_layout.h"
 
 class QWidget;
 
-struct adaptation_layout_row_t {
-  const char* parent;
-  const char* control;
-  std::array<std::int32_t, 2> h;  // left, width
-  std::array<std::int32_t, 2> v;  // top, height
-  std::int32_t font;              // 0: the control's font is left alone
-  const char* h_copy = nullptr;   // never used by this table
-  const char* v_copy = nullptr;
-  std::array<std::int32_t, 2> led{};
-};
+using adaptation_layout_row_t = plain_layout_row_t;
 
 inline constexpr std::int32_t adaptation_design_width = 730;
 inline constexpr std::int32_t adaptation_design_height = 579;

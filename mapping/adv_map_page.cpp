@@ -116,17 +116,11 @@ void mapping_page_t::StringGridMapaKeyPress(char16_t& key) {
 }
 
 void mapping_page_t::value_dialog_adv() {
-  TModifyValueForm* form = ModifyValueForm;
-  if (!form) return;
-  form->set_input_rules(false, "+#0; -#0; 0", -100, 100);
-  form->set_int_value(0);
-  if (hooks.show_modal(form) != 1) return;
-  const auto typed = form->try_get_value();
-  if (!typed) return;
-  const adv_map_edit_t edit = adv_map_dialog_edit(
-      static_cast<value_action_t>(form->get_action()), static_cast<std::int32_t>(std::trunc(*typed)),
-      form->CheckBoxModifyNeighbours->isChecked(), selection_of(StringGridMapa), adv_map_now(),
-      drv::map_correction_min());
+  const auto asked = ask_map_value();
+  if (!asked) return;
+  const adv_map_edit_t edit = adv_map_dialog_edit(asked->action, asked->value, asked->neighbours,
+                                                  selection_of(StringGridMapa), adv_map_now(),
+                                                  drv::map_correction_min());
   if (edit.progress_max) drv::progress_start(0, *edit.progress_max);
   for (const adv_write_call_t& c : edit.calls) run_call(*this, c);
 }

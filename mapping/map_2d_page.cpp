@@ -122,18 +122,24 @@ void mapping_page_t::StringGridMapa2DKeyPress(char16_t& key) {
   if (key == 13) value_dialog_2d();
 }
 
-void mapping_page_t::value_dialog_2d() {
+std::optional<mapping_page_t::map_value_answer_t> mapping_page_t::ask_map_value() {
   TModifyValueForm* form = ModifyValueForm;
-  if (!form) return;
+  if (!form) return std::nullopt;
   form->set_input_rules(false, "+#0; -#0; 0", -100, 100);
   form->set_int_value(0);
-  if (hooks.show_modal(form) != 1) return;
+  if (hooks.show_modal(form) != 1) return std::nullopt;
   const auto typed = form->try_get_value();
-  if (!typed) return;
+  if (!typed) return std::nullopt;
+  return map_value_answer_t{static_cast<value_action_t>(form->get_action()),
+                            static_cast<std::int32_t>(std::trunc(*typed)),
+                            form->CheckBoxModifyNeighbours->isChecked()};
+}
+
+void mapping_page_t::value_dialog_2d() {
+  const auto asked = ask_map_value();
+  if (!asked) return;
   const TGridRect sel = StringGridMapa2D->selection();
-  const map_2d_edit_t edit = map_2d_dialog_edit(static_cast<value_action_t>(form->get_action()),
-                                                static_cast<std::int32_t>(std::trunc(*typed)),
-                                                form->CheckBoxModifyNeighbours->isChecked(), sel.left + 1,
+  const map_2d_edit_t edit = map_2d_dialog_edit(asked->action, asked->value, asked->neighbours, sel.left + 1,
                                                 sel.right + 1, map_now(), drv::map_correction_min());
   if (edit.progress_max) drv::progress_start(0, *edit.progress_max);
   for (const map_2d_write_call_t& c : edit.calls) run_call(*this, c);

@@ -15,10 +15,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/part_contract.h"
 #include "mapping/mapping_data.h"
 #include "mapping/mapping_paint.h"
+#include "readings/value_actions.h"
 
 class QCheckBox;
 class QComboBox;
@@ -176,5 +178,13 @@ class mapping_page_t : public QObject {
   // The 16-cell and the 16 x 8 value dialog actions.
   void value_dialog_2d();
   void value_dialog_adv();
+  // What the fitter asked of the value dialog for a map grid: the action,
+  // the whole percent typed and whether neighbours follow; nothing on Cancel.
+  struct map_value_answer_t {
+    value_action_t action;
+    std::int32_t value;
+    bool neighbours;
+  };
+  std::optional<map_value_answer_t> ask_map_value();
   std::function<QString(std::uint32_t)> texts_;
 };
