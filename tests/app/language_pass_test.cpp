@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -20,7 +21,9 @@
 
 #include "lang/localization.h"
 #include "main_window_fixture.h"
+#include "readings/modify_value_form.h"
 #include "widgets/ab_controls.h"
+#include "widgets/edit.h"
 #include "widgets/string_grid.h"
 
 namespace main_window_test {
@@ -215,6 +218,14 @@ TEST_F(LanguagePass, WithoutItsFilesALanguageShowsEnglishInItsOwnFont) {
   // name keep the typeface they were designed with.
   EXPECT_EQ(unlisted_families(w), before);
   EXPECT_EQ(w.findChild<QLabel*>("LabelPasInj1")->font().family().toStdString(), before.at("LabelPasInj1"));
+  // The value dialog: its window and captions in the language's font, the
+  // value it edits in its own.
+  ASSERT_NE(ModifyValueForm, nullptr);
+  const QWidget* dialog_controls[] = {ModifyValueForm, ModifyValueForm->BitBtnOK,
+                                     ModifyValueForm->ListBoxSelectOpt, ModifyValueForm->GroupBoxValue};
+  for (const QWidget* c : dialog_controls)
+    EXPECT_EQ(c->font().family(), "Calibri") << c->objectName().toStdString();
+  EXPECT_NE(ModifyValueForm->EditValue->font().family(), "Calibri");
   item("MenuEnglish")->trigger();
   EXPECT_EQ(check_table(w), 0);
   destroy_windows();
