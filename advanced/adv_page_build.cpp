@@ -87,7 +87,7 @@ const row_t<QLabel> label_rows[] = {
     NAMED(Label67, GroupBoxEmission, unit(u_ms)),
     NAMED(LabelM1DistVec, GroupBoxM1, id(105024)),       NAMED(LabelM1OffsetVec, GroupBoxM1, id(105025)),
     NAMED(LabelM2DistVec, GroupBoxM2, id(105028)),       NAMED(LabelM2BlowPressure, GroupBoxM2, lit("Disturb Vector:")),
-    NAMED(LabelM2Delay, GroupBoxM2, id(105039)),         NAMED(LabelM3MixtRich, GroupBoxM3, id(105033)),
+    NAMED(LabelM2Delay, GroupBoxM2, id(105031)),         NAMED(LabelM3MixtRich, GroupBoxM3, id(105033)),
     NAMED(LabelM3OffsetVec, GroupBoxM3, id(105034)),     NAMED(LabelM4FullCurr, GroupBoxM4, id(105037)),
     NAMED(LabelM4AddInjT, GroupBoxM4, id(105038)),       NAMED(LabelM4Delay, GroupBoxM4, id(105039)),
     NAMED(LabelMaxInjT, GroupBox1, id(105042)),          NAMED(Label72, GroupBox1, unit(u_ms)),

@@ -12,12 +12,16 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <QHash>
+#include <QSet>
+
 #include <filesystem>
 #include <vector>
 
 #include <unistd.h>
 
 #include "app/auto_detect_form.h"
+#include "app/language_fonts.h"
 #include "app/main_form_priv.h"
 #include "app/texts.h"
 #include "lang/languages.h"
@@ -27,6 +31,7 @@
 #include "platform/screen_place.h"
 #include "platform/settings.h"
 #include "readings/modify_value_form.h"
+#include "widgets/ab_controls.h"
 
 namespace {
 
@@ -54,6 +59,55 @@ void set_language_font(QWidget* w, const lang_data_t& lang) {
   QFont f = w->font();
   f.setFamily(QString::fromStdString(lang.font_name));
   w->setFont(f);
+}
+
+// The family a control shows before any language reaches it: the controls
+// that the pass leaves alone (number displays, pictures) keep it.
+constexpr const char* design_family_key = "talvor_design_family";
+
+QString family_of(const lang_data_t& lang) { return QString::fromStdString(lang.font_name); }
+
+void set_family(QWidget* w, const QString& family) {
+  QFont f = w->font();
+  if (f.family() == family && (f.resolveMask() & QFont::FamilyResolved)) return;
+  f.setFamily(family);
+  w->setFont(f);
+}
+
+// The object-named controls of one window (not of the windows it owns).
+QHash<QString, QWidget*> named_controls(QWidget* window) {
+  QHash<QString, QWidget*> out;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    const QString name = w->objectName();
+    if (name.isEmpty() || name.startsWith("qt_") || w->window() != window) continue;
+    out.insert(name, w);
+  }
+  return out;
+}
+
+// Every listed control takes the language's font name; every other named
+// control of the window keeps the family it was designed with, so it does
+// not follow the window's new font.
+void apply_control_fonts(QWidget* window, const QSet<QString>& listed, const lang_data_t& lang) {
+  if (lang.font_name.empty()) return;
+  const QString family = family_of(lang);
+  const QHash<QString, QWidget*> controls = named_controls(window);
+  for (auto it = controls.cbegin(); it != controls.cend(); ++it) {
+    QWidget* w = it.value();
+    if (!w->property(design_family_key).isValid()) w->setProperty(design_family_key, w->font().family());
+    if (listed.contains(it.key())) continue;
+    set_family(w, w->property(design_family_key).toString());
+  }
+  for (const QString& name : listed)
+    if (QWidget* w = controls.value(name)) set_family(w, family);
+}
+
+// The sub-windows' controls that show a looked-up text.
+const QSet<QString>& sub_window_font_controls() {
+  static const QSet<QString> names = {
+      "GroupBoxSelAction", "ListBoxSelectOpt", "GroupBoxValue", "CheckBoxModifyNeighbours", "BitBtnAnuluj",
+      "BitBtnOK", "PaintBoxPlot"};
+  return names;
 }
 
 }  // namespace
@@ -156,10 +210,31 @@ void TMainForm::apply_language() {
   const lang_data_t& lang = localization.selected_language();
   const auto lookup = [](std::uint32_t id) { return text_utf8(id); };
   set_language_font(this, lang);
+  {
+    QSet<QString> listed;
+    for (const char* n : language_fonts::own_font_controls()) listed.insert(QString::fromLatin1(n));
+    apply_control_fonts(this, listed, lang);
+    // The instruments that draw their texts in a font of their own.
+    const QHash<QString, QWidget*> controls = named_controls(this);
+    const QString family = family_of(lang);
+    for (const char* n : language_fonts::bar_font_controls())
+      if (auto* bar = qobject_cast<ab_bar_base_t*>(controls.value(QString::fromLatin1(n)))) {
+        QFont f = bar->barFont();
+        f.setFamily(family);
+        if (!lang.font_name.empty()) bar->setBarFont(f);
+      }
+    for (const char* n : language_fonts::unit_font_controls())
+      if (auto* dial = qobject_cast<ab_dial_base_t*>(controls.value(QString::fromLatin1(n))))
+        if (!lang.font_name.empty()) dial->setUnitFontFamily(family);
+  }
   // Every sub-window (curve, 3D, value and detection windows) takes the font
-  // on its own window; its controls follow it.
+  // on its own window; the 3D windows set their controls' fonts themselves
+  // on the language broadcast.
   for (QWidget* w : findChildren<QWidget*>())
-    if (w->isWindow()) set_language_font(w, lang);
+    if (w->isWindow()) {
+      set_language_font(w, lang);
+      apply_control_fonts(w, sub_window_font_controls(), lang);
+    }
 
   for (platform::msgbox_t& box : msgboxes) box.apply_texts(lookup);
   msgbox_graph_shown.apply_texts(lookup);

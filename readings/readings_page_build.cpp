@@ -33,14 +33,14 @@ struct caption_row_t {
   std::uint32_t text;
 };
 const caption_row_t caption_rows[] = {
-    {&readings_page_t::LabelOdT, "LabelOdT", 102422},
-    {&readings_page_t::LabelOdTR, "LabelOdTR", 102410},
-    {&readings_page_t::LabelOdTg, "LabelOdTg", 102409},
-    {&readings_page_t::LabelOdLevel, "LabelOdLevel", 102413},
-    {&readings_page_t::LabelOdInj, "LabelOdInj", 102420},
-    {&readings_page_t::LabelOdInjB, "LabelOdInjB", 102403},
-    {&readings_page_t::LabelOdInjG, "LabelOdInjG", 102404},
-    {&readings_page_t::LabelOdLambda, "LabelOdLambda", 102412},
+    {&readings_page_t::LabelOdT, "LabelOdT", 100304},
+    {&readings_page_t::LabelOdTR, "LabelOdTR", 100306},
+    {&readings_page_t::LabelOdTg, "LabelOdTg", 100305},
+    {&readings_page_t::LabelOdLevel, "LabelOdLevel", 100307},
+    {&readings_page_t::LabelOdInj, "LabelOdInj", 100321},
+    {&readings_page_t::LabelOdInjB, "LabelOdInjB", 100322},
+    {&readings_page_t::LabelOdInjG, "LabelOdInjG", 100323},
+    {&readings_page_t::LabelOdLambda, "LabelOdLambda", 100324},
 };
 
 }  // namespace
@@ -186,6 +186,12 @@ void readings_page_t::build() {
 void readings_page_t::apply_texts(const std::function<QString(std::uint32_t)>& text) {
   texts_ = text;
   for (const caption_row_t& c : caption_rows) (this->*c.member)->setText(text_of(c.text));
+  // The instruments' units: the dials name their reading, the injection bars
+  // show the time unit in brackets.
+  Ab270MeterRPM->setUnit(text_of(102400));
+  Ab180MeterDIFP->setUnit(text_of(102401));
+  for (TAbHBar* b : {AbHBarInjBenz, AbHBarInjGaz}) b->setUnit("[" + text_of(100280) + "]");
+  AbBarLambda->setUnit(text_of(100286));
   // Items are replaced in place, so each selector keeps its choice.
   for (QComboBox* box : ComboBoxOsc)
     for (const readings::osc_channel_row_t& r : readings::osc_channel_rows())

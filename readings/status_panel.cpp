@@ -57,9 +57,10 @@ void status_panel_t::reset() {
   AbLEDStatus->setCaption(text_of(status_panel::text_no_connection));
   AbLEDStatus->setFlashing(true);
   AbLEDStatus->setLit(true);
-  set_text(LabelFirmSoft, q(status_panel::identification_unknown(letters)));
+  shown_codes.reset();
+  shown_work_time.reset();
+  show_composed_texts();
   set_text(LabelCanStatus, "...");
-  set_text(LabelWorkTime, q(status_panel::work_time_unknown(letters)));
   live_seen = false;
   stale = false;
 }
@@ -78,7 +79,8 @@ void status_panel_t::update() {
       cm &= ~change_bit::source_lost;
     }
     if (cm & change_bit::source_new) {
-      set_text(LabelFirmSoft, q(status_panel::identification(letters, drv::get_hw_code(), drv::get_sw_version())));
+      shown_codes = {drv::get_hw_code(), drv::get_sw_version()};
+      show_composed_texts();
       cm |= change_bit::image_replaced;
       cm &= ~change_bit::source_new;
     }
@@ -187,7 +189,15 @@ void status_panel_t::tick(const tick_status_t& ts) {
   const status_panel::work_time_t wt{drv::get_work_hours(true), drv::get_work_minutes(true),
                                      drv::get_work_hours(false), drv::get_work_minutes(false),
                                      drv::get_work_share(true), drv::get_work_share(false)};
+  shown_work_time = wt;
   set_text(LabelWorkTime, q(status_panel::work_time_text(letters, wt)));
+}
+
+void status_panel_t::show_composed_texts() {
+  set_text(LabelFirmSoft, q(shown_codes ? status_panel::identification(letters, shown_codes->first, shown_codes->second)
+                                        : status_panel::identification_unknown(letters)));
+  set_text(LabelWorkTime, q(shown_work_time ? status_panel::work_time_text(letters, *shown_work_time)
+                                            : status_panel::work_time_unknown(letters)));
 }
 
 void status_panel_t::BitBtn1Click() {

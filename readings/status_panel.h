@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "app/part_contract.h"
 #include "readings/status_panel_rules.h"
@@ -66,6 +68,10 @@ class status_panel_t : public QObject {
   std::uint32_t last_live_tick = 0;
   bool live_seen = false;
   bool stale = false;
+  // What the identification and work-time labels were composed from, so a
+  // language change composes them again with its letters.
+  std::optional<std::pair<std::uint16_t, std::uint16_t>> shown_codes;  // hw, sw
+  std::optional<status_panel::work_time_t> shown_work_time;
 
   QWidget* PanelDown = nullptr;
   std::array<QWidget*, 6> PanelP{};
@@ -91,4 +97,5 @@ class status_panel_t : public QObject {
   void build();
   void reset();
   void show_stale();
+  void show_composed_texts();
 };

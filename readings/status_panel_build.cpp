@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "lang/localization.h"
 #include "readings/status_panel.h"
@@ -174,13 +175,13 @@ void status_panel_t::build() {
   AbLED_BG = named(new TAbLED(PanelLED_BG), "AbLED_BG");
   AbLED_BG->setColorOn(QColor(0x20, 0xa0, 0xff));
   BitBtn1->setText(letters.S.c_str());
-  LabelPasLevel2 = caption_label(P1, "LabelPasLevel2", "LVL[V]");
+  LabelPasLevel2 = caption_label(P1, "LabelPasLevel2", QString());
   AbBarPasLevel = bar(P1, "AbBarPasLevel", 0, 5, "##0.00");
 
   // Engine.
-  LabelPasRpm = caption_label(P2, "LabelPasRpm", "RPM");
+  LabelPasRpm = caption_label(P2, "LabelPasRpm", QString());
   AbBarPasRpm = bar(P2, "AbBarPasRpm", 0, 9999, "##0");
-  LabelPasVac = caption_label(P2, "LabelPasVac", "MAP");
+  LabelPasVac = caption_label(P2, "LabelPasVac", QString());
   AbBarPasVacum = bar(P2, "AbBarPasVacum", 0, 3, "##0.00");
   LabelLambda2 = caption_label(P2, "LabelLambda2", QString::fromUtf8("\u03bb:"));
   AbBarPasL = bar(P2, "AbBarPasL", 0, 1, "##0.00");
@@ -198,19 +199,19 @@ void status_panel_t::build() {
   }
 
   // Pressure and temperatures.
-  LabelPasDif = caption_label(P5, "LabelPasDif", "dP");
+  LabelPasDif = caption_label(P5, "LabelPasDif", QString());
   AbBarPasDifP = bar(P5, "AbBarPasDifP", 0, 3, "##0.00");
-  LabelTempG = caption_label(P5, "LabelTempG", QString::fromUtf8("Tg[\u00b0C]"));
+  LabelTempG = caption_label(P5, "LabelTempG", QString());
   AbBarPasTg = bar(P5, "AbBarPasTg", -40, 150, "#0");
-  LabelTempR = caption_label(P5, "LabelTempR", QString::fromUtf8("Tr[\u00b0C]"));
+  LabelTempR = caption_label(P5, "LabelTempR", QString());
   AbBarPasTr = bar(P5, "AbBarPasTr", -40, 150, "#0");
 
   // OBD: the two pictures at one place, the two trims.
   ImageObdOK = picture_label(P6, "ImageObdOK", obd_picture(true));
   ImageObdBrak = picture_label(P6, "ImageObdBrak", obd_picture(false));
-  LabelKorektaST = caption_label(P6, "LabelKorektaST", "ST");
+  LabelKorektaST = caption_label(P6, "LabelKorektaST", QString());
   EditObdKST = named(new TEdit(P6), "EditObdKST");
-  LabelKorektaLT = caption_label(P6, "LabelKorektaLT", "LT");
+  LabelKorektaLT = caption_label(P6, "LabelKorektaLT", QString());
   EditObdKLT = named(new TEdit(P6), "EditObdKLT");
   for (TEdit* e : {EditObdKST, EditObdKLT}) {
     e->setReadOnly(true);
@@ -219,7 +220,7 @@ void status_panel_t::build() {
   }
 
   // Status line.
-  LabelPasStatus = caption_label(PanelStatus, "LabelPasStatus", "Status:");
+  LabelPasStatus = caption_label(PanelStatus, "LabelPasStatus", QString());
   AbLEDStatus = named(new TAbLED(PanelStatus), "AbLEDStatus");
   AbLEDStatus->setColorOn(QColor(0xff, 0x20, 0x20));
   LabelCanStatus = caption_label(PanelStatus, "LabelCanStatus", "...");
@@ -247,9 +248,28 @@ void status_panel_t::apply_texts(const std::function<QString(std::uint32_t)>& te
     b->setOnText(text_of(100225));
     b->setToolTip(text_of(103182));
   }
+  const std::pair<QLabel*, std::uint32_t> captions[] = {
+      {LabelPasLevel2, 100211}, {LabelPasRpm, 100204}, {LabelPasVac, 100202}, {LabelPasDif, 100201},
+      {LabelTempG, 100205},     {LabelTempR, 100206},  {LabelKorektaST, 102300}, {LabelKorektaLT, 102301},
+      {LabelPasStatus, 100215}};
+  for (const auto& [label, id] : captions)
+    if (label) label->setText(text_of(id));
+  // Each bar's signal name.
+  const std::pair<TAbBar*, std::uint32_t> names[] = {
+      {AbBarPasLevel, 103168}, {AbBarPasRpm, 103162}, {AbBarPasVacum, 103166}, {AbBarPasL, 103170},
+      {AbBarPasDifP, 103167},  {AbBarPasTg, 103163},  {AbBarPasTr, 103164}};
+  for (const auto& [b, id] : names)
+    if (b) b->setName(text_of(id));
+  for (std::size_t k = 0; k < 8; ++k) {
+    if (AbBarPasB[k]) AbBarPasB[k]->setName(text_of(103144 + static_cast<std::uint32_t>(k)));
+    if (AbBarPasG[k]) AbBarPasG[k]->setName(text_of(103152 + static_cast<std::uint32_t>(k)));
+  }
   if (EditObdKST) EditObdKST->setToolTip(text_of(103171));
   if (EditObdKLT) EditObdKLT->setToolTip(text_of(103172));
   if (LabelWorkTime) LabelWorkTime->setToolTip(text_of(102302));
+  // The labels composed from the letters take the new ones at once, not
+  // only with the next connection or frame.
+  if (LabelFirmSoft && LabelWorkTime) show_composed_texts();
   // Without live readings the status word is the no-connection text, which
   // no frame will rewrite in the new language.
   if (AbLEDStatus && (!live_seen || stale)) AbLEDStatus->setCaption(text_of(status_panel::text_no_connection));

@@ -182,7 +182,13 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track) {
   const QString vt = valueText();
   std::vector<std::pair<QRectF, int>> texts;
   std::vector<QString> words;
-  if (!name_.isEmpty()) {
+  // The name only where it fits beside the value: a narrow bar shows the
+  // value alone rather than the two run into each other.
+  const QFontMetricsF text_fm(bar_font_);
+  const bool name_fits = !name_.isEmpty() && text_fm.horizontalAdvance(name_) +
+                                                     (vt.isEmpty() ? 0.0 : text_fm.horizontalAdvance(vt) + 8.0) <=
+                                                 text_r.width();
+  if (name_fits) {
     texts.push_back({text_r, Qt::AlignLeft | Qt::AlignVCenter});
     words.push_back(name_);
     if (!vt.isEmpty()) {

@@ -371,6 +371,9 @@ class ab_dial_base_t : public ab_ranged_base_t {
   QFont unitFont() const { return unit_font_; }
   void setUnitFont(const QFont& f);
   void setUnitFontHeight(int height);
+  // Another typeface for the unit, its size left as it is (also the size the
+  // dial picks itself while no font was set).
+  void setUnitFontFamily(const QString& family);
   QFont scaleFont() const { return scale_font_; }
   void setScaleFont(const QFont& f);
   void setScaleFontHeight(int height);

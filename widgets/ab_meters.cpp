@@ -1,5 +1,6 @@
 #include "widgets/ab_controls.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -25,6 +26,15 @@ QFont dial_font(const QFont& f, bool set, double px) {
   QFont d = f;
   d.setPixelSize(std::max(6, static_cast<int>(std::lround(px))));
   return d;
+}
+
+// The unit in a font just small enough to stay inside `room` pixels: a
+// long translated unit would otherwise run over the scale's numbers.
+QFont unit_fitted(QFont f, const QString& text, double room) {
+  const int px = QFontInfo(f).pixelSize();
+  for (int size = px; size > 6 && QFontMetricsF(f).horizontalAdvance(text) > room; --size)
+    f.setPixelSize(size - 1);
+  return f;
 }
 
 void dial_face(QPainter& p, const QRectF& face, bool round) {
@@ -149,6 +159,12 @@ void ab_dial_base_t::setUnitFont(const QFont& f) {
   look_changed();
 }
 
+void ab_dial_base_t::setUnitFontFamily(const QString& family) {
+  if (unit_font_.family() == family) return;
+  unit_font_.setFamily(family);
+  look_changed();
+}
+
 void ab_dial_base_t::setUnitFontHeight(int height) {
   setUnitFont(ab_font_with_height(unit_font_, height, font()));
 }
@@ -201,9 +217,10 @@ void TAb270Meter::paintEvent(QPaintEvent*) {
     sector_bands(q, c, R * 0.78, R * 0.90, k270_start, k270_sweep, sectors_);
     const instr::scale_t sc = instr::make_scale(from_, to_, max_major_);
     arc_scale(q, c, R * 0.90, R * 0.12, R * 0.62, k270_start, k270_sweep, sc, sf);
-    q.setFont(uf);
+    const QFont unit_font = unit_fitted(uf, unit_, R * 1.1);
+    q.setFont(unit_font);
     q.setPen(QColor(40, 40, 44));
-    const QFontMetricsF ufm(uf);
+    const QFontMetricsF ufm(unit_font);
     // The unit sits above the hub, clear of the numbers at the scale's ends.
     q.drawText(QRectF(c.x() - R, c.y() - R * 0.3 - ufm.height() / 2, 2 * R, ufm.height()),
                Qt::AlignCenter, unit_);
@@ -244,9 +261,10 @@ void TAb180Meter::paintEvent(QPaintEvent*) {
     sector_bands(q, c, R * 0.84, R * 0.96, k180_start, k180_sweep, sectors_);
     const instr::scale_t sc = instr::make_scale(from_, to_, max_major_);
     arc_scale(q, c, R * 0.96, R * 0.13, R * 0.70, k180_start, k180_sweep, sc, sf);
-    q.setFont(uf);
+    const QFont unit_font = unit_fitted(uf, unit_, R * 1.0);
+    q.setFont(unit_font);
     q.setPen(QColor(40, 40, 44));
-    const QFontMetricsF ufm(uf);
+    const QFontMetricsF ufm(unit_font);
     q.drawText(QRectF(c.x() - R * 0.6, c.y() - R * 0.36 - ufm.height() / 2, R * 1.2, ufm.height()),
                Qt::AlignCenter, unit_);
     // Pivot cover plate (the reading below it never reaches it).
