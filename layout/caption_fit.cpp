@@ -1,0 +1,301 @@
+#include "layout/caption_fit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QAbstractItemView>
+#include <QScrollBar>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStylePainter>
+#include <QStyleOptionButton>
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "layout/caption_room.h"
+#include "layout/widget_layout.h"
+#include "widgets/ab_controls.h"
+
+namespace {
+
+// What this pass gave a widget, and what it had before, so that the next pass
+// starts from the layout's box and font unless someone placed it since.
+constexpr const char* fit_rect_key = "talvor_fit_rect";
+constexpr const char* base_rect_key = "talvor_fit_base_rect";
+constexpr const char* fit_px_key = "talvor_fit_px";
+constexpr const char* base_px_key = "talvor_fit_base_px";
+constexpr const char* layout_height_key = "talvor_fit_layout_height";
+
+constexpr const char* wrapped_caption_key = "talvor_wrapped_caption";
+
+constexpr int gap = 2;                     // kept clear of a neighbour
+constexpr double least_font_share = 0.65;  // a font is never cut below this share
+constexpr int least_font_px = 7;           // nor below this many pixels
+
+// A push button tall enough for more than one line of its font wraps its
+// caption, as a word-wrapping button of a hand-made form does.
+class wrapped_button_painter_t final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Paint) return false;
+    auto* b = qobject_cast<QPushButton*>(o);
+    if (!b || !b->property(wrapped_caption_key).toBool()) return false;
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    if (b->isFlat()) opt.features |= QStyleOptionButton::Flat;
+    if (b->isDefault()) opt.features |= QStyleOptionButton::DefaultButton;
+    opt.state |= b->isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
+    if (b->isChecked()) opt.state |= QStyle::State_On;
+    QStylePainter p(b);
+    p.drawControl(QStyle::CE_PushButtonBevel, opt);
+    QRect r = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+    if (b->isDown())
+      r.translate(b->style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &opt, b),
+                  b->style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &opt, b));
+    p.drawItemText(r, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, opt.palette, b->isEnabled(),
+                   b->text(), QPalette::ButtonText);
+    return true;
+  }
+};
+
+void set_wrapped(QPushButton* b, bool on) {
+  if (b->property(wrapped_caption_key).toBool() == on) return;
+  static auto* painter = new wrapped_button_painter_t(qApp);
+  if (on && !b->property("talvor_wrap_filter").toBool()) {
+    b->installEventFilter(painter);
+    b->setProperty("talvor_wrap_filter", true);
+  }
+  b->setProperty(wrapped_caption_key, on);
+  b->update();
+}
+
+// Whether `text` wrapped at word breaks fits `room` in the font `f`.
+bool fits_wrapped(const QFont& f, const QString& text, const QRect& room) {
+  const QRect r = QFontMetrics(f).boundingRect(QRect(0, 0, room.width(), 1 << 16),
+                                               Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, text);
+  return r.width() <= room.width() && r.height() <= room.height();
+}
+
+enum class kind_t : std::uint8_t { none, label, check, button, colour_button };
+
+kind_t kind_of(const QWidget* w) {
+  if (const auto* l = qobject_cast<const QLabel*>(w)) {
+    if (!l->pixmap().isNull() || l->wordWrap() || l->text().trimmed().isEmpty()) return kind_t::none;
+    if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+      return kind_t::none;
+    return kind_t::label;
+  }
+  if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
+    return static_cast<const QAbstractButton*>(w)->text().trimmed().isEmpty() ? kind_t::none : kind_t::check;
+  if (const auto* b = qobject_cast<const QPushButton*>(w)) return b->text().trimmed().isEmpty() ? kind_t::none : kind_t::button;
+  if (const auto* c = qobject_cast<const TAbColBitBtn*>(w))
+    return c->shownText().trimmed().isEmpty() ? kind_t::none : kind_t::colour_button;
+  return kind_t::none;
+}
+
+QString text_of(const QWidget* w, kind_t k) {
+  if (k == kind_t::label) return static_cast<const QLabel*>(w)->text();
+  if (k == kind_t::colour_button) return static_cast<const TAbColBitBtn*>(w)->shownText();
+  return static_cast<const QAbstractButton*>(w)->text();
+}
+
+int text_width(const QFont& f, kind_t k, const QString& text) {
+  const int flags = (k == kind_t::check || k == kind_t::button) ? Qt::TextShowMnemonic : 0;
+  return QFontMetrics(f).size(flags, text).width();
+}
+
+// Pixels of the box that are not the text's: frames, margins, indicators.
+int chrome_of(QWidget* w, kind_t k, const QFont& f) {
+  switch (k) {
+    case kind_t::label: {
+      const auto* l = static_cast<const QLabel*>(w);
+      int extra = w->width() - w->contentsRect().width() + 2 * l->margin();
+      if (l->indent() > 0) extra += l->indent();
+      else if (l->indent() < 0 && l->frameWidth() > 0) extra += QFontMetrics(f).horizontalAdvance(QLatin1Char('x')) / 2;
+      return extra + 1;
+    }
+    case kind_t::check:
+    case kind_t::button: {
+      QStyleOptionButton opt;
+      opt.initFrom(w);
+      opt.text = static_cast<QAbstractButton*>(w)->text();
+      const QStyle::SubElement e = k == kind_t::button                   ? QStyle::SE_PushButtonContents
+                                   : qobject_cast<QCheckBox*>(w) != nullptr ? QStyle::SE_CheckBoxContents
+                                                                            : QStyle::SE_RadioButtonContents;
+      int extra = w->width() - w->style()->subElementRect(e, &opt, w).width();
+      if (k == kind_t::button) {
+        const auto* b = static_cast<const QAbstractButton*>(w);
+        if (!b->icon().isNull()) extra += b->iconSize().width() + 4;
+      }
+      return extra + 1;
+    }
+    case kind_t::colour_button: return 7;  // its face keeps 3 pixels each side clear
+    case kind_t::none: break;
+  }
+  return 0;
+}
+
+caption_align_t align_of(const QWidget* w, kind_t k) {
+  if (k != kind_t::label) return caption_align_t::left;
+  const Qt::Alignment a = static_cast<const QLabel*>(w)->alignment() & Qt::AlignHorizontal_Mask;
+  if (a & Qt::AlignRight) return caption_align_t::right;
+  if (a & Qt::AlignHCenter) return caption_align_t::centre;
+  return caption_align_t::left;
+}
+
+// Whether a neighbour draws anything a grown caption must keep clear of:
+// frames drawn behind a row and backgrounds do not, nor empty labels.
+bool is_obstacle(const QWidget* s) {
+  const QByteArray cls = s->metaObject()->className();
+  if (cls == "TShape" || cls == "TAbGradient") return false;
+  if (const auto* l = qobject_cast<const QLabel*>(s); l && l->text().trimmed().isEmpty() && l->pixmap().isNull())
+    return !l->frameShape();  // a framed empty label is a value display
+  return true;
+}
+
+// The stretch a neighbour covers along the row: a label's text, any other
+// control's whole box.
+caption_span_t covered_by(const QWidget* s) {
+  const QRect g = s->geometry();
+  if (const auto* l = qobject_cast<const QLabel*>(s); l && kind_of(s) == kind_t::label) {
+    const QRect tr = QFontMetrics(l->font()).boundingRect(l->contentsRect(), static_cast<int>(l->alignment()), l->text());
+    const QRect r = tr.translated(g.topLeft()) & g;
+    if (r.isEmpty()) return {};
+    return {r.left(), r.right() + 1};
+  }
+  return {g.left(), g.right() + 1};
+}
+
+caption_span_t room_of(QWidget* w, const QRect& box) {
+  QWidget* p = w->parentWidget();
+  QRect inside = p->contentsRect();
+  if (qobject_cast<QGroupBox*>(p)) inside.adjust(3, 0, -3, 0);
+  std::vector<caption_span_t> others;
+  for (QObject* o : p->children()) {
+    auto* s = qobject_cast<QWidget*>(o);
+    if (!s || s == w || s->isWindow() || !is_obstacle(s)) continue;
+    const QRect g = s->geometry();
+    if (g.contains(box) || g.contains(w->geometry())) continue;  // what it sits on
+    if (std::min(g.bottom(), box.bottom()) - std::max(g.top(), box.top()) < 2) continue;  // another row
+    others.push_back(covered_by(s));
+  }
+  return caption_room({box.left(), box.right() + 1}, {inside.left(), inside.right() + 1}, others.data(),
+                      static_cast<int>(others.size()), gap);
+}
+
+void fit(QWidget* w, kind_t k) {
+  // Start again from what the layout or the page gave, unless it moved it.
+  QRect base_rect = w->geometry();
+  const QVariant fitted_rect = w->property(fit_rect_key);
+  if (fitted_rect.isValid() && fitted_rect.toRect() == w->geometry()) base_rect = w->property(base_rect_key).toRect();
+  // Sizes, not whole fonts: a language change gives the fitted font another
+  // family and leaves its size.
+  QFont base_font = w->font();
+  const QVariant fitted_px = w->property(fit_px_key);
+  if (fitted_px.isValid() && fitted_px.toInt() == QFontInfo(w->font()).pixelSize() &&
+      w->property(layout_height_key).toInt() == font_height(w))
+    base_font.setPixelSize(w->property(base_px_key).toInt());
+
+  const QString text = text_of(w, k);
+  const int chrome = chrome_of(w, k, base_font);
+  const int need = text_width(base_font, k, text) + chrome;
+  const caption_span_t box{base_rect.left(), base_rect.right() + 1};
+  const bool grows = k == kind_t::label || k == kind_t::check;
+  const caption_span_t room = grows ? room_of(w, base_rect) : box;
+  caption_span_t span = grow_caption(box, need, align_of(w, k), room);
+  QFont font = base_font;
+  if (k == kind_t::button) {
+    auto* b = static_cast<QPushButton*>(w);
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = text;
+    const QRect cr = w->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, w).adjusted(0, 0, -1, 0);
+    const bool tall = cr.height() >= 2 * QFontMetrics(base_font).lineSpacing();
+    const bool wrap = span.width() < need && tall && b->icon().isNull();
+    set_wrapped(b, wrap);
+    if (wrap) {
+      const int size = QFontInfo(base_font).pixelSize();
+      const int least = std::max(least_font_px, static_cast<int>(std::ceil(size * least_font_share)));
+      QFont probe = base_font;
+      for (int px = size; px >= least; --px) {
+        probe.setPixelSize(px);
+        if (fits_wrapped(probe, text, cr) || px == least) break;
+      }
+      if (QFontInfo(probe).pixelSize() < size) font = probe;
+      span = box;
+    }
+  }
+  if (span.width() < need && !w->property(wrapped_caption_key).toBool()) {
+    const int size = QFontInfo(base_font).pixelSize();
+    const int least = std::max(least_font_px, static_cast<int>(std::ceil(size * least_font_share)));
+    const int widest = grow_caption(box, 1 << 20, align_of(w, k), room).width();
+    QFont probe = base_font;
+    const int px = caption_font_size(size, least, widest, [&](int s) {
+      probe.setPixelSize(s);
+      return text_width(probe, k, text) + chrome;
+    });
+    if (px < size) {
+      font.setPixelSize(px);
+      span = grow_caption(box, text_width(font, k, text) + chrome, align_of(w, k), room);
+    }
+  }
+  const QRect rect(span.left, base_rect.top(), span.width(), base_rect.height());
+
+  if (w->geometry() != rect) w->setGeometry(rect);
+  if (!(w->font() == font)) w->setFont(font);
+  if (rect != base_rect) {
+    w->setProperty(fit_rect_key, rect);
+    w->setProperty(base_rect_key, base_rect);
+  } else if (fitted_rect.isValid()) {
+    w->setProperty(fit_rect_key, QVariant());
+  }
+  if (!(font == base_font)) {
+    w->setProperty(fit_px_key, font.pixelSize());
+    w->setProperty(base_px_key, QFontInfo(base_font).pixelSize());
+    w->setProperty(layout_height_key, font_height(w));
+  } else if (fitted_px.isValid()) {
+    w->setProperty(fit_px_key, QVariant());
+  }
+}
+
+// The drop-down list may be wider than its box: wide enough for its items.
+void fit_popup(QComboBox* c) {
+  QAbstractItemView* v = c->view();
+  if (!v) return;
+  const QFontMetrics fm(v->font());
+  int widest = 0;
+  for (int i = 0; i < c->count(); ++i) widest = std::max(widest, fm.horizontalAdvance(c->itemText(i)));
+  int want = widest + 2 * v->frameWidth() + 16;  // the item's own margins
+  if (c->count() > c->maxVisibleItems()) want += v->verticalScrollBar()->sizeHint().width();
+  if (v->minimumWidth() != want) v->setMinimumWidth(want);
+}
+
+}  // namespace
+
+void fit_captions(QWidget* root) {
+  if (!root) return;
+  for (QWidget* w : root->findChildren<QWidget*>()) {
+    if (w->isWindow() || !w->parentWidget()) continue;
+    // Nothing placed it: it is never shown.
+    if (!w->testAttribute(Qt::WA_Resized) && !w->testAttribute(Qt::WA_Moved)) continue;
+    // A Qt layout sizes its widgets to their texts itself.
+    if (const QLayout* l = w->parentWidget()->layout(); l && l->indexOf(w) >= 0) continue;
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+      fit_popup(c);
+      continue;
+    }
+    const kind_t k = kind_of(w);
+    if (k != kind_t::none) fit(w, k);
+  }
+}
