@@ -1,6 +1,7 @@
 #include "layout/caption_fit.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QAbstractItemView>
@@ -34,6 +35,9 @@ constexpr const char* base_rect_key = "talvor_fit_base_rect";
 constexpr const char* fit_px_key = "talvor_fit_px";
 constexpr const char* base_px_key = "talvor_fit_base_px";
 constexpr const char* layout_height_key = "talvor_fit_layout_height";
+// What the caption looked like when last fitted: unchanged, it is not
+// measured again.
+constexpr const char* seen_key = "talvor_fit_seen";
 
 constexpr const char* wrapped_caption_key = "talvor_wrapped_caption";
 
@@ -194,6 +198,13 @@ caption_span_t room_of(QWidget* w, const QRect& box) {
                       static_cast<int>(others.size()), gap);
 }
 
+int pixel_size(const QFont& f) { return f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize(); }
+
+qulonglong seen(const QWidget* w, const QString& text) {
+  const QRect g = w->geometry();
+  return qHashMulti(0, text, g.x(), g.y(), g.width(), g.height(), w->font());
+}
+
 void fit(QWidget* w, kind_t k) {
   // Start again from what the layout or the page gave, unless it moved it.
   QRect base_rect = w->geometry();
@@ -203,7 +214,7 @@ void fit(QWidget* w, kind_t k) {
   // family and leaves its size.
   QFont base_font = w->font();
   const QVariant fitted_px = w->property(fit_px_key);
-  if (fitted_px.isValid() && fitted_px.toInt() == QFontInfo(w->font()).pixelSize() &&
+  if (fitted_px.isValid() && fitted_px.toInt() == pixel_size(w->font()) &&
       w->property(layout_height_key).toInt() == font_height(w))
     base_font.setPixelSize(w->property(base_px_key).toInt());
 
@@ -262,17 +273,22 @@ void fit(QWidget* w, kind_t k) {
   }
   if (!(font == base_font)) {
     w->setProperty(fit_px_key, font.pixelSize());
-    w->setProperty(base_px_key, QFontInfo(base_font).pixelSize());
+    w->setProperty(base_px_key, pixel_size(base_font));
     w->setProperty(layout_height_key, font_height(w));
   } else if (fitted_px.isValid()) {
     w->setProperty(fit_px_key, QVariant());
   }
+  w->setProperty(seen_key, seen(w, text));
 }
 
 // The drop-down list may be wider than its box: wide enough for its items.
 void fit_popup(QComboBox* c) {
   QAbstractItemView* v = c->view();
   if (!v) return;
+  std::size_t items = qHash(v->font());
+  for (int i = 0; i < c->count(); ++i) items = qHashMulti(items, c->itemText(i));
+  if (c->property(seen_key).toULongLong() == items) return;
+  c->setProperty(seen_key, qulonglong(items));
   const QFontMetrics fm(v->font());
   int widest = 0;
   for (int i = 0; i < c->count(); ++i) widest = std::max(widest, fm.horizontalAdvance(c->itemText(i)));
@@ -283,19 +299,65 @@ void fit_popup(QComboBox* c) {
 
 }  // namespace
 
+bool caption_fit_keeps_box(const QWidget* w, const QRect& given) {
+  const QVariant fitted = w->property(fit_rect_key);
+  return fitted.isValid() && fitted.toRect() == w->geometry() && w->property(base_rect_key).toRect() == given;
+}
+
+bool caption_fit_keeps_font(const QWidget* w, const QFont& given) {
+  const QVariant fitted = w->property(fit_px_key);
+  return fitted.isValid() && fitted.toInt() == pixel_size(w->font()) &&
+         w->property(base_px_key).toInt() == pixel_size(given);
+}
+
+namespace {
+
+// Fits `w` if it is a caption or a drop-down whose text or box changed since
+// it was last fitted.
+void fit_if_changed(QWidget* w) {
+  if (w->isWindow() || !w->parentWidget()) return;
+  // Nothing placed it: it is never shown.
+  if (!w->testAttribute(Qt::WA_Resized) && !w->testAttribute(Qt::WA_Moved)) return;
+  // A Qt layout sizes its widgets to their texts itself.
+  if (const QLayout* l = w->parentWidget()->layout(); l && l->indexOf(w) >= 0) return;
+  if (auto* c = qobject_cast<QComboBox*>(w)) {
+    fit_popup(c);
+    return;
+  }
+  const kind_t k = kind_of(w);
+  if (k == kind_t::none) return;
+  const QVariant last = w->property(seen_key);
+  if (last.isValid() && last.toULongLong() == seen(w, text_of(w, k))) return;
+  fit(w, k);
+}
+
+// Hidden captions (other pages and sheets) are fitted when they are shown:
+// a drag of the window then measures only what is in sight.
+class caption_watch_t final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && o->isWidgetType()) fit_if_changed(static_cast<QWidget*>(o));
+    return false;
+  }
+};
+
+constexpr const char* watched_key = "talvor_fit_watched";
+
+}  // namespace
+
 void fit_captions(QWidget* root) {
   if (!root) return;
+  static auto* watch = new caption_watch_t(qApp);
   for (QWidget* w : root->findChildren<QWidget*>()) {
-    if (w->isWindow() || !w->parentWidget()) continue;
-    // Nothing placed it: it is never shown.
-    if (!w->testAttribute(Qt::WA_Resized) && !w->testAttribute(Qt::WA_Moved)) continue;
-    // A Qt layout sizes its widgets to their texts itself.
-    if (const QLayout* l = w->parentWidget()->layout(); l && l->indexOf(w) >= 0) continue;
-    if (auto* c = qobject_cast<QComboBox*>(w)) {
-      fit_popup(c);
+    if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<TAbColBitBtn*>(w) &&
+        !qobject_cast<QComboBox*>(w))
       continue;
+    if (w->isVisible()) {
+      fit_if_changed(w);
+    } else if (!w->property(watched_key).toBool()) {
+      w->installEventFilter(watch);
+      w->setProperty(watched_key, true);
     }
-    const kind_t k = kind_of(w);
-    if (k != kind_t::none) fit(w, k);
   }
 }

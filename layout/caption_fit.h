@@ -6,8 +6,16 @@
 // starts from them again, whoever placed the widget.
 #pragma once
 
+class QFont;
+class QRect;
 class QWidget;
 
 // Fits every caption below `root`: labels (single-line, plain text), check
 // boxes, radio buttons, push buttons and the two-state colour buttons.
 void fit_captions(QWidget* root);
+
+// For the layout's apply: whether the widget's box (font) is one this pass
+// fitted from exactly the box (font) the layout gives it now, so that the
+// apply leaves it as it is.
+bool caption_fit_keeps_box(const QWidget* w, const QRect& given);
+bool caption_fit_keeps_font(const QWidget* w, const QFont& given);

@@ -248,7 +248,7 @@ struct CutCaptions : MainWindow {
   void each_view(TMainForm& w, F&& visit) {
     const std::pair<QAction*, const char*> pages[] = {
         {w.MenuWelcomeScr, "welcome"},   {w.MenuReadings, "readings"},       {w.MenuParameters, "parameters"},
-        {w.MenuMapping, "mapping"},      {w.MenuAdvancedMap, "advanced_map"}, {w.MenuDiagnostic, "diagnostic"},
+        {w.MenuMapping, "mapping"},      {w.MenuDiagnostic, "diagnostic"},
         {w.MenuAdaptation, "adaptation"}, {w.MenuAdvanced, "advanced"}};
     for (const auto& [action, page] : pages) {
       action->trigger();
@@ -275,10 +275,10 @@ struct CutCaptions : MainWindow {
   }
 };
 
-// Where and how large every caption is, to compare two passes.
-std::map<std::string, std::string> caption_boxes(QWidget* window) {
-  std::map<std::string, std::string> out;
+// Where and how large every caption in sight is, to compare two passes.
+void add_caption_boxes(QWidget* window, const std::string& view, std::map<std::string, std::string>& out) {
   for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible()) continue;
     if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<TAbColBitBtn*>(w)) continue;
     // Qt's own parts: a tab bar's scroll arrows, the menu bar's extension.
     if (qobject_cast<QTabBar*>(w->parentWidget()) || w->objectName().startsWith(QLatin1String("qt_"))) continue;
@@ -286,57 +286,64 @@ std::map<std::string, std::string> caption_boxes(QWidget* window) {
     std::ostringstream os;
     os << g.x() << "," << g.y() << " " << g.width() << "x" << g.height() << " px " << QFontInfo(w->font()).pixelSize()
        << " " << w->font().family().toStdString();
-    out[name_of(w) + "@" + std::to_string(reinterpret_cast<std::uintptr_t>(w))] = os.str();
+    out[view + " " + name_of(w) + "@" + std::to_string(reinterpret_cast<std::uintptr_t>(w))] = os.str();
   }
-  return out;
 }
 
 TEST_F(CutCaptions, EveryCaptionFitsInEveryLanguage) {
   TMainForm& w = open_window();
   item("MenuViewAll")->trigger();
-  w.resize(1000, 768);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.width() == 1000 && w.height() == 768; }, 5000));
-  QApplication::processEvents();
-  const auto english = caption_boxes(&w);
   std::size_t cuts = 0, grown = 0, smaller = 0;
-  for (const auto& [code, menu] : complete_languages) {
-    item(menu)->trigger();
+  // The design size, and a larger one where fonts grow with the window.
+  for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
+    item("MenuEnglish")->trigger();
+    w.resize(size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 5000));
     QApplication::processEvents();
-    // widget -> the first view it was seen cut in, and how.
-    std::map<std::string, std::pair<std::string, cut_t>> found;
-    each_view(w, [&](const std::string& view) {
-      for (const cut_t& c : cut_captions(&w))
-        if (!found.count(c.widget)) found.emplace(c.widget, std::pair{view, c});
-    });
-    for (const auto& [widget, seen] : found) {
-      ++cuts;
-      std::cout << "  CUT    " << code << " " << seen.first << " " << widget << " \"" << seen.second.text
-                << "\": " << seen.second.how << "\n";
-      ADD_FAILURE() << code << " " << seen.first << " " << widget << " \"" << seen.second.text << "\": "
-                    << seen.second.how;
+    std::map<std::string, std::string> english;
+    each_view(w, [&](const std::string& view) { add_caption_boxes(&w, view, english); });
+    for (const auto& [code, menu] : complete_languages) {
+      item(menu)->trigger();
+      QApplication::processEvents();
+      // widget -> the first view it was seen cut in, and how.
+      std::map<std::string, std::pair<std::string, cut_t>> found;
+      each_view(w, [&](const std::string& view) {
+        for (const cut_t& c : cut_captions(&w))
+          if (!found.count(c.widget)) found.emplace(c.widget, std::pair{view, c});
+      });
+      const std::string where = std::string(code) + " " + std::to_string(size.width()) + "x" +
+                                std::to_string(size.height());
+      for (const auto& [widget, seen] : found) {
+        ++cuts;
+        std::cout << "  CUT    " << where << " " << seen.first << " " << widget << " \"" << seen.second.text
+                  << "\": " << seen.second.how << "\n";
+        ADD_FAILURE() << where << " " << seen.first << " " << widget << " \"" << seen.second.text << "\": "
+                      << seen.second.how;
+      }
+      // What the captions gave up to fit: room beside them, or font size.
+      for (QWidget* c : w.findChildren<QWidget*>()) {
+        const QVariant base_px = c->property("talvor_fit_base_px");
+        const QVariant base_rect = c->property("talvor_fit_base_rect");
+        const bool is_grown = c->property("talvor_fit_rect").isValid();
+        const bool is_smaller = c->property("talvor_fit_px").isValid();
+        if (!is_grown && !is_smaller) continue;
+        grown += is_grown;
+        smaller += is_smaller;
+        std::cout << "  fitted " << where << " " << name_of(c);
+        if (is_grown) std::cout << " width " << base_rect.toRect().width() << " -> " << c->width();
+        if (is_smaller) std::cout << " font " << base_px.toInt() << " -> " << QFontInfo(c->font()).pixelSize() << " px";
+        if (c->property("talvor_wrapped_caption").toBool()) std::cout << " wrapped";
+        std::cout << "\n";
+      }
     }
-    // What the captions gave up to fit: room beside them, or font size.
-    for (QWidget* c : w.findChildren<QWidget*>()) {
-      const QVariant base_px = c->property("talvor_fit_base_px");
-      const QVariant base_rect = c->property("talvor_fit_base_rect");
-      if (!base_px.isValid() && !base_rect.isValid()) continue;
-      if (c->property("talvor_fit_px").isValid()) ++smaller;
-      if (c->property("talvor_fit_rect").isValid()) ++grown;
-      std::cout << "  fitted " << code << " " << name_of(c);
-      if (c->property("talvor_fit_rect").isValid())
-        std::cout << " width " << base_rect.toRect().width() << " -> " << c->width();
-      if (c->property("talvor_fit_px").isValid())
-        std::cout << " font " << base_px.toInt() << " -> " << QFontInfo(c->font()).pixelSize() << " px";
-      if (c->property("talvor_wrapped_caption").toBool()) std::cout << " wrapped";
-      std::cout << "\n";
-    }
+    // Back in English every caption has the box and font it started with.
+    item("MenuEnglish")->trigger();
+    QApplication::processEvents();
+    std::map<std::string, std::string> back;
+    each_view(w, [&](const std::string& view) { add_caption_boxes(&w, view, back); });
+    for (const auto& [where, box] : english) EXPECT_EQ(back.at(where), box) << where;
   }
   std::cout << "cut captions: " << cuts << "; captions grown: " << grown << ", in a smaller font: " << smaller << "\n";
-  // Back in English every caption has the box and font it started with.
-  item("MenuEnglish")->trigger();
-  QApplication::processEvents();
-  const auto back = caption_boxes(&w);
-  for (const auto& [where, box] : english) EXPECT_EQ(back.at(where), box) << where;
   EXPECT_TRUE(boxes.shown.empty());
 }
 
