@@ -153,6 +153,8 @@ void TMainForm::MenuTranslateClick(QAction* item) {
   update_all();
   // The new texts, composed ones included, in the boxes they have.
   fit_captions(PanelAll);
+  for (QWidget* w : findChildren<QWidget*>())
+    if (w->isWindow()) fit_captions(w);
 }
 
 void TMainForm::apply_language() {

@@ -25,7 +25,9 @@
 #include <sstream>
 
 #include "main_window_fixture.h"
+#include "readings/modify_value_form.h"
 #include "readings/shape.h"
+#include "view3d/mapping3d_form.h"
 #include "widgets/ab_controls.h"
 
 namespace main_window_test {
@@ -344,6 +346,32 @@ TEST_F(CutCaptions, EveryCaptionFitsInEveryLanguage) {
     for (const auto& [where, box] : english) EXPECT_EQ(back.at(where), box) << where;
   }
   std::cout << "cut captions: " << cuts << "; captions grown: " << grown << ", in a smaller font: " << smaller << "\n";
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The value dialog and the 3D mapping window, at the sizes they open with.
+TEST_F(CutCaptions, SubWindowCaptionsFitInEveryLanguage) {
+  open_window();
+  QWidget* windows[] = {ModifyValueForm, Mapping3DForm};
+  std::size_t cuts = 0;
+  for (const auto& [code, menu] : complete_languages) {
+    item(menu)->trigger();
+    for (QWidget* sub : windows) {
+      ASSERT_NE(sub, nullptr);
+      sub->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(sub));
+      QApplication::processEvents();
+      for (const cut_t& c : cut_captions(sub)) {
+        ++cuts;
+        std::cout << "  CUT    " << code << " " << sub->objectName().toStdString() << " " << c.widget << " \""
+                  << c.text << "\": " << c.how << "\n";
+        ADD_FAILURE() << code << " " << c.widget << " \"" << c.text << "\": " << c.how;
+      }
+      sub->hide();
+    }
+  }
+  std::cout << "cut captions of the sub-windows: " << cuts << "\n";
+  item("MenuEnglish")->trigger();
   EXPECT_TRUE(boxes.shown.empty());
 }
 
