@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QStylePainter>
 #include <QStyleOptionButton>
 #include <QVariant>
 
@@ -39,55 +38,17 @@ constexpr const char* layout_height_key = "talvor_fit_layout_height";
 // measured again.
 constexpr const char* seen_key = "talvor_fit_seen";
 
+// A button that wraps its caption itself.
 constexpr const char* wrapped_caption_key = "talvor_wrapped_caption";
 
 constexpr int gap = 2;                     // kept clear of a neighbour
 constexpr double least_font_share = 0.65;  // a font is never cut below this share
 constexpr int least_font_px = 7;           // nor below this many pixels
 
-// A push button tall enough for more than one line of its font wraps its
-// caption, as a word-wrapping button of a hand-made form does.
-class wrapped_button_painter_t final : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() != QEvent::Paint) return false;
-    auto* b = qobject_cast<QPushButton*>(o);
-    if (!b || !b->property(wrapped_caption_key).toBool()) return false;
-    QStyleOptionButton opt;
-    opt.initFrom(b);
-    opt.text = b->text();
-    if (b->isFlat()) opt.features |= QStyleOptionButton::Flat;
-    if (b->isDefault()) opt.features |= QStyleOptionButton::DefaultButton;
-    opt.state |= b->isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
-    if (b->isChecked()) opt.state |= QStyle::State_On;
-    QStylePainter p(b);
-    p.drawControl(QStyle::CE_PushButtonBevel, opt);
-    QRect r = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
-    if (b->isDown())
-      r.translate(b->style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &opt, b),
-                  b->style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &opt, b));
-    p.drawItemText(r, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, opt.palette, b->isEnabled(),
-                   b->text(), QPalette::ButtonText);
-    return true;
-  }
-};
-
-void set_wrapped(QPushButton* b, bool on) {
-  if (b->property(wrapped_caption_key).toBool() == on) return;
-  static auto* painter = new wrapped_button_painter_t(qApp);
-  if (on && !b->property("talvor_wrap_filter").toBool()) {
-    b->installEventFilter(painter);
-    b->setProperty("talvor_wrap_filter", true);
-  }
-  b->setProperty(wrapped_caption_key, on);
-  b->update();
-}
-
 // Whether `text` wrapped at word breaks fits `room` in the font `f`.
 bool fits_wrapped(const QFont& f, const QString& text, const QRect& room) {
-  const QRect r = QFontMetrics(f).boundingRect(QRect(0, 0, room.width(), 1 << 16),
-                                               Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, text);
+  const QRect r =
+      QFontMetrics(f).boundingRect(QRect(0, 0, room.width(), 1 << 16), Qt::AlignCenter | Qt::TextWordWrap, text);
   return r.width() <= room.width() && r.height() <= room.height();
 }
 
@@ -226,28 +187,22 @@ void fit(QWidget* w, kind_t k) {
   const caption_span_t room = grows ? room_of(w, base_rect) : box;
   caption_span_t span = grow_caption(box, need, align_of(w, k), room);
   QFont font = base_font;
-  if (k == kind_t::button) {
-    auto* b = static_cast<QPushButton*>(w);
-    QStyleOptionButton opt;
-    opt.initFrom(b);
-    opt.text = text;
-    const QRect cr = w->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, w).adjusted(0, 0, -1, 0);
-    const bool tall = cr.height() >= 2 * QFontMetrics(base_font).lineSpacing();
-    const bool wrap = span.width() < need && tall && b->icon().isNull();
-    set_wrapped(b, wrap);
-    if (wrap) {
-      const int size = QFontInfo(base_font).pixelSize();
-      const int least = std::max(least_font_px, static_cast<int>(std::ceil(size * least_font_share)));
-      QFont probe = base_font;
-      for (int px = size; px >= least; --px) {
-        probe.setPixelSize(px);
-        if (fits_wrapped(probe, text, cr) || px == least) break;
-      }
-      if (QFontInfo(probe).pixelSize() < size) font = probe;
-      span = box;
+  const bool wrapped = k == kind_t::button && wraps_caption(w);
+  if (wrapped) {
+    // Wrapped at word breaks it needs no width beyond its box: only a font
+    // small enough for the lines to fit its height.
+    span = box;
+    const QRect cr = wrapped_caption_rect(w);
+    const int size = pixel_size(base_font);
+    const int least = std::max(least_font_px, static_cast<int>(std::ceil(size * least_font_share)));
+    QFont probe = base_font;
+    for (int px = size; px >= least; --px) {
+      probe.setPixelSize(px);
+      if (fits_wrapped(probe, text, cr) || px == least) break;
     }
+    if (pixel_size(probe) < size) font = probe;
   }
-  if (span.width() < need && !w->property(wrapped_caption_key).toBool()) {
+  if (span.width() < need && !wrapped) {
     const int size = QFontInfo(base_font).pixelSize();
     const int least = std::max(least_font_px, static_cast<int>(std::ceil(size * least_font_share)));
     const int widest = grow_caption(box, 1 << 20, align_of(w, k), room).width();
@@ -298,6 +253,16 @@ void fit_popup(QComboBox* c) {
 }
 
 }  // namespace
+
+void set_wrapping_caption(QWidget* w) { w->setProperty(wrapped_caption_key, true); }
+
+bool wraps_caption(const QWidget* w) { return w->property(wrapped_caption_key).toBool(); }
+
+QRect wrapped_caption_rect(QWidget* w) {
+  QStyleOptionButton opt;
+  opt.initFrom(w);
+  return w->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, w).adjusted(2, 1, -2, -1);
+}
 
 bool caption_fit_keeps_box(const QWidget* w, const QRect& given) {
   const QVariant fitted = w->property(fit_rect_key);

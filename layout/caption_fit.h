@@ -10,6 +10,13 @@ class QFont;
 class QRect;
 class QWidget;
 
+// A push button that wraps its caption at word breaks itself, centred in
+// its contents less a pixel above and below and two at each side: fitted by
+// font size only, measured wrapped.
+void set_wrapping_caption(QWidget* w);
+bool wraps_caption(const QWidget* w);
+QRect wrapped_caption_rect(QWidget* w);
+
 // Fits every caption below `root`: labels (single-line, plain text), check
 // boxes, radio buttons, push buttons and the two-state colour buttons.
 void fit_captions(QWidget* root);

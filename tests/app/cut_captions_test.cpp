@@ -21,9 +21,9 @@
 
 #include <iostream>
 #include <map>
-#include <set>
 #include <sstream>
 
+#include "layout/caption_fit.h"
 #include "main_window_fixture.h"
 #include "readings/modify_value_form.h"
 #include "readings/shape.h"
@@ -160,13 +160,14 @@ void measure(QWidget* w, std::vector<cut_t>& out) {
     opt.initFrom(ab);
     opt.text = text;
     const QRect cr = b ? w->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, w) : w->rect().adjusted(3, 0, -3, 0);
-    if (w->property("talvor_wrapped_caption").toBool()) {
+    if (wraps_caption(w)) {
       // A button that wraps its caption is measured wrapped.
-      const QRect tr = fm.boundingRect(cr, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, text);
-      if (tr.width() > cr.width() || tr.height() > cr.height())
+      const QRect wr = wrapped_caption_rect(w);
+      const QRect tr = fm.boundingRect(wr, Qt::AlignCenter | Qt::TextWordWrap, text);
+      if (tr.width() > wr.width() || tr.height() > wr.height())
         how = "cut: wrapped text " + std::to_string(tr.width()) + " x " + std::to_string(tr.height()) +
-              " px, room " + std::to_string(cr.width()) + " x " + std::to_string(cr.height());
-      if (how.empty()) how = lost(w, tr & cr, false);
+              " px, room " + std::to_string(wr.width()) + " x " + std::to_string(wr.height());
+      if (how.empty()) how = lost(w, tr & wr, false);
       if (!how.empty()) out.push_back({name_of(w), shown(text).simplified().toStdString(), how});
       return;
     }
@@ -334,7 +335,6 @@ TEST_F(CutCaptions, EveryCaptionFitsInEveryLanguage) {
         std::cout << "  fitted " << where << " " << name_of(c);
         if (is_grown) std::cout << " width " << base_rect.toRect().width() << " -> " << c->width();
         if (is_smaller) std::cout << " font " << base_px.toInt() << " -> " << QFontInfo(c->font()).pixelSize() << " px";
-        if (c->property("talvor_wrapped_caption").toBool()) std::cout << " wrapped";
         std::cout << "\n";
       }
     }
