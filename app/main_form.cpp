@@ -29,6 +29,7 @@
 #include "app/sub_forms.h"
 #include "app/texts.h"
 #include "lang/languages.h"
+#include "layout/caption_fit.h"
 #include "layout/mapping_tab_layout.h"
 #include "layout/advanced_tab_layout.h"
 #include "layout/adaptation_tab_layout.h"
@@ -583,6 +584,8 @@ void TMainForm::FormResize() {
   priv->main_form.layout.apply();
   if (readings) readings->set_scope_geometry();
   if (priv->tab_diagnostic.page) fix_diagnostic_layout(priv->main_form.layout, TabDiagnostic);
+  // Last: a caption grows or shrinks from where everything else has put it.
+  fit_captions(PanelAll);
 }
 
 // What the layout cannot give the readings page: the meters held to their

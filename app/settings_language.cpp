@@ -24,6 +24,7 @@
 #include "app/language_fonts.h"
 #include "app/main_form_priv.h"
 #include "app/texts.h"
+#include "layout/caption_fit.h"
 #include "lang/languages.h"
 #include "lang/localization.h"
 #include "link/error_memory.h"
@@ -204,6 +205,10 @@ void TMainForm::MenuTranslateClick(QAction* item) {
   for (QAction* a : language_items) a->setChecked(a == item);
   priv->change_mask |= change_bit::language_changed;
   update_all();
+  // The new texts, composed ones included, in the boxes they have.
+  fit_captions(PanelAll);
+  for (QWidget* w : findChildren<QWidget*>())
+    if (w->isWindow()) fit_captions(w);
 }
 
 void TMainForm::apply_language() {

@@ -3,6 +3,13 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "layout/caption_fit.h"
+
+wrap_button_t::wrap_button_t(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+  // Fitted to a language's longer caption by its font only, never wider.
+  set_wrapping_caption(this);
+}
+
 QSize wrap_button_t::sizeHint() const {
   const QSize one = QPushButton::sizeHint();
   return {one.width() / 2 + 16, one.height() * 2};

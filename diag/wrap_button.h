@@ -6,7 +6,7 @@
 
 class wrap_button_t : public QPushButton {
  public:
-  using QPushButton::QPushButton;
+  explicit wrap_button_t(const QString& text, QWidget* parent = nullptr);
   QSize sizeHint() const override;
 
  protected:

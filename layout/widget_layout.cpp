@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 
+#include "layout/caption_fit.h"
 #include "widgets/ab_common.h"
 #include "widgets/ab_controls.h"
 #include "widgets/string_grid.h"
@@ -47,8 +48,9 @@ bool placed_by_main_window(const QWidget* w) {
 }
 
 // Only what differs is set: an unchanged control gets no event and no repaint.
+// A caption fitted to its text from this very box keeps its fitted box.
 void set_geometry(QWidget* w, const QRect& r) {
-  if (w->geometry() != r) w->setGeometry(r);
+  if (w->geometry() != r && !caption_fit_keeps_box(w, r)) w->setGeometry(r);
 }
 
 // Setting a default also puts every column (row) back to it: due unless all
@@ -145,7 +147,9 @@ void hierarhic_control_resizer_t::apply() {
     const size_stream_pair_t& s = index[i].priv->streams;
     const int f = trunc_px(s.h().out()[layout_channel::font]);
     applied_font_t& last = fonts_[i];
-    const bool font_due = f != 0 && (f != last.height || w->font() != last.font);
+    // A caption fitted to its text from the font given last keeps its size.
+    const bool font_due =
+        f != 0 && (f != last.height || (w->font() != last.font && !caption_fit_keeps_font(w, last.font)));
     if (!holding && (font_due || changes(w, s, f))) {
       // Everything below the window's own entry is drawn once, when the
       // panels take repaints again; a pass that moves nothing holds nothing
@@ -181,7 +185,10 @@ bool hierarhic_control_resizer_t::changes(QWidget* w, const size_stream_pair_t& 
   const std::vector<long double>& h = s.h().out();
   const std::vector<long double>& v = s.v().out();
   using namespace layout_channel;
-  if (!placed_by_main_window(w) && w->geometry() != bounds_of(w, s)) return true;
+  if (!placed_by_main_window(w)) {
+    const QRect r = bounds_of(w, s);
+    if (w->geometry() != r && !caption_fit_keeps_box(w, r)) return true;
+  }
   if (auto* grid = qobject_cast<TStringGrid*>(w))
     return cols_due(grid, trunc_px(h[cell])) || rows_due(grid, trunc_px(v[cell]));
   if (auto* led = qobject_cast<TAbLED*>(w))

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "layout/caption_fit.h"
 #include "layout/map3d_layout.h"
 #include "link/connection.h"
 #include "link/curve_maps.h"
@@ -175,6 +176,7 @@ void TMapping3DForm::FormResize() {
     if (h > 0) set_font_height(l, h);
     l->adjustSize();
   }
+  fit_captions(PanelAll);
   PanelAll->setUpdatesEnabled(true);
 }
 

@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QWheelEvent>
 
+#include "layout/caption_fit.h"
 #include "layout/map3d_layout.h"
 #include "view3d/gl_control.h"
 #include "view3d/gl_surface.h"
@@ -76,6 +77,7 @@ void view3d_form_t::FormResize() {
   PanelAll->setUpdatesEnabled(false);
   resizer_.apply();
   rotator_.set_bounds(static_cast<float>(GLSurface->width()), static_cast<float>(GLSurface->height()));
+  fit_captions(PanelAll);
   PanelAll->setUpdatesEnabled(true);
 }
 

@@ -1,0 +1,328 @@
+#include "layout/caption_fit.h"
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QAbstractItemView>
+#include <QScrollBar>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "layout/caption_room.h"
+#include "layout/widget_layout.h"
+#include "widgets/ab_controls.h"
+
+namespace {
+
+// What this pass gave a widget, and what it had before, so that the next pass
+// starts from the layout's box and font unless someone placed it since.
+constexpr const char* fit_rect_key = "talvor_fit_rect";
+constexpr const char* base_rect_key = "talvor_fit_base_rect";
+constexpr const char* fit_px_key = "talvor_fit_px";
+constexpr const char* base_px_key = "talvor_fit_base_px";
+constexpr const char* layout_height_key = "talvor_fit_layout_height";
+// What the caption looked like when last fitted: unchanged, it is not
+// measured again.
+constexpr const char* seen_key = "talvor_fit_seen";
+
+// A button that wraps its caption itself.
+constexpr const char* wrapped_caption_key = "talvor_wrapped_caption";
+
+constexpr int gap = 2;                     // kept clear of a neighbour
+constexpr double least_font_share = 0.65;  // a font is never cut below this share
+constexpr int least_font_px = 7;           // nor below this many pixels
+
+// Whether `text` wrapped at word breaks fits `room` in the font `f`.
+bool fits_wrapped(const QFont& f, const QString& text, const QRect& room) {
+  const QRect r =
+      QFontMetrics(f).boundingRect(QRect(0, 0, room.width(), 1 << 16), Qt::AlignCenter | Qt::TextWordWrap, text);
+  return r.width() <= room.width() && r.height() <= room.height();
+}
+
+enum class kind_t : std::uint8_t { none, label, check, button, colour_button };
+
+kind_t kind_of(const QWidget* w) {
+  if (const auto* l = qobject_cast<const QLabel*>(w)) {
+    if (!l->pixmap().isNull() || l->wordWrap() || l->text().trimmed().isEmpty()) return kind_t::none;
+    if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+      return kind_t::none;
+    return kind_t::label;
+  }
+  if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
+    return static_cast<const QAbstractButton*>(w)->text().trimmed().isEmpty() ? kind_t::none : kind_t::check;
+  if (const auto* b = qobject_cast<const QPushButton*>(w)) return b->text().trimmed().isEmpty() ? kind_t::none : kind_t::button;
+  if (const auto* c = qobject_cast<const TAbColBitBtn*>(w))
+    return c->shownText().trimmed().isEmpty() ? kind_t::none : kind_t::colour_button;
+  return kind_t::none;
+}
+
+QString text_of(const QWidget* w, kind_t k) {
+  if (k == kind_t::label) return static_cast<const QLabel*>(w)->text();
+  if (k == kind_t::colour_button) return static_cast<const TAbColBitBtn*>(w)->shownText();
+  return static_cast<const QAbstractButton*>(w)->text();
+}
+
+int text_width(const QFont& f, kind_t k, const QString& text) {
+  const int flags = (k == kind_t::check || k == kind_t::button) ? Qt::TextShowMnemonic : 0;
+  return QFontMetrics(f).size(flags, text).width();
+}
+
+// Pixels of the box that are not the text's: frames, margins, indicators.
+int chrome_of(QWidget* w, kind_t k, const QFont& f) {
+  switch (k) {
+    case kind_t::label: {
+      const auto* l = static_cast<const QLabel*>(w);
+      int extra = w->width() - w->contentsRect().width() + 2 * l->margin();
+      if (l->indent() > 0) extra += l->indent();
+      else if (l->indent() < 0 && l->frameWidth() > 0) extra += QFontMetrics(f).horizontalAdvance(QLatin1Char('x')) / 2;
+      return extra + 1;
+    }
+    case kind_t::check:
+    case kind_t::button: {
+      QStyleOptionButton opt;
+      opt.initFrom(w);
+      opt.text = static_cast<QAbstractButton*>(w)->text();
+      const QStyle::SubElement e = k == kind_t::button                   ? QStyle::SE_PushButtonContents
+                                   : qobject_cast<QCheckBox*>(w) != nullptr ? QStyle::SE_CheckBoxContents
+                                                                            : QStyle::SE_RadioButtonContents;
+      int extra = w->width() - w->style()->subElementRect(e, &opt, w).width();
+      if (k == kind_t::button) {
+        const auto* b = static_cast<const QAbstractButton*>(w);
+        if (!b->icon().isNull()) extra += b->iconSize().width() + 4;
+      }
+      return extra + 1;
+    }
+    case kind_t::colour_button: return 7;  // its face keeps 3 pixels each side clear
+    case kind_t::none: break;
+  }
+  return 0;
+}
+
+caption_align_t align_of(const QWidget* w, kind_t k) {
+  if (k != kind_t::label) return caption_align_t::left;
+  const Qt::Alignment a = static_cast<const QLabel*>(w)->alignment() & Qt::AlignHorizontal_Mask;
+  if (a & Qt::AlignRight) return caption_align_t::right;
+  if (a & Qt::AlignHCenter) return caption_align_t::centre;
+  return caption_align_t::left;
+}
+
+// Whether a neighbour draws anything a grown caption must keep clear of:
+// frames drawn behind a row and backgrounds do not, nor empty labels.
+bool is_obstacle(const QWidget* s) {
+  const QByteArray cls = s->metaObject()->className();
+  if (cls == "TShape" || cls == "TAbGradient") return false;
+  if (const auto* l = qobject_cast<const QLabel*>(s); l && l->text().trimmed().isEmpty() && l->pixmap().isNull())
+    return !l->frameShape();  // a framed empty label is a value display
+  return true;
+}
+
+// The stretch a neighbour covers along the row: a label's text, any other
+// control's whole box.
+caption_span_t covered_by(const QWidget* s) {
+  const QRect g = s->geometry();
+  if (const auto* l = qobject_cast<const QLabel*>(s); l && kind_of(s) == kind_t::label) {
+    const QRect tr = QFontMetrics(l->font()).boundingRect(l->contentsRect(), static_cast<int>(l->alignment()), l->text());
+    const QRect r = tr.translated(g.topLeft()) & g;
+    if (r.isEmpty()) return {};
+    return {r.left(), r.right() + 1};
+  }
+  return {g.left(), g.right() + 1};
+}
+
+caption_span_t room_of(QWidget* w, const QRect& box) {
+  QWidget* p = w->parentWidget();
+  QRect inside = p->contentsRect();
+  if (qobject_cast<QGroupBox*>(p)) inside.adjust(3, 0, -3, 0);
+  std::vector<caption_span_t> others;
+  for (QObject* o : p->children()) {
+    auto* s = qobject_cast<QWidget*>(o);
+    if (!s || s == w || s->isWindow() || !is_obstacle(s)) continue;
+    const QRect g = s->geometry();
+    if (g.contains(box) || g.contains(w->geometry())) continue;  // what it sits on
+    if (std::min(g.bottom(), box.bottom()) - std::max(g.top(), box.top()) < 2) continue;  // another row
+    others.push_back(covered_by(s));
+  }
+  return caption_room({box.left(), box.right() + 1}, {inside.left(), inside.right() + 1}, others.data(),
+                      static_cast<int>(others.size()), gap);
+}
+
+int pixel_size(const QFont& f) { return f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize(); }
+
+qulonglong seen(const QWidget* w, const QString& text) {
+  const QRect g = w->geometry();
+  return qHashMulti(0, text, g.x(), g.y(), g.width(), g.height(), w->font());
+}
+
+void fit(QWidget* w, kind_t k) {
+  // Start again from what the layout or the page gave, unless it moved it.
+  QRect base_rect = w->geometry();
+  const QVariant fitted_rect = w->property(fit_rect_key);
+  if (fitted_rect.isValid() && fitted_rect.toRect() == w->geometry()) base_rect = w->property(base_rect_key).toRect();
+  // Sizes, not whole fonts: a language change gives the fitted font another
+  // family and leaves its size.
+  QFont base_font = w->font();
+  const QVariant fitted_px = w->property(fit_px_key);
+  if (fitted_px.isValid() && fitted_px.toInt() == pixel_size(w->font()) &&
+      w->property(layout_height_key).toInt() == font_height(w))
+    base_font.setPixelSize(w->property(base_px_key).toInt());
+
+  const QString text = text_of(w, k);
+  const int chrome = chrome_of(w, k, base_font);
+  const int need = text_width(base_font, k, text) + chrome;
+  const caption_span_t box{base_rect.left(), base_rect.right() + 1};
+  const bool grows = k == kind_t::label || k == kind_t::check;
+  const caption_span_t room = grows ? room_of(w, base_rect) : box;
+  caption_span_t span = grow_caption(box, need, align_of(w, k), room);
+  QFont font = base_font;
+  const bool wrapped = k == kind_t::button && wraps_caption(w);
+  if (wrapped) {
+    // Wrapped at word breaks it needs no width beyond its box: only a font
+    // small enough for the lines to fit its height.
+    span = box;
+    const QRect cr = wrapped_caption_rect(w);
+    const int size = pixel_size(base_font);
+    const int least = std::max(least_font_px, static_cast<int>(std::ceil(size * least_font_share)));
+    QFont probe = base_font;
+    for (int px = size; px >= least; --px) {
+      probe.setPixelSize(px);
+      if (fits_wrapped(probe, text, cr) || px == least) break;
+    }
+    if (pixel_size(probe) < size) font = probe;
+  }
+  if (span.width() < need && !wrapped) {
+    const int size = QFontInfo(base_font).pixelSize();
+    const int least = std::max(least_font_px, static_cast<int>(std::ceil(size * least_font_share)));
+    const int widest = grow_caption(box, 1 << 20, align_of(w, k), room).width();
+    QFont probe = base_font;
+    const int px = caption_font_size(size, least, widest, [&](int s) {
+      probe.setPixelSize(s);
+      return text_width(probe, k, text) + chrome;
+    });
+    if (px < size) {
+      font.setPixelSize(px);
+      span = grow_caption(box, text_width(font, k, text) + chrome, align_of(w, k), room);
+    }
+  }
+  const QRect rect(span.left, base_rect.top(), span.width(), base_rect.height());
+
+  if (w->geometry() != rect) w->setGeometry(rect);
+  if (!(w->font() == font)) w->setFont(font);
+  if (rect != base_rect) {
+    w->setProperty(fit_rect_key, rect);
+    w->setProperty(base_rect_key, base_rect);
+  } else if (fitted_rect.isValid()) {
+    w->setProperty(fit_rect_key, QVariant());
+  }
+  if (!(font == base_font)) {
+    w->setProperty(fit_px_key, font.pixelSize());
+    w->setProperty(base_px_key, pixel_size(base_font));
+    w->setProperty(layout_height_key, font_height(w));
+  } else if (fitted_px.isValid()) {
+    w->setProperty(fit_px_key, QVariant());
+  }
+  w->setProperty(seen_key, seen(w, text));
+}
+
+// The drop-down list may be wider than its box: wide enough for its items.
+void fit_popup(QComboBox* c) {
+  QAbstractItemView* v = c->view();
+  if (!v) return;
+  std::size_t items = qHash(v->font());
+  for (int i = 0; i < c->count(); ++i) items = qHashMulti(items, c->itemText(i));
+  if (c->property(seen_key).toULongLong() == items) return;
+  c->setProperty(seen_key, qulonglong(items));
+  const QFontMetrics fm(v->font());
+  int widest = 0;
+  for (int i = 0; i < c->count(); ++i) widest = std::max(widest, fm.horizontalAdvance(c->itemText(i)));
+  int want = widest + 2 * v->frameWidth() + 16;  // the item's own margins
+  if (c->count() > c->maxVisibleItems()) want += v->verticalScrollBar()->sizeHint().width();
+  if (v->minimumWidth() != want) v->setMinimumWidth(want);
+}
+
+}  // namespace
+
+void set_wrapping_caption(QWidget* w) { w->setProperty(wrapped_caption_key, true); }
+
+bool wraps_caption(const QWidget* w) { return w->property(wrapped_caption_key).toBool(); }
+
+QRect wrapped_caption_rect(QWidget* w) {
+  QStyleOptionButton opt;
+  opt.initFrom(w);
+  return w->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, w).adjusted(2, 1, -2, -1);
+}
+
+bool caption_fit_keeps_box(const QWidget* w, const QRect& given) {
+  const QVariant fitted = w->property(fit_rect_key);
+  return fitted.isValid() && fitted.toRect() == w->geometry() && w->property(base_rect_key).toRect() == given;
+}
+
+bool caption_fit_keeps_font(const QWidget* w, const QFont& given) {
+  const QVariant fitted = w->property(fit_px_key);
+  return fitted.isValid() && fitted.toInt() == pixel_size(w->font()) &&
+         w->property(base_px_key).toInt() == pixel_size(given);
+}
+
+namespace {
+
+// Fits `w` if it is a caption or a drop-down whose text or box changed since
+// it was last fitted.
+void fit_if_changed(QWidget* w) {
+  if (w->isWindow() || !w->parentWidget()) return;
+  // Nothing placed it: it is never shown.
+  if (!w->testAttribute(Qt::WA_Resized) && !w->testAttribute(Qt::WA_Moved)) return;
+  // A Qt layout sizes its widgets to their texts itself.
+  if (const QLayout* l = w->parentWidget()->layout(); l && l->indexOf(w) >= 0) return;
+  if (auto* c = qobject_cast<QComboBox*>(w)) {
+    fit_popup(c);
+    return;
+  }
+  const kind_t k = kind_of(w);
+  if (k == kind_t::none) return;
+  const QVariant last = w->property(seen_key);
+  if (last.isValid() && last.toULongLong() == seen(w, text_of(w, k))) return;
+  fit(w, k);
+}
+
+// Hidden captions (other pages and sheets) are fitted when they are shown:
+// a drag of the window then measures only what is in sight.
+class caption_watch_t final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && o->isWidgetType()) fit_if_changed(static_cast<QWidget*>(o));
+    return false;
+  }
+};
+
+constexpr const char* watched_key = "talvor_fit_watched";
+
+}  // namespace
+
+void fit_captions(QWidget* root) {
+  if (!root) return;
+  static auto* watch = new caption_watch_t(qApp);
+  for (QWidget* w : root->findChildren<QWidget*>()) {
+    if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<TAbColBitBtn*>(w) &&
+        !qobject_cast<QComboBox*>(w))
+      continue;
+    if (w->isVisible()) {
+      fit_if_changed(w);
+    } else if (!w->property(watched_key).toBool()) {
+      w->installEventFilter(watch);
+      w->setProperty(watched_key, true);
+    }
+  }
+}

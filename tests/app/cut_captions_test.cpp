@@ -1,0 +1,403 @@
+// Translated captions fit their controls: in every complete language, on every
+// page and sheet at the window's design size, no caption is cut by its own
+// box, by a parent's edge or by a neighbouring control. The list of what does
+// not fit is printed; it is the measuring tool for the languages' texts.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "layout/caption_fit.h"
+#include "main_window_fixture.h"
+#include "readings/modify_value_form.h"
+#include "readings/shape.h"
+#include "view3d/mapping3d_form.h"
+#include "widgets/ab_controls.h"
+
+namespace main_window_test {
+namespace {
+
+// The complete translations, by the object name of their menu item.
+const std::pair<const char*, const char*> complete_languages[] = {
+    {"en", "MenuEnglish"}, {"cs", "MenuCzech"},   {"hr", "MenuCroatia"},    {"de", "MenuGerman"},     {"it", "MenuItalian"},
+    {"pl", "MenuPolish"},  {"pt", "MenuPortuguese"}, {"ru", "MenuRussian"},    {"sk", "MenuSlovakia"},
+    {"es", "MenuSpain"},   {"lt", "MenuLithuanian"}, {"el", "MenuGreece"},     {"th", "MenuThai"},
+};
+
+struct cut_t {
+  std::string widget;  // object name, or the parent's with the class when unnamed
+  std::string text;
+  std::string how;     // what cuts it, with the pixels wanted and given
+};
+
+std::string name_of(const QWidget* w) {
+  std::string n = w->objectName().toStdString();
+  if (n.empty()) n = (w->parentWidget() ? w->parentWidget()->objectName().toStdString() : "") + "/" +
+                     w->metaObject()->className();
+  return n;
+}
+
+// The part of `w` (in its own coordinates) that its parents leave visible.
+QRect visible_rect(const QWidget* w) {
+  QRect r = w->rect();
+  QPoint off;
+  for (const QWidget* p = w; p->parentWidget() && !p->isWindow(); p = p->parentWidget()) {
+    off += p->pos();
+    r &= p->parentWidget()->rect().translated(-off);
+  }
+  return r;
+}
+
+QString shown(const QString& mnemonic_text) {
+  QString t = mnemonic_text;
+  t.replace(QLatin1String("&&"), QLatin1String("\x01"));
+  t.remove(QLatin1Char('&'));
+  t.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+  return t;
+}
+
+// Where a label puts its text, in its own coordinates (may reach outside).
+QRect label_text_rect(const QLabel* l) {
+  QRect cr = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+  const QFontMetrics fm(l->font());
+  int flags = static_cast<int>(l->alignment());
+  if (l->wordWrap()) flags |= Qt::TextWordWrap;
+  QString text = l->text();
+  if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+    QTextDocument d;
+    d.setDefaultFont(l->font());
+    d.setHtml(text);
+    text = d.toPlainText();
+  }
+  return fm.boundingRect(cr, flags, text);
+}
+
+bool is_obstacle(const QWidget* s) {
+  if (qobject_cast<const TShape*>(s) || qobject_cast<const TAbGradient*>(s)) return false;
+  if (s->objectName().startsWith(QLatin1String("Shape"))) return false;
+  // A plain frame or picture holder without text draws only its own border.
+  if (const auto* l = qobject_cast<const QLabel*>(s); l && l->text().isEmpty()) return false;
+  return true;
+}
+
+// The part of a sibling that its drawing covers, in the common parent's
+// coordinates: a label's text, any other control's whole box.
+QRect covered_by(const QWidget* s) {
+  if (const auto* l = qobject_cast<const QLabel*>(s); l && l->pixmap().isNull() && !l->text().isEmpty())
+    return label_text_rect(l).translated(s->pos()) & s->geometry();
+  return s->geometry();
+}
+
+// What of the text rect `tr` (in `w`'s coordinates) is lost: cut by the
+// widget's visible part, or covered by a neighbour.
+std::string lost(const QWidget* w, const QRect& tr, bool vertical) {
+  std::ostringstream os;
+  const QRect vis = visible_rect(w);
+  if (tr.left() < vis.left() || tr.right() > vis.right())
+    os << "cut: text " << tr.width() << " px at " << tr.left() << ", visible " << vis.left() << ".." << vis.right()
+       << " of " << w->width();
+  if (vertical && (tr.top() < vis.top() - 2 || tr.bottom() > vis.bottom() + 2))
+    os << "cut: text " << tr.height() << " px high, visible " << vis.height();
+  if (!os.str().empty()) return os.str();
+  const QWidget* p = w->parentWidget();
+  if (!p) return {};
+  const QRect in_parent = tr.translated(w->pos()) & w->geometry();
+  for (const QObject* o : p->children()) {
+    const auto* s = qobject_cast<const QWidget*>(o);
+    if (!s || s == w || !s->isVisible() || s->isWindow() || !is_obstacle(s)) continue;
+    if (s->geometry().contains(w->geometry())) continue;  // a background or frame it sits on
+    const QRect c = covered_by(s) & in_parent;
+    if (c.width() > 1 && c.height() > 2) {
+      os << "covered by " << name_of(s) << " (" << c.width() << " px)";
+      break;
+    }
+  }
+  return os.str();
+}
+
+void measure(QWidget* w, std::vector<cut_t>& out) {
+  const QFontMetrics fm(w->font());
+  std::string how;
+  QString text;
+  if (auto* l = qobject_cast<QLabel*>(w)) {
+    if (!l->pixmap().isNull() || l->text().trimmed().isEmpty()) return;
+    text = l->text();
+    how = lost(w, label_text_rect(l), l->wordWrap());
+  } else if (auto* c = qobject_cast<QCheckBox*>(w); c || qobject_cast<QRadioButton*>(w)) {
+    auto* b = static_cast<QAbstractButton*>(w);
+    text = b->text();
+    if (text.trimmed().isEmpty()) return;
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = text;
+    const QRect cr = w->style()->subElementRect(c ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
+                                                &opt, w);
+    const QRect tr = fm.boundingRect(cr, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, text);
+    how = lost(w, tr, false);
+    if (how.empty() && tr.right() > cr.right())
+      how = "cut: text " + std::to_string(tr.width()) + " px, room " + std::to_string(cr.width());
+  } else if (auto* b = qobject_cast<QPushButton*>(w); b || qobject_cast<QToolButton*>(w)) {
+    auto* ab = static_cast<QAbstractButton*>(w);
+    text = ab->text();
+    if (text.trimmed().isEmpty()) return;
+    QStyleOptionButton opt;
+    opt.initFrom(ab);
+    opt.text = text;
+    const QRect cr = b ? w->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, w) : w->rect().adjusted(3, 0, -3, 0);
+    if (wraps_caption(w)) {
+      // A button that wraps its caption is measured wrapped.
+      const QRect wr = wrapped_caption_rect(w);
+      const QRect tr = fm.boundingRect(wr, Qt::AlignCenter | Qt::TextWordWrap, text);
+      if (tr.width() > wr.width() || tr.height() > wr.height())
+        how = "cut: wrapped text " + std::to_string(tr.width()) + " x " + std::to_string(tr.height()) +
+              " px, room " + std::to_string(wr.width()) + " x " + std::to_string(wr.height());
+      if (how.empty()) how = lost(w, tr & wr, false);
+      if (!how.empty()) out.push_back({name_of(w), shown(text).simplified().toStdString(), how});
+      return;
+    }
+    int need = fm.size(Qt::TextShowMnemonic, text).width();
+    if (!ab->icon().isNull()) need += ab->iconSize().width() + 4;
+    const QRect tr(cr.center().x() - need / 2, cr.top(), need, cr.height());
+    how = lost(w, tr, false);
+    if (how.empty() && need > cr.width())
+      how = "cut: text " + std::to_string(need) + " px, room " + std::to_string(cr.width());
+  } else if (auto* cb = qobject_cast<TAbColBitBtn*>(w)) {
+    text = cb->shownText();
+    if (text.trimmed().isEmpty()) return;
+    const QRect cr = w->rect().adjusted(3, 2, -3, -2);
+    const QRect tr = fm.boundingRect(cr, Qt::AlignCenter, text);
+    how = lost(w, tr, false);
+    if (how.empty() && tr.width() > cr.width())
+      how = "cut: text " + std::to_string(tr.width()) + " px, room " + std::to_string(cr.width());
+  } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+    text = g->title();
+    if (text.trimmed().isEmpty()) return;
+    QStyleOptionGroupBox opt;
+    opt.initFrom(g);
+    opt.text = text;
+    opt.textAlignment = g->alignment();
+    opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    if (g->isCheckable()) opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+    const QRect lr = w->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, w);
+    const QRect tr(lr.left(), lr.top(), fm.size(Qt::TextShowMnemonic, text).width(), lr.height());
+    how = lost(w, tr.intersected(QRect(tr.left(), 0, tr.width(), w->height())), false);
+    if (how.empty() && tr.right() > w->width() - 3)
+      how = "cut: title " + std::to_string(tr.width()) + " px from " + std::to_string(tr.left()) + " in " +
+            std::to_string(w->width());
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    // The drop-down list, not the box, has to show every item whole.
+    const QFontMetrics vfm(c->view()->font());
+    for (int i = 0; i < c->count(); ++i) {
+      const int need = vfm.horizontalAdvance(c->itemText(i)) + 8;
+      const int popup = std::max(c->width(), c->view()->minimumWidth());
+      if (need > popup) {
+        out.push_back({name_of(w) + "#" + std::to_string(i), c->itemText(i).toStdString(),
+                       "list " + std::to_string(popup) + " px, item " + std::to_string(need)});
+        break;
+      }
+    }
+    return;
+  } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
+    const QFontMetrics tfm(bar->font());
+    const int pad = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+    const QRect vis = visible_rect(bar);
+    for (int i = 0; i < bar->count(); ++i) {
+      const QString t = bar->tabText(i);
+      const QRect r = bar->tabRect(i);
+      const int need = tfm.size(Qt::TextShowMnemonic, t).width() + pad;
+      if (need > r.width() + 1 || r.left() < vis.left() || r.right() > vis.right())
+        out.push_back({name_of(bar) + "#" + std::to_string(i), t.toStdString(),
+                       "tab " + std::to_string(r.width()) + " px at " + std::to_string(r.left()) + ", wants " +
+                           std::to_string(need) + ", visible " + std::to_string(vis.left()) + ".." +
+                           std::to_string(vis.right())});
+    }
+    return;
+  } else {
+    return;
+  }
+  if (!how.empty()) out.push_back({name_of(w), shown(text).simplified().toStdString(), how});
+}
+
+// Every caption of the main window that is visible now.
+std::vector<cut_t> cut_captions(QWidget* window) {
+  std::vector<cut_t> out;
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if (w->isVisible() && !w->isWindow() && !visible_rect(w).isEmpty()) measure(w, out);
+  return out;
+}
+
+struct CutCaptions : MainWindow {
+  QAction* item(const char* name) { return MainForm->findChild<QAction*>(name); }
+
+  // Every page of the view level that shows all, each with every sheet of
+  // its page controls in turn; `visit` runs once for each view.
+  template <class F>
+  void each_view(TMainForm& w, F&& visit) {
+    const std::pair<QAction*, const char*> pages[] = {
+        {w.MenuWelcomeScr, "welcome"},   {w.MenuReadings, "readings"},       {w.MenuParameters, "parameters"},
+        {w.MenuMapping, "mapping"},      {w.MenuDiagnostic, "diagnostic"},
+        {w.MenuAdaptation, "adaptation"}, {w.MenuAdvanced, "advanced"}};
+    for (const auto& [action, page] : pages) {
+      action->trigger();
+      QApplication::processEvents();
+      QWidget* panel = w.findChild<QWidget*>(w.current_tab());
+      QList<QTabWidget*> sheets;
+      if (panel) sheets = panel->findChildren<QTabWidget*>();
+      sheets.removeIf([](QTabWidget* t) { return !t->isVisible(); });
+      if (sheets.empty()) {
+        visit(std::string(page));
+        continue;
+      }
+      for (QTabWidget* t : sheets) {
+        const int was = t->currentIndex();
+        for (int i = 0; i < t->count(); ++i) {
+          if (!t->isTabVisible(i)) continue;
+          t->setCurrentIndex(i);
+          QApplication::processEvents();
+          visit(std::string(page) + "/" + t->widget(i)->objectName().toStdString());
+        }
+        t->setCurrentIndex(was);
+      }
+    }
+  }
+};
+
+// Where and how large every caption in sight is, to compare two passes.
+void add_caption_boxes(QWidget* window, const std::string& view, std::map<std::string, std::string>& out) {
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible()) continue;
+    if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<TAbColBitBtn*>(w)) continue;
+    // Qt's own parts: a tab bar's scroll arrows, the menu bar's extension.
+    if (qobject_cast<QTabBar*>(w->parentWidget()) || w->objectName().startsWith(QLatin1String("qt_"))) continue;
+    const QRect g = w->geometry();
+    std::ostringstream os;
+    os << g.x() << "," << g.y() << " " << g.width() << "x" << g.height() << " px " << QFontInfo(w->font()).pixelSize()
+       << " " << w->font().family().toStdString();
+    out[view + " " + name_of(w) + "@" + std::to_string(reinterpret_cast<std::uintptr_t>(w))] = os.str();
+  }
+}
+
+TEST_F(CutCaptions, EveryCaptionFitsInEveryLanguage) {
+  TMainForm& w = open_window();
+  item("MenuViewAll")->trigger();
+  std::size_t cuts = 0, grown = 0, smaller = 0;
+  // The design size, and a larger one where fonts grow with the window.
+  for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
+    item("MenuEnglish")->trigger();
+    w.resize(size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 5000));
+    QApplication::processEvents();
+    std::map<std::string, std::string> english;
+    each_view(w, [&](const std::string& view) { add_caption_boxes(&w, view, english); });
+    for (const auto& [code, menu] : complete_languages) {
+      item(menu)->trigger();
+      QApplication::processEvents();
+      // widget -> the first view it was seen cut in, and how.
+      std::map<std::string, std::pair<std::string, cut_t>> found;
+      each_view(w, [&](const std::string& view) {
+        for (const cut_t& c : cut_captions(&w))
+          if (!found.count(c.widget)) found.emplace(c.widget, std::pair{view, c});
+      });
+      const std::string where = std::string(code) + " " + std::to_string(size.width()) + "x" +
+                                std::to_string(size.height());
+      for (const auto& [widget, seen] : found) {
+        ++cuts;
+        std::cout << "  CUT    " << where << " " << seen.first << " " << widget << " \"" << seen.second.text
+                  << "\": " << seen.second.how << "\n";
+        ADD_FAILURE() << where << " " << seen.first << " " << widget << " \"" << seen.second.text << "\": "
+                      << seen.second.how;
+      }
+      // What the captions gave up to fit: room beside them, or font size.
+      for (QWidget* c : w.findChildren<QWidget*>()) {
+        const QVariant base_px = c->property("talvor_fit_base_px");
+        const QVariant base_rect = c->property("talvor_fit_base_rect");
+        const bool is_grown = c->property("talvor_fit_rect").isValid();
+        const bool is_smaller = c->property("talvor_fit_px").isValid();
+        if (!is_grown && !is_smaller) continue;
+        grown += is_grown;
+        smaller += is_smaller;
+        std::cout << "  fitted " << where << " " << name_of(c);
+        if (is_grown) std::cout << " width " << base_rect.toRect().width() << " -> " << c->width();
+        if (is_smaller) std::cout << " font " << base_px.toInt() << " -> " << QFontInfo(c->font()).pixelSize() << " px";
+        std::cout << "\n";
+      }
+    }
+    // Back in English every caption has the box and font it started with.
+    item("MenuEnglish")->trigger();
+    QApplication::processEvents();
+    std::map<std::string, std::string> back;
+    each_view(w, [&](const std::string& view) { add_caption_boxes(&w, view, back); });
+    for (const auto& [where, box] : english) EXPECT_EQ(back.at(where), box) << where;
+  }
+  std::cout << "cut captions: " << cuts << "; captions grown: " << grown << ", in a smaller font: " << smaller << "\n";
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The value dialog and the 3D mapping window, at the sizes they open with.
+TEST_F(CutCaptions, SubWindowCaptionsFitInEveryLanguage) {
+  open_window();
+  QWidget* windows[] = {ModifyValueForm, Mapping3DForm};
+  std::size_t cuts = 0;
+  for (const auto& [code, menu] : complete_languages) {
+    item(menu)->trigger();
+    for (QWidget* sub : windows) {
+      ASSERT_NE(sub, nullptr);
+      sub->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(sub));
+      QApplication::processEvents();
+      for (const cut_t& c : cut_captions(sub)) {
+        ++cuts;
+        std::cout << "  CUT    " << code << " " << sub->objectName().toStdString() << " " << c.widget << " \""
+                  << c.text << "\": " << c.how << "\n";
+        ADD_FAILURE() << code << " " << c.widget << " \"" << c.text << "\": " << c.how;
+      }
+      sub->hide();
+    }
+  }
+  std::cout << "cut captions of the sub-windows: " << cuts << "\n";
+  item("MenuEnglish")->trigger();
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+// Every page and sheet, looked at by eye.
+TEST_F(CutCaptions, Screenshots) {
+  TMainForm& w = open_window();
+  item("MenuViewAll")->trigger();
+  const std::pair<const char*, const char*> shots[] = {
+      {"pl", "MenuPolish"}, {"ru", "MenuRussian"}, {"el", "MenuGreece"}, {"de", "MenuGerman"}};
+  for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
+    w.resize(size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 5000));
+    for (const auto& [code, menu] : shots) {
+      item(menu)->trigger();
+      each_view(w, [&](const std::string& view) {
+        QString name = QString::fromStdString(view);
+        name.replace(QLatin1Char('/'), QLatin1Char('_'));
+        const QString file = QString(TALVOR_SCREENSHOT_DIR) + "/captions_" + code + "_" +
+                             QString::number(size.width()) + "_" + name + ".png";
+        EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
+      });
+    }
+  }
+  item("MenuEnglish")->trigger();
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+}  // namespace
+}  // namespace main_window_test
