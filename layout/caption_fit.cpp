@@ -42,7 +42,7 @@ constexpr const char* seen_key = "talvor_fit_seen";
 constexpr const char* wrapped_caption_key = "talvor_wrapped_caption";
 
 constexpr int gap = 2;                     // kept clear of a neighbour
-constexpr double least_font_share = 0.65;  // a font is never cut below this share
+constexpr double least_font_share = 0.55;  // a font is never cut below this share
 constexpr int least_font_px = 7;           // nor below this many pixels
 
 // Whether `text` wrapped at word breaks fits `room` in the font `f`.
