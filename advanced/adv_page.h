@@ -22,6 +22,7 @@
 #include "advanced/adv_bindings.h"
 #include "app/part_contract.h"
 #include "widgets/canvas.h"
+#include "widgets/form_rows.h"
 #include "widgets/string_grid.h"
 
 class QDialog;
@@ -143,5 +144,5 @@ class adv_page_t : public QObject {
   template <class F>
   void guard(F&& f);
 
-  std::map<std::string, QWidget*> by_name_;
+  form_rows::control_index_t index_{"advanced page"};
 };

@@ -24,16 +24,11 @@ namespace {
 
 using P = adv_page_t;
 
-// A caption: a text id, a unit id shown as "[unit]", or a fixed text.
-struct caption_t {
-  std::uint32_t id = 0;
-  bool unit = false;
-  const char* literal = nullptr;
-};
-constexpr caption_t id(std::uint32_t n) { return {n, false, nullptr}; }
-constexpr caption_t unit(std::uint32_t n) { return {n, true, nullptr}; }
-constexpr caption_t lit(const char* s) { return {0, false, s}; }
-constexpr caption_t none() { return {}; }
+using form_rows::caption_t;
+using form_rows::id;
+using form_rows::lit;
+using form_rows::none;
+using form_rows::unit;
 
 inline constexpr std::uint32_t u_ms = 100280, u_s = 100281, u_pct = 100284, u_bar = 100285, u_v = 100286;
 inline constexpr std::uint32_t t_off = 100567, t_on = 100568, t_graph = 105001, t_char_points = 100910;
@@ -214,9 +209,7 @@ const grid_shape_t grid_shapes[] = {
 };
 
 QString caption_text(const adv_page_t& page, const caption_t& c) {
-  if (c.literal) return QString::fromUtf8(c.literal);
-  if (c.id == 0) return QString();
-  return c.unit ? "[" + page.text_of(c.id) + "]" : page.text_of(c.id);
+  return form_rows::caption_text(c, [&page](std::uint32_t n) { return page.text_of(n); });
 }
 
 }  // namespace
@@ -226,10 +219,7 @@ QString adv_page_t::text_of(std::uint32_t n) const {
   return QString::fromStdString(localization.selected_language().text_utf8(n));
 }
 
-QWidget* adv_page_t::control(const std::string& name) const {
-  const auto it = by_name_.find(name);
-  return it == by_name_.end() ? nullptr : it->second;
-}
+QWidget* adv_page_t::control(const std::string& name) const { return index_.find(name); }
 
 adv_page_t::adv_page_t(QWidget* tab, page_part_t& st, adv_page_hooks_t h)
     : state(st), hooks(std::move(h)), TabAdvanced(tab) {
@@ -242,15 +232,9 @@ adv_page_t::adv_page_t(QWidget* tab, page_part_t& st, adv_page_hooks_t h)
 adv_page_t::~adv_page_t() = default;
 
 void adv_page_t::build() {
-  auto named = [&](QWidget* w, const char* name) {
-    w->setObjectName(name);
-    by_name_[name] = w;
-  };
-  auto parent = [&](const char* name) {
-    QWidget* p = control(name);
-    if (!p) throw std::logic_error(std::string("advanced page: no parent ") + name);
-    return p;
-  };
+  const form_rows::text_fn text = [this](std::uint32_t n) { return text_of(n); };
+  auto named = [&](QWidget* w, const char* name) { index_.add(w, name); };
+  auto parent = [&](const char* name) { return index_.parent(name); };
 
   PageControlAdvanced = new QTabWidget(TabAdvanced);
   named(PageControlAdvanced, "PageControlAdvanced");
@@ -303,21 +287,10 @@ void adv_page_t::build() {
     named(c, r.name);
     this->*r.member = c;
   }
-  for (const auto& r : combo_rows()) {
-    auto* c = new QComboBox(parent(r.parent));
-    for (std::uint32_t n : r.ids) c->addItem(text_of(n));
-    for (const std::string& t : r.fixed) c->addItem(QString::fromStdString(t));
-    named(c, r.name);
-    this->*r.member = c;
-  }
-  for (const auto& r : spin_rows) {
-    auto* sp = new TAbNumSpin(parent(r.parent));
-    sp->setLimits(r.lo, r.hi);
-    sp->setIncrement(r.step);
-    sp->setFormat(r.format);
-    named(sp, r.name);
-    this->*r.member = sp;
-  }
+  for (const auto& r : combo_rows())
+    this->*r.member = index_.add(form_rows::make_item_combo(parent(r.parent), r.ids, r.fixed, text), r.name);
+  for (const auto& r : spin_rows)
+    this->*r.member = index_.add(form_rows::make_num_spin(parent(r.parent), r.lo, r.hi, r.step, r.format), r.name);
   for (const auto& r : grid_rows) {
     auto* g = new TStringGrid(parent(r.parent));
     named(g, r.name);

@@ -21,6 +21,7 @@
 #include "widgets/colors.h"
 #include "widgets/edit.h"
 #include "widgets/string_grid.h"
+#include "widgets/form_rows.h"
 
 namespace {
 
@@ -144,18 +145,11 @@ QString diag_page_t::text_of(std::uint32_t n) const {
 }
 
 void diag_page_t::build() {
-  std::map<std::string, QWidget*> by_name;
-  auto named = [&](QWidget* w, const std::string& name) {
-    w->setObjectName(QString::fromStdString(name));
-    by_name[name] = w;
-  };
-  auto parent = [&](const char* name) {
-    const auto it = by_name.find(name);
-    if (it == by_name.end()) throw std::logic_error(std::string("no parent ") + name);
-    return it->second;
-  };
+  form_rows::control_index_t index("diagnostic page");
+  auto named = [&](QWidget* w, const std::string& name) { index.add(w, name); };
+  auto parent = [&](const char* name) { return index.parent(name); };
   auto caption = [&](std::uint32_t id) { return id ? text_of(id) : QString(); };
-  by_name["TabDiagnostic"] = TabDiagnostic;
+  index.add(TabDiagnostic, "TabDiagnostic");  // the parent of the page's top rows
 
   PageControlDiag = new QTabWidget(TabDiagnostic);
   named(PageControlDiag, "PageControlDiag");

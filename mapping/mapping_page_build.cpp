@@ -21,6 +21,7 @@
 #include "readings/shape.h"
 #include "widgets/ab_controls.h"
 #include "widgets/string_grid.h"
+#include "widgets/form_rows.h"
 
 namespace {
 
@@ -28,15 +29,10 @@ using P = mapping_page_t;
 
 inline constexpr std::uint32_t u_ms = 100280, u_pct = 100284, u_bar = 100285;
 
-// A caption: a text id, or a unit id shown as "[unit]", or a fixed text.
-struct caption_t {
-  std::uint32_t id = 0;
-  bool unit = false;
-  const char* literal = nullptr;
-};
-constexpr caption_t id(std::uint32_t n) { return {n, false, nullptr}; }
-constexpr caption_t unit(std::uint32_t n) { return {n, true, nullptr}; }
-constexpr caption_t lit(const char* s) { return {0, false, s}; }
+using form_rows::caption_t;
+using form_rows::id;
+using form_rows::lit;
+using form_rows::unit;
 
 template <class T>
 struct row_t {
@@ -129,21 +125,11 @@ mapping_page_t::mapping_page_t(QWidget* tab, page_part_t& s, mapping_page_hooks_
 mapping_page_t::~mapping_page_t() = default;
 
 void mapping_page_t::build() {
-  std::map<std::string, QWidget*> by_name;
-  auto named = [&](QWidget* w, const char* name) {
-    w->setObjectName(name);
-    by_name[name] = w;
-  };
-  auto parent = [&](const char* name) {
-    const auto it = by_name.find(name);
-    if (it == by_name.end()) throw std::logic_error(std::string("no parent ") + name);
-    return it->second;
-  };
-  auto caption = [&](const caption_t& c) {
-    if (c.literal) return QString::fromUtf8(c.literal);
-    if (c.id == 0) return QString();
-    return c.unit ? "[" + text_of(c.id) + "]" : text_of(c.id);
-  };
+  form_rows::control_index_t index("mapping page");
+  const form_rows::text_fn text = [this](std::uint32_t n) { return text_of(n); };
+  auto named = [&](QWidget* w, const char* name) { index.add(w, name); };
+  auto parent = [&](const char* name) { return index.parent(name); };
+  auto caption = [&](const caption_t& c) { return form_rows::caption_text(c, text); };
   auto panel = [&](QWidget* owner, const char* name) {
     auto* f = new QFrame(owner);
     named(f, name);
@@ -210,20 +196,10 @@ void mapping_page_t::build() {
     named(c, r.name);
     this->*r.member = c;
   }
-  for (const auto& r : spin_rows) {
-    auto* s = new TAbNumSpin(PanelAdj);
-    s->setLimits(r.lo, r.hi);
-    s->setIncrement(r.step);
-    s->setFormat(QString::fromLatin1(r.format));
-    named(s, r.name);
-    this->*r.member = s;
-  }
-  for (const auto& r : combo_rows()) {
-    auto* c = new QComboBox(parent(r.parent));
-    for (std::uint32_t n : r.ids) c->addItem(text_of(n));
-    named(c, r.name);
-    this->*r.member = c;
-  }
+  for (const auto& r : spin_rows)
+    this->*r.member = index.add(form_rows::make_num_spin(PanelAdj, r.lo, r.hi, r.step, r.format), r.name);
+  for (const auto& r : combo_rows())
+    this->*r.member = index.add(form_rows::make_item_combo(parent(r.parent), r.ids, {}, text), r.name);
   for (QComboBox* c : {ComboBoxMap2DInjTDefs, ComboBoxInjTdefs})
     for (int item = 1; item <= inj_time_preset_count; ++item)
       c->addItem(QString::fromLatin1(inj_time_preset(item)->text));

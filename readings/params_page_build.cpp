@@ -24,6 +24,7 @@
 #include "readings/shape.h"
 #include "widgets/ab_controls.h"
 #include "widgets/edit.h"
+#include "widgets/form_rows.h"
 #include "widgets/string_grid.h"
 
 namespace {
@@ -54,16 +55,11 @@ bool is_detail_group(std::string_view name) {
   return false;
 }
 
-// A caption: a text id, or a unit id shown as "[unit]", or a fixed text.
-struct caption_t {
-  std::uint32_t id = 0;
-  bool unit = false;
-  const char* literal = nullptr;
-};
-constexpr caption_t id(std::uint32_t n) { return {n, false, nullptr}; }
-constexpr caption_t unit(std::uint32_t n) { return {n, true, nullptr}; }
-constexpr caption_t lit(const char* s) { return {0, false, s}; }
-constexpr caption_t none() { return {}; }
+using form_rows::caption_t;
+using form_rows::id;
+using form_rows::lit;
+using form_rows::none;
+using form_rows::unit;
 
 inline constexpr std::uint32_t u_ms = 100280, u_s = 100281, u_pct = 100284, u_bar = 100285,
                                u_v = 100286, u_rpm = 100287, u_deg = 100288, u_km = 100289;
@@ -338,21 +334,11 @@ params_page_t::params_page_t(QWidget* tab, page_part_t& s, params_page_hooks_t h
 params_page_t::~params_page_t() = default;
 
 void params_page_t::build() {
-  std::map<std::string, QWidget*> by_name;
-  auto named = [&](QWidget* w, const char* name) {
-    w->setObjectName(name);
-    by_name[name] = w;
-  };
-  auto parent = [&](const char* name) {
-    const auto it = by_name.find(name);
-    if (it == by_name.end()) throw std::logic_error(std::string("no parent ") + name);
-    return it->second;
-  };
-  auto caption = [&](const caption_t& c) {
-    if (c.literal) return QString::fromUtf8(c.literal);
-    if (c.id == 0) return QString();
-    return c.unit ? "[" + text_of(c.id) + "]" : text_of(c.id);
-  };
+  form_rows::control_index_t index("parameters page");
+  const form_rows::text_fn text = [this](std::uint32_t n) { return text_of(n); };
+  auto named = [&](QWidget* w, const char* name) { index.add(w, name); };
+  auto parent = [&](const char* name) { return index.parent(name); };
+  auto caption = [&](const caption_t& c) { return form_rows::caption_text(c, text); };
 
   PageParametry = new QTabWidget(TabParameters);
   named(PageParametry, "PageParametry");
@@ -415,21 +401,10 @@ void params_page_t::build() {
     named(s, r.name);
     this->*r.member = s;
   }
-  for (const auto& r : combo_rows()) {
-    auto* c = new QComboBox(parent(r.parent));
-    for (std::uint32_t n : r.ids) c->addItem(text_of(n));
-    for (const std::string& s : r.fixed) c->addItem(QString::fromStdString(s));
-    named(c, r.name);
-    this->*r.member = c;
-  }
-  for (const auto& r : spin_rows) {
-    auto* s = new TAbNumSpin(parent(r.parent));
-    s->setLimits(r.lo, r.hi);
-    s->setIncrement(r.step);
-    s->setFormat(r.format);
-    named(s, r.name);
-    this->*r.member = s;
-  }
+  for (const auto& r : combo_rows())
+    this->*r.member = index.add(form_rows::make_item_combo(parent(r.parent), r.ids, r.fixed, text), r.name);
+  for (const auto& r : spin_rows)
+    this->*r.member = index.add(form_rows::make_num_spin(parent(r.parent), r.lo, r.hi, r.step, r.format), r.name);
   for (const auto& r : slider_rows) {
     auto* s = new QSlider(Qt::Horizontal, parent(r.parent));
     s->setRange(r.lo, r.hi);

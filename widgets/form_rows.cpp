@@ -1,0 +1,48 @@
+#include "widgets/form_rows.h"
+
+#include <QComboBox>
+
+#include <stdexcept>
+
+#include "widgets/ab_controls.h"
+
+namespace form_rows {
+
+QString caption_text(const caption_t& c, const text_fn& text) {
+  if (c.literal) return QString::fromUtf8(c.literal);
+  if (c.id == 0) return QString();
+  return c.unit ? "[" + text(c.id) + "]" : text(c.id);
+}
+
+void control_index_t::name_widget(QWidget* w, std::string_view name) {
+  w->setObjectName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  by_name_.insert_or_assign(std::string(name), w);
+}
+
+QWidget* control_index_t::find(std::string_view name) const {
+  const auto it = by_name_.find(name);
+  return it == by_name_.end() ? nullptr : it->second;
+}
+
+QWidget* control_index_t::parent(std::string_view name) const {
+  if (QWidget* p = find(name)) return p;
+  throw std::logic_error(owner_ + ": no parent " + std::string(name));
+}
+
+QComboBox* make_item_combo(QWidget* parent, std::span<const std::uint32_t> ids,
+                           std::span<const std::string> fixed, const text_fn& text) {
+  auto* c = new QComboBox(parent);
+  for (std::uint32_t n : ids) c->addItem(text(n));
+  for (const std::string& s : fixed) c->addItem(QString::fromStdString(s));
+  return c;
+}
+
+TAbNumSpin* make_num_spin(QWidget* parent, double lo, double hi, double step, const char* format) {
+  auto* s = new TAbNumSpin(parent);
+  s->setLimits(lo, hi);
+  s->setIncrement(step);
+  s->setFormat(QString::fromLatin1(format));
+  return s;
+}
+
+}  // namespace form_rows
