@@ -5,9 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "app/part_contract.h"
@@ -54,7 +56,40 @@ TMapping3DForm& window() {
   return *w;
 }
 
+// One paint of the window as the screen gets it: the three plots drawn into
+// their buffers, the window composed from them and put on the display, and
+// the display caught up with it.
 void BM_MappingWindowPaint(benchmark::State& state) {
+  TMapping3DForm& w = window();
+  if (!w.GLControlEnr || !w.GLControlEnr->GLInitSuccess()) {
+    state.SkipWithError("no OpenGL");
+    return;
+  }
+  for (auto _ : state) {
+    w.GLControlMPG->update();
+    w.GLControlMDiff->update();
+    w.GLControlEnr->update();
+    // The update request the controls posted, delivered now.
+    QCoreApplication::sendPostedEvents(&w, QEvent::UpdateRequest);
+    QGuiApplication::sync();
+  }
+  if (const char* shot = std::getenv("VIEW3D_BENCH_SHOT"))
+    QGuiApplication::primaryScreen()->grabWindow(w.winId()).save(shot);
+}
+BENCHMARK(BM_MappingWindowPaint)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The whole window painted again, its buttons and captions too.
+void BM_MappingWindowRepaint(benchmark::State& state) {
+  TMapping3DForm& w = window();
+  for (auto _ : state) {
+    w.repaint();
+    QGuiApplication::sync();
+  }
+}
+BENCHMARK(BM_MappingWindowRepaint)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The three plots into their own buffers only, each waited for.
+void BM_ThreePlotsRender(benchmark::State& state) {
   TMapping3DForm& w = window();
   if (!w.GLControlEnr || !w.GLControlEnr->GLInitSuccess()) {
     state.SkipWithError("no OpenGL");
@@ -66,7 +101,7 @@ void BM_MappingWindowPaint(benchmark::State& state) {
     w.GLControlEnr->render_frame();
   }
 }
-BENCHMARK(BM_MappingWindowPaint)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ThreePlotsRender)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Each plot alone, to see where a paint goes.
 void BM_PlotPaint(benchmark::State& state) {
