@@ -99,6 +99,7 @@ void TGLControl::detach() {
 void TGLControl::release_gl() {
   if (!gl_init_ok_) return;
   if (OnDoneGL) OnDoneGL(this);
+  drop_cached_lists();
   if (list_base_) glDeleteLists(list_base_, 256);
   list_base_ = 0;
   gl_init_ok_ = false;
@@ -125,6 +126,7 @@ void TGLControl::build_glyph_lists() {
   QElapsedTimer timer;
   timer.start();
   metrics_ = {};
+  drop_cached_lists();  // they may hold the old font's glyphs
   GLUtesselator* tess = gluNewTess();
   gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(tess_begin));
   gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(tess_vertex));
@@ -153,25 +155,39 @@ void TGLControl::build_glyph_lists() {
       }
       gluTessEndPolygon(tess);
     }
-    glNewList(list_base_ + c, GL_COMPILE);
+    // The glyph's triangles: front face, back face, then the side walls of
+    // every contour, each wall quad as two triangles.
+    std::vector<float>& tris = glyph_tris_[c];
+    tris.clear();
+    const auto add = [&](double x, double y, double z) {
+      tris.push_back(static_cast<float>(x));
+      tris.push_back(static_cast<float>(y));
+      tris.push_back(static_cast<float>(z));
+    };
     if (!out.triangles.empty()) {
-      glBegin(GL_TRIANGLES);
-      glNormal3f(0, 0, 1);
-      for (const auto& v : out.triangles) glVertex3d(v[0], v[1], 0);
-      glNormal3f(0, 0, -1);
-      for (std::size_t k = out.triangles.size(); k-- > 0;) glVertex3d(out.triangles[k][0], out.triangles[k][1], -depth);
-      glEnd();
-      // The side walls of every contour in one batch.
-      glBegin(GL_QUADS);
+      for (const auto& v : out.triangles) add(v[0], v[1], 0);
+      for (std::size_t k = out.triangles.size(); k-- > 0;) add(out.triangles[k][0], out.triangles[k][1], -depth);
       for (const auto& contour : contours)
         for (std::size_t k = 0; k < contour.size(); ++k) {
           const auto& a = contour[k];
           const auto& b = contour[(k + 1) % contour.size()];
-          glVertex3d(a[0], a[1], 0);
-          glVertex3d(a[0], a[1], -depth);
-          glVertex3d(b[0], b[1], -depth);
-          glVertex3d(b[0], b[1], 0);
+          add(a[0], a[1], 0);
+          add(a[0], a[1], -depth);
+          add(b[0], b[1], -depth);
+          add(a[0], a[1], 0);
+          add(b[0], b[1], -depth);
+          add(b[0], b[1], 0);
         }
+    }
+    const std::size_t faces = out.triangles.size();
+    glNewList(list_base_ + c, GL_COMPILE);
+    if (faces) {
+      // One batch: the normals of the faces stay with the list as they were.
+      glBegin(GL_TRIANGLES);
+      glNormal3f(0, 0, 1);
+      for (std::size_t k = 0; k < faces; ++k) glVertex3fv(&tris[3 * k]);
+      glNormal3f(0, 0, -1);
+      for (std::size_t k = faces; k < tris.size() / 3; ++k) glVertex3fv(&tris[3 * k]);
       glEnd();
     }
     glTranslatef(g.metrics.cell_inc_x, g.metrics.cell_inc_y, 0);
@@ -181,6 +197,28 @@ void TGLControl::build_glyph_lists() {
   glEndList();
   gluDeleteTess(tess);
   glyph_build_ms_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+void TGLControl::drop_cached_lists() {
+  for (auto& [slot, c] : cached_lists_)
+    if (c.list) glDeleteLists(c.list, 1);
+  cached_lists_.clear();
+}
+
+void TGLControl::call_cached_list(int slot, const std::string& key, const std::function<void()>& compile) {
+  cached_list_t& c = cached_lists_[slot];
+  if (!c.list || c.key != key) {
+    if (!c.list) c.list = glGenLists(1);
+    if (!c.list) {  // no list to be had: draw directly
+      compile();
+      return;
+    }
+    glNewList(c.list, GL_COMPILE);
+    compile();
+    glEndList();
+    c.key = key;
+  }
+  glCallList(c.list);
 }
 
 void TGLControl::rebuild_glyphs() {

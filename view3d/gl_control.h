@@ -10,7 +10,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "view3d/gl_color.h"
 #include "view3d/glyph_outline.h"
@@ -47,6 +49,14 @@ class TGLControl : public QOpenGLWidget {
   // Draws the text along +x from the current origin; call from OnPaint.
   void TextOutA(const std::string& text) const;
   const std::array<glyph_metrics_t, 256>& glyph_metrics() const { return metrics_; }
+  // The triangles (x, y, z per corner, in em units) that glyph list c
+  // draws: front face, back face, then the side walls.
+  const std::vector<float>& glyph_triangles(unsigned char c) const { return glyph_tris_[c]; }
+
+  // Calls the display list kept in `slot`, compiled by `compile` when the
+  // slot was last filled for another key; for drawings that rarely change
+  // and cost many calls to make. The lists go with the glyph lists.
+  void call_cached_list(int slot, const std::string& key, const std::function<void()>& compile);
 
   // Draws one frame now into the control's buffer and waits for it (for
   // measurements and read-backs). False when OpenGL is not ready.
@@ -83,8 +93,16 @@ class TGLControl : public QOpenGLWidget {
   void build_glyph_lists();
   void release_gl();
 
+  void drop_cached_lists();
+
   unsigned list_base_ = 0;
   std::array<glyph_metrics_t, 256> metrics_{};
+  std::array<std::vector<float>, 256> glyph_tris_;
+  struct cached_list_t {
+    std::string key;
+    unsigned list = 0;
+  };
+  std::map<int, cached_list_t> cached_lists_;
   bool gl_init_ok_ = false;
   double glyph_build_ms_ = 0;
 };
