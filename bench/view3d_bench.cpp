@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -65,6 +66,17 @@ void BM_MappingWindowPaint(benchmark::State& state) {
     state.SkipWithError("no OpenGL");
     return;
   }
+  // The plots drawn, counted, so that a paint that skipped them shows.
+  std::int64_t plots = 0;
+  std::array<TGLControl::notify_t, 3> paints;
+  TGLControl* controls[] = {w.GLControlMPG, w.GLControlMDiff, w.GLControlEnr};
+  for (int k = 0; k < 3; ++k) {
+    paints[k] = controls[k]->OnPaint;
+    controls[k]->OnPaint = [&plots, paint = paints[k]](TGLControl* c) {
+      ++plots;
+      paint(c);
+    };
+  }
   for (auto _ : state) {
     w.GLControlMPG->update();
     w.GLControlMDiff->update();
@@ -73,20 +85,12 @@ void BM_MappingWindowPaint(benchmark::State& state) {
     QCoreApplication::sendPostedEvents(&w, QEvent::UpdateRequest);
     QGuiApplication::sync();
   }
+  for (int k = 0; k < 3; ++k) controls[k]->OnPaint = paints[k];
+  state.counters["plots"] = benchmark::Counter(static_cast<double>(plots), benchmark::Counter::kAvgIterations);
   if (const char* shot = std::getenv("VIEW3D_BENCH_SHOT"))
     QGuiApplication::primaryScreen()->grabWindow(w.winId()).save(shot);
 }
 BENCHMARK(BM_MappingWindowPaint)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// The whole window painted again, its buttons and captions too.
-void BM_MappingWindowRepaint(benchmark::State& state) {
-  TMapping3DForm& w = window();
-  for (auto _ : state) {
-    w.repaint();
-    QGuiApplication::sync();
-  }
-}
-BENCHMARK(BM_MappingWindowRepaint)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The three plots into their own buffers only, each waited for.
 void BM_ThreePlotsRender(benchmark::State& state) {

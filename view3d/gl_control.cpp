@@ -6,6 +6,8 @@
 #include <QWheelEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QPainter>
 #include <QSurfaceFormat>
 
 #include <GL/gl.h>
@@ -59,30 +61,29 @@ bool TGLControl::opengl_available() {
 
 void TGLControl::force_opengl_available(int state) { forced_available = state; }
 
-TGLControl::TGLControl(QWidget* parent, const QString& name) : QOpenGLWidget(parent) {
+TGLControl::TGLControl(QWidget* parent, const QString& name) : QWidget(parent) {
   setObjectName(name);
-  QSurfaceFormat f = format();
-  f.setRenderableType(QSurfaceFormat::OpenGL);
-  f.setProfile(QSurfaceFormat::CompatibilityProfile);
-  f.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-  f.setDepthBufferSize(24);
-  setFormat(f);
+  // Every pixel comes from the frame: the background is never erased.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);  // TabStop
 }
 
 TGLControl::~TGLControl() {
   // The lists and what the window made in OnInitGL belong to this context:
-  // they are released with it current, before the base class drops it.
-  if (context()) disconnect(context(), nullptr, this, nullptr);
-  if (gl_init_ok_ && context()) {
+  // they are released with it current, before it goes.
+  if (context_) {
     makeCurrent();
     release_gl();
+    buffer_.reset();
     doneCurrent();
   }
+  context_.reset();
+  surface_.reset();
 }
 
 void TGLControl::detach() {
-  if (gl_init_ok_ && context()) {
+  if (gl_init_ok_ && context_) {
     makeCurrent();
     release_gl();
     doneCurrent();
@@ -105,17 +106,58 @@ void TGLControl::release_gl() {
   gl_init_ok_ = false;
 }
 
-void TGLControl::context_going() {
-  makeCurrent();
-  release_gl();
+bool TGLControl::isValid() const { return context_ && context_->isValid(); }
+
+void TGLControl::makeCurrent() {
+  if (!context_ || !context_->makeCurrent(surface_.get())) return;
+  if (buffer_) buffer_->bind();
+}
+
+void TGLControl::doneCurrent() {
+  if (context_) context_->doneCurrent();
+}
+
+bool TGLControl::ensure_gl() {
+  if (gl_init_ok_) return true;
+  if (gl_tried_) return false;
+  gl_tried_ = true;
+  QSurfaceFormat f = QSurfaceFormat::defaultFormat();
+  f.setRenderableType(QSurfaceFormat::OpenGL);
+  f.setProfile(QSurfaceFormat::CompatibilityProfile);
+  f.setDepthBufferSize(24);
+  auto context = std::make_unique<QOpenGLContext>();
+  context->setFormat(f);
+  if (!context->create()) return false;
+  auto surface = std::make_unique<QOffscreenSurface>();
+  surface->setFormat(context->format());
+  surface->create();
+  if (!surface->isValid() || !context->makeCurrent(surface.get())) return false;
+  context_ = std::move(context);
+  surface_ = std::move(surface);
+  initializeGL();
+  if (gl_init_ok_ && ensure_buffer()) resizeGL(width(), height());
   doneCurrent();
+  return gl_init_ok_;
+}
+
+// The buffer at the control's size in device pixels, bound; the context current.
+bool TGLControl::ensure_buffer() {
+  const qreal dpr = devicePixelRatioF();
+  const QSize size(std::max(1, static_cast<int>(width() * dpr)), std::max(1, static_cast<int>(height() * dpr)));
+  if (!buffer_ || buffer_->size() != size) {
+    buffer_.reset();
+    buffer_ = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::CombinedDepthStencil);
+    if (!buffer_->isValid()) {
+      buffer_.reset();
+      return false;
+    }
+  }
+  return buffer_->bind();
 }
 
 void TGLControl::initializeGL() {
   gl_init_ok_ = false;
-  if (!context() || !context()->isValid() || glGetString(GL_VERSION) == nullptr) return;
-  // A context replaced (the control moved to another window) takes its lists along.
-  connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TGLControl::context_going, Qt::UniqueConnection);
+  if (!context_ || !context_->isValid() || glGetString(GL_VERSION) == nullptr) return;
   if (OnInitGL) OnInitGL(this);
   list_base_ = glGenLists(256);
   gl_init_ok_ = list_base_ != 0;
@@ -229,7 +271,7 @@ void TGLControl::rebuild_glyphs() {
 }
 
 void TGLControl::changeEvent(QEvent* e) {
-  QOpenGLWidget::changeEvent(e);
+  QWidget::changeEvent(e);
   // A new font rebuilds the lists; it does not repaint by itself.
   if (e->type() == QEvent::FontChange && gl_init_ok_) rebuild_glyphs();
 }
@@ -243,6 +285,19 @@ void TGLControl::resizeGL(int w, int h) {
   if (OnSetProjection) OnSetProjection(this, width, height);
 }
 
+void TGLControl::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  ensure_gl();
+}
+
+void TGLControl::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (!gl_init_ok_) return;
+  makeCurrent();
+  if (ensure_buffer()) resizeGL(width(), height());
+  doneCurrent();
+}
+
 void TGLControl::paintGL() {
   if (!gl_init_ok_) return;
   const qreal dpr = devicePixelRatioF();
@@ -252,8 +307,8 @@ void TGLControl::paintGL() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  // The frame is composed into the window as an image: its alpha stays 1, so
-  // that translucent markers blend into the scene and not into the window.
+  // The frame is shown as an opaque picture: its alpha stays 1, so that
+  // translucent markers blend into the scene.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   if (OnPaint) OnPaint(this);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -261,13 +316,50 @@ void TGLControl::paintGL() {
   if (OnPaintGDI) OnPaintGDI(this);
 }
 
+bool TGLControl::render_to_image() {
+  if (!gl_init_ok_) return false;
+  makeCurrent();
+  if (!ensure_buffer()) {
+    doneCurrent();
+    return false;
+  }
+  paintGL();
+  // Read back in the buffer's own byte order (no conversion on the way),
+  // bottom row first, then turned upright.
+  const QSize size = buffer_->size();
+  if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGBX8888);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, frame_.bits());
+  doneCurrent();
+  frame_.mirror();
+  frame_.setDevicePixelRatio(devicePixelRatioF());
+  return true;
+}
+
+void TGLControl::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (ensure_gl() && render_to_image())
+    p.drawImage(0, 0, frame_);
+  else
+    p.fillRect(rect(), Color);
+}
+
 bool TGLControl::render_frame() {
   if (!gl_init_ok_ || !isValid()) return false;
   makeCurrent();
+  if (!ensure_buffer()) {
+    doneCurrent();
+    return false;
+  }
   paintGL();
   glFinish();
   doneCurrent();
   return true;
+}
+
+QImage TGLControl::grabFramebuffer() {
+  if (!ensure_gl() || !render_to_image()) return QImage();
+  return frame_.copy();
 }
 
 TGLFColor TGLControl::GetCurrColor() const {

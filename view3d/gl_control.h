@@ -1,16 +1,21 @@
-// The OpenGL drawing control of the 3D windows: one double-buffered
-// context of legacy OpenGL with GLU, and 255 display lists of outline-font
-// glyphs (extruded 0.01 deep) made from the control's font. The windows hand
-// it their drawing through four events; text in a scene is drawn with
-// TextOutA and measured with TextExtent.
+// The OpenGL drawing control of the 3D windows: one context of legacy
+// OpenGL with GLU, and 255 display lists of outline-font glyphs (extruded
+// 0.01 deep) made from the control's font. The windows hand it their drawing
+// through four events; text in a scene is drawn with TextOutA and measured
+// with TextExtent. A frame is drawn into the control's own off-screen buffer
+// (the back buffer) and put on the control as a picture: the window then
+// stays a plain raster window that the display takes as it is, with no
+// composition of OpenGL textures on every paint.
 #pragma once
 
 #include <QColor>
-#include <QOpenGLWidget>
+#include <QImage>
+#include <QWidget>
 
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +23,11 @@
 #include "view3d/glyph_outline.h"
 #include "view3d/points.h"
 
-class TGLControl : public QOpenGLWidget {
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
+
+class TGLControl : public QWidget {
   Q_OBJECT
  public:
   using notify_t = std::function<void(TGLControl*)>;
@@ -61,6 +70,15 @@ class TGLControl : public QOpenGLWidget {
   // Draws one frame now into the control's buffer and waits for it (for
   // measurements and read-backs). False when OpenGL is not ready.
   bool render_frame();
+  // A frame drawn now, as it would be shown; null when OpenGL is not ready.
+  QImage grabFramebuffer();
+
+  // The control's context, made on its first showing; null before that.
+  QOpenGLContext* context() const { return context_.get(); }
+  bool isValid() const;
+  // The context current with the control's buffer bound, and back.
+  void makeCurrent();
+  void doneCurrent();
   // Milliseconds the last build of the glyph lists took.
   double glyph_build_ms() const { return glyph_build_ms_; }
   // Rebuilds the glyph lists now (the context is made current here).
@@ -77,21 +95,27 @@ class TGLControl : public QOpenGLWidget {
   static void force_opengl_available(int state);
 
  protected:
-  void initializeGL() override;
-  void resizeGL(int w, int h) override;
-  void paintGL() override;
+  void initializeGL();
+  void resizeGL(int w, int h);
+  void paintGL();
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
   void changeEvent(QEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
 
- private slots:
-  void context_going();
-
  private:
   void build_glyph_lists();
   void release_gl();
+  // Makes the context, the buffer and the lists on first need; false when
+  // OpenGL cannot be had.
+  bool ensure_gl();
+  bool ensure_buffer();
+  // Draws a frame into the buffer and reads it into frame_.
+  bool render_to_image();
 
   void drop_cached_lists();
 
@@ -104,5 +128,10 @@ class TGLControl : public QOpenGLWidget {
   };
   std::map<int, cached_list_t> cached_lists_;
   bool gl_init_ok_ = false;
+  bool gl_tried_ = false;
   double glyph_build_ms_ = 0;
+  std::unique_ptr<QOpenGLContext> context_;
+  std::unique_ptr<QOffscreenSurface> surface_;
+  std::unique_ptr<QOpenGLFramebufferObject> buffer_;
+  QImage frame_;
 };
