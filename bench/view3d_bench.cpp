@@ -17,6 +17,7 @@
 #include "link/blocks.h"
 #include "link/param_image.h"
 #include "view3d/gl_control.h"
+#include "view3d/gl_surface.h"
 #include "view3d/map3d_form.h"
 #include "view3d/mapping3d_form.h"
 
@@ -78,9 +79,10 @@ void BM_MappingWindowPaint(benchmark::State& state) {
     };
   }
   for (auto _ : state) {
-    w.GLControlMPG->update();
-    w.GLControlMDiff->update();
-    w.GLControlEnr->update();
+    // As the window asks for its plots on a tick that changed them all.
+    invalidate(w.GLControlMPG);
+    invalidate(w.GLControlMDiff);
+    invalidate(w.GLControlEnr);
     // The update request the controls posted, delivered now.
     QCoreApplication::sendPostedEvents(&w, QEvent::UpdateRequest);
     QGuiApplication::sync();

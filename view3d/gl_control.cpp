@@ -8,6 +8,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QPainter>
+#include <QPointer>
 #include <QSurfaceFormat>
 
 #include <GL/gl.h>
@@ -316,17 +317,62 @@ void TGLControl::paintGL() {
   if (OnPaintGDI) OnPaintGDI(this);
 }
 
-bool TGLControl::render_to_image() {
+bool TGLControl::start_frame() {
   if (!gl_init_ok_) return false;
   makeCurrent();
-  if (!ensure_buffer()) {
+  const bool ok = ensure_buffer();
+  if (ok) paintGL();  // ends with glFlush: the rendering threads take it from here
+  doneCurrent();
+  return ok;
+}
+
+void TGLControl::invalidate() {
+  waiting_ = true;
+  started_ = false;
+  update();
+}
+
+void TGLControl::start_waiting_frames() {
+  bool any = false;
+  for (TGLControl* c : window()->findChildren<TGLControl*>()) {
+    if (c == this || !c->waiting_ || c->started_ || !c->isVisible() || !c->updatesEnabled()) continue;
+    c->started_ = c->start_frame();
+    any = any || c->started_;
+  }
+  if (!any) return;
+  // A frame started for a paint that does not come in this pass is not used
+  // later: the scene may have changed by then.
+  QMetaObject::invokeMethod(
+      window(),
+      [w = QPointer<QWidget>(window())] {
+        if (w)
+          for (TGLControl* c : w->findChildren<TGLControl*>()) c->started_ = false;
+      },
+      Qt::QueuedConnection);
+}
+
+bool TGLControl::render_to_image(bool in_paint) {
+  if (!gl_init_ok_) return false;
+  const bool started = in_paint && started_;
+  started_ = waiting_ = false;
+  if (!started) {
+    makeCurrent();
+    if (!ensure_buffer()) {
+      doneCurrent();
+      return false;
+    }
+    paintGL();
+    doneCurrent();
+  }
+  if (in_paint) start_waiting_frames();
+  makeCurrent();
+  // Read back in the buffer's own byte order (no conversion on the way),
+  // bottom row first, then turned upright.
+  const QSize size = buffer_ ? buffer_->size() : QSize();
+  if (size.isEmpty()) {
     doneCurrent();
     return false;
   }
-  paintGL();
-  // Read back in the buffer's own byte order (no conversion on the way),
-  // bottom row first, then turned upright.
-  const QSize size = buffer_->size();
   if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGBX8888);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, frame_.bits());
@@ -338,7 +384,7 @@ bool TGLControl::render_to_image() {
 
 void TGLControl::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  if (ensure_gl() && render_to_image())
+  if (ensure_gl() && render_to_image(true))
     p.drawImage(0, 0, frame_);
   else
     p.fillRect(rect(), Color);
@@ -358,7 +404,7 @@ bool TGLControl::render_frame() {
 }
 
 QImage TGLControl::grabFramebuffer() {
-  if (!ensure_gl() || !render_to_image()) return QImage();
+  if (!ensure_gl() || !render_to_image(false)) return QImage();
   return frame_.copy();
 }
 

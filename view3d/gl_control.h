@@ -72,6 +72,11 @@ class TGLControl : public QWidget {
   bool render_frame();
   // A frame drawn now, as it would be shown; null when OpenGL is not ready.
   QImage grabFramebuffer();
+  // Asks for a repaint whose frame may be started early: when the first
+  // control of a window paints, the others of that window asked this way
+  // start drawing their frames too, so that the rendering threads work on
+  // them while the first is read back.
+  void invalidate();
 
   // The control's context, made on its first showing; null before that.
   QOpenGLContext* context() const { return context_.get(); }
@@ -114,8 +119,14 @@ class TGLControl : public QWidget {
   // OpenGL cannot be had.
   bool ensure_gl();
   bool ensure_buffer();
-  // Draws a frame into the buffer and reads it into frame_.
-  bool render_to_image();
+  // Draws a frame into the buffer and reads it into frame_; in a paint, a
+  // frame started earlier in the same pass is taken instead, and the other
+  // waiting controls of the window are started.
+  bool render_to_image(bool in_paint);
+  // Draws a frame into the buffer and hands it to the rendering threads.
+  bool start_frame();
+  // The frames started early for other controls, before this one's is read.
+  void start_waiting_frames();
 
   void drop_cached_lists();
 
@@ -129,6 +140,8 @@ class TGLControl : public QWidget {
   std::map<int, cached_list_t> cached_lists_;
   bool gl_init_ok_ = false;
   bool gl_tried_ = false;
+  bool waiting_ = false;   // invalidated, its paint not yet done
+  bool started_ = false;   // its frame drawn for the coming paint
   double glyph_build_ms_ = 0;
   std::unique_ptr<QOpenGLContext> context_;
   std::unique_ptr<QOffscreenSurface> surface_;

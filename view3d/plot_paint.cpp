@@ -34,9 +34,21 @@ void gl_view_objects_t::init() {
   silhouette = gluNewQuadric();
   gluQuadricDrawStyle(silhouette, GLU_SILHOUETTE);
   widths = current_line_widths();
+  point_sphere = glGenLists(2);
+  if (point_sphere) {
+    live_sphere = point_sphere + 1;
+    glNewList(point_sphere, GL_COMPILE);
+    gluSphere(fill, 0.01732, 15, 15);
+    glEndList();
+    glNewList(live_sphere, GL_COMPILE);
+    gluSphere(fill, 0.05, 30, 30);
+    glEndList();
+  }
 }
 
 void gl_view_objects_t::release() {
+  if (point_sphere) glDeleteLists(point_sphere, 2);
+  point_sphere = live_sphere = 0;
   if (fill) gluDeleteQuadric(fill);
   if (silhouette) gluDeleteQuadric(silhouette);
   fill = silhouette = nullptr;
@@ -502,7 +514,10 @@ void paint_pg_plot(mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) 
       const glfpoint3d_t at = g.to_world(glfpoint3d_t(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())));
       glPushMatrix();
       glTranslatef(at.x(), at.y(), at.z());
-      gluSphere(v.objects->fill, 0.01732, 15, 15);
+      if (v.objects->point_sphere)
+        glCallList(v.objects->point_sphere);
+      else
+        gluSphere(v.objects->fill, 0.01732, 15, 15);
       glPopMatrix();
     }
   }
@@ -510,7 +525,10 @@ void paint_pg_plot(mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) 
   glPushMatrix();
   translate_to(g, d.live_point);
   glColor4fv(c.live_point_color.data());
-  gluSphere(v.objects->fill, 0.05, 30, 30);
+  if (v.objects->live_sphere)
+    glCallList(v.objects->live_sphere);
+  else
+    gluSphere(v.objects->fill, 0.05, 30, 30);
   glPopMatrix();
 
   draw_box(g, c.frame_color, w.frame);
