@@ -14,6 +14,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -374,10 +375,13 @@ bool TGLControl::render_to_image(bool in_paint) {
     return false;
   }
   if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGBX8888);
+  const std::size_t row = static_cast<std::size_t>(size.width()) * 4;
+  readback_.resize(row * static_cast<std::size_t>(size.height()));
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, frame_.bits());
+  glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, readback_.data());
   doneCurrent();
-  frame_.mirror();
+  for (int y = 0; y < size.height(); ++y)
+    std::memcpy(frame_.scanLine(size.height() - 1 - y), readback_.data() + row * static_cast<std::size_t>(y), row);
   frame_.setDevicePixelRatio(devicePixelRatioF());
   return true;
 }

@@ -147,4 +147,5 @@ class TGLControl : public QWidget {
   std::unique_ptr<QOffscreenSurface> surface_;
   std::unique_ptr<QOpenGLFramebufferObject> buffer_;
   QImage frame_;
+  std::vector<unsigned char> readback_;  // the buffer's rows, bottom first
 };

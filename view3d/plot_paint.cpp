@@ -127,15 +127,35 @@ vertex_batch_t& batch() {
   return b;
 }
 
+// What a cached drawing is made from, as bytes: a drawing is made again
+// when any of it changes.
+struct draw_key_t {
+  std::string bytes;
+  template <class T>
+  void add(const T& v) {
+    bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  // Exactly, whatever the padding of the type.
+  void add_exact(long double v) {
+    const double hi = static_cast<double>(v);
+    add(hi);
+    add(static_cast<double>(v - hi));
+  }
+  void add_ramp(const glcolormap_t& r) {
+    add(r.size());
+    for (unsigned i = 0; i < r.size(); ++i) add(r.get(i));
+    add_exact(r.value_map().in_min());
+    add_exact(r.value_map().in_max());
+  }
+};
+
 // The learned-value surfaces' line pattern: every pressure line of the
 // block along rpm, then every rpm line along pressure. Legacy line strips
 // have no joins, so the strips go to OpenGL as one batch of segments.
 // `colour` gives a node's colour, or null for the current one.
-template <class Colour>
-void line_pattern(const vgrid_t& g, const std::array<std::uint32_t, 14>& pl, const std::array<std::uint32_t, 9>& rl,
-                  point2d_t<unsigned long> lo, point2d_t<unsigned long> hi, Colour&& colour) {
-  vertex_batch_t& b = batch();
-  const auto node = [&](unsigned xi, unsigned yi) { b.add(g[xi][yi], colour(xi, yi)); };
+template <class Node>
+void line_pattern_nodes(const std::array<std::uint32_t, 14>& pl, const std::array<std::uint32_t, 9>& rl,
+                        point2d_t<unsigned long> lo, point2d_t<unsigned long> hi, Node&& node) {
   for (unsigned long j = lo.x(); j <= hi.x(); ++j)
     for (unsigned yi = rl[lo.y()]; yi < rl[hi.y()]; ++yi) {
       node(pl[j], yi);
@@ -146,7 +166,31 @@ void line_pattern(const vgrid_t& g, const std::array<std::uint32_t, 14>& pl, con
       node(xi, rl[j]);
       node(xi + 1, rl[j]);
     }
+}
+
+template <class Colour>
+void line_pattern(const vgrid_t& g, const std::array<std::uint32_t, 14>& pl, const std::array<std::uint32_t, 9>& rl,
+                  point2d_t<unsigned long> lo, point2d_t<unsigned long> hi, Colour&& colour) {
+  vertex_batch_t& b = batch();
+  line_pattern_nodes(pl, rl, lo, hi, [&](unsigned xi, unsigned yi) { b.add(g[xi][yi], colour(xi, yi)); });
   b.draw(GL_LINES);
+}
+
+// The line pattern coloured by a ramp from the nodes' values, kept as a
+// display list of the control until its nodes or the ramp change.
+template <class Z>
+void ramp_line_pattern(TGLControl* control, int slot, const vgrid_t& g, const std::array<std::uint32_t, 14>& pl,
+                       const std::array<std::uint32_t, 9>& rl, point2d_t<unsigned long> lo, point2d_t<unsigned long> hi,
+                       glcolormap_t& ramp, Z&& z) {
+  draw_key_t key;
+  key.add_ramp(ramp);
+  line_pattern_nodes(pl, rl, lo, hi, [&](unsigned xi, unsigned yi) {
+    key.add(g[xi][yi]);
+    key.add(z(xi, yi));
+  });
+  control->call_cached_list(slot, key.bytes, [&] {
+    line_pattern(g, pl, rl, lo, hi, [&](unsigned xi, unsigned yi) { return ramp.color_of(z(xi, yi)).data(); });
+  });
 }
 
 // The filled surface between columns x0..x1 and rows y0..y1: the quad
@@ -170,9 +214,30 @@ void quad_strips(const vgrid_t& g, unsigned x0, unsigned x1, unsigned y0, unsign
       node(xi, yi);
       node(xi + 1, yi);
       node(xi + 1, yi + 1);
+      node(xi, yi);
+      node(xi + 1, yi + 1);
       node(xi, yi + 1);
     }
-  b.draw(GL_QUADS);
+  b.draw(GL_TRIANGLES);
+}
+
+// The filled surface coloured by a ramp, kept as a display list of the
+// control until its nodes or the ramp change.
+template <class Z>
+void ramp_quad_strips(TGLControl* control, int slot, const vgrid_t& g, unsigned x0, unsigned x1, unsigned y0, unsigned y1,
+                      glcolormap_t& ramp, Z&& z) {
+  if (x1 <= x0 || y1 <= y0) return;
+  draw_key_t key;
+  key.add_ramp(ramp);
+  for (unsigned v : {x0, x1, y0, y1}) key.add(v);
+  for (unsigned xi = x0; xi <= x1; ++xi)
+    for (unsigned yi = y0; yi <= y1; ++yi) {
+      key.add(g[xi][yi]);
+      key.add(z(xi, yi));
+    }
+  control->call_cached_list(slot, key.bytes, [&] {
+    quad_strips(g, x0, x1, y0, y1, [&](unsigned xi, unsigned yi) { return ramp.color_of(z(xi, yi)).data(); });
+  });
 }
 
 void floor_lines(const meshplot3d_t& m, long double step, float z) {
@@ -488,8 +553,8 @@ void paint_pg_plot(mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) 
   for (unsigned k = 0; k < 2; ++k) {
     glLineWidth(k ? w.gas : w.petrol);
     glcolormap_t& ramp = k ? c.gas_ramp : c.petrol_ramp;
-    line_pattern(g.vertices(k), d.pressure_lines[t], d.rpm_lines, d.block_lo[k], d.block_hi[k],
-                 [&](unsigned xi, unsigned yi) { return ramp.color_of(g.z_value(k, xi, yi)).data(); });
+    ramp_line_pattern(v.text, 10 + static_cast<int>(k), g.vertices(k), d.pressure_lines[t], d.rpm_lines, d.block_lo[k],
+                      d.block_hi[k], ramp, [&](unsigned xi, unsigned yi) { return g.z_value(k, xi, yi); });
   }
 
   glDepthMask(GL_FALSE);
@@ -572,8 +637,8 @@ void paint_diff_plot(mapping3d_model_t& model, const gl_view_t& v) {
 
   if (d.block_lo.x() <= d.block_hi.x() && d.block_lo.y() <= d.block_hi.y()) {
     const vgrid_t& g = n.vertices(0);
-    quad_strips(g, pl[d.block_lo.x()], pl[d.block_hi.x()], rl[d.block_lo.y()], rl[d.block_hi.y()],
-                [&](unsigned xi, unsigned yi) { return c.diff_ramp.color_of(n.z_value(0, xi, yi)).data(); });
+    ramp_quad_strips(v.text, 12, g, pl[d.block_lo.x()], pl[d.block_hi.x()], rl[d.block_lo.y()], rl[d.block_hi.y()],
+                     c.diff_ramp, [&](unsigned xi, unsigned yi) { return n.z_value(0, xi, yi); });
   }
 
   glDepthMask(GL_FALSE);
@@ -668,8 +733,8 @@ void paint_enr_plot(mapping3d_model_t& model, const gl_view_t& v) {
     glEnd();
   }
 
-  quad_strips(m.vertices(0), 0, 32, 0, 16,
-              [&](unsigned i, unsigned j) { return c.enr_ramp.color_of(m.z_value(0, i, j)).data(); });
+  ramp_quad_strips(v.text, 13, m.vertices(0), 0, 32, 0, 16, c.enr_ramp,
+                   [&](unsigned i, unsigned j) { return m.z_value(0, i, j); });
 
   glDepthMask(GL_FALSE);
   draw_box(m, c.frame_color, w.frame);
