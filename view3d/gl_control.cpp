@@ -148,7 +148,7 @@ bool TGLControl::ensure_buffer() {
   const QSize size(std::max(1, static_cast<int>(width() * dpr)), std::max(1, static_cast<int>(height() * dpr)));
   if (!buffer_ || buffer_->size() != size) {
     buffer_.reset();
-    buffer_ = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::CombinedDepthStencil);
+    buffer_ = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::Depth);
     if (!buffer_->isValid()) {
       buffer_.reset();
       return false;
