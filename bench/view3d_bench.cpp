@@ -5,15 +5,19 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "app/part_contract.h"
 #include "link/blocks.h"
 #include "link/param_image.h"
 #include "view3d/gl_control.h"
+#include "view3d/gl_surface.h"
 #include "view3d/map3d_form.h"
 #include "view3d/mapping3d_form.h"
 
@@ -54,7 +58,44 @@ TMapping3DForm& window() {
   return *w;
 }
 
+// One paint of the window as the screen gets it: the three plots drawn into
+// their buffers, the window composed from them and put on the display, and
+// the display caught up with it.
 void BM_MappingWindowPaint(benchmark::State& state) {
+  TMapping3DForm& w = window();
+  if (!w.GLControlEnr || !w.GLControlEnr->GLInitSuccess()) {
+    state.SkipWithError("no OpenGL");
+    return;
+  }
+  // The plots drawn, counted, so that a paint that skipped them shows.
+  std::int64_t plots = 0;
+  std::array<TGLControl::notify_t, 3> paints;
+  TGLControl* controls[] = {w.GLControlMPG, w.GLControlMDiff, w.GLControlEnr};
+  for (int k = 0; k < 3; ++k) {
+    paints[k] = controls[k]->OnPaint;
+    controls[k]->OnPaint = [&plots, paint = paints[k]](TGLControl* c) {
+      ++plots;
+      paint(c);
+    };
+  }
+  for (auto _ : state) {
+    // As the window asks for its plots on a tick that changed them all.
+    invalidate(w.GLControlMPG);
+    invalidate(w.GLControlMDiff);
+    invalidate(w.GLControlEnr);
+    // The update request the controls posted, delivered now.
+    QCoreApplication::sendPostedEvents(&w, QEvent::UpdateRequest);
+    QGuiApplication::sync();
+  }
+  for (int k = 0; k < 3; ++k) controls[k]->OnPaint = paints[k];
+  state.counters["plots"] = benchmark::Counter(static_cast<double>(plots), benchmark::Counter::kAvgIterations);
+  if (const char* shot = std::getenv("VIEW3D_BENCH_SHOT"))
+    QGuiApplication::primaryScreen()->grabWindow(w.winId()).save(shot);
+}
+BENCHMARK(BM_MappingWindowPaint)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The three plots into their own buffers only, each waited for.
+void BM_ThreePlotsRender(benchmark::State& state) {
   TMapping3DForm& w = window();
   if (!w.GLControlEnr || !w.GLControlEnr->GLInitSuccess()) {
     state.SkipWithError("no OpenGL");
@@ -66,7 +107,7 @@ void BM_MappingWindowPaint(benchmark::State& state) {
     w.GLControlEnr->render_frame();
   }
 }
-BENCHMARK(BM_MappingWindowPaint)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ThreePlotsRender)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Each plot alone, to see where a paint goes.
 void BM_PlotPaint(benchmark::State& state) {

@@ -6,11 +6,15 @@
 #include <QWheelEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QPainter>
+#include <QPointer>
 #include <QSurfaceFormat>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -59,30 +63,29 @@ bool TGLControl::opengl_available() {
 
 void TGLControl::force_opengl_available(int state) { forced_available = state; }
 
-TGLControl::TGLControl(QWidget* parent, const QString& name) : QOpenGLWidget(parent) {
+TGLControl::TGLControl(QWidget* parent, const QString& name) : QWidget(parent) {
   setObjectName(name);
-  QSurfaceFormat f = format();
-  f.setRenderableType(QSurfaceFormat::OpenGL);
-  f.setProfile(QSurfaceFormat::CompatibilityProfile);
-  f.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-  f.setDepthBufferSize(24);
-  setFormat(f);
+  // Every pixel comes from the frame: the background is never erased.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);  // TabStop
 }
 
 TGLControl::~TGLControl() {
   // The lists and what the window made in OnInitGL belong to this context:
-  // they are released with it current, before the base class drops it.
-  if (context()) disconnect(context(), nullptr, this, nullptr);
-  if (gl_init_ok_ && context()) {
+  // they are released with it current, before it goes.
+  if (context_) {
     makeCurrent();
     release_gl();
+    buffer_.reset();
     doneCurrent();
   }
+  context_.reset();
+  surface_.reset();
 }
 
 void TGLControl::detach() {
-  if (gl_init_ok_ && context()) {
+  if (gl_init_ok_ && context_) {
     makeCurrent();
     release_gl();
     doneCurrent();
@@ -99,22 +102,64 @@ void TGLControl::detach() {
 void TGLControl::release_gl() {
   if (!gl_init_ok_) return;
   if (OnDoneGL) OnDoneGL(this);
+  drop_cached_lists();
   if (list_base_) glDeleteLists(list_base_, 256);
   list_base_ = 0;
   gl_init_ok_ = false;
 }
 
-void TGLControl::context_going() {
-  makeCurrent();
-  release_gl();
+bool TGLControl::isValid() const { return context_ && context_->isValid(); }
+
+void TGLControl::makeCurrent() {
+  if (!context_ || !context_->makeCurrent(surface_.get())) return;
+  if (buffer_) buffer_->bind();
+}
+
+void TGLControl::doneCurrent() {
+  if (context_) context_->doneCurrent();
+}
+
+bool TGLControl::ensure_gl() {
+  if (gl_init_ok_) return true;
+  if (gl_tried_) return false;
+  gl_tried_ = true;
+  QSurfaceFormat f = QSurfaceFormat::defaultFormat();
+  f.setRenderableType(QSurfaceFormat::OpenGL);
+  f.setProfile(QSurfaceFormat::CompatibilityProfile);
+  f.setDepthBufferSize(24);
+  auto context = std::make_unique<QOpenGLContext>();
+  context->setFormat(f);
+  if (!context->create()) return false;
+  auto surface = std::make_unique<QOffscreenSurface>();
+  surface->setFormat(context->format());
+  surface->create();
+  if (!surface->isValid() || !context->makeCurrent(surface.get())) return false;
+  context_ = std::move(context);
+  surface_ = std::move(surface);
+  initializeGL();
+  if (gl_init_ok_ && ensure_buffer()) resizeGL(width(), height());
   doneCurrent();
+  return gl_init_ok_;
+}
+
+// The buffer at the control's size in device pixels, bound; the context current.
+bool TGLControl::ensure_buffer() {
+  const qreal dpr = devicePixelRatioF();
+  const QSize size(std::max(1, static_cast<int>(width() * dpr)), std::max(1, static_cast<int>(height() * dpr)));
+  if (!buffer_ || buffer_->size() != size) {
+    buffer_.reset();
+    buffer_ = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::Depth);
+    if (!buffer_->isValid()) {
+      buffer_.reset();
+      return false;
+    }
+  }
+  return buffer_->bind();
 }
 
 void TGLControl::initializeGL() {
   gl_init_ok_ = false;
-  if (!context() || !context()->isValid() || glGetString(GL_VERSION) == nullptr) return;
-  // A context replaced (the control moved to another window) takes its lists along.
-  connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TGLControl::context_going, Qt::UniqueConnection);
+  if (!context_ || !context_->isValid() || glGetString(GL_VERSION) == nullptr) return;
   if (OnInitGL) OnInitGL(this);
   list_base_ = glGenLists(256);
   gl_init_ok_ = list_base_ != 0;
@@ -125,6 +170,7 @@ void TGLControl::build_glyph_lists() {
   QElapsedTimer timer;
   timer.start();
   metrics_ = {};
+  drop_cached_lists();  // they may hold the old font's glyphs
   GLUtesselator* tess = gluNewTess();
   gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(tess_begin));
   gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(tess_vertex));
@@ -153,25 +199,39 @@ void TGLControl::build_glyph_lists() {
       }
       gluTessEndPolygon(tess);
     }
-    glNewList(list_base_ + c, GL_COMPILE);
+    // The glyph's triangles: front face, back face, then the side walls of
+    // every contour, each wall quad as two triangles.
+    std::vector<float>& tris = glyph_tris_[c];
+    tris.clear();
+    const auto add = [&](double x, double y, double z) {
+      tris.push_back(static_cast<float>(x));
+      tris.push_back(static_cast<float>(y));
+      tris.push_back(static_cast<float>(z));
+    };
     if (!out.triangles.empty()) {
-      glBegin(GL_TRIANGLES);
-      glNormal3f(0, 0, 1);
-      for (const auto& v : out.triangles) glVertex3d(v[0], v[1], 0);
-      glNormal3f(0, 0, -1);
-      for (std::size_t k = out.triangles.size(); k-- > 0;) glVertex3d(out.triangles[k][0], out.triangles[k][1], -depth);
-      glEnd();
-      // The side walls of every contour in one batch.
-      glBegin(GL_QUADS);
+      for (const auto& v : out.triangles) add(v[0], v[1], 0);
+      for (std::size_t k = out.triangles.size(); k-- > 0;) add(out.triangles[k][0], out.triangles[k][1], -depth);
       for (const auto& contour : contours)
         for (std::size_t k = 0; k < contour.size(); ++k) {
           const auto& a = contour[k];
           const auto& b = contour[(k + 1) % contour.size()];
-          glVertex3d(a[0], a[1], 0);
-          glVertex3d(a[0], a[1], -depth);
-          glVertex3d(b[0], b[1], -depth);
-          glVertex3d(b[0], b[1], 0);
+          add(a[0], a[1], 0);
+          add(a[0], a[1], -depth);
+          add(b[0], b[1], -depth);
+          add(a[0], a[1], 0);
+          add(b[0], b[1], -depth);
+          add(b[0], b[1], 0);
         }
+    }
+    const std::size_t faces = out.triangles.size();
+    glNewList(list_base_ + c, GL_COMPILE);
+    if (faces) {
+      // One batch: the normals of the faces stay with the list as they were.
+      glBegin(GL_TRIANGLES);
+      glNormal3f(0, 0, 1);
+      for (std::size_t k = 0; k < faces; ++k) glVertex3fv(&tris[3 * k]);
+      glNormal3f(0, 0, -1);
+      for (std::size_t k = faces; k < tris.size() / 3; ++k) glVertex3fv(&tris[3 * k]);
       glEnd();
     }
     glTranslatef(g.metrics.cell_inc_x, g.metrics.cell_inc_y, 0);
@@ -183,6 +243,28 @@ void TGLControl::build_glyph_lists() {
   glyph_build_ms_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+void TGLControl::drop_cached_lists() {
+  for (auto& [slot, c] : cached_lists_)
+    if (c.list) glDeleteLists(c.list, 1);
+  cached_lists_.clear();
+}
+
+void TGLControl::call_cached_list(int slot, const std::string& key, const std::function<void()>& compile) {
+  cached_list_t& c = cached_lists_[slot];
+  if (!c.list || c.key != key) {
+    if (!c.list) c.list = glGenLists(1);
+    if (!c.list) {  // no list to be had: draw directly
+      compile();
+      return;
+    }
+    glNewList(c.list, GL_COMPILE);
+    compile();
+    glEndList();
+    c.key = key;
+  }
+  glCallList(c.list);
+}
+
 void TGLControl::rebuild_glyphs() {
   if (!gl_init_ok_) return;
   makeCurrent();
@@ -191,7 +273,7 @@ void TGLControl::rebuild_glyphs() {
 }
 
 void TGLControl::changeEvent(QEvent* e) {
-  QOpenGLWidget::changeEvent(e);
+  QWidget::changeEvent(e);
   // A new font rebuilds the lists; it does not repaint by itself.
   if (e->type() == QEvent::FontChange && gl_init_ok_) rebuild_glyphs();
 }
@@ -205,6 +287,19 @@ void TGLControl::resizeGL(int w, int h) {
   if (OnSetProjection) OnSetProjection(this, width, height);
 }
 
+void TGLControl::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  ensure_gl();
+}
+
+void TGLControl::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (!gl_init_ok_) return;
+  makeCurrent();
+  if (ensure_buffer()) resizeGL(width(), height());
+  doneCurrent();
+}
+
 void TGLControl::paintGL() {
   if (!gl_init_ok_) return;
   const qreal dpr = devicePixelRatioF();
@@ -214,8 +309,8 @@ void TGLControl::paintGL() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  // The frame is composed into the window as an image: its alpha stays 1, so
-  // that translucent markers blend into the scene and not into the window.
+  // The frame is shown as an opaque picture: its alpha stays 1, so that
+  // translucent markers blend into the scene.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   if (OnPaint) OnPaint(this);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -223,13 +318,98 @@ void TGLControl::paintGL() {
   if (OnPaintGDI) OnPaintGDI(this);
 }
 
+bool TGLControl::start_frame() {
+  if (!gl_init_ok_) return false;
+  makeCurrent();
+  const bool ok = ensure_buffer();
+  if (ok) paintGL();  // ends with glFlush: the rendering threads take it from here
+  doneCurrent();
+  return ok;
+}
+
+void TGLControl::invalidate() {
+  waiting_ = true;
+  started_ = false;
+  update();
+}
+
+void TGLControl::start_waiting_frames() {
+  bool any = false;
+  for (TGLControl* c : window()->findChildren<TGLControl*>()) {
+    if (c == this || !c->waiting_ || c->started_ || !c->isVisible() || !c->updatesEnabled()) continue;
+    c->started_ = c->start_frame();
+    any = any || c->started_;
+  }
+  if (!any) return;
+  // A frame started for a paint that does not come in this pass is not used
+  // later: the scene may have changed by then.
+  QMetaObject::invokeMethod(
+      window(),
+      [w = QPointer<QWidget>(window())] {
+        if (w)
+          for (TGLControl* c : w->findChildren<TGLControl*>()) c->started_ = false;
+      },
+      Qt::QueuedConnection);
+}
+
+bool TGLControl::render_to_image(bool in_paint) {
+  if (!gl_init_ok_) return false;
+  const bool started = in_paint && started_;
+  started_ = waiting_ = false;
+  if (!started) {
+    makeCurrent();
+    if (!ensure_buffer()) {
+      doneCurrent();
+      return false;
+    }
+    paintGL();
+    doneCurrent();
+  }
+  if (in_paint) start_waiting_frames();
+  makeCurrent();
+  // Read back in the buffer's own byte order (no conversion on the way),
+  // bottom row first, then turned upright.
+  const QSize size = buffer_ ? buffer_->size() : QSize();
+  if (size.isEmpty()) {
+    doneCurrent();
+    return false;
+  }
+  if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGBX8888);
+  const std::size_t row = static_cast<std::size_t>(size.width()) * 4;
+  readback_.resize(row * static_cast<std::size_t>(size.height()));
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, readback_.data());
+  doneCurrent();
+  for (int y = 0; y < size.height(); ++y)
+    std::memcpy(frame_.scanLine(size.height() - 1 - y), readback_.data() + row * static_cast<std::size_t>(y), row);
+  frame_.setDevicePixelRatio(devicePixelRatioF());
+  return true;
+}
+
+void TGLControl::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (ensure_gl() && render_to_image(true))
+    p.drawImage(0, 0, frame_);
+  else
+    p.fillRect(rect(), Color);
+}
+
 bool TGLControl::render_frame() {
   if (!gl_init_ok_ || !isValid()) return false;
   makeCurrent();
+  if (!ensure_buffer()) {
+    doneCurrent();
+    return false;
+  }
   paintGL();
   glFinish();
   doneCurrent();
   return true;
+}
+
+QImage TGLControl::grabFramebuffer() {
+  if (!ensure_gl() || !render_to_image(false)) return QImage();
+  return frame_.copy();
 }
 
 TGLFColor TGLControl::GetCurrColor() const {

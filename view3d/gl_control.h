@@ -1,22 +1,33 @@
-// The OpenGL drawing control of the 3D windows: one double-buffered
-// context of legacy OpenGL with GLU, and 255 display lists of outline-font
-// glyphs (extruded 0.01 deep) made from the control's font. The windows hand
-// it their drawing through four events; text in a scene is drawn with
-// TextOutA and measured with TextExtent.
+// The OpenGL drawing control of the 3D windows: one context of legacy
+// OpenGL with GLU, and 255 display lists of outline-font glyphs (extruded
+// 0.01 deep) made from the control's font. The windows hand it their drawing
+// through four events; text in a scene is drawn with TextOutA and measured
+// with TextExtent. A frame is drawn into the control's own off-screen buffer
+// (the back buffer) and put on the control as a picture: the window then
+// stays a plain raster window that the display takes as it is, with no
+// composition of OpenGL textures on every paint.
 #pragma once
 
 #include <QColor>
-#include <QOpenGLWidget>
+#include <QImage>
+#include <QWidget>
 
 #include <array>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "view3d/gl_color.h"
 #include "view3d/glyph_outline.h"
 #include "view3d/points.h"
 
-class TGLControl : public QOpenGLWidget {
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
+
+class TGLControl : public QWidget {
   Q_OBJECT
  public:
   using notify_t = std::function<void(TGLControl*)>;
@@ -47,10 +58,32 @@ class TGLControl : public QOpenGLWidget {
   // Draws the text along +x from the current origin; call from OnPaint.
   void TextOutA(const std::string& text) const;
   const std::array<glyph_metrics_t, 256>& glyph_metrics() const { return metrics_; }
+  // The triangles (x, y, z per corner, in em units) that glyph list c
+  // draws: front face, back face, then the side walls.
+  const std::vector<float>& glyph_triangles(unsigned char c) const { return glyph_tris_[c]; }
+
+  // Calls the display list kept in `slot`, compiled by `compile` when the
+  // slot was last filled for another key; for drawings that rarely change
+  // and cost many calls to make. The lists go with the glyph lists.
+  void call_cached_list(int slot, const std::string& key, const std::function<void()>& compile);
 
   // Draws one frame now into the control's buffer and waits for it (for
   // measurements and read-backs). False when OpenGL is not ready.
   bool render_frame();
+  // A frame drawn now, as it would be shown; null when OpenGL is not ready.
+  QImage grabFramebuffer();
+  // Asks for a repaint whose frame may be started early: when the first
+  // control of a window paints, the others of that window asked this way
+  // start drawing their frames too, so that the rendering threads work on
+  // them while the first is read back.
+  void invalidate();
+
+  // The control's context, made on its first showing; null before that.
+  QOpenGLContext* context() const { return context_.get(); }
+  bool isValid() const;
+  // The context current with the control's buffer bound, and back.
+  void makeCurrent();
+  void doneCurrent();
   // Milliseconds the last build of the glyph lists took.
   double glyph_build_ms() const { return glyph_build_ms_; }
   // Rebuilds the glyph lists now (the context is made current here).
@@ -67,24 +100,52 @@ class TGLControl : public QOpenGLWidget {
   static void force_opengl_available(int state);
 
  protected:
-  void initializeGL() override;
-  void resizeGL(int w, int h) override;
-  void paintGL() override;
+  void initializeGL();
+  void resizeGL(int w, int h);
+  void paintGL();
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
   void changeEvent(QEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
 
- private slots:
-  void context_going();
-
  private:
   void build_glyph_lists();
   void release_gl();
+  // Makes the context, the buffer and the lists on first need; false when
+  // OpenGL cannot be had.
+  bool ensure_gl();
+  bool ensure_buffer();
+  // Draws a frame into the buffer and reads it into frame_; in a paint, a
+  // frame started earlier in the same pass is taken instead, and the other
+  // waiting controls of the window are started.
+  bool render_to_image(bool in_paint);
+  // Draws a frame into the buffer and hands it to the rendering threads.
+  bool start_frame();
+  // The frames started early for other controls, before this one's is read.
+  void start_waiting_frames();
+
+  void drop_cached_lists();
 
   unsigned list_base_ = 0;
   std::array<glyph_metrics_t, 256> metrics_{};
+  std::array<std::vector<float>, 256> glyph_tris_;
+  struct cached_list_t {
+    std::string key;
+    unsigned list = 0;
+  };
+  std::map<int, cached_list_t> cached_lists_;
   bool gl_init_ok_ = false;
+  bool gl_tried_ = false;
+  bool waiting_ = false;   // invalidated, its paint not yet done
+  bool started_ = false;   // its frame drawn for the coming paint
   double glyph_build_ms_ = 0;
+  std::unique_ptr<QOpenGLContext> context_;
+  std::unique_ptr<QOffscreenSurface> surface_;
+  std::unique_ptr<QOpenGLFramebufferObject> buffer_;
+  QImage frame_;
+  std::vector<unsigned char> readback_;  // the buffer's rows, bottom first
 };

@@ -31,5 +31,5 @@ QWidget* make_gl_surface(QWidget* parent, const QString& name, TGLControl*& gl) 
 }
 
 void invalidate(TGLControl* c) {
-  if (c) c->update();
+  if (c) c->invalidate();
 }

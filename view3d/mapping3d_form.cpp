@@ -41,6 +41,14 @@ QLabel* static_text(QWidget* parent, const char* name) {
   return l;
 }
 
+// A plot asked to repaint the way the ticks ask it (see invalidate).
+void repaint_plot(QWidget* w) {
+  if (auto* c = qobject_cast<TGLControl*>(w))
+    invalidate(c);
+  else if (w)
+    w->update();
+}
+
 TGLControl* view_control(int view) {
   if (view < 0 || static_cast<std::size_t>(view) >= Map3DForm.size() || !Map3DForm[static_cast<std::size_t>(view)])
     return nullptr;
@@ -349,8 +357,8 @@ void TMapping3DForm::GLControlMouseDown(QWidget* sender, Qt::MouseButton button,
     d.last_mouse = point2d_t<int>(x, y);
     d.drag_flags |= 2;
   }
-  d.drag_control->update();
-  if (QWidget* q = partner(d.drag_control)) q->update();
+  repaint_plot(d.drag_control);
+  repaint_plot(partner(d.drag_control));
 }
 
 void TMapping3DForm::GLControlMouseMove(QWidget*, int x, int y) {
@@ -364,8 +372,8 @@ void TMapping3DForm::GLControlMouseMove(QWidget*, int x, int y) {
     pz.x() += d.pan_step.x() * 0.002f;
     pz.y() -= d.pan_step.y() * 0.002f;
   }
-  d.drag_control->update();
-  if (QWidget* q = partner(d.drag_control)) q->update();
+  repaint_plot(d.drag_control);
+  repaint_plot(partner(d.drag_control));
 }
 
 void TMapping3DForm::GLControlMouseUp(QWidget*, Qt::MouseButton button) {
@@ -377,8 +385,8 @@ void TMapping3DForm::GLControlMouseUp(QWidget*, Qt::MouseButton button) {
     } else if (button == Qt::RightButton) {
       d.drag_flags &= ~2u;
     }
-    d.drag_control->update();
-    if (QWidget* q = partner(d.drag_control)) q->update();
+    repaint_plot(d.drag_control);
+    repaint_plot(partner(d.drag_control));
     if (d.drag_flags) return;
   }
   d.drag_control = nullptr;
@@ -389,14 +397,14 @@ void TMapping3DForm::FormMouseWheel(int delta, QPoint global_position) {
   auto& d = priv.drag;
   if (d.drag_control) {
     priv.plot.pan_zoom_of[d.drag_control]->z() += dz;
-    d.drag_control->update();
+    repaint_plot(d.drag_control);
     return;
   }
   for (QWidget* c : surfaces) {
     if (!c->rect().contains(c->mapFromGlobal(global_position))) continue;
     priv.plot.pan_zoom_of[c]->z() += dz;
-    c->update();
-    if (QWidget* q = partner(c)) q->update();
+    repaint_plot(c);
+    repaint_plot(partner(c));
     return;
   }
 }

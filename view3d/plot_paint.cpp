@@ -34,9 +34,21 @@ void gl_view_objects_t::init() {
   silhouette = gluNewQuadric();
   gluQuadricDrawStyle(silhouette, GLU_SILHOUETTE);
   widths = current_line_widths();
+  point_sphere = glGenLists(2);
+  if (point_sphere) {
+    live_sphere = point_sphere + 1;
+    glNewList(point_sphere, GL_COMPILE);
+    gluSphere(fill, 0.01732, 15, 15);
+    glEndList();
+    glNewList(live_sphere, GL_COMPILE);
+    gluSphere(fill, 0.05, 30, 30);
+    glEndList();
+  }
 }
 
 void gl_view_objects_t::release() {
+  if (point_sphere) glDeleteLists(point_sphere, 2);
+  point_sphere = live_sphere = 0;
   if (fill) gluDeleteQuadric(fill);
   if (silhouette) gluDeleteQuadric(silhouette);
   fill = silhouette = nullptr;
@@ -115,15 +127,35 @@ vertex_batch_t& batch() {
   return b;
 }
 
+// What a cached drawing is made from, as bytes: a drawing is made again
+// when any of it changes.
+struct draw_key_t {
+  std::string bytes;
+  template <class T>
+  void add(const T& v) {
+    bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  // Exactly, whatever the padding of the type.
+  void add_exact(long double v) {
+    const double hi = static_cast<double>(v);
+    add(hi);
+    add(static_cast<double>(v - hi));
+  }
+  void add_ramp(const glcolormap_t& r) {
+    add(r.size());
+    for (unsigned i = 0; i < r.size(); ++i) add(r.get(i));
+    add_exact(r.value_map().in_min());
+    add_exact(r.value_map().in_max());
+  }
+};
+
 // The learned-value surfaces' line pattern: every pressure line of the
 // block along rpm, then every rpm line along pressure. Legacy line strips
 // have no joins, so the strips go to OpenGL as one batch of segments.
 // `colour` gives a node's colour, or null for the current one.
-template <class Colour>
-void line_pattern(const vgrid_t& g, const std::array<std::uint32_t, 14>& pl, const std::array<std::uint32_t, 9>& rl,
-                  point2d_t<unsigned long> lo, point2d_t<unsigned long> hi, Colour&& colour) {
-  vertex_batch_t& b = batch();
-  const auto node = [&](unsigned xi, unsigned yi) { b.add(g[xi][yi], colour(xi, yi)); };
+template <class Node>
+void line_pattern_nodes(const std::array<std::uint32_t, 14>& pl, const std::array<std::uint32_t, 9>& rl,
+                        point2d_t<unsigned long> lo, point2d_t<unsigned long> hi, Node&& node) {
   for (unsigned long j = lo.x(); j <= hi.x(); ++j)
     for (unsigned yi = rl[lo.y()]; yi < rl[hi.y()]; ++yi) {
       node(pl[j], yi);
@@ -134,7 +166,31 @@ void line_pattern(const vgrid_t& g, const std::array<std::uint32_t, 14>& pl, con
       node(xi, rl[j]);
       node(xi + 1, rl[j]);
     }
+}
+
+template <class Colour>
+void line_pattern(const vgrid_t& g, const std::array<std::uint32_t, 14>& pl, const std::array<std::uint32_t, 9>& rl,
+                  point2d_t<unsigned long> lo, point2d_t<unsigned long> hi, Colour&& colour) {
+  vertex_batch_t& b = batch();
+  line_pattern_nodes(pl, rl, lo, hi, [&](unsigned xi, unsigned yi) { b.add(g[xi][yi], colour(xi, yi)); });
   b.draw(GL_LINES);
+}
+
+// The line pattern coloured by a ramp from the nodes' values, kept as a
+// display list of the control until its nodes or the ramp change.
+template <class Z>
+void ramp_line_pattern(TGLControl* control, int slot, const vgrid_t& g, const std::array<std::uint32_t, 14>& pl,
+                       const std::array<std::uint32_t, 9>& rl, point2d_t<unsigned long> lo, point2d_t<unsigned long> hi,
+                       glcolormap_t& ramp, Z&& z) {
+  draw_key_t key;
+  key.add_ramp(ramp);
+  line_pattern_nodes(pl, rl, lo, hi, [&](unsigned xi, unsigned yi) {
+    key.add(g[xi][yi]);
+    key.add(z(xi, yi));
+  });
+  control->call_cached_list(slot, key.bytes, [&] {
+    line_pattern(g, pl, rl, lo, hi, [&](unsigned xi, unsigned yi) { return ramp.color_of(z(xi, yi)).data(); });
+  });
 }
 
 // The filled surface between columns x0..x1 and rows y0..y1: the quad
@@ -158,9 +214,30 @@ void quad_strips(const vgrid_t& g, unsigned x0, unsigned x1, unsigned y0, unsign
       node(xi, yi);
       node(xi + 1, yi);
       node(xi + 1, yi + 1);
+      node(xi, yi);
+      node(xi + 1, yi + 1);
       node(xi, yi + 1);
     }
-  b.draw(GL_QUADS);
+  b.draw(GL_TRIANGLES);
+}
+
+// The filled surface coloured by a ramp, kept as a display list of the
+// control until its nodes or the ramp change.
+template <class Z>
+void ramp_quad_strips(TGLControl* control, int slot, const vgrid_t& g, unsigned x0, unsigned x1, unsigned y0, unsigned y1,
+                      glcolormap_t& ramp, Z&& z) {
+  if (x1 <= x0 || y1 <= y0) return;
+  draw_key_t key;
+  key.add_ramp(ramp);
+  for (unsigned v : {x0, x1, y0, y1}) key.add(v);
+  for (unsigned xi = x0; xi <= x1; ++xi)
+    for (unsigned yi = y0; yi <= y1; ++yi) {
+      key.add(g[xi][yi]);
+      key.add(z(xi, yi));
+    }
+  control->call_cached_list(slot, key.bytes, [&] {
+    quad_strips(g, x0, x1, y0, y1, [&](unsigned xi, unsigned yi) { return ramp.color_of(z(xi, yi)).data(); });
+  });
 }
 
 void floor_lines(const meshplot3d_t& m, long double step, float z) {
@@ -299,6 +376,74 @@ void turn_label(int axis) {
 }
 }  // namespace
 
+namespace {
+
+// A column-major 4 x 4 matrix built up as OpenGL builds the modelview, to
+// place the labels' glyphs on the CPU.
+struct label_matrix_t {
+  double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  void mul(const double b[16]) {
+    double r[16];
+    for (int c = 0; c < 4; ++c)
+      for (int row = 0; row < 4; ++row) {
+        double v = 0;
+        for (int k = 0; k < 4; ++k) v += m[k * 4 + row] * b[c * 4 + k];
+        r[c * 4 + row] = v;
+      }
+    std::copy(r, r + 16, m);
+  }
+  void translate(double x, double y, double z) {
+    const double t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
+    mul(t);
+  }
+  void scale(double f) {
+    const double t[16] = {f, 0, 0, 0, 0, f, 0, 0, 0, 0, f, 0, 0, 0, 0, 1};
+    mul(t);
+  }
+  // glRotatef about one of the unit axes.
+  void rotate(double degrees, int axis) {
+    const double a = degrees * 3.14159265358979323846 / 180, c = std::cos(a), s = std::sin(a);
+    double t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+    t[i * 4 + i] = c;
+    t[i * 4 + j] = s;
+    t[j * 4 + i] = -s;
+    t[j * 4 + j] = c;
+    mul(t);
+  }
+  void apply(const float* p, std::vector<float>& out) const {
+    for (int row = 0; row < 3; ++row)
+      out.push_back(static_cast<float>(m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row]));
+  }
+};
+
+// The turns that lay a label of the axis along it.
+void turn_label(label_matrix_t& m, int axis) {
+  if (axis == 0) {
+    m.rotate(45, 0);
+  } else if (axis == 1) {
+    m.rotate(90, 2);
+    m.rotate(135, 0);
+  } else {
+    m.rotate(-90, 1);
+    m.rotate(-45, 0);
+  }
+}
+
+// One label: where it stands on its axis and what it reads.
+struct label_t {
+  glfpoint3d_t at;
+  std::string text;  // glyph codes
+  bool last;
+};
+
+template <class T>
+void put_key(std::string& key, const T& v) {
+  key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+}  // namespace
+
 void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColor& frame, const TGLFColor& text,
                  TGLControl* control) {
   if (!(a.step > 0) || !std::isfinite(a.start) || !std::isfinite(a.end)) return;
@@ -315,49 +460,78 @@ void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColo
     flipped = mv[10] < 0;
     glPopMatrix();
   }
+  std::vector<label_t> labels;
   int guard = 0;
   for (float v = static_cast<float>(a.start); v <= a.end && guard < 200; v += step, ++guard) {
     glfpoint3d_t p = mesh.data_min();
     p[a.axis] = v;
-    glPushMatrix();
-    translate_to(mesh, p);
-    turn_label(a.axis);
-    glColor4fv(frame.data());
-    glBegin(GL_LINES);
-    glVertex3f(0, 0, 0);
-    glVertex3f(0, -0.03f, 0);
-    glEnd();
-    glTranslatef(0, -0.03f, 0);
-    glScalef(0.08f, 0.08f, 0.08f);
-    std::string s = format_label(v * a.shown_scale, a.decimals);
-    const glfpoint3d_t e = control->TextExtent(s);
-    glTranslatef(-e.x() * 0.5f, -e.y(), -e.z() * 0.5f);
-    // A label whose face points away from the viewer would read mirrored: it
-    // is turned in place to face the viewer, the upright labels of the z
-    // axis about their reading line, the others about their upright.
-    if (flipped) {
-      glTranslatef(e.x() * 0.5f, e.y() * 0.5f, -e.z() * 0.5f);
-      if (a.axis == 2)
-        glRotatef(180, 1, 0, 0);
-      else
-        glRotatef(180, 0, 1, 0);
-      glTranslatef(-e.x() * 0.5f, -e.y() * 0.5f, e.z() * 0.5f);
-    }
-    glColor4fv(text.data());
-    const bool last = v + step > a.end;
-    if (last && flipped && a.axis != 2 && !a.suffix.empty()) {
-      // Turned about its upright the label reads against the axis: the unit
-      // goes before the number, so that it still stands past the axis end.
-      std::string unit = a.suffix.substr(a.suffix.find_first_not_of(' ')) + " ";
-      control->TextOutA(s);
-      glTranslatef(-e.x() - control->TextExtent(unit).x(), 0, 0);
-      control->TextOutA(unit);
-    } else {
-      if (last) s += a.suffix;
-      control->TextOutA(s);
-    }
-    glPopMatrix();
+    labels.push_back({mesh.to_world(p), format_label(v * a.shown_scale, a.decimals), v + step > a.end});
   }
+  // The ticks and glyphs of the whole axis are placed once into one display
+  // list, made again only when what it shows changes: the same triangles the
+  // glyph lists draw, in two draws instead of a few hundred.
+  std::string key;
+  put_key(key, a.axis);
+  put_key(key, flipped);
+  for (const float* c : {frame.data(), text.data()})
+    for (int k = 0; k < 4; ++k) put_key(key, c[k]);
+  key += a.suffix;
+  for (const label_t& l : labels) {
+    key += '\n';
+    for (int k = 0; k < 3; ++k) put_key(key, l.at[k]);
+    key += l.text;
+  }
+  control->call_cached_list(a.axis, key, [&] {
+    std::vector<float> ticks, glyphs;
+    const auto& metrics = control->glyph_metrics();
+    for (const label_t& l : labels) {
+      label_matrix_t m;
+      m.translate(l.at.x(), l.at.y(), l.at.z());
+      turn_label(m, a.axis);
+      const float tick[2][3] = {{0, 0, 0}, {0, -0.03f, 0}};
+      for (const auto& t : tick) m.apply(t, ticks);
+      m.translate(0, -0.03f, 0);
+      m.scale(0.08f);
+      std::string s = to_glyph_codes(l.text);
+      const auto e = text_extent(metrics, s);
+      m.translate(-e[0] * 0.5f, -e[1], -e[2] * 0.5f);
+      // A label whose face points away from the viewer would read mirrored: it
+      // is turned in place to face the viewer, the upright labels of the z
+      // axis about their reading line, the others about their upright.
+      if (flipped) {
+        m.translate(e[0] * 0.5f, e[1] * 0.5f, -e[2] * 0.5f);
+        m.rotate(180, a.axis == 2 ? 0 : 1);
+        m.translate(-e[0] * 0.5f, -e[1] * 0.5f, e[2] * 0.5f);
+      }
+      // Each glyph at the pen, which moves on by the glyph's advance.
+      const auto write = [&](const std::string& codes) {
+        for (const char ch : codes) {
+          const unsigned char c = static_cast<unsigned char>(ch);
+          const std::vector<float>& tris = control->glyph_triangles(c);
+          for (std::size_t k = 0; k < tris.size(); k += 3) m.apply(&tris[k], glyphs);
+          m.translate(metrics[c].cell_inc_x, metrics[c].cell_inc_y, 0);
+        }
+      };
+      if (l.last && flipped && a.axis != 2 && !a.suffix.empty()) {
+        // Turned about its upright the label reads against the axis: the unit
+        // goes before the number, so that it still stands past the axis end.
+        const std::string unit = to_glyph_codes(a.suffix.substr(a.suffix.find_first_not_of(' ')) + " ");
+        write(s);
+        m.translate(-e[0] - text_extent(metrics, unit)[0], 0, 0);
+        write(unit);
+      } else {
+        if (l.last) s += to_glyph_codes(a.suffix);
+        write(s);
+      }
+    }
+    glColor4fv(frame.data());
+    vertex_batch_t b;
+    b.pos = std::move(ticks);
+    b.draw(GL_LINES);
+    glColor4fv(text.data());
+    b.pos = std::move(glyphs);
+    b.draw(GL_TRIANGLES);
+  });
 }
 
 void draw_rotation_sphere(const gl_view_t& v, const TGLFColor& color) {
@@ -379,8 +553,8 @@ void paint_pg_plot(mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) 
   for (unsigned k = 0; k < 2; ++k) {
     glLineWidth(k ? w.gas : w.petrol);
     glcolormap_t& ramp = k ? c.gas_ramp : c.petrol_ramp;
-    line_pattern(g.vertices(k), d.pressure_lines[t], d.rpm_lines, d.block_lo[k], d.block_hi[k],
-                 [&](unsigned xi, unsigned yi) { return ramp.color_of(g.z_value(k, xi, yi)).data(); });
+    ramp_line_pattern(v.text, 10 + static_cast<int>(k), g.vertices(k), d.pressure_lines[t], d.rpm_lines, d.block_lo[k],
+                      d.block_hi[k], ramp, [&](unsigned xi, unsigned yi) { return g.z_value(k, xi, yi); });
   }
 
   glDepthMask(GL_FALSE);
@@ -405,7 +579,10 @@ void paint_pg_plot(mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) 
       const glfpoint3d_t at = g.to_world(glfpoint3d_t(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())));
       glPushMatrix();
       glTranslatef(at.x(), at.y(), at.z());
-      gluSphere(v.objects->fill, 0.01732, 15, 15);
+      if (v.objects->point_sphere)
+        glCallList(v.objects->point_sphere);
+      else
+        gluSphere(v.objects->fill, 0.01732, 15, 15);
       glPopMatrix();
     }
   }
@@ -413,7 +590,10 @@ void paint_pg_plot(mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) 
   glPushMatrix();
   translate_to(g, d.live_point);
   glColor4fv(c.live_point_color.data());
-  gluSphere(v.objects->fill, 0.05, 30, 30);
+  if (v.objects->live_sphere)
+    glCallList(v.objects->live_sphere);
+  else
+    gluSphere(v.objects->fill, 0.05, 30, 30);
   glPopMatrix();
 
   draw_box(g, c.frame_color, w.frame);
@@ -457,8 +637,8 @@ void paint_diff_plot(mapping3d_model_t& model, const gl_view_t& v) {
 
   if (d.block_lo.x() <= d.block_hi.x() && d.block_lo.y() <= d.block_hi.y()) {
     const vgrid_t& g = n.vertices(0);
-    quad_strips(g, pl[d.block_lo.x()], pl[d.block_hi.x()], rl[d.block_lo.y()], rl[d.block_hi.y()],
-                [&](unsigned xi, unsigned yi) { return c.diff_ramp.color_of(n.z_value(0, xi, yi)).data(); });
+    ramp_quad_strips(v.text, 12, g, pl[d.block_lo.x()], pl[d.block_hi.x()], rl[d.block_lo.y()], rl[d.block_hi.y()],
+                     c.diff_ramp, [&](unsigned xi, unsigned yi) { return n.z_value(0, xi, yi); });
   }
 
   glDepthMask(GL_FALSE);
@@ -553,8 +733,8 @@ void paint_enr_plot(mapping3d_model_t& model, const gl_view_t& v) {
     glEnd();
   }
 
-  quad_strips(m.vertices(0), 0, 32, 0, 16,
-              [&](unsigned i, unsigned j) { return c.enr_ramp.color_of(m.z_value(0, i, j)).data(); });
+  ramp_quad_strips(v.text, 13, m.vertices(0), 0, 32, 0, 16, c.enr_ramp,
+                   [&](unsigned i, unsigned j) { return m.z_value(0, i, j); });
 
   glDepthMask(GL_FALSE);
   draw_box(m, c.frame_color, w.frame);

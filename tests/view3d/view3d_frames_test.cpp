@@ -1,0 +1,141 @@
+// What the mapping window shows of its plots: the frames on the display are
+// the frames the controls draw (upright, in their colours, each in its own
+// place, also when the window's frames are started together), and the
+// drawings a control keeps between paints are made again when the data
+// behind them changes.
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <GL/gl.h>
+
+#include <array>
+#include <memory>
+
+#include "app/part_contract.h"
+#include "tests/view3d/view3d_fixture.h"
+#include "view3d/gl_surface.h"
+#include "view3d/mapping3d_form.h"
+
+using namespace view3d_test;
+
+namespace {
+
+struct PlotFrames : ::testing::Test {
+  std::unique_ptr<TMapping3DForm> mapping;
+
+  void SetUp() override {
+    app();
+    fill_controller_data();
+    mapping = std::make_unique<TMapping3DForm>(nullptr);
+    Mapping3DForm = mapping.get();
+    broadcast(change_bit::go_unconnected);
+  }
+  void TearDown() override {
+    mapping.reset();
+    Mapping3DForm = nullptr;
+  }
+  void broadcast(std::uint32_t bits) {
+    mapping->broadcast_state().change_mask = bits;
+    mapping->update();
+  }
+  std::array<TGLControl*, 3> controls() const {
+    return {mapping->GLControlMPG, mapping->GLControlMDiff, mapping->GLControlEnr};
+  }
+  // Shown, fed a live frame and every control ready; false without OpenGL.
+  bool open() {
+    if (!TGLControl::opengl_available()) return false;
+    mapping->resize(TMapping3DForm::design_width, TMapping3DForm::design_height);
+    mapping->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(mapping.get()));
+    mapping->broadcast_state().tick_status = {frame_bit::live, tick_bit::timer | tick_bit::poll, 2, 12};
+    mapping->tick();
+    return QTest::qWaitFor(
+        [&] {
+          for (TGLControl* c : controls())
+            if (!c || !c->GLInitSuccess()) return false;
+          return true;
+        },
+        20000);
+  }
+};
+
+TEST_F(PlotFrames, DisplayShowsEachControlsOwnFrame) {
+  if (!open()) GTEST_SKIP() << "no OpenGL on this display";
+  // Count the plots drawn, to know when the window's paint has happened.
+  int painted = 0;
+  std::array<TGLControl::notify_t, 3> paints;
+  for (int k = 0; k < 3; ++k) paints[static_cast<std::size_t>(k)] = controls()[static_cast<std::size_t>(k)]->OnPaint;
+  for (TGLControl* c : controls()) {
+    c->OnPaint = [&painted, paint = c->OnPaint](TGLControl* s) {
+      ++painted;
+      paint(s);
+    };
+  }
+  for (TGLControl* c : controls()) invalidate(c);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return painted >= 3; }, 10000));
+  QGuiApplication::sync();
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(mapping->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  for (TGLControl* c : controls()) {
+    SCOPED_TRACE(c->objectName().toStdString());
+    const QImage frame = c->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(frame.size(), c->size());
+    // The caption label sits on the control's top left; compare below it.
+    const QRect below(0, c->height() / 4, c->width(), c->height() - c->height() / 4);
+    const QPoint at = c->mapTo(mapping.get(), below.topLeft());
+    EXPECT_EQ(screen.copy(QRect(at, below.size())), frame.copy(below));
+  }
+  for (std::size_t k = 0; k < 3; ++k) controls()[k]->OnPaint = paints[k];
+}
+
+// A control whose scene is a red triangle over its upper half: the display
+// shows it upright and red.
+TEST_F(PlotFrames, FrameIsShownUprightInItsColours) {
+  if (!open()) GTEST_SKIP() << "no OpenGL on this display";
+  TGLControl* c = mapping->GLControlMDiff;
+  int painted = 0;
+  const auto paint = c->OnPaint;
+  c->OnPaint = [&painted](TGLControl*) {
+    ++painted;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor4f(1, 0, 0, 1);
+    glBegin(GL_TRIANGLES);
+    glVertex3f(-1, 0.2f, 0);
+    glVertex3f(1, 0.2f, 0);
+    glVertex3f(0, 1, 0);
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+  };
+  invalidate(c);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return painted >= 1; }, 10000));
+  QGuiApplication::sync();
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(mapping->winId()).toImage();
+  const QPoint o = c->mapTo(mapping.get(), QPoint(0, 0));
+  const auto at = [&](double fx, double fy) {
+    return screen.pixel(o + QPoint(static_cast<int>(c->width() * fx), static_cast<int>(c->height() * fy)));
+  };
+  EXPECT_TRUE(reddish(at(0.5, 0.3))) << std::hex << at(0.5, 0.3);
+  EXPECT_EQ(at(0.5, 0.7), qRgb(255, 255, 255)) << std::hex << at(0.5, 0.7);
+  c->OnPaint = paint;
+}
+
+TEST_F(PlotFrames, KeptDrawingsFollowTheCorrectionMap) {
+  if (!open()) GTEST_SKIP() << "no OpenGL on this display";
+  TGLControl* enr = mapping->GLControlEnr;
+  enr->rebuild_glyphs();  // from the font as the shown window settled it
+  const QImage first = enr->grabFramebuffer();
+  // One correction inside the map's range: the ramp's range and the labels
+  // stay, the surface and its colours change.
+  drv::param_image[0xA7 + 6 * 8 + 3] = 100;
+  broadcast(change_bit::image_replaced);
+  const QImage kept = enr->grabFramebuffer();
+  EXPECT_NE(kept, first);
+  // Building the glyph lists again drops every kept drawing: the frame drawn
+  // afresh is the frame drawn with what was kept.
+  enr->rebuild_glyphs();
+  EXPECT_EQ(enr->grabFramebuffer(), kept);
+}
+
+}  // namespace
