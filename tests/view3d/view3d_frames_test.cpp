@@ -73,17 +73,23 @@ TEST_F(PlotFrames, DisplayShowsEachControlsOwnFrame) {
   }
   for (TGLControl* c : controls()) invalidate(c);
   ASSERT_TRUE(QTest::qWaitFor([&] { return painted >= 3; }, 10000));
-  QGuiApplication::sync();
-  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(mapping->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-  for (TGLControl* c : controls()) {
-    SCOPED_TRACE(c->objectName().toStdString());
-    const QImage frame = c->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(frame.size(), c->size());
-    // The caption label sits on the control's top left; compare below it.
-    const QRect below(0, c->height() / 4, c->width(), c->height() - c->height() / 4);
-    const QPoint at = c->mapTo(mapping.get(), below.topLeft());
-    EXPECT_EQ(screen.copy(QRect(at, below.size())), frame.copy(below));
-  }
+  // The display gets the frames a little after they are drawn: on a busy
+  // machine, wait until it shows them.
+  const auto shows_own_frames = [&] {
+    QGuiApplication::sync();
+    const QImage screen =
+        QGuiApplication::primaryScreen()->grabWindow(mapping->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    for (TGLControl* c : controls()) {
+      const QImage frame = c->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+      if (frame.size() != c->size()) return false;
+      // The caption label sits on the control's top left; compare below it.
+      const QRect below(0, c->height() / 4, c->width(), c->height() - c->height() / 4);
+      const QPoint at = c->mapTo(mapping.get(), below.topLeft());
+      if (screen.copy(QRect(at, below.size())) != frame.copy(below)) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(shows_own_frames, 10000));
   for (std::size_t k = 0; k < 3; ++k) controls()[k]->OnPaint = paints[k];
 }
 
@@ -110,12 +116,19 @@ TEST_F(PlotFrames, FrameIsShownUprightInItsColours) {
   };
   invalidate(c);
   ASSERT_TRUE(QTest::qWaitFor([&] { return painted >= 1; }, 10000));
-  QGuiApplication::sync();
-  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(mapping->winId()).toImage();
   const QPoint o = c->mapTo(mapping.get(), QPoint(0, 0));
+  QImage screen;
   const auto at = [&](double fx, double fy) {
     return screen.pixel(o + QPoint(static_cast<int>(c->width() * fx), static_cast<int>(c->height() * fy)));
   };
+  // The display gets the frame a little after it is drawn.
+  QTest::qWaitFor(
+      [&] {
+        QGuiApplication::sync();
+        screen = QGuiApplication::primaryScreen()->grabWindow(mapping->winId()).toImage();
+        return reddish(at(0.5, 0.3)) && at(0.5, 0.7) == qRgb(255, 255, 255);
+      },
+      10000);
   EXPECT_TRUE(reddish(at(0.5, 0.3))) << std::hex << at(0.5, 0.3);
   EXPECT_EQ(at(0.5, 0.7), qRgb(255, 255, 255)) << std::hex << at(0.5, 0.7);
   c->OnPaint = paint;
