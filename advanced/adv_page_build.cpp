@@ -19,6 +19,7 @@
 #include "widgets/ab_controls.h"
 #include "widgets/edit.h"
 #include "widgets/string_grid.h"
+#include "widgets/page_control.h"
 
 namespace {
 
@@ -252,7 +253,7 @@ void adv_page_t::build() {
     return p;
   };
 
-  PageControlAdvanced = new QTabWidget(TabAdvanced);
+  PageControlAdvanced = new TPageControl(TabAdvanced);
   named(PageControlAdvanced, "PageControlAdvanced");
   TabSheetAdv = new QWidget;
   named(TabSheetAdv, "TabSheetAdv");

@@ -21,6 +21,7 @@
 #include "widgets/colors.h"
 #include "widgets/edit.h"
 #include "widgets/string_grid.h"
+#include "widgets/page_control.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ void diag_page_t::build() {
   auto caption = [&](std::uint32_t id) { return id ? text_of(id) : QString(); };
   by_name["TabDiagnostic"] = TabDiagnostic;
 
-  PageControlDiag = new QTabWidget(TabDiagnostic);
+  PageControlDiag = new TPageControl(TabDiagnostic);
   named(PageControlDiag, "PageControlDiag");
   const std::pair<QWidget* P::*, std::pair<const char*, std::uint32_t>> sheets[] = {
       {&P::TabSheet6, {"TabSheet6", 100008}},

@@ -21,6 +21,7 @@
 #include "readings/shape.h"
 #include "widgets/ab_controls.h"
 #include "widgets/string_grid.h"
+#include "widgets/page_control.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ void mapping_page_t::build() {
     this->*member = s;
   }
 
-  PageControlNastawy = new QTabWidget(TabAdjustment);
+  PageControlNastawy = new TPageControl(TabAdjustment);
   named(PageControlNastawy, "PageControlNastawy");
   TabSheet41 = new QWidget;
   named(TabSheet41, "TabSheet41");

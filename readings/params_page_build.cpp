@@ -25,6 +25,7 @@
 #include "widgets/ab_controls.h"
 #include "widgets/edit.h"
 #include "widgets/string_grid.h"
+#include "widgets/page_control.h"
 
 namespace {
 
@@ -354,7 +355,7 @@ void params_page_t::build() {
     return c.unit ? "[" + text_of(c.id) + "]" : text_of(c.id);
   };
 
-  PageParametry = new QTabWidget(TabParameters);
+  PageParametry = new TPageControl(TabParameters);
   named(PageParametry, "PageParametry");
   const std::pair<QWidget* P::*, std::pair<const char*, std::uint32_t>> sheets[] = {
       {&P::TabParametry, {"TabParametry", 102500}},
