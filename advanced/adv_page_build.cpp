@@ -19,6 +19,7 @@
 #include "widgets/ab_controls.h"
 #include "widgets/edit.h"
 #include "widgets/string_grid.h"
+#include "widgets/page_control.h"
 
 namespace {
 
@@ -236,7 +237,7 @@ void adv_page_t::build() {
   auto named = [&](QWidget* w, const char* name) { index_.add(w, name); };
   auto parent = [&](const char* name) { return index_.parent(name); };
 
-  PageControlAdvanced = new QTabWidget(TabAdvanced);
+  PageControlAdvanced = new TPageControl(TabAdvanced);
   named(PageControlAdvanced, "PageControlAdvanced");
   TabSheetAdv = new QWidget;
   named(TabSheetAdv, "TabSheetAdv");

@@ -570,6 +570,7 @@ void TMainForm::delete_instruments() {
 void TMainForm::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   auto& m = priv->main_form;
+  m.store_headroom.keep(*this);
   if (m.sizing) return;
   m.resize_pending = true;
   m.layout.resized(priv->tick_status.poll_count);

@@ -23,6 +23,7 @@
 #include "readings/params_page.h"
 #include "readings/readings_page.h"
 #include "readings/status_panel.h"
+#include "widgets/store_headroom.h"
 
 class TMap2DForm;
 class TMap3DForm;
@@ -69,6 +70,8 @@ struct TMainForm::priv_t {
     bool resize_pending = false;
     // The window's layout root: frame, screens and the deferred relayout.
     main_layout_t layout;
+    // Room for the window's picture to grow into while it is dragged.
+    store_headroom_t store_headroom;
     std::uint8_t logging = 0;
     std::string log_file_name;
     std::uint8_t recording = 0;

@@ -68,17 +68,40 @@ TMainForm& open_window(bool welcome) {
   return w;
 }
 
-void resize_step(benchmark::State& state, bool welcome) {
-  bench_app();
-  bench_folders_t folders;
-  TMainForm& w = open_window(welcome);
+// The drag; besides the main thread's time, the processor time of the whole
+// process a step (painting threads included).
+void drag_steps(benchmark::State& state, TMainForm& w) {
   drag_t drag{w.size() - w.PanelAll->size()};
+  const double cpu0 = cpu_seconds();
   for (auto _ : state) {
     w.resize(drag.next());
     settle();
   }
+  state.counters["process_cpu_ms"] =
+      benchmark::Counter((cpu_seconds() - cpu0) * 1000.0, benchmark::Counter::kAvgIterations);
+}
+
+void resize_step(benchmark::State& state, bool welcome) {
+  bench_app();
+  bench_folders_t folders;
+  TMainForm& w = open_window(welcome);
+  drag_steps(state, w);
   destroy_windows();
 }
+
+// The normal screen with one page in front, by its place in page_panels
+// (readings, parameters, mapping, diagnostic, adaptation, -, advanced).
+void resize_step_page(benchmark::State& state) {
+  bench_app();
+  bench_folders_t folders;
+  TMainForm& w = open_window(false);
+  w.show_tab(w.page_panels[static_cast<std::size_t>(state.range(0))]->objectName());
+  settle();
+  state.SetLabel(w.current_tab().toStdString());
+  drag_steps(state, w);
+  destroy_windows();
+}
+BENCHMARK(resize_step_page)->DenseRange(0, 4)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(240)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void resize_step_welcome(benchmark::State& state) { resize_step(state, true); }
 void resize_step_normal(benchmark::State& state) { resize_step(state, false); }

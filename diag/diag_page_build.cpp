@@ -22,6 +22,7 @@
 #include "widgets/edit.h"
 #include "widgets/string_grid.h"
 #include "widgets/form_rows.h"
+#include "widgets/page_control.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ void diag_page_t::build() {
   auto caption = [&](std::uint32_t id) { return id ? text_of(id) : QString(); };
   index.add(TabDiagnostic, "TabDiagnostic");  // the parent of the page's top rows
 
-  PageControlDiag = new QTabWidget(TabDiagnostic);
+  PageControlDiag = new TPageControl(TabDiagnostic);
   named(PageControlDiag, "PageControlDiag");
   const std::pair<QWidget* P::*, std::pair<const char*, std::uint32_t>> sheets[] = {
       {&P::TabSheet6, {"TabSheet6", 100008}},

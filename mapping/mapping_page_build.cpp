@@ -22,6 +22,7 @@
 #include "widgets/ab_controls.h"
 #include "widgets/string_grid.h"
 #include "widgets/form_rows.h"
+#include "widgets/page_control.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ void mapping_page_t::build() {
     this->*member = s;
   }
 
-  PageControlNastawy = new QTabWidget(TabAdjustment);
+  PageControlNastawy = new TPageControl(TabAdjustment);
   named(PageControlNastawy, "PageControlNastawy");
   TabSheet41 = new QWidget;
   named(TabSheet41, "TabSheet41");

@@ -26,6 +26,7 @@
 #include "widgets/edit.h"
 #include "widgets/form_rows.h"
 #include "widgets/string_grid.h"
+#include "widgets/page_control.h"
 
 namespace {
 
@@ -340,7 +341,7 @@ void params_page_t::build() {
   auto parent = [&](const char* name) { return index.parent(name); };
   auto caption = [&](const caption_t& c) { return form_rows::caption_text(c, text); };
 
-  PageParametry = new QTabWidget(TabParameters);
+  PageParametry = new TPageControl(TabParameters);
   named(PageParametry, "PageParametry");
   const std::pair<QWidget* P::*, std::pair<const char*, std::uint32_t>> sheets[] = {
       {&P::TabParametry, {"TabParametry", 102500}},
