@@ -81,12 +81,6 @@ constexpr std::uint32_t advanced_dirty_vectors = 0x80;
 
 void TMainForm::create_subforms() {
   auto& m = priv->main_form;
-  // Qt picks how a window is composed when its native window is made, and
-  // picks OpenGL if any widget it owns draws with OpenGL, its sub-windows'
-  // included. The 3D windows' controls would thus send every frame of this
-  // window through OpenGL (a texture upload per repaint, in software where no
-  // driver helps) although it shows no OpenGL itself: it is made before them.
-  create();
   for (int mode = 0; mode < 15; ++mode) {
     auto* w = new TMap2DForm(this, mode);
     Map2DForm.push_back(w);

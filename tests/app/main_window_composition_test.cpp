@@ -1,7 +1,9 @@
 // How the main window's picture reaches the screen: plainly, although the 3D
-// windows it owns draw with OpenGL. Composed through OpenGL, every repaint of
-// the main window (each step of a resize among them) would be uploaded as a
-// texture and drawn again, in software where no driver helps.
+// windows it owns draw with OpenGL. Qt composes a whole window through OpenGL
+// once any widget it owns is an OpenGL widget; then every repaint of the main
+// window (each step of a resize among them) would be uploaded as a texture and
+// drawn again, in software where no driver helps. The 3D controls therefore
+// draw off screen and show their frames as pictures.
 #include <QSurface>
 #include <QWindow>
 
@@ -19,11 +21,11 @@ TEST_F(MainWindow, TheWindowIsComposedWithoutOpenGLWhileItsMapWindowsDrawWithIt)
   EXPECT_EQ(w.windowHandle()->surfaceType(), QSurface::RasterSurface);
 
   // A 3D window opened from the menu still draws with OpenGL, and opening
-  // it does not change how the main window is composed.
+  // it does not change how either window is composed.
   w.MenuItemMPG3D->trigger();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Map3DForm.at(1)));
   ASSERT_NE(Map3DForm.at(1)->windowHandle(), nullptr);
-  EXPECT_EQ(Map3DForm.at(1)->windowHandle()->surfaceType(), QSurface::OpenGLSurface);
+  EXPECT_EQ(Map3DForm.at(1)->windowHandle()->surfaceType(), QSurface::RasterSurface);
   EXPECT_EQ(w.windowHandle()->surfaceType(), QSurface::RasterSurface);
   auto* gl = Map3DForm.at(1)->findChild<TGLControl*>();
   ASSERT_NE(gl, nullptr);
