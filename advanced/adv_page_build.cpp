@@ -129,13 +129,7 @@ const row_t<TStringGrid> grid_rows[] = {
     ROW(StringGridM4, GroupBoxM4, none()),
 };
 
-struct combo_row_t {
-  QComboBox* P::*member;
-  const char* name;
-  const char* parent;
-  std::vector<std::uint32_t> ids;
-  std::vector<std::string> fixed;
-};
+using combo_row_t = form_rows::combo_row_t<P>;
 #define COMBO(m, parent, ids, fixed) {&P::m, #m, #parent, ids, fixed}
 
 std::vector<std::string> numbers(int first, int last) {
@@ -165,13 +159,7 @@ const std::vector<combo_row_t>& combo_rows() {
   return rows;
 }
 
-struct spin_row_t {
-  TAbNumSpin* P::*member;
-  const char* name;
-  const char* parent;
-  double lo, hi, step;
-  const char* format;
-};
+using spin_row_t = form_rows::spin_row_t<P>;
 #define SPIN(m, parent, lo, hi, step, fmt) {&P::m, #m, #parent, lo, hi, step, fmt}
 
 const spin_row_t spin_rows[] = {

@@ -191,13 +191,7 @@ const row_t<TAbToggleSwitch> switch_rows[] = {
 };
 
 // Combo items: a run of text ids (first..last, then any listed ids), or fixed texts.
-struct combo_row_t {
-  QComboBox* P::*member;
-  const char* name;
-  const char* parent;
-  std::vector<std::uint32_t> ids;
-  std::vector<std::string> fixed;  // after the ids
-};
+using combo_row_t = form_rows::combo_row_t<P>;
 #define COMBO(m, parent, ids, fixed) {&P::m, #m, #parent, ids, fixed}
 
 std::vector<std::uint32_t> run(std::uint32_t first, std::uint32_t last) {
@@ -257,13 +251,7 @@ const std::vector<combo_row_t>& combo_rows() {
   return rows;
 }
 
-struct spin_row_t {
-  TAbNumSpin* P::*member;
-  const char* name;
-  const char* parent;
-  double lo, hi, step;
-  const char* format;
-};
+using spin_row_t = form_rows::spin_row_t<P>;
 #define SPIN(m, parent, lo, hi, step, fmt) {&P::m, #m, #parent, lo, hi, step, fmt}
 
 const spin_row_t spin_rows[] = {

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QComboBox;
 class QWidget;
@@ -53,6 +54,25 @@ class control_index_t {
 
   std::string owner_;
   std::map<std::string, QWidget*, std::less<>> by_name_;
+};
+
+// Rows of a page `Page`: a drop-down list's items (looked-up texts, then
+// fixed ones) and a number spin's range, step and display format.
+template <class Page>
+struct combo_row_t {
+  QComboBox* Page::*member;
+  const char* name;
+  const char* parent;
+  std::vector<std::uint32_t> ids;
+  std::vector<std::string> fixed;
+};
+template <class Page>
+struct spin_row_t {
+  TAbNumSpin* Page::*member;
+  const char* name;
+  const char* parent;
+  double lo, hi, step;
+  const char* format;
 };
 
 // A drop-down list of the looked-up texts, then the fixed ones.
