@@ -132,11 +132,7 @@ const row_t<TStringGrid> grid_rows[] = {
 using combo_row_t = form_rows::combo_row_t<P>;
 #define COMBO(m, parent, ids, fixed) {&P::m, #m, #parent, ids, fixed}
 
-std::vector<std::string> numbers(int first, int last) {
-  std::vector<std::string> v;
-  for (int n = first; n <= last; ++n) v.push_back(std::to_string(n));
-  return v;
-}
+using form_rows::numbers;
 
 const std::vector<combo_row_t>& combo_rows() {
   static const std::vector<combo_row_t> rows = {

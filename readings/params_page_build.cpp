@@ -199,11 +199,7 @@ std::vector<std::uint32_t> run(std::uint32_t first, std::uint32_t last) {
   for (std::uint32_t n = first; n <= last; ++n) v.push_back(n);
   return v;
 }
-std::vector<std::string> numbers(int first, int last, int step = 1) {
-  std::vector<std::string> v;
-  for (int n = first; n <= last; n += step) v.push_back(std::to_string(n));
-  return v;
-}
+using form_rows::numbers;
 std::vector<std::uint32_t> join(std::vector<std::uint32_t> a, const std::vector<std::uint32_t>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;

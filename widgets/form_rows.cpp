@@ -29,6 +29,12 @@ QWidget* control_index_t::parent(std::string_view name) const {
   throw std::logic_error(owner_ + ": no parent " + std::string(name));
 }
 
+std::vector<std::string> numbers(int first, int last, int step) {
+  std::vector<std::string> v;
+  for (int n = first; n <= last; n += step) v.push_back(std::to_string(n));
+  return v;
+}
+
 QComboBox* make_item_combo(QWidget* parent, std::span<const std::uint32_t> ids,
                            std::span<const std::string> fixed, const text_fn& text) {
   auto* c = new QComboBox(parent);

@@ -75,6 +75,9 @@ struct spin_row_t {
   const char* format;
 };
 
+// The fixed items "first", ..., "last" of a numeric list.
+std::vector<std::string> numbers(int first, int last, int step = 1);
+
 // A drop-down list of the looked-up texts, then the fixed ones.
 QComboBox* make_item_combo(QWidget* parent, std::span<const std::uint32_t> ids,
                            std::span<const std::string> fixed, const text_fn& text);
