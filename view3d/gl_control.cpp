@@ -11,34 +11,29 @@
 #include <QPointer>
 #include <QSurfaceFormat>
 
+#include "view3d/glyph_solid.h"
+#include "widgets/ab_common.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cstdint>
 #include <cstring>
-#include <deque>
+#include <utility>
 #include <vector>
 
 namespace {
 
 int forced_available = -1;
 
-// Triangles of one glyph's front face, from the GLU tessellator.
-struct tess_out_t {
-  std::vector<std::array<double, 3>> triangles;
-  std::deque<std::array<double, 3>> made;  // vertices the tessellator combined
-};
-
-void tess_vertex(void* v, void* user) {
-  static_cast<tess_out_t*>(user)->triangles.push_back(*static_cast<std::array<double, 3>*>(v));
-}
-void tess_begin(GLenum, void*) {}
-void tess_end(void*) {}
-// Present so that the tessellator hands out independent triangles only.
-void tess_edge(GLboolean, void*) {}
-void tess_combine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* user) {
-  auto* t = static_cast<tess_out_t*>(user);
-  t->made.push_back({coords[0], coords[1], coords[2]});
-  *out = &t->made.back();
+// One row of RGBA bytes as opaque 0xffRRGGBB words.
+void rgba_to_rgb32(const unsigned char* in, unsigned char* out, int n) {
+  auto* o = reinterpret_cast<std::uint32_t*>(out);
+  for (int x = 0; x < n; ++x) {
+    std::uint32_t v;
+    std::memcpy(&v, in + 4 * static_cast<std::size_t>(x), 4);
+    o[x] = 0xff000000u | ((v & 0xffu) << 16) | (v & 0xff00u) | ((v >> 16) & 0xffu);
+  }
 }
 
 }  // namespace
@@ -171,59 +166,14 @@ void TGLControl::build_glyph_lists() {
   timer.start();
   metrics_ = {};
   drop_cached_lists();  // they may hold the old font's glyphs
-  GLUtesselator* tess = gluNewTess();
-  gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(tess_begin));
-  gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(tess_vertex));
-  gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(tess_end));
-  gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<_GLUfuncptr>(tess_edge));
-  gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(tess_combine));
-  gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
-  gluTessNormal(tess, 0, 0, 1);
   constexpr double depth = 0.01;
   for (unsigned c = 0; c < glyph_count; ++c) {
     const glyph_outline_t g = glyph_outline(font(), c, 0.01);
     metrics_[c] = g.metrics;
-    tess_out_t out;
-    std::vector<std::vector<std::array<double, 3>>> contours;
-    for (const auto& poly : g.contours) {
-      std::vector<std::array<double, 3>> c3;
-      for (const auto& p : poly) c3.push_back({p[0], p[1], 0});
-      contours.push_back(std::move(c3));
-    }
-    if (!contours.empty()) {
-      gluTessBeginPolygon(tess, &out);
-      for (auto& contour : contours) {
-        gluTessBeginContour(tess);
-        for (auto& v : contour) gluTessVertex(tess, v.data(), v.data());
-        gluTessEndContour(tess);
-      }
-      gluTessEndPolygon(tess);
-    }
-    // The glyph's triangles: front face, back face, then the side walls of
-    // every contour, each wall quad as two triangles.
+    glyph_solid_t solid = glyph_solid(g, depth);
     std::vector<float>& tris = glyph_tris_[c];
-    tris.clear();
-    const auto add = [&](double x, double y, double z) {
-      tris.push_back(static_cast<float>(x));
-      tris.push_back(static_cast<float>(y));
-      tris.push_back(static_cast<float>(z));
-    };
-    if (!out.triangles.empty()) {
-      for (const auto& v : out.triangles) add(v[0], v[1], 0);
-      for (std::size_t k = out.triangles.size(); k-- > 0;) add(out.triangles[k][0], out.triangles[k][1], -depth);
-      for (const auto& contour : contours)
-        for (std::size_t k = 0; k < contour.size(); ++k) {
-          const auto& a = contour[k];
-          const auto& b = contour[(k + 1) % contour.size()];
-          add(a[0], a[1], 0);
-          add(a[0], a[1], -depth);
-          add(b[0], b[1], -depth);
-          add(a[0], a[1], 0);
-          add(b[0], b[1], -depth);
-          add(b[0], b[1], 0);
-        }
-    }
-    const std::size_t faces = out.triangles.size();
+    tris = std::move(solid.corners);
+    const std::size_t faces = solid.front;
     glNewList(list_base_ + c, GL_COMPILE);
     if (faces) {
       // One batch: the normals of the faces stay with the list as they were.
@@ -239,7 +189,6 @@ void TGLControl::build_glyph_lists() {
   }
   glNewList(list_base_ + 255, GL_COMPILE);
   glEndList();
-  gluDeleteTess(tess);
   glyph_build_ms_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -368,20 +317,22 @@ bool TGLControl::render_to_image(bool in_paint) {
   if (in_paint) start_waiting_frames();
   makeCurrent();
   // Read back in the buffer's own byte order (no conversion on the way),
-  // bottom row first, then turned upright.
+  // bottom row first, then turned upright in the screen's pixel format: a
+  // picture in any other format is converted by Qt on every paint.
   const QSize size = buffer_ ? buffer_->size() : QSize();
   if (size.isEmpty()) {
     doneCurrent();
     return false;
   }
-  if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGBX8888);
+  if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
   const std::size_t row = static_cast<std::size_t>(size.width()) * 4;
   readback_.resize(row * static_cast<std::size_t>(size.height()));
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, readback_.data());
   doneCurrent();
   for (int y = 0; y < size.height(); ++y)
-    std::memcpy(frame_.scanLine(size.height() - 1 - y), readback_.data() + row * static_cast<std::size_t>(y), row);
+    rgba_to_rgb32(readback_.data() + row * static_cast<std::size_t>(y), frame_.scanLine(size.height() - 1 - y),
+                  size.width());
   frame_.setDevicePixelRatio(devicePixelRatioF());
   return true;
 }
@@ -389,7 +340,7 @@ bool TGLControl::render_to_image(bool in_paint) {
 void TGLControl::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (ensure_gl() && render_to_image(true))
-    p.drawImage(0, 0, frame_);
+    ab_blit(p, QRectF(rect()), frame_);
   else
     p.fillRect(rect(), Color);
 }

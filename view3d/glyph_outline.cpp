@@ -11,8 +11,8 @@
 glyph_outline_t glyph_outline(const QFont& base, unsigned c, double deviation) {
   glyph_outline_t g;
   if (c >= glyph_count) return g;
-  // Outlines are taken at a large pixel size so that Qt's curve flattening
-  // stays well inside the deviation asked for, then scaled to the em.
+  // Metrics are taken at a large pixel size, where hinting moves them by
+  // little; then the em is 1.0.
   const double em = std::max(64.0, 1.0 / std::max(deviation, 1e-4));
   QFont font(base);
   font.setPixelSize(static_cast<int>(em));
@@ -33,11 +33,16 @@ glyph_outline_t glyph_outline(const QFont& base, unsigned c, double deviation) {
     g.metrics.origin_x = static_cast<float>(box.left() / em);
     g.metrics.origin_y = static_cast<float>(-box.top() / em);
   }
-  const QTransform to_em = QTransform::fromScale(1.0 / em, -1.0 / em);
-  for (const QPolygonF& poly : path.toSubpathPolygons(to_em)) {
+  // Qt flattens curves to within about half a unit of the coordinates it
+  // flattens in: the outline is flattened at the scale where half a unit is
+  // the deviation, and only then scaled to the em.
+  const double flat = 0.5 / std::max(deviation, 1e-4);
+  for (const QPolygonF& poly : path.toSubpathPolygons(QTransform::fromScale(flat / em, flat / em))) {
     std::vector<std::array<double, 2>> contour;
-    for (const QPointF& p : poly)
-      if (contour.empty() || contour.back()[0] != p.x() || contour.back()[1] != p.y()) contour.push_back({p.x(), p.y()});
+    for (const QPointF& q : poly) {
+      const std::array<double, 2> p{q.x() / flat, -q.y() / flat};
+      if (contour.empty() || contour.back() != p) contour.push_back(p);
+    }
     if (contour.size() > 1 && contour.front() == contour.back()) contour.pop_back();
     if (contour.size() >= 3) g.contours.push_back(std::move(contour));
   }

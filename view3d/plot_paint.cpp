@@ -176,6 +176,20 @@ void line_pattern(const vgrid_t& g, const std::array<std::uint32_t, 14>& pl, con
   b.draw(GL_LINES);
 }
 
+// The line pattern in one colour, kept as a display list of the control
+// until its nodes or the colour change.
+void plain_line_pattern(TGLControl* control, int slot, const vgrid_t& g, const std::array<std::uint32_t, 14>& pl,
+                        const std::array<std::uint32_t, 9>& rl, point2d_t<unsigned long> lo, point2d_t<unsigned long> hi,
+                        const TGLFColor& colour) {
+  draw_key_t key;
+  for (int k = 0; k < 3; ++k) key.add(colour.data()[k]);
+  line_pattern_nodes(pl, rl, lo, hi, [&](unsigned xi, unsigned yi) { key.add(g[xi][yi]); });
+  control->call_cached_list(slot, key.bytes, [&] {
+    glColor3fv(colour.data());
+    line_pattern(g, pl, rl, lo, hi, [](unsigned, unsigned) -> const float* { return nullptr; });
+  });
+}
+
 // The line pattern coloured by a ramp from the nodes' values, kept as a
 // display list of the control until its nodes or the ramp change.
 template <class Z>
@@ -309,6 +323,37 @@ void add_double_pyramid(vertex_batch_t& b, const glfpoint3d_t& c, float r, bool 
       v(ring[k][0], ring[k][1], 0);
     }
   }
+}
+
+// Markers at the given points, filled and then outlined, kept as a display
+// list of the control until the points or colours change. `shape` adds one
+// marker at a point to a batch.
+template <class Shape>
+void cached_markers(TGLControl* control, int slot, const std::vector<glfpoint3d_t>& at, const TGLFColor& fill,
+                    const TGLFColor& edge, Shape&& shape) {
+  draw_key_t key;
+  for (const TGLFColor* c : {&fill, &edge})
+    for (int k = 0; k < 4; ++k) key.add(c->data()[k]);
+  for (const glfpoint3d_t& p : at) key.add(p);
+  control->call_cached_list(slot, key.bytes, [&] {
+    for (bool filled : {true, false}) {
+      vertex_batch_t& b = batch();
+      for (const glfpoint3d_t& p : at) shape(b, p, filled);
+      glColor4fv((filled ? fill : edge).data());
+      b.draw(filled ? GL_TRIANGLES : GL_LINES);
+    }
+  });
+}
+
+// The world points of a plot's samples.
+std::vector<glfpoint3d_t> world_points(const meshplot3d_t& m, const interp_weightp_3d_t& pts) {
+  std::vector<glfpoint3d_t> at;
+  at.reserve(pts.count());
+  for (unsigned i = 0; i < pts.count(); ++i) {
+    const auto& p = pts.item(i);
+    at.push_back(m.to_world(glfpoint3d_t(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z()))));
+  }
+  return at;
 }
 
 // The three axes of the learned-value plots.
@@ -530,7 +575,14 @@ void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColo
     b.draw(GL_LINES);
     glColor4fv(text.data());
     b.pos = std::move(glyphs);
+    // The glyphs are closed solids wound outward: their faces turned away
+    // lie behind the others and need not be drawn.
+    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
     b.draw(GL_TRIANGLES);
+    glPopAttrib();
   });
 }
 
@@ -560,31 +612,28 @@ void paint_pg_plot(mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) 
   glDepthMask(GL_FALSE);
   const unsigned k = gas_mode ? 1 : 0;
   const interp_weightp_3d_t& pts = d.samples[k];
+  const std::vector<glfpoint3d_t> at = world_points(g, pts);
   if (k == 0) {
     // Every cube at once: the filled ones, then their edges.
-    for (bool filled : {true, false}) {
-      vertex_batch_t& b = batch();
-      for (unsigned i = 0; i < pts.count(); ++i) {
-        const auto& p = pts.item(i);
-        add_cube(b, g.to_world(glfpoint3d_t(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z()))),
-                 filled, 0.02f);
-      }
-      glColor4fv((filled ? c.petrol_point_color : c.petrol_edge_color).data());
-      b.draw(filled ? GL_TRIANGLES : GL_LINES);
-    }
+    cached_markers(v.text, 14, at, c.petrol_point_color, c.petrol_edge_color,
+                   [](vertex_batch_t& b, const glfpoint3d_t& p, bool filled) { add_cube(b, p, filled, 0.02f); });
   } else {
-    glColor4fv(c.gas_point_color.data());
-    for (unsigned i = 0; i < pts.count(); ++i) {
-      const auto& p = pts.item(i);
-      const glfpoint3d_t at = g.to_world(glfpoint3d_t(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())));
-      glPushMatrix();
-      glTranslatef(at.x(), at.y(), at.z());
-      if (v.objects->point_sphere)
-        glCallList(v.objects->point_sphere);
-      else
-        gluSphere(v.objects->fill, 0.01732, 15, 15);
-      glPopMatrix();
-    }
+    draw_key_t key;
+    for (int n = 0; n < 4; ++n) key.add(c.gas_point_color.data()[n]);
+    key.add(v.objects->point_sphere);
+    for (const glfpoint3d_t& p : at) key.add(p);
+    v.text->call_cached_list(15, key.bytes, [&] {
+      glColor4fv(c.gas_point_color.data());
+      for (const glfpoint3d_t& p : at) {
+        glPushMatrix();
+        glTranslatef(p.x(), p.y(), p.z());
+        if (v.objects->point_sphere)
+          glCallList(v.objects->point_sphere);
+        else
+          gluSphere(v.objects->fill, 0.01732, 15, 15);
+        glPopMatrix();
+      }
+    });
   }
 
   glPushMatrix();
@@ -631,9 +680,8 @@ void paint_diff_plot(mapping3d_model_t& model, const gl_view_t& v) {
   begin_scene(v);
 
   glLineWidth(w.diff_grid);
-  glColor3fv(c.diff_grid_color.data());
   for (unsigned s = 1; s <= 2; ++s)
-    line_pattern(n.vertices(s), pl, rl, d.block_lo, d.block_hi, [](unsigned, unsigned) -> const float* { return nullptr; });
+    plain_line_pattern(v.text, 15 + static_cast<int>(s), n.vertices(s), pl, rl, d.block_lo, d.block_hi, c.diff_grid_color);
 
   if (d.block_lo.x() <= d.block_hi.x() && d.block_lo.y() <= d.block_hi.y()) {
     const vgrid_t& g = n.vertices(0);
@@ -642,17 +690,10 @@ void paint_diff_plot(mapping3d_model_t& model, const gl_view_t& v) {
   }
 
   glDepthMask(GL_FALSE);
-  for (bool filled : {true, false}) {
-    vertex_batch_t& b = batch();
-    for (unsigned i = 0; i < d.samples.count(); ++i) {
-      const auto& p = d.samples.item(i);
-      add_double_pyramid(
-          b, n.to_world(glfpoint3d_t(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z()))),
-          filled ? 0.01732f : 0.01832f, filled);
-    }
-    glColor4fv((filled ? c.diff_point_color : c.diff_edge_color).data());
-    b.draw(filled ? GL_TRIANGLES : GL_LINES);
-  }
+  cached_markers(v.text, 18, world_points(n, d.samples), c.diff_point_color, c.diff_edge_color,
+                 [](vertex_batch_t& b, const glfpoint3d_t& p, bool filled) {
+                   add_double_pyramid(b, p, filled ? 0.01732f : 0.01832f, filled);
+                 });
 
   draw_box(n, c.frame_color, w.frame);
   floor_lines(n, step, 0);
@@ -702,20 +743,27 @@ void paint_enr_plot(mapping3d_model_t& model, const gl_view_t& v) {
   const unsigned c1 = e.selection[0], r1 = e.selection[1], c2 = e.selection[2], r2 = e.selection[3];
   for (unsigned s = 1; s <= 2; ++s) {
     const vgrid_t& g = m.vertices(s);
-    glColor3fv(c.enr_grid_color.data());
     glLineWidth(w.enr_grid);
-    glBegin(GL_LINES);
-    for (unsigned i = 0; i <= 32; i += 2)
-      for (unsigned j = 0; j < 16; ++j) {
-        vertex(g[i][j]);
-        vertex(g[i][j + 1]);
-      }
-    for (unsigned j = 0; j <= 16; j += 2)
-      for (unsigned i = 0; i < 32; ++i) {
-        vertex(g[i][j]);
-        vertex(g[i + 1][j]);
-      }
-    glEnd();
+    // The wire layer, kept until its nodes or colour change.
+    draw_key_t key;
+    for (int k = 0; k < 3; ++k) key.add(c.enr_grid_color.data()[k]);
+    for (unsigned i = 0; i <= 32; ++i)
+      for (unsigned j = 0; j <= 16; ++j) key.add(g[i][j]);
+    v.text->call_cached_list(19 + static_cast<int>(s), key.bytes, [&] {
+      glColor3fv(c.enr_grid_color.data());
+      glBegin(GL_LINES);
+      for (unsigned i = 0; i <= 32; i += 2)
+        for (unsigned j = 0; j < 16; ++j) {
+          vertex(g[i][j]);
+          vertex(g[i][j + 1]);
+        }
+      for (unsigned j = 0; j <= 16; j += 2)
+        for (unsigned i = 0; i < 32; ++i) {
+          vertex(g[i][j]);
+          vertex(g[i + 1][j]);
+        }
+      glEnd();
+    });
     glColor3fv(c.live_cell_color.data());
     glLineWidth(w.live_cell);
     glBegin(GL_LINE_LOOP);
