@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -68,7 +69,7 @@ void BM_MappingWindowPaint(benchmark::State& state) {
     return;
   }
   // The plots drawn, counted, so that a paint that skipped them shows.
-  std::int64_t plots = 0;
+  std::atomic<std::int64_t> plots = 0;  // counted from the threads that draw them
   std::array<TGLControl::notify_t, 3> paints;
   TGLControl* controls[] = {w.GLControlMPG, w.GLControlMDiff, w.GLControlEnr};
   for (int k = 0; k < 3; ++k) {
@@ -88,7 +89,7 @@ void BM_MappingWindowPaint(benchmark::State& state) {
     QGuiApplication::sync();
   }
   for (int k = 0; k < 3; ++k) controls[k]->OnPaint = paints[k];
-  state.counters["plots"] = benchmark::Counter(static_cast<double>(plots), benchmark::Counter::kAvgIterations);
+  state.counters["plots"] = benchmark::Counter(static_cast<double>(plots.load()), benchmark::Counter::kAvgIterations);
   if (const char* shot = std::getenv("VIEW3D_BENCH_SHOT"))
     QGuiApplication::primaryScreen()->grabWindow(w.winId()).save(shot);
 }

@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSurfaceFormat>
+#include <QThread>
 
+#include "view3d/frame_threads.h"
 #include "view3d/glyph_solid.h"
 #include "widgets/ab_common.h"
 
@@ -252,9 +254,13 @@ void TGLControl::resizeEvent(QResizeEvent* e) {
 void TGLControl::paintGL() {
   if (!gl_init_ok_) return;
   const qreal dpr = devicePixelRatioF();
-  glViewport(0, 0, static_cast<GLsizei>(width() * dpr), static_cast<GLsizei>(std::max(1, height()) * dpr));
-  glClearColor(static_cast<float>(Color.redF()), static_cast<float>(Color.greenF()),
-               static_cast<float>(Color.blueF()), 1.f);
+  draw_frame(QSize(static_cast<int>(width() * dpr), static_cast<int>(std::max(1, height()) * dpr)), Color);
+}
+
+void TGLControl::draw_frame(QSize device, const QColor& background) {
+  glViewport(0, 0, device.width(), device.height());
+  glClearColor(static_cast<float>(background.redF()), static_cast<float>(background.greenF()),
+               static_cast<float>(background.blueF()), 1.f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
@@ -303,8 +309,16 @@ void TGLControl::start_waiting_frames() {
 
 bool TGLControl::render_to_image(bool in_paint) {
   if (!gl_init_ok_) return false;
+  if (in_paint && frame_ready_) {  // drawn beside another control's frame in this pass
+    frame_ready_ = started_ = waiting_ = false;
+    return true;
+  }
   const bool started = in_paint && started_;
   started_ = waiting_ = false;
+  if (in_paint && !started && parallel_paint_) {
+    const int drawn = draw_with_waiting_controls();
+    if (drawn >= 0) return drawn != 0;
+  }
   if (!started) {
     makeCurrent();
     if (!ensure_buffer()) {
@@ -316,25 +330,90 @@ bool TGLControl::render_to_image(bool in_paint) {
   }
   if (in_paint) start_waiting_frames();
   makeCurrent();
+  const bool ok = read_frame(devicePixelRatioF());
+  doneCurrent();
+  return ok;
+}
+
+bool TGLControl::read_frame(qreal dpr) {
   // Read back in the buffer's own byte order (no conversion on the way),
   // bottom row first, then turned upright in the screen's pixel format: a
   // picture in any other format is converted by Qt on every paint.
   const QSize size = buffer_ ? buffer_->size() : QSize();
-  if (size.isEmpty()) {
-    doneCurrent();
-    return false;
-  }
+  if (size.isEmpty()) return false;
   if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
   const std::size_t row = static_cast<std::size_t>(size.width()) * 4;
   readback_.resize(row * static_cast<std::size_t>(size.height()));
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, readback_.data());
-  doneCurrent();
   for (int y = 0; y < size.height(); ++y)
     rgba_to_rgb32(readback_.data() + row * static_cast<std::size_t>(y), frame_.scanLine(size.height() - 1 - y),
                   size.width());
-  frame_.setDevicePixelRatio(devicePixelRatioF());
+  frame_.setDevicePixelRatio(dpr);
   return true;
+}
+
+int TGLControl::draw_with_waiting_controls() {
+  std::vector<TGLControl*> others;
+  for (TGLControl* c : window()->findChildren<TGLControl*>())
+    if (c != this && c->parallel_paint_ && c->waiting_ && !c->started_ && !c->frame_ready_ && c->gl_init_ok_ &&
+        c->isVisible() && c->updatesEnabled())
+      others.push_back(c);
+  if (others.empty()) return -1;
+  // What the frames need of the widgets is taken here, on the GUI thread,
+  // and every buffer is made to its size before the threads start.
+  struct plan_t {
+    TGLControl* c;
+    QSize device;
+    QColor background;
+    qreal dpr;
+  };
+  std::vector<plan_t> plans;
+  for (TGLControl* c : others) {
+    c->makeCurrent();
+    const bool ok = c->ensure_buffer();
+    c->doneCurrent();
+    if (ok) plans.push_back({c, c->buffer_->size(), c->Color, c->devicePixelRatioF()});
+  }
+  makeCurrent();
+  const bool own_ok = ensure_buffer();
+  doneCurrent();
+  if (!own_ok || plans.empty()) return -1;
+  frame_threads_t& threads = frame_threads_t::instance();
+  QThread* gui = QThread::currentThread();
+  std::vector<std::function<void()>> jobs;
+  for (std::size_t k = 0; k < plans.size(); ++k) {
+    const plan_t& p = plans[k];
+    // A context is made current only on the thread it belongs to.
+    p.c->context_->moveToThread(threads.thread(k));
+    jobs.push_back([p, gui] {
+      p.c->makeCurrent();
+      p.c->draw_frame(p.device, p.background);
+      p.c->frame_ready_ = p.c->read_frame(p.dpr);
+      p.c->doneCurrent();
+      p.c->context_->moveToThread(gui);
+    });
+  }
+  bool drawn = false;
+  const QSize device = buffer_->size();
+  const QColor background = Color;
+  const qreal dpr = devicePixelRatioF();
+  threads.run(jobs, [&] {
+    makeCurrent();
+    draw_frame(device, background);
+    drawn = read_frame(dpr);
+    doneCurrent();
+  });
+  // A frame drawn for a paint that does not come in this pass is not used
+  // later: the scene may have changed by then.
+  QMetaObject::invokeMethod(
+      window(),
+      [w = QPointer<QWidget>(window())] {
+        if (w)
+          for (TGLControl* c : w->findChildren<TGLControl*>()) c->frame_ready_ = false;
+      },
+      Qt::QueuedConnection);
+  return drawn ? 1 : 0;
 }
 
 void TGLControl::paintEvent(QPaintEvent*) {

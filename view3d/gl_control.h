@@ -77,6 +77,11 @@ class TGLControl : public QWidget {
   // start drawing their frames too, so that the rendering threads work on
   // them while the first is read back.
   void invalidate();
+  // Whether this control's frame may be drawn on another thread, beside the
+  // frames of the other such controls of its window: OnPaint then runs off
+  // the GUI thread while the GUI thread waits, so it may touch only this
+  // control's context and data nobody changes during a paint.
+  void set_parallel_paint(bool on) { parallel_paint_ = on; }
 
   // The control's context, made on its first showing; null before that.
   QOpenGLContext* context() const { return context_.get(); }
@@ -103,6 +108,8 @@ class TGLControl : public QWidget {
   void initializeGL();
   void resizeGL(int w, int h);
   void paintGL();
+  // One frame at the given size in device pixels; the context current.
+  void draw_frame(QSize device, const QColor& background);
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
@@ -127,6 +134,13 @@ class TGLControl : public QWidget {
   bool start_frame();
   // The frames started early for other controls, before this one's is read.
   void start_waiting_frames();
+  // Reads the bound buffer into frame_; the context current.
+  bool read_frame(qreal dpr);
+  // With the other waiting controls of the window that allow it, draws all
+  // their frames at once, each on its own thread, and reads them: 1 when
+  // this control's frame is ready, 0 when it failed, -1 when there was
+  // nothing to draw beside it.
+  int draw_with_waiting_controls();
 
   void drop_cached_lists();
 
@@ -142,6 +156,8 @@ class TGLControl : public QWidget {
   bool gl_tried_ = false;
   bool waiting_ = false;   // invalidated, its paint not yet done
   bool started_ = false;   // its frame drawn for the coming paint
+  bool frame_ready_ = false;  // its frame drawn and read for the coming paint
+  bool parallel_paint_ = false;
   double glyph_build_ms_ = 0;
   std::unique_ptr<QOpenGLContext> context_;
   std::unique_ptr<QOffscreenSurface> surface_;

@@ -106,6 +106,7 @@ TMapping3DForm::TMapping3DForm(QWidget* owner) : QDialog(owner, Qt::Window) {
     c->OnDoneGL = [this](TGLControl* s) { priv.gl_objects[s].release(); };
     c->OnSetProjection = [](TGLControl*, float w, float h) { set_view_projection(w, h); };
     c->OnPaint = [this](TGLControl* s) { paint(s); };
+    c->set_parallel_paint(true);
     c->OnMouseDown = [this](TGLControl* s, Qt::MouseButton b, int x, int y) { GLControlMouseDown(s, b, x, y); };
     c->OnMouseMove = [this](TGLControl* s, Qt::MouseButton, int x, int y) { GLControlMouseMove(s, x, y); };
     c->OnMouseUp = [this](TGLControl* s, Qt::MouseButton b, int, int) { GLControlMouseUp(s, b); };
@@ -323,13 +324,17 @@ void TMapping3DForm::tick() {
   touch(mapping3d_model_t::touched_pg | mapping3d_model_t::touched_diff);
 }
 
+// The three plots paint at the same time, each on its own thread: this
+// reads the window's data only, and draws with the plot's own context.
 void TMapping3DForm::paint(TGLControl* c) {
-  auto& p = priv.plot;
+  const auto& p = priv.plot;
   gl_view_t v;
-  v.pan_zoom = *p.pan_zoom_of[c];
-  v.rotation = &p.rotator_of[c]->matrix();
+  v.pan_zoom = *p.pan_zoom_of.at(c);
+  // Two plots share a rotator: each takes its own copy of the matrix.
+  const matrix4f_t rotation = p.rotator_of.at(c)->current_matrix();
+  v.rotation = &rotation;
   v.draw_sphere = (priv.drag.drag_flags & 1) && priv.drag.drag_control == c;
-  v.objects = &priv.gl_objects[c];
+  v.objects = &priv.gl_objects.at(c);
   v.text = c;
   const axis_units_t units = view3d_units();
   v.units = &units;

@@ -41,7 +41,8 @@ unsigned meshplot3d_t::update_vertices() {
   return static_cast<unsigned>(vertex_grids_.size());
 }
 
-const glfpoint3d_t& meshplot3d_t::to_world(const glfpoint3d_t& p) const {
-  for (int k = 0; k < 3; ++k) world_point_[k] = static_cast<float>(maps_[k].apply(p[k], true, true));
-  return world_point_;
+glfpoint3d_t meshplot3d_t::to_world(const glfpoint3d_t& p) const {
+  glfpoint3d_t w;
+  for (int k = 0; k < 3; ++k) w[k] = static_cast<float>(maps_[k].apply(p[k], true, true));
+  return w;
 }

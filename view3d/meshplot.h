@@ -42,12 +42,11 @@ class meshplot3d_t {
 
   void update_maps();
   unsigned update_vertices();
-  // Clamped into the data range and the box; overwritten by the next call.
-  const glfpoint3d_t& to_world(const glfpoint3d_t& p) const;
+  // Clamped into the data range and the box.
+  glfpoint3d_t to_world(const glfpoint3d_t& p) const;
   const linear_map_t& map(int axis) const { return maps_[axis]; }
 
  private:
-  mutable glfpoint3d_t world_point_;
   glfpoint3d_t world_size_;
   glfpoint3d_t world_origin_;
   glfpoint3d_t data_min_;

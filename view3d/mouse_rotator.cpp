@@ -136,13 +136,19 @@ void gl_mouse_rotator_t::rotate(float angle, float x, float y, float z) {
   matrix4_mul(committed_, r);
 }
 
-const matrix4f_t& gl_mouse_rotator_t::matrix() {
+matrix4f_t gl_mouse_rotator_t::current_matrix() const {
+  matrix4f_t out{};
   if (dragging_) {
     matrix4d_t m = drag_;
     matrix4_mul(m, committed_);
-    for (int k = 0; k < 16; ++k) gl_matrix_[k] = static_cast<float>(m[k]);
+    for (int k = 0; k < 16; ++k) out[k] = static_cast<float>(m[k]);
   } else {
-    for (int k = 0; k < 16; ++k) gl_matrix_[k] = static_cast<float>(committed_[k]);
+    for (int k = 0; k < 16; ++k) out[k] = static_cast<float>(committed_[k]);
   }
+  return out;
+}
+
+const matrix4f_t& gl_mouse_rotator_t::matrix() {
+  gl_matrix_ = current_matrix();
   return gl_matrix_;
 }

@@ -32,6 +32,8 @@ class gl_mouse_rotator_t {
   void rotate(float angle, float x, float y, float z);
   // While dragging drag x committed, else committed, as floats.
   const matrix4f_t& matrix();
+  // The same, by value: safe to ask from several threads at once.
+  matrix4f_t current_matrix() const;
 
   bool dragging() const { return dragging_; }
   const matrix4d_t& committed() const { return committed_; }

@@ -160,7 +160,10 @@ void TOBDMap3DForm::paint_scene(const gl_view_t& v) {
   glDepthMask(GL_FALSE);
   draw_box(mesh_, color_.frame_color, w.frame);
   const glfpoint3d_t mn = mesh_.data_min(), mx = mesh_.data_max();
-  const auto at = [&](float x, float y, float z) { glVertex3fv(&mesh_.to_world(glfpoint3d_t(x, y, z)).item[0]); };
+  const auto at = [&](float x, float y, float z) {
+    const glfpoint3d_t w = mesh_.to_world(glfpoint3d_t(x, y, z));
+    glVertex3fv(&w.item[0]);
+  };
   glBegin(GL_LINES);
   const float d = drv::get_turbo() ? 0.2f : 0.1f;
   int guard = 0;

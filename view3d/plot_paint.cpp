@@ -121,8 +121,9 @@ struct vertex_batch_t {
   }
 };
 
+// One per thread: the plots of a window paint at the same time.
 vertex_batch_t& batch() {
-  static vertex_batch_t b;
+  thread_local vertex_batch_t b;
   b.clear();
   return b;
 }
@@ -214,7 +215,7 @@ template <class Colour>
 void quad_strips(const vgrid_t& g, unsigned x0, unsigned x1, unsigned y0, unsigned y1, Colour&& colour) {
   if (x1 <= x0 || y1 <= y0) return;
   const unsigned ny = y1 - y0 + 1;
-  static std::vector<std::array<float, 3>> colours;
+  thread_local std::vector<std::array<float, 3>> colours;
   colours.resize(static_cast<std::size_t>(x1 - x0 + 1) * ny);
   for (unsigned xi = x0; xi <= x1; ++xi)
     for (unsigned yi = y0; yi <= y1; ++yi) {
