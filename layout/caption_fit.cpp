@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -27,19 +28,42 @@
 
 namespace {
 
-// What this pass gave a widget, and what it had before, so that the next pass
-// starts from the layout's box and font unless someone placed it since.
-constexpr const char* fit_rect_key = "talvor_fit_rect";
-constexpr const char* base_rect_key = "talvor_fit_base_rect";
-constexpr const char* fit_px_key = "talvor_fit_px";
-constexpr const char* base_px_key = "talvor_fit_base_px";
-constexpr const char* layout_height_key = "talvor_fit_layout_height";
-// What the caption looked like when last fitted: unchanged, it is not
-// measured again.
-constexpr const char* seen_key = "talvor_fit_seen";
+// What this pass gave a widget and what it had before, so that the next pass
+// starts from the layout's box and font unless someone placed it since; and
+// what the caption looked like when last fitted: unchanged, it is not
+// measured again. Kept beside the widgets rather than as their dynamic
+// properties, which every resize would look up by name.
+struct fit_state_t {
+  bool has_fit_rect = false;
+  QRect fit_rect, base_rect;
+  bool has_fit_px = false;
+  int fit_px = 0, base_px = 0, layout_height = 0;
+  bool has_seen = false;
+  qulonglong seen = 0;
+  bool wrapped = false;  // a button that wraps its caption itself
+  bool watched = false;  // fitted when shown
+};
 
-// A button that wraps its caption itself.
-constexpr const char* wrapped_caption_key = "talvor_wrapped_caption";
+QHash<const QObject*, fit_state_t>& states() {
+  static QHash<const QObject*, fit_state_t> all;
+  return all;
+}
+
+const fit_state_t* state_of(const QObject* w) {
+  const auto& all = states();
+  const auto it = all.constFind(w);
+  return it == all.cend() ? nullptr : &*it;
+}
+
+fit_state_t& state_for(QObject* w) {
+  auto& all = states();
+  auto it = all.find(w);
+  if (it == all.end()) {
+    it = all.insert(w, fit_state_t{});
+    QObject::connect(w, &QObject::destroyed, qApp, [w] { states().remove(w); });
+  }
+  return *it;
+}
 
 constexpr int gap = 2;                     // kept clear of a neighbour
 constexpr double least_font_share = 0.55;  // a font is never cut below this share
@@ -168,16 +192,14 @@ qulonglong seen(const QWidget* w, const QString& text) {
 
 void fit(QWidget* w, kind_t k) {
   // Start again from what the layout or the page gave, unless it moved it.
+  fit_state_t& st = state_for(w);
   QRect base_rect = w->geometry();
-  const QVariant fitted_rect = w->property(fit_rect_key);
-  if (fitted_rect.isValid() && fitted_rect.toRect() == w->geometry()) base_rect = w->property(base_rect_key).toRect();
+  if (st.has_fit_rect && st.fit_rect == w->geometry()) base_rect = st.base_rect;
   // Sizes, not whole fonts: a language change gives the fitted font another
   // family and leaves its size.
   QFont base_font = w->font();
-  const QVariant fitted_px = w->property(fit_px_key);
-  if (fitted_px.isValid() && fitted_px.toInt() == pixel_size(w->font()) &&
-      w->property(layout_height_key).toInt() == font_height(w))
-    base_font.setPixelSize(w->property(base_px_key).toInt());
+  if (st.has_fit_px && st.fit_px == pixel_size(w->font()) && st.layout_height == font_height(w))
+    base_font.setPixelSize(st.base_px);
 
   const QString text = text_of(w, k);
   const int chrome = chrome_of(w, k, base_font);
@@ -220,20 +242,19 @@ void fit(QWidget* w, kind_t k) {
 
   if (w->geometry() != rect) w->setGeometry(rect);
   if (!(w->font() == font)) w->setFont(font);
-  if (rect != base_rect) {
-    w->setProperty(fit_rect_key, rect);
-    w->setProperty(base_rect_key, base_rect);
-  } else if (fitted_rect.isValid()) {
-    w->setProperty(fit_rect_key, QVariant());
+  st.has_fit_rect = rect != base_rect;
+  if (st.has_fit_rect) {
+    st.fit_rect = rect;
+    st.base_rect = base_rect;
   }
-  if (!(font == base_font)) {
-    w->setProperty(fit_px_key, font.pixelSize());
-    w->setProperty(base_px_key, pixel_size(base_font));
-    w->setProperty(layout_height_key, font_height(w));
-  } else if (fitted_px.isValid()) {
-    w->setProperty(fit_px_key, QVariant());
+  st.has_fit_px = !(font == base_font);
+  if (st.has_fit_px) {
+    st.fit_px = font.pixelSize();
+    st.base_px = pixel_size(base_font);
+    st.layout_height = font_height(w);
   }
-  w->setProperty(seen_key, seen(w, text));
+  st.has_seen = true;
+  st.seen = seen(w, text);
 }
 
 // The drop-down list may be wider than its box: wide enough for its items.
@@ -242,8 +263,10 @@ void fit_popup(QComboBox* c) {
   if (!v) return;
   std::size_t items = qHash(v->font());
   for (int i = 0; i < c->count(); ++i) items = qHashMulti(items, c->itemText(i));
-  if (c->property(seen_key).toULongLong() == items) return;
-  c->setProperty(seen_key, qulonglong(items));
+  fit_state_t& st = state_for(c);
+  if (st.has_seen && st.seen == items) return;
+  st.has_seen = true;
+  st.seen = items;
   const QFontMetrics fm(v->font());
   int widest = 0;
   for (int i = 0; i < c->count(); ++i) widest = std::max(widest, fm.horizontalAdvance(c->itemText(i)));
@@ -254,9 +277,12 @@ void fit_popup(QComboBox* c) {
 
 }  // namespace
 
-void set_wrapping_caption(QWidget* w) { w->setProperty(wrapped_caption_key, true); }
+void set_wrapping_caption(QWidget* w) { state_for(w).wrapped = true; }
 
-bool wraps_caption(const QWidget* w) { return w->property(wrapped_caption_key).toBool(); }
+bool wraps_caption(const QWidget* w) {
+  const fit_state_t* st = state_of(w);
+  return st && st->wrapped;
+}
 
 QRect wrapped_caption_rect(QWidget* w) {
   QStyleOptionButton opt;
@@ -265,14 +291,24 @@ QRect wrapped_caption_rect(QWidget* w) {
 }
 
 bool caption_fit_keeps_box(const QWidget* w, const QRect& given) {
-  const QVariant fitted = w->property(fit_rect_key);
-  return fitted.isValid() && fitted.toRect() == w->geometry() && w->property(base_rect_key).toRect() == given;
+  const fit_state_t* st = state_of(w);
+  return st && st->has_fit_rect && st->fit_rect == w->geometry() && st->base_rect == given;
 }
 
 bool caption_fit_keeps_font(const QWidget* w, const QFont& given) {
-  const QVariant fitted = w->property(fit_px_key);
-  return fitted.isValid() && fitted.toInt() == pixel_size(w->font()) &&
-         w->property(base_px_key).toInt() == pixel_size(given);
+  const fit_state_t* st = state_of(w);
+  return st && st->has_fit_px && st->fit_px == pixel_size(w->font()) && st->base_px == pixel_size(given);
+}
+
+caption_fit_report_t caption_fit_report(const QWidget* w) {
+  caption_fit_report_t r;
+  if (const fit_state_t* st = state_of(w)) {
+    r.grown = st->has_fit_rect;
+    r.base_rect = st->base_rect;
+    r.smaller = st->has_fit_px;
+    r.base_px = st->base_px;
+  }
+  return r;
 }
 
 namespace {
@@ -291,8 +327,7 @@ void fit_if_changed(QWidget* w) {
   }
   const kind_t k = kind_of(w);
   if (k == kind_t::none) return;
-  const QVariant last = w->property(seen_key);
-  if (last.isValid() && last.toULongLong() == seen(w, text_of(w, k))) return;
+  if (const fit_state_t* st = state_of(w); st && st->has_seen && st->seen == seen(w, text_of(w, k))) return;
   fit(w, k);
 }
 
@@ -307,8 +342,6 @@ class caption_watch_t final : public QObject {
   }
 };
 
-constexpr const char* watched_key = "talvor_fit_watched";
-
 }  // namespace
 
 void fit_captions(QWidget* root) {
@@ -320,9 +353,9 @@ void fit_captions(QWidget* root) {
       continue;
     if (w->isVisible()) {
       fit_if_changed(w);
-    } else if (!w->property(watched_key).toBool()) {
+    } else if (fit_state_t& st = state_for(w); !st.watched) {
       w->installEventFilter(watch);
-      w->setProperty(watched_key, true);
+      st.watched = true;
     }
   }
 }

@@ -6,8 +6,9 @@
 // starts from them again, whoever placed the widget.
 #pragma once
 
+#include <QRect>
+
 class QFont;
-class QRect;
 class QWidget;
 
 // A push button that wraps its caption at word breaks itself, centred in
@@ -26,3 +27,13 @@ void fit_captions(QWidget* root);
 // apply leaves it as it is.
 bool caption_fit_keeps_box(const QWidget* w, const QRect& given);
 bool caption_fit_keeps_font(const QWidget* w, const QFont& given);
+
+// What the last fit gave up for a caption, for reports: room beside it
+// (grown, from its box before) or font size (smaller, from the size before).
+struct caption_fit_report_t {
+  bool grown = false;
+  QRect base_rect;
+  bool smaller = false;
+  int base_px = 0;
+};
+caption_fit_report_t caption_fit_report(const QWidget* w);

@@ -325,16 +325,13 @@ TEST_F(CutCaptions, EveryCaptionFitsInEveryLanguage) {
       }
       // What the captions gave up to fit: room beside them, or font size.
       for (QWidget* c : w.findChildren<QWidget*>()) {
-        const QVariant base_px = c->property("talvor_fit_base_px");
-        const QVariant base_rect = c->property("talvor_fit_base_rect");
-        const bool is_grown = c->property("talvor_fit_rect").isValid();
-        const bool is_smaller = c->property("talvor_fit_px").isValid();
-        if (!is_grown && !is_smaller) continue;
-        grown += is_grown;
-        smaller += is_smaller;
+        const caption_fit_report_t fit = caption_fit_report(c);
+        if (!fit.grown && !fit.smaller) continue;
+        grown += fit.grown;
+        smaller += fit.smaller;
         std::cout << "  fitted " << where << " " << name_of(c);
-        if (is_grown) std::cout << " width " << base_rect.toRect().width() << " -> " << c->width();
-        if (is_smaller) std::cout << " font " << base_px.toInt() << " -> " << QFontInfo(c->font()).pixelSize() << " px";
+        if (fit.grown) std::cout << " width " << fit.base_rect.width() << " -> " << c->width();
+        if (fit.smaller) std::cout << " font " << fit.base_px << " -> " << QFontInfo(c->font()).pixelSize() << " px";
         std::cout << "\n";
       }
     }
