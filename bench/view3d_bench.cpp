@@ -47,12 +47,12 @@ TMapping3DForm& window() {
     Mapping3DForm = f.get();
     f->resize(800, 600);
     f->show();
-    QTest::qWaitForWindowExposed(f.get());
+    if (!QTest::qWaitForWindowExposed(f.get())) return f;  // the benchmarks then report no OpenGL
     f->broadcast_state().change_mask = change_bit::go_unconnected;
     f->update();
     f->broadcast_state().tick_status = {frame_bit::live, tick_bit::timer | tick_bit::poll, 2, 12};
     f->tick();
-    QTest::qWaitFor([&] { return f->GLControlEnr && f->GLControlEnr->GLInitSuccess() && f->GLControlMPG->GLInitSuccess() &&
+    (void)QTest::qWaitFor([&] { return f->GLControlEnr && f->GLControlEnr->GLInitSuccess() && f->GLControlMPG->GLInitSuccess() &&
                                  f->GLControlMDiff->GLInitSuccess(); }, 20000);
     return f;
   }();

@@ -230,7 +230,7 @@ TEST_F(AdaptationPage, BothPagesAtTheirTablesAndScreenshots) {
     auto* c = w.TabAdaptation->findChild<QWidget*>(r.control);
     ASSERT_NE(c, nullptr) << r.control;
     EXPECT_EQ(c->geometry(), QRect(r.h[0], r.v[0], r.h[1], r.v[1])) << r.control;
-    if (r.font != 0) EXPECT_EQ(font_height(c), r.font) << r.control;
+    if (r.font != 0) { EXPECT_EQ(font_height(c), r.font) << r.control; }
   }
   EXPECT_EQ(page().StaticTextAdaptNozzle->shownFontHeight(), 19);
   EXPECT_EQ(w.TabAdaptation->findChild<QWidget*>("LabelPageTitle4"), nullptr);

@@ -186,7 +186,7 @@ TEST_F(DiagnosticPage, ErrorMemoryFollowsTheLiveCountAndErases) {
   EXPECT_EQ(sim->stats().erase_errors, 1u);
   EXPECT_EQ(p.StringGridErrorMemory->rowCount(), 10);
   for (int r = 1; r <= 9; ++r)
-    if (r != 5) EXPECT_EQ(p.StringGridErrorMemory->cells(0, r).toStdString(), "") << r;
+    if (r != 5) { EXPECT_EQ(p.StringGridErrorMemory->cells(0, r).toStdString(), "") << r; }
 
   // OBD codes: erase asks the car to forget them and reads them again.
   p.PageControlDiag->setCurrentWidget(p.TabSheetOBD);
@@ -518,8 +518,8 @@ TEST_F(DiagnosticPage, FollowsItsLayoutTable) {
     const diag_layout_row_t& g = r.share ? *by_name.at(r.share) : r;
     const QRect at = c->geometry();
     EXPECT_EQ(std::pair(at.x(), at.width()), std::pair(g.h[0], g.h[1])) << r.control;
-    if (!qobject_cast<QComboBox*>(c)) EXPECT_EQ(std::pair(at.y(), at.height()), std::pair(g.v[0], g.v[1])) << r.control;
-    if (g.font != 0) EXPECT_EQ(font_height(c), g.font) << r.control;
+    if (!qobject_cast<QComboBox*>(c)) { EXPECT_EQ(std::pair(at.y(), at.height()), std::pair(g.v[0], g.v[1])) << r.control; }
+    if (g.font != 0) { EXPECT_EQ(font_height(c), g.font) << r.control; }
   }
   for (TAbLED* led : p.AbLEDcut) EXPECT_EQ(QSize(led->ledWidth(), led->ledHeight()), QSize(22, 22));
   EXPECT_EQ(p.StringGridObdErrors->colWidths(0), 65);
@@ -618,7 +618,7 @@ TEST_F(DiagnosticPage, SingleCylindersOffsetsAndFiringOrderReachTheController) {
   p.Button8->click();
   const auto places = diag::sequence_places(p.injector_order);
   for (const auto& [injector, place] : places)
-    if (injector >= 2) EXPECT_EQ(drv::get_injector_order(injector), place) << injector;
+    if (injector >= 2) { EXPECT_EQ(drv::get_injector_order(injector), place) << injector; }
   ASSERT_TRUE(QTest::qWaitFor([&] { return image_matches(*sim); }, 20000));
 }
 

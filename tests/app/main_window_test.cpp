@@ -1291,7 +1291,7 @@ TEST_F(MainWindow, TheStatusPanelFollowsItsLayoutTables) {
       ASSERT_NE(c, nullptr) << r.control;
       // A caption wider than its box is fitted from the box the table gives.
       const QRect given(r.h[0], r.v[0], r.h[1], r.v[1]);
-      if (!caption_fit_keeps_box(c, given)) EXPECT_EQ(c->geometry(), given) << r.control;
+      if (!caption_fit_keeps_box(c, given)) { EXPECT_EQ(c->geometry(), given) << r.control; }
       if (r.font != 0) {
         EXPECT_EQ(font_height(c), r.font) << r.control;
       }

@@ -124,9 +124,9 @@ TEST_F(MappingPage, EveryControlStandsWhereItsRowPutsItAtTheDesignSize) {
     const QRect g = c->geometry();
     EXPECT_EQ(std::pair(g.x(), g.width()), std::pair(r.h[0], r.h[1])) << r.control;
     // A drop-down list keeps its own height, centred in its row.
-    if (qobject_cast<QComboBox*>(c)) EXPECT_NEAR(g.center().y(), r.v[0] + r.v[1] / 2, 2) << r.control;
-    else EXPECT_EQ(std::pair(g.y(), g.height()), std::pair(r.v[0], r.v[1])) << r.control;
-    if (r.font != 0) EXPECT_EQ(font_height(c), r.font) << r.control;
+    if (qobject_cast<QComboBox*>(c)) { EXPECT_NEAR(g.center().y(), r.v[0] + r.v[1] / 2, 2) << r.control; }
+    else { EXPECT_EQ(std::pair(g.y(), g.height()), std::pair(r.v[0], r.v[1])) << r.control; }
+    if (r.font != 0) { EXPECT_EQ(font_height(c), r.font) << r.control; }
   }
   auto* g2 = w.TabAdjustment->findChild<TStringGrid*>("StringGridMapa2D");
   auto* g = w.TabAdjustment->findChild<TStringGrid*>("StringGridMapa");

@@ -131,8 +131,9 @@ TEST_F(PlotFrames, FrameIsShownUprightInItsColours) {
   const auto at = [&](double fx, double fy) {
     return screen.pixel(o + QPoint(static_cast<int>(c->width() * fx), static_cast<int>(c->height() * fy)));
   };
-  // The display gets the frame a little after it is drawn.
-  QTest::qWaitFor(
+  // The display gets the frame a little after it is drawn; the checks below
+  // say what was missing if it never did.
+  (void)QTest::qWaitFor(
       [&] {
         QGuiApplication::sync();
         screen = QGuiApplication::primaryScreen()->grabWindow(mapping->winId()).toImage();
