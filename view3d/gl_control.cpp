@@ -295,14 +295,17 @@ void TGLControl::start_waiting_frames() {
     c->started_ = c->start_frame();
     any = any || c->started_;
   }
-  if (!any) return;
-  // A frame started for a paint that does not come in this pass is not used
-  // later: the scene may have changed by then.
+  if (any) forget_early_frames_after_this_pass();
+}
+
+void TGLControl::forget_early_frames_after_this_pass() {
+  // A frame drawn ahead for a paint that does not come in this pass is not
+  // used later: the scene may have changed by then.
   QMetaObject::invokeMethod(
       window(),
       [w = QPointer<QWidget>(window())] {
         if (w)
-          for (TGLControl* c : w->findChildren<TGLControl*>()) c->started_ = false;
+          for (TGLControl* c : w->findChildren<TGLControl*>()) c->started_ = c->frame_ready_ = false;
       },
       Qt::QueuedConnection);
 }
@@ -404,15 +407,7 @@ int TGLControl::draw_with_waiting_controls() {
     drawn = read_frame(dpr);
     doneCurrent();
   });
-  // A frame drawn for a paint that does not come in this pass is not used
-  // later: the scene may have changed by then.
-  QMetaObject::invokeMethod(
-      window(),
-      [w = QPointer<QWidget>(window())] {
-        if (w)
-          for (TGLControl* c : w->findChildren<TGLControl*>()) c->frame_ready_ = false;
-      },
-      Qt::QueuedConnection);
+  forget_early_frames_after_this_pass();
   return drawn ? 1 : 0;
 }
 

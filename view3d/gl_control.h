@@ -134,6 +134,8 @@ class TGLControl : public QWidget {
   bool start_frame();
   // The frames started early for other controls, before this one's is read.
   void start_waiting_frames();
+  // Frames drawn ahead for this pass's paints are dropped once the pass is over.
+  void forget_early_frames_after_this_pass();
   // Reads the bound buffer into frame_; the context current.
   bool read_frame(qreal dpr);
   // With the other waiting controls of the window that allow it, draws all
