@@ -41,6 +41,7 @@
 #include "widgets/ab_controls.h"
 #include "widgets/pictures.h"
 #include "widgets/popup_menu.h"
+#include "widgets/progress_bar.h"
 #include "platform/qt/screensaver_inhibit.h"
 
 TMainForm* MainForm = nullptr;
@@ -209,7 +210,7 @@ void TMainForm::build_frame() {
   BitBtn1->setFocusPolicy(Qt::NoFocus);
   connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
 
-  ProgressBar1 = new QProgressBar(PanelDown);
+  ProgressBar1 = new TProgressBar(PanelDown);
   ProgressBar1->setObjectName("ProgressBar1");
   ProgressBar1->setRange(0, 128);
   ProgressBar1->setTextVisible(false);
