@@ -128,6 +128,20 @@ vertex_batch_t& batch() {
   return b;
 }
 
+// The display-list slots of a control (see TGLControl::call_cached_list):
+// the axes' labels take slots 0 to 2 by axis; a control draws one plot, but
+// each drawing keeps a slot of its own.
+enum list_slot_t : int {
+  slot_petrol_lines = 10,  // and 11 for gas
+  slot_diff_surface = 12,
+  slot_enr_surface = 13,
+  slot_petrol_cubes = 14,
+  slot_gas_spheres = 15,
+  slot_diff_grid = 16,  // and 17
+  slot_diff_markers = 18,
+  slot_enr_wires = 20,  // and 21
+};
+
 // What a cached drawing is made from, as bytes: a drawing is made again
 // when any of it changes.
 struct draw_key_t {
@@ -141,6 +155,9 @@ struct draw_key_t {
     const double hi = static_cast<double>(v);
     add(hi);
     add(static_cast<double>(v - hi));
+  }
+  void add_colour(const TGLFColor& c, int components = 4) {
+    for (int k = 0; k < components; ++k) add(c.data()[k]);
   }
   void add_ramp(const glcolormap_t& r) {
     add(r.size());
@@ -183,7 +200,7 @@ void plain_line_pattern(TGLControl* control, int slot, const vgrid_t& g, const s
                         const std::array<std::uint32_t, 9>& rl, point2d_t<unsigned long> lo, point2d_t<unsigned long> hi,
                         const TGLFColor& colour) {
   draw_key_t key;
-  for (int k = 0; k < 3; ++k) key.add(colour.data()[k]);
+  key.add_colour(colour, 3);
   line_pattern_nodes(pl, rl, lo, hi, [&](unsigned xi, unsigned yi) { key.add(g[xi][yi]); });
   control->call_cached_list(slot, key.bytes, [&] {
     glColor3fv(colour.data());
@@ -333,8 +350,8 @@ template <class Shape>
 void cached_markers(TGLControl* control, int slot, const std::vector<glfpoint3d_t>& at, const TGLFColor& fill,
                     const TGLFColor& edge, Shape&& shape) {
   draw_key_t key;
-  for (const TGLFColor* c : {&fill, &edge})
-    for (int k = 0; k < 4; ++k) key.add(c->data()[k]);
+  key.add_colour(fill);
+  key.add_colour(edge);
   for (const glfpoint3d_t& p : at) key.add(p);
   control->call_cached_list(slot, key.bytes, [&] {
     for (bool filled : {true, false}) {
@@ -483,11 +500,6 @@ struct label_t {
   bool last;
 };
 
-template <class T>
-void put_key(std::string& key, const T& v) {
-  key.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
 }  // namespace
 
 void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColor& frame, const TGLFColor& text,
@@ -516,18 +528,18 @@ void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColo
   // The ticks and glyphs of the whole axis are placed once into one display
   // list, made again only when what it shows changes: the same triangles the
   // glyph lists draw, in two draws instead of a few hundred.
-  std::string key;
-  put_key(key, a.axis);
-  put_key(key, flipped);
-  for (const float* c : {frame.data(), text.data()})
-    for (int k = 0; k < 4; ++k) put_key(key, c[k]);
-  key += a.suffix;
+  draw_key_t key;
+  key.add(a.axis);
+  key.add(flipped);
+  key.add_colour(frame);
+  key.add_colour(text);
+  key.bytes += a.suffix;
   for (const label_t& l : labels) {
-    key += '\n';
-    for (int k = 0; k < 3; ++k) put_key(key, l.at[k]);
-    key += l.text;
+    key.bytes += '\n';
+    key.add(l.at);
+    key.bytes += l.text;
   }
-  control->call_cached_list(a.axis, key, [&] {
+  control->call_cached_list(a.axis, key.bytes, [&] {
     std::vector<float> ticks, glyphs;
     const auto& metrics = control->glyph_metrics();
     for (const label_t& l : labels) {
@@ -606,7 +618,7 @@ void paint_pg_plot(mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) 
   for (unsigned k = 0; k < 2; ++k) {
     glLineWidth(k ? w.gas : w.petrol);
     glcolormap_t& ramp = k ? c.gas_ramp : c.petrol_ramp;
-    ramp_line_pattern(v.text, 10 + static_cast<int>(k), g.vertices(k), d.pressure_lines[t], d.rpm_lines, d.block_lo[k],
+    ramp_line_pattern(v.text, slot_petrol_lines + static_cast<int>(k), g.vertices(k), d.pressure_lines[t], d.rpm_lines, d.block_lo[k],
                       d.block_hi[k], ramp, [&](unsigned xi, unsigned yi) { return g.z_value(k, xi, yi); });
   }
 
@@ -616,14 +628,14 @@ void paint_pg_plot(mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) 
   const std::vector<glfpoint3d_t> at = world_points(g, pts);
   if (k == 0) {
     // Every cube at once: the filled ones, then their edges.
-    cached_markers(v.text, 14, at, c.petrol_point_color, c.petrol_edge_color,
+    cached_markers(v.text, slot_petrol_cubes, at, c.petrol_point_color, c.petrol_edge_color,
                    [](vertex_batch_t& b, const glfpoint3d_t& p, bool filled) { add_cube(b, p, filled, 0.02f); });
   } else {
     draw_key_t key;
-    for (int n = 0; n < 4; ++n) key.add(c.gas_point_color.data()[n]);
+    key.add_colour(c.gas_point_color);
     key.add(v.objects->point_sphere);
     for (const glfpoint3d_t& p : at) key.add(p);
-    v.text->call_cached_list(15, key.bytes, [&] {
+    v.text->call_cached_list(slot_gas_spheres, key.bytes, [&] {
       glColor4fv(c.gas_point_color.data());
       for (const glfpoint3d_t& p : at) {
         glPushMatrix();
@@ -682,16 +694,16 @@ void paint_diff_plot(mapping3d_model_t& model, const gl_view_t& v) {
 
   glLineWidth(w.diff_grid);
   for (unsigned s = 1; s <= 2; ++s)
-    plain_line_pattern(v.text, 15 + static_cast<int>(s), n.vertices(s), pl, rl, d.block_lo, d.block_hi, c.diff_grid_color);
+    plain_line_pattern(v.text, slot_diff_grid - 1 + static_cast<int>(s), n.vertices(s), pl, rl, d.block_lo, d.block_hi, c.diff_grid_color);
 
   if (d.block_lo.x() <= d.block_hi.x() && d.block_lo.y() <= d.block_hi.y()) {
     const vgrid_t& g = n.vertices(0);
-    ramp_quad_strips(v.text, 12, g, pl[d.block_lo.x()], pl[d.block_hi.x()], rl[d.block_lo.y()], rl[d.block_hi.y()],
+    ramp_quad_strips(v.text, slot_diff_surface, g, pl[d.block_lo.x()], pl[d.block_hi.x()], rl[d.block_lo.y()], rl[d.block_hi.y()],
                      c.diff_ramp, [&](unsigned xi, unsigned yi) { return n.z_value(0, xi, yi); });
   }
 
   glDepthMask(GL_FALSE);
-  cached_markers(v.text, 18, world_points(n, d.samples), c.diff_point_color, c.diff_edge_color,
+  cached_markers(v.text, slot_diff_markers, world_points(n, d.samples), c.diff_point_color, c.diff_edge_color,
                  [](vertex_batch_t& b, const glfpoint3d_t& p, bool filled) {
                    add_double_pyramid(b, p, filled ? 0.01732f : 0.01832f, filled);
                  });
@@ -747,10 +759,10 @@ void paint_enr_plot(mapping3d_model_t& model, const gl_view_t& v) {
     glLineWidth(w.enr_grid);
     // The wire layer, kept until its nodes or colour change.
     draw_key_t key;
-    for (int k = 0; k < 3; ++k) key.add(c.enr_grid_color.data()[k]);
+    key.add_colour(c.enr_grid_color, 3);
     for (unsigned i = 0; i <= 32; ++i)
       for (unsigned j = 0; j <= 16; ++j) key.add(g[i][j]);
-    v.text->call_cached_list(19 + static_cast<int>(s), key.bytes, [&] {
+    v.text->call_cached_list(slot_enr_wires - 1 + static_cast<int>(s), key.bytes, [&] {
       glColor3fv(c.enr_grid_color.data());
       glBegin(GL_LINES);
       for (unsigned i = 0; i <= 32; i += 2)
@@ -782,7 +794,7 @@ void paint_enr_plot(mapping3d_model_t& model, const gl_view_t& v) {
     glEnd();
   }
 
-  ramp_quad_strips(v.text, 13, m.vertices(0), 0, 32, 0, 16, c.enr_ramp,
+  ramp_quad_strips(v.text, slot_enr_surface, m.vertices(0), 0, 32, 0, 16, c.enr_ramp,
                    [&](unsigned i, unsigned j) { return m.z_value(0, i, j); });
 
   glDepthMask(GL_FALSE);
