@@ -9,7 +9,6 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -20,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "layout/caption_room.h"
@@ -44,25 +44,23 @@ struct fit_state_t {
   bool watched = false;  // fitted when shown
 };
 
-QHash<const QObject*, fit_state_t>& states() {
-  static QHash<const QObject*, fit_state_t> all;
+// A node map: a widget's state stays where it is while others are added
+// (fitting one caption may resize and so fit others).
+std::unordered_map<const QObject*, fit_state_t>& states() {
+  static std::unordered_map<const QObject*, fit_state_t> all;
   return all;
 }
 
 const fit_state_t* state_of(const QObject* w) {
   const auto& all = states();
-  const auto it = all.constFind(w);
-  return it == all.cend() ? nullptr : &*it;
+  const auto it = all.find(w);
+  return it == all.end() ? nullptr : &it->second;
 }
 
 fit_state_t& state_for(QObject* w) {
-  auto& all = states();
-  auto it = all.find(w);
-  if (it == all.end()) {
-    it = all.insert(w, fit_state_t{});
-    QObject::connect(w, &QObject::destroyed, qApp, [w] { states().remove(w); });
-  }
-  return *it;
+  auto [it, added] = states().try_emplace(w);
+  if (added) QObject::connect(w, &QObject::destroyed, qApp, [w] { states().erase(w); });
+  return it->second;
 }
 
 constexpr int gap = 2;                     // kept clear of a neighbour
