@@ -128,10 +128,12 @@ void TMainForm::load_settings() {
     const QRect a = s->availableGeometry();
     screens.push_back({a.left(), a.top(), a.width(), a.height()});
   }
+  // The window is never restored smaller than it may be made by hand.
+  const QSize least = minimumSize() + (frame.size() - size());
   const platform::screen_rect_t bounds = platform::keep_on_screens(
       platform::saved_window_bounds(file, {work.left(), work.top(), work.width(), work.height()},
                                     frame_w, frame_h),
-      screens);
+      screens, least.width(), least.height());
   resize(bounds.width - (frame.width() - width()), bounds.height - (frame.height() - height()));
   move(bounds.left, bounds.top);
 

@@ -674,6 +674,26 @@ TEST_F(MainWindow, AWindowSavedOffScreenOpensOnTheScreen) {
   }
 }
 
+// A saved place at the largest top with a client a pixel high: the window
+// opens whole on a screen at a usable size, and that is what is saved back.
+TEST_F(MainWindow, AWindowSavedAPixelHighOpensUsableOnTheScreen) {
+  platform::app_dirs.init();
+  platform::ini_file_t ini(platform::app_dirs.data_dir() + "/settings.ini");
+  ini.write_integer("Simple.Main Form", "Top", 2147483647);
+  ini.write_integer("Simple.Main Form", "Height", 1);
+  TMainForm& w = open_window();
+  QRect screens;
+  for (const QScreen* s : QGuiApplication::screens()) screens |= s->availableGeometry();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return screens.contains(w.frameGeometry()); }))
+      << w.frameGeometry().y() << " + " << w.frameGeometry().height();
+  EXPECT_GE(w.PanelAll->height(), 400);
+  const QRect saved(ini.read_integer("Simple.Main Form", "Left", -1),
+                    ini.read_integer("Simple.Main Form", "Top", -1), w.frameGeometry().width(),
+                    w.frameGeometry().height());
+  EXPECT_TRUE(screens.contains(saved)) << saved.y();
+  EXPECT_GE(ini.read_integer("Simple.Main Form", "Height", -1), 400);
+}
+
 TEST_F(MainWindow, ResetOfflineAsksNothingAndSaysThereIsNoConnection) {
   TMainForm& w = open_window();
   w.MenuResetECU->trigger();
