@@ -247,6 +247,8 @@ void TMainForm::apply_language() {
   msgbox_graph_shown.apply_texts(lookup);
   msgbox_no_lambda.apply_texts(lookup);
   msgbox_calc_map.apply_texts(lookup);
+  msgbox_unsaved.apply_texts(lookup);
+  msgbox_no_help.apply_texts(lookup);
 
   const std::pair<QMenu*, text_id_t> menus[] = {
       {MenuFile, 100101}, {MenuCOMPort, 100105}, {MenuOptions, 100107},
