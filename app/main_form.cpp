@@ -83,7 +83,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   priv = std::make_unique<priv_t>(*this);
   msgboxes = platform::shell_msgboxes();
   open_folder = [](const std::string& folder) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
   };
 
   build_frame();
@@ -535,10 +535,31 @@ void TMainForm::FormActivate() {
 void TMainForm::closeEvent(QCloseEvent* e) {
   // A refused second copy ends without the close steps.
   if (!terminating_ && !closed_) {
+    bool can_close = true;
+    guarded([&] { can_close = FormCloseQuery(); });
+    if (!can_close) {
+      e->ignore();
+      return;
+    }
     closed_ = true;
     guarded([this] { FormClose(); });
   }
   e->accept();
+}
+
+bool TMainForm::FormCloseQuery() {
+  // A log or drive recording that could not be written is offered for
+  // saving once more; without an answer the window stays open.
+  diag_page_t* diag = priv->tab_diagnostic.page.get();
+  if (!diag || !diag->end_for_close()) return true;
+  switch (msgbox_unsaved.show()) {
+    case platform::id_no:
+      return true;
+    case platform::id_yes:
+      return diag->save_held();
+    default:
+      return false;
+  }
 }
 
 void TMainForm::FormClose() {

@@ -131,6 +131,11 @@ class TMainForm : public QMainWindow {
   platform::msgbox_t msgbox_no_lambda{102472, 102473, platform::mb_ok | platform::mb_iconinformation};
   // The mapping page's question before a calculated map is written.
   platform::msgbox_t msgbox_calc_map{103002, 103003, platform::mb_yesno | platform::mb_iconwarning};
+  // Before closing with a log or drive recording whose save failed.
+  platform::msgbox_t msgbox_unsaved{102002, 102020, platform::mb_yesnocancel | platform::mb_iconwarning};
+  // Help when the help folder cannot be shown or holds no document (the
+  // folder is added to the text).
+  platform::msgbox_t msgbox_no_help{100117, 102021, platform::mb_ok | platform::mb_iconinformation};
 
   std::unique_ptr<priv_t> priv;
 
@@ -169,6 +174,8 @@ class TMainForm : public QMainWindow {
   void FormCreate();
   void FormShow();
   void FormActivate();
+  // False keeps the window open.
+  bool FormCloseQuery();
   void FormClose();
   void FormDestroy();
   void FormResize();
@@ -218,8 +225,9 @@ class TMainForm : public QMainWindow {
   void CheckBoxPlayTripLoopClick();
   void CheckBoxPlayTripVizOnlyClick();
 
-  // Where the sch folder is opened (the desktop's file browser by default).
-  std::function<void(const std::string& folder)> open_folder;
+  // Where the sch folder is opened (the desktop's file browser by default);
+  // false when nothing could open it.
+  std::function<bool(const std::string& folder)> open_folder;
   // How the program is asked to end (leaving its message loop by default).
   std::function<void()> terminate_application;
 

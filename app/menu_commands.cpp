@@ -193,7 +193,13 @@ void TMainForm::MenuViewClick(QAction* sender) {
 }
 
 void TMainForm::MenuHelpClick() {
-  if (open_folder) open_folder(platform::app_dirs.sch_dir());
+  // An empty folder, or one that nothing on this desktop opens, is said
+  // rather than left to a message on standard error.
+  const std::string folder = platform::app_dirs.sch_dir();
+  if (platform::holds_document(folder) && open_folder && open_folder(folder)) return;
+  platform::msgbox_t box = msgbox_no_help;
+  box.text += "\n" + folder;
+  box.show();
 }
 
 void TMainForm::MenuWelcomeScrClick() {

@@ -128,10 +128,12 @@ void TMainForm::load_settings() {
     const QRect a = s->availableGeometry();
     screens.push_back({a.left(), a.top(), a.width(), a.height()});
   }
+  // The window is never restored smaller than it may be made by hand.
+  const QSize least = minimumSize() + (frame.size() - size());
   const platform::screen_rect_t bounds = platform::keep_on_screens(
       platform::saved_window_bounds(file, {work.left(), work.top(), work.width(), work.height()},
                                     frame_w, frame_h),
-      screens);
+      screens, least.width(), least.height());
   resize(bounds.width - (frame.width() - width()), bounds.height - (frame.height() - height()));
   move(bounds.left, bounds.top);
 
@@ -245,6 +247,8 @@ void TMainForm::apply_language() {
   msgbox_graph_shown.apply_texts(lookup);
   msgbox_no_lambda.apply_texts(lookup);
   msgbox_calc_map.apply_texts(lookup);
+  msgbox_unsaved.apply_texts(lookup);
+  msgbox_no_help.apply_texts(lookup);
 
   const std::pair<QMenu*, text_id_t> menus[] = {
       {MenuFile, 100101}, {MenuCOMPort, 100105}, {MenuOptions, 100107},

@@ -70,6 +70,7 @@ void diag_page_t::init() {
   state.update_depth = 0;
   PageControlDiag->setCurrentWidget(TabSheet6);
   recording = false;
+  record_pending = false;
   set_record_labels(0, 0);
   AbHSliderPlayTrip->setRange(0, 1.0);
   LabelPlayTripFramePerc->setText(fmt("#0.00%", 0));
@@ -164,7 +165,7 @@ void diag_page_t::reset_step() {
   PageControlDiag->setTabVisible(PageControlDiag->indexOf(TabSheetOBD), true);
   ComboBoxObdInvert->setVisible(true);
   stop_log();
-  AbColBitBtnRecTripStopClick();
+  stop_record();
 }
 
 void diag_page_t::image_step() {

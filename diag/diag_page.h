@@ -141,6 +141,13 @@ class diag_page_t : public QObject {
   void CheckBoxPlayTripVizOnlyClick();
   void AbHSliderPlayTripValueChanged();
 
+  // Before the window closes: ends a running log and recording and writes
+  // them. True when a log or recording is still held because its save failed.
+  bool end_for_close();
+  // Offers the save of every held log and recording again; true when none is
+  // held any more.
+  bool save_held();
+
   page_part_t& state;
   diag_page_hooks_t hooks;
   std::function<QString(std::uint32_t)> texts;
@@ -161,6 +168,8 @@ class diag_page_t : public QObject {
   std::uint8_t obd_check_guard = 0;
   diag::csv_logger_t logger;
   bool recording = false;
+  // The samples of a recording whose save failed; kept until a save succeeds.
+  bool record_pending = false;
   std::string record_path;
   std::chrono::steady_clock::time_point record_start{};
   long double trip_start_time = 0;
@@ -243,5 +252,8 @@ class diag_page_t : public QObject {
   // Ends a running log and writes it; a log whose save failed stays pending.
   void stop_log();
   bool retry_log_save();
+  // Ends a running recording and writes it; one whose save failed stays pending.
+  void stop_record();
+  bool retry_record_save();
   bool trip_loaded() const;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include "platform/float_format.h"
 
@@ -89,7 +90,14 @@ std::string replay_total_text(std::uint32_t count) {
 }
 
 std::int64_t whole_seconds_between(long double from_days, long double to_days) {
-  return static_cast<std::int64_t>(std::trunc((to_days - from_days) * 24 * 3600));
+  const long double s = std::trunc((to_days - from_days) * 24 * 3600);
+  if (std::isnan(s)) return 0;
+  // Both ends are exact in long double; converting beyond them is undefined.
+  constexpr auto most = std::numeric_limits<std::int64_t>::max();
+  constexpr auto least = std::numeric_limits<std::int64_t>::min();
+  if (s >= static_cast<long double>(most)) return most;
+  if (s <= static_cast<long double>(least)) return least;
+  return static_cast<std::int64_t>(s);
 }
 
 std::string file_part(std::string_view path) {

@@ -77,6 +77,8 @@ std::string replay_percent_text(std::uint32_t shown, std::uint32_t count);
 // "[/count]".
 std::string replay_total_text(std::uint32_t count);
 // Whole seconds between two date-time values (days), truncated toward zero.
+// Time stamps come from files: a span beyond the 64-bit range is held at its
+// end, and one that is not a number counts as none.
 std::int64_t whole_seconds_between(long double from_days, long double to_days);
 
 // The class library's ChangeFileExt: the last extension of the file part

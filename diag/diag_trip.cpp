@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "diag/diag_page.h"
@@ -31,9 +32,17 @@ platform::file_dialog_request_t file_request(platform::file_dialog_request_t::mo
   return r;
 }
 
-// Whether `path` can be written: opened, or made, without losing what it holds.
+// Whether `path` can be written, found without leaving anything behind: a
+// file made for the test goes again, one that was there is not truncated.
 bool can_write(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    const bool closed = ::close(fd) == 0;
+    ::unlink(path.c_str());
+    return closed;
+  }
+  if (errno != EEXIST) return false;
+  fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
   return ::close(fd) == 0;
 }
@@ -106,11 +115,15 @@ void diag_page_t::AbColBitBtnRecTripStartClick() {
     if (hooks.show_box) hooks.show_box(platform::msgbox_no_connection);
     return;
   }
+  // A recording that could not be saved is saved first, or nothing starts:
+  // a new one would take its samples' place.
+  if (record_pending && !retry_record_save()) return;
   const auto chosen = platform::file_dialog().run(file_request(
       platform::file_dialog_request_t::mode_t::save, text_of(102113), "*.vtdr",
       hooks.logs_folder ? hooks.logs_folder() : std::string()));
   if (!chosen) return;
-  if (recording) AbColBitBtnRecTripStopClick();
+  if (recording) stop_record();
+  if (record_pending) return;
   platform::set_short_date_format(diag::drive_date_format);
   platform::set_long_time_format(diag::file_time_format);
   const std::string path = diag::drive_file_name(*chosen, platform::date_time_to_str(platform::now_local()));
@@ -127,13 +140,53 @@ void diag_page_t::AbColBitBtnRecTripStartClick() {
 }
 
 void diag_page_t::AbColBitBtnRecTripStopClick() {
+  // A recording that could not be saved: the stop button tries again.
+  if (!recording && record_pending) {
+    retry_record_save();
+    return;
+  }
+  stop_record();
+}
+
+void diag_page_t::stop_record() {
   if (!recording) return;
-  // The file is written beside and put in place whole.
+  // The file is written beside and put in place whole; on failure the
+  // samples stay in memory for another try.
   const bool failed = drv::drv_exp::save(record_path, 0);
   recording = false;
+  record_pending = failed;
   if (hooks.show_record_name) hooks.show_record_name(std::string());
   set_record_labels(0, 0);
   if (failed && hooks.show_box) hooks.show_box(platform::msgbox_save_error);
+}
+
+bool diag_page_t::retry_record_save() {
+  auto request = file_request(platform::file_dialog_request_t::mode_t::save, text_of(102113), "*.vtdr",
+                              hooks.logs_folder ? hooks.logs_folder() : std::string());
+  request.file_name = diag::file_part(record_path);
+  const auto chosen = platform::file_dialog().run(request);
+  if (!chosen) return false;
+  std::string path = *chosen;
+  if (path.find(".vtdr") == std::string::npos) path += ".vtdr";
+  if (!drv::drv_exp::save(path, 0)) {
+    record_path = path;
+    record_pending = false;
+    return true;
+  }
+  if (hooks.show_box) hooks.show_box(platform::msgbox_save_error);
+  return false;
+}
+
+bool diag_page_t::end_for_close() {
+  stop_log();
+  stop_record();
+  return logger.pending() || record_pending;
+}
+
+bool diag_page_t::save_held() {
+  if (logger.pending()) retry_log_save();
+  if (record_pending) retry_record_save();
+  return !logger.pending() && !record_pending;
 }
 
 // Drive replay.
@@ -150,6 +203,9 @@ void diag_page_t::show_playing(bool playing) {
 }
 
 void diag_page_t::AbColBitBtnPlayTripOpenClick() {
+  // The replay shares the recording's samples: one whose save failed is
+  // saved first, or nothing opens.
+  if (record_pending && !retry_record_save()) return;
   if (drv::is_online()) {
     if (msgbox_disconnect.show() != platform::id_yes) return;
     if (hooks.disconnect) hooks.disconnect();

@@ -301,6 +301,9 @@ constexpr builtin_text_t entries[] = {
     {102011, "Need software update. Download from www !!! "},
     {102012, "Communication break"},
     {102013, "Connection Error. Do you need to reconnect?"},
+    // Message boxes: texts of the question before closing with an unsaved log, and of help without a document
+    {102020, "The log or the drive recording could not be saved.\nSave it before closing?"},
+    {102021, "No help document can be shown.\nThe help folder is empty or cannot be opened:"},
 
     // File types, welcome-screen menu items, language names
     {102100, "ECU data file"},

@@ -45,6 +45,9 @@ bool read_recording(int fd, std::uint64_t size) {
     return false;
   if (header_word(header, 0) != file_format) return false;
   const std::uint32_t n = header_word(header, 3);
+  // Every recording holds the sample taken at its start: one without any has
+  // nothing to replay and no start time.
+  if (n == 0) return false;
   // The count must account for every byte of the file before anything is allocated.
   const std::uint64_t expected = static_cast<std::uint64_t>(n) * sample_size + file_header_size;
   if (expected != size) return false;

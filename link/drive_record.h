@@ -50,8 +50,9 @@ void capture();
 // then whatever `path` held before is still there.
 bool save(const std::string& path, std::uint32_t reserved);
 // Reads a whole recording and adopts its controller identification. True on
-// error (unreadable, not a regular file, wrong format word, or a size that
-// does not match the sample count), and then neither the samples nor the identification change.
+// error (unreadable, not a regular file, wrong format word, no sample, or a
+// size that does not match the sample count), and then neither the samples
+// nor the identification change.
 bool load(const std::string& path);
 
 // Time stamp of sample i; 0 past the end.

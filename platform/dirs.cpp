@@ -132,4 +132,16 @@ bool dir_t::write_test(const std::string& folder) {
 
 dir_t app_dirs;
 
+bool holds_document(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec) return false;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) return false;
+    const std::string name = it->path().filename().string();
+    if (!name.empty() && name[0] != '.' && it->is_regular_file(ec)) return true;
+  }
+  return false;
+}
+
 }  // namespace platform

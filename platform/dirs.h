@@ -95,4 +95,9 @@ class dir_t {
 // The program's one instance, constructed before main runs.
 extern dir_t app_dirs;
 
+// True when `folder` can be read and holds a document: a regular file (or a
+// link to one) whose name does not start with '.', as a placeholder such as
+// ".keep" does.
+bool holds_document(const std::string& folder);
+
 }  // namespace platform

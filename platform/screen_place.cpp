@@ -33,8 +33,12 @@ bool contains(const screen_rect_t& s, const screen_rect_t& w) {
 
 }  // namespace
 
-screen_rect_t keep_on_screens(const screen_rect_t& window, const std::vector<screen_rect_t>& screens) {
-  if (screens.empty()) return window;
+screen_rect_t keep_on_screens(const screen_rect_t& saved, const std::vector<screen_rect_t>& screens,
+                              std::int32_t min_width, std::int32_t min_height) {
+  if (screens.empty()) return saved;
+  screen_rect_t window = saved;
+  window.width = std::max(window.width, min_width);
+  window.height = std::max(window.height, min_height);
   for (const screen_rect_t& s : screens)
     if (contains(s, window)) return window;
 

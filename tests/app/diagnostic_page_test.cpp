@@ -10,6 +10,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <locale>
 #include <sstream>
@@ -37,6 +41,8 @@ namespace main_window_test {
 namespace {
 
 diag_page_t& page(TMainForm& w) { return *w.priv->tab_diagnostic.page; }
+
+using sample_copy_t = drv::drv_exp::priv_drive_exp_data_t;
 
 void shot(QWidget& w, const QString& name) {
   QCoreApplication::sendPostedEvents();
@@ -287,6 +293,144 @@ TEST_F(DiagnosticPage, CsvLogThatCannotBeSavedKeepsItsRecords) {
   EXPECT_EQ(static_cast<std::uint32_t>(std::count(text.begin(), text.end(), '\n')), kept);
 }
 
+// Runs `f` with files of this process held to `bytes`, as a full disk holds them.
+template <typename F>
+void with_full_disk(std::size_t bytes, F f) {
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = bytes;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  f();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+}
+
+TEST_F(DiagnosticPage, DriveRecordingThatCannotBeSavedIsKeptAndOfferedAgain) {
+  start_car();
+  TMainForm& w = connected_on_page();
+  ASSERT_TRUE(drv::is_online());
+  diag_page_t& p = page(w);
+  files.answer = (home / "drive").string();
+  p.AbColBitBtnRecTripStart->clicked();
+  ASSERT_TRUE(p.recording);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return drv::drv_exp::count() >= 4; }, 60000));
+  // The disk fills up: "Save error", the samples stay, and no file is left.
+  with_full_disk(3000, [&] { p.AbColBitBtnRecTripStop->clicked(); });
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "Save error");
+  EXPECT_FALSE(p.recording);
+  EXPECT_TRUE(p.record_pending);
+  const std::vector<sample_copy_t> kept(drv::drive_samples.begin(), drv::drive_samples.end());
+  EXPECT_GE(kept.size(), 4u);
+  EXPECT_TRUE(files_like(home, "drive", ".vtdr").empty());
+  EXPECT_EQ(caption().find(" -> "), std::string::npos) << caption();
+
+  // Neither a new recording nor a replay takes the samples' place unsaved:
+  // each offers the save first, and a cancelled dialog starts nothing.
+  files.answer.reset();
+  files.requests.clear();
+  p.AbColBitBtnRecTripStart->clicked();
+  p.AbColBitBtnPlayTripOpen->clicked();
+  EXPECT_FALSE(p.recording);
+  EXPECT_FALSE(w.priv->trip_flags & trip_flag::loaded);
+  ASSERT_EQ(files.requests.size(), 2u);
+  for (const auto& r : files.requests) {
+    EXPECT_EQ(r.mode, platform::file_dialog_request_t::mode_t::save);
+    EXPECT_TRUE(r.file_name.starts_with("drive.")) << r.file_name;
+  }
+  EXPECT_TRUE(p.record_pending);
+  EXPECT_EQ(drv::drv_exp::count(), kept.size());
+
+  // Stop again: the save is offered once more; still full, then with room.
+  files.answer = (home / "kept").string();
+  boxes.shown.clear();
+  with_full_disk(3000, [&] { p.AbColBitBtnRecTripStop->clicked(); });
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "Save error");
+  EXPECT_TRUE(p.record_pending);
+  EXPECT_FALSE(fs::exists(home / "kept.vtdr"));
+  p.AbColBitBtnRecTripStop->clicked();
+  EXPECT_FALSE(p.record_pending);
+  const std::string file = read_file(home / "kept.vtdr");
+  ASSERT_EQ(file.size(), 20u + 1952u * kept.size());
+  EXPECT_EQ(std::memcmp(file.data() + 20, kept.data(), 1952u * kept.size()), 0);
+  // Nothing is held any more: stop does nothing, and a recording starts.
+  files.requests.clear();
+  p.AbColBitBtnRecTripStop->clicked();
+  EXPECT_TRUE(files.requests.empty());
+  files.answer = (home / "next").string();
+  p.AbColBitBtnRecTripStart->clicked();
+  EXPECT_TRUE(p.recording);
+}
+
+// Closing the program with a log or recording whose save failed asks first:
+// Cancel stays, Yes offers the save, No closes without it.
+TEST_F(DiagnosticPage, ClosingWithAnUnsavedLogAsksFirst) {
+  start_car();
+  TMainForm& w = connected_on_page();
+  ASSERT_TRUE(drv::is_online());
+  diag_page_t& p = page(w);
+  files.answer = (home / "gone" / "trip").string();
+  p.AbColBitBtnLogStart->clicked();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.logger.record_count() >= 3; }, 60000));
+  files.answer = (home / "drive").string();
+  p.AbColBitBtnRecTripStart->clicked();
+  ASSERT_TRUE(p.recording);
+  boxes.shown.clear();
+
+  // The window's close ends the log and the recording; the log cannot be
+  // written, so the question comes, and Cancel keeps the window.
+  boxes.answers = {platform::id_ok, platform::id_cancel};
+  w.close();
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[0].caption, "Save error");
+  EXPECT_EQ(boxes.shown[1].caption, "Save error");
+  EXPECT_EQ(boxes.shown[1].text, "The log or the drive recording could not be saved.\nSave it before closing?");
+  EXPECT_EQ(boxes.shown[1].style & platform::mb_type_mask, platform::mb_yesnocancel);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.Timer1->isActive());
+  EXPECT_TRUE(p.logger.pending());
+  EXPECT_FALSE(p.recording);
+  EXPECT_EQ(files_like(home, "drive.", ".vtdr").size(), 1u);
+
+  // Yes: the save is offered; a dialog cancelled keeps the window open.
+  boxes.shown.clear();
+  files.answer.reset();
+  boxes.answers = {platform::id_yes};
+  w.close();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(p.logger.pending());
+  // Yes, and saved: the window closes with the log on the disk.
+  files.answer = (home / "kept").string();
+  boxes.answers = {platform::id_yes};
+  w.close();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(p.logger.pending());
+  EXPECT_TRUE(fs::exists(home / "kept.csv"));
+}
+
+TEST_F(DiagnosticPage, ClosingWithAnUnsavedRecordingAndNoClosesWithoutIt) {
+  start_car();
+  TMainForm& w = connected_on_page();
+  ASSERT_TRUE(drv::is_online());
+  diag_page_t& p = page(w);
+  files.answer = (home / "drive").string();
+  p.AbColBitBtnRecTripStart->clicked();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return drv::drv_exp::count() >= 3; }, 60000));
+  with_full_disk(3000, [&] { p.AbColBitBtnRecTripStop->clicked(); });
+  ASSERT_TRUE(p.record_pending);
+  boxes.shown.clear();
+  boxes.answers = {platform::id_no};
+  w.close();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].style & platform::mb_type_mask, platform::mb_yesnocancel);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_TRUE(files_like(home, "drive", ".vtdr").empty());
+}
+
 }  // namespace
 }  // namespace main_window_test
 
@@ -431,12 +575,15 @@ TEST_F(DiagnosticPage, BadDriveFilesAreRefusedAndTheLoadedOneStays) {
   wrong_format[0] = 2;
   std::string too_many = good;
   too_many[12] = 9;  // the header counts more samples than the file holds
+  std::string no_sample = good.substr(0, 20);
+  no_sample[12] = 0;  // a header alone, counting no sample
   const bad_t bad[] = {
       {"empty", ""},
       {"short header", good.substr(0, 12)},
       {"short sample", good.substr(0, 20 + 1952 * 2 + 100)},
       {"wrong format word", wrong_format},
       {"count beyond the data", too_many},
+      {"no sample", no_sample},
   };
   for (const bad_t& b : bad) {
     const fs::path path = home / (std::string(b.what) + ".vtdr");
@@ -450,6 +597,7 @@ TEST_F(DiagnosticPage, BadDriveFilesAreRefusedAndTheLoadedOneStays) {
     EXPECT_EQ(w.priv->trip_count, 5u) << b.what;
     EXPECT_EQ(drv::drv_exp::count(), 5u) << b.what;
     EXPECT_EQ(w.priv->trip_file_name, "good.vtdr") << b.what;
+    EXPECT_EQ(p.LabelPlayTripFrameTotalNr->text().toStdString(), "[/5]") << b.what;
   }
   // A folder is no recording either.
   files.answer = home.string();

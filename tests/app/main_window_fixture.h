@@ -147,7 +147,10 @@ struct MainWindow : ::testing::Test {
     create_windows();
     TMainForm& w = *MainForm;
     w.terminate_application = nullptr;
-    w.open_folder = [this](const std::string& folder) { opened_folders.push_back(folder); };
+    w.open_folder = [this](const std::string& folder) {
+      opened_folders.push_back(folder);
+      return folder_opens;
+    };
     w.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
     QApplication::setActiveWindow(&w);
@@ -178,6 +181,8 @@ struct MainWindow : ::testing::Test {
   std::string caption() const { return MainForm->windowTitle().toStdString(); }
 
   std::vector<std::string> opened_folders;
+  // What the desktop answers when a folder is to be opened.
+  bool folder_opens = true;
 };
 
 }  // namespace main_window_test

@@ -169,8 +169,12 @@ TEST_F(MainWindow, PagesFollowTheirKeysAndTheViewLevel) {
   EXPECT_FALSE(w.CheckBoxShowWelcomeScr->isChecked());  // still the choice made for the start
   EXPECT_LT(w.PanelLeft->x(), 0);
 
+  // The shipped help folder holds no document: F1 says so.
   press(Qt::Key_F1);
-  EXPECT_EQ(opened_folders, (std::vector<std::string>{platform::app_dirs.sch_dir()}));
+  EXPECT_TRUE(opened_folders.empty());
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "help");
+  boxes.shown.clear();
   w.MenuItemAll3D->trigger();
   EXPECT_TRUE(Mapping3DForm->isVisible());
 }
@@ -674,6 +678,26 @@ TEST_F(MainWindow, AWindowSavedOffScreenOpensOnTheScreen) {
   }
 }
 
+// A saved place at the largest top with a client a pixel high: the window
+// opens whole on a screen at a usable size, and that is what is saved back.
+TEST_F(MainWindow, AWindowSavedAPixelHighOpensUsableOnTheScreen) {
+  platform::app_dirs.init();
+  platform::ini_file_t ini(platform::app_dirs.data_dir() + "/settings.ini");
+  ini.write_integer("Simple.Main Form", "Top", 2147483647);
+  ini.write_integer("Simple.Main Form", "Height", 1);
+  TMainForm& w = open_window();
+  QRect screens;
+  for (const QScreen* s : QGuiApplication::screens()) screens |= s->availableGeometry();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return screens.contains(w.frameGeometry()); }))
+      << w.frameGeometry().y() << " + " << w.frameGeometry().height();
+  EXPECT_GE(w.PanelAll->height(), 400);
+  const QRect saved(ini.read_integer("Simple.Main Form", "Left", -1),
+                    ini.read_integer("Simple.Main Form", "Top", -1), w.frameGeometry().width(),
+                    w.frameGeometry().height());
+  EXPECT_TRUE(screens.contains(saved)) << saved.y();
+  EXPECT_GE(ini.read_integer("Simple.Main Form", "Height", -1), 400);
+}
+
 TEST_F(MainWindow, ResetOfflineAsksNothingAndSaysThereIsNoConnection) {
   TMainForm& w = open_window();
   w.MenuResetECU->trigger();
@@ -934,6 +958,53 @@ TEST_F(MainWindow, AMissingLanguageFileIsReportedAndStartUpGoesOn) {
   EXPECT_TRUE(w.priv->main_form.instance_mutex.held());
   // Back to English for the tests after this one.
   w.findChild<QAction*>("MenuEnglish")->trigger();
+  platform::app_dirs.read_environment();
+}
+
+// Help opens the help folder when it holds a document and something opens
+// it; otherwise a box says so and names the folder.
+TEST_F(MainWindow, HelpSaysWhenThereIsNoDocumentToShow) {
+  const fs::path program = home / "program";
+  fs::create_directories(program / "sch");
+  for (const char* dir : {"lang", "font", "par"})
+    fs::create_directory_symlink(fs::path(platform::app_dirs.program_dir()) / dir, program / dir);
+  platform::app_dirs.read_environment((program / "talvor").string());
+  platform::app_dirs.init();
+  TMainForm& w = open_window();
+  const std::string sch = platform::app_dirs.sch_dir();
+  ASSERT_EQ(fs::path(sch), program / "sch");
+  const auto put = [](const fs::path& p) { std::ofstream(p) << "x"; };
+  enum class folder_t { placeholder_only, document, only_a_subfolder, gone };
+  const struct {
+    const char* name;
+    folder_t folder;
+    bool opens;
+    bool box;
+  } cases[] = {
+      {"a placeholder only", folder_t::placeholder_only, true, true},
+      {"a document", folder_t::document, true, false},
+      {"a document nothing opens", folder_t::document, false, true},
+      {"a folder but no document", folder_t::only_a_subfolder, true, true},
+      {"no folder", folder_t::gone, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(sch);
+    if (c.folder != folder_t::gone) fs::create_directories(sch);
+    if (c.folder == folder_t::placeholder_only) put(fs::path(sch) / ".keep");
+    if (c.folder == folder_t::document) put(fs::path(sch) / "manual.pdf");
+    if (c.folder == folder_t::only_a_subfolder) fs::create_directories(fs::path(sch) / "pictures");
+    folder_opens = c.opens;
+    opened_folders.clear();
+    boxes.shown.clear();
+    press(Qt::Key_F1);
+    EXPECT_EQ(opened_folders.size(), c.folder == folder_t::document ? 1u : 0u);
+    ASSERT_EQ(boxes.shown.size(), c.box ? 1u : 0u);
+    if (!c.box) continue;
+    EXPECT_EQ(boxes.shown[0].caption, "help");
+    EXPECT_EQ(boxes.shown[0].text, "No help document can be shown.\nThe help folder is empty or cannot be opened:\n" + sch);
+  }
+  destroy_windows();
   platform::app_dirs.read_environment();
 }
 

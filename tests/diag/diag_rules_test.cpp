@@ -2,6 +2,9 @@
 
 #include "diag/diag_rules.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 using diag::order_pair_t;
@@ -110,6 +113,25 @@ TEST(ReplayTexts, PositionAndTotal) {
   EXPECT_EQ(diag::replay_percent_text(0, 0), "0.00%");
   EXPECT_EQ(diag::replay_total_text(1250), "[/1250]");
   EXPECT_EQ(diag::whole_seconds_between(1.0L, 1.0L + 61.9L / 86400), 61);
+}
+
+// Time stamps as a damaged or foreign file may hold them.
+TEST(ReplayTexts, SecondsBetweenTimeStampsOutOfRange) {
+  constexpr auto most = std::numeric_limits<std::int64_t>::max();
+  constexpr auto least = std::numeric_limits<std::int64_t>::min();
+  const long double nan = std::numeric_limits<double>::quiet_NaN();
+  const long double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    long double from, to;
+    std::int64_t seconds;
+  } cases[] = {
+      {46000.5L, nan, 0},       {nan, 46000.5L, 0},     {nan, nan, 0},
+      {0, 1e300L, most},        {1e300L, 0, least},     {-1e300L, 1e300L, most},
+      {0, inf, most},           {inf, 0, least},        {inf, inf, 0},
+      {0, 2e14L, most},         {0, -2e14L, least},     {0, 1e9L, 86400000000000},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(diag::whole_seconds_between(c.from, c.to), c.seconds) << c.from << " .. " << c.to;
 }
 
 TEST(FileNames, CsvAndDriveNames) {

@@ -246,6 +246,7 @@ TEST_F(DriveRecord, BadFilesChangeNeitherSamplesNorIdentification) {
       {"one byte too many", true, one_plus},
       {"one byte short", true, one_short},
       {"format word 2", true, wrong_format},
+      {"no sample", true, header(1, 0x99, 9, 0, 0)},
   };
   for (const case_t& c : cases) {
     const fs::path p = dir / "bad.vtdr";

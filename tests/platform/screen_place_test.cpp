@@ -39,4 +39,28 @@ TEST(KeepOnScreens, WindowAgainstTheScreens) {
   }
 }
 
+// A saved size too small to use grows to the least one and stays on a screen.
+TEST(KeepOnScreens, AWindowGrowsToItsLeastSize) {
+  const screen_rect_t primary{0, 0, 1920, 1040};
+  const screen_rect_t small{0, 0, 600, 400};
+  const struct {
+    const char* name;
+    screen_rect_t window;
+    screen_rect_t screen;
+    screen_rect_t expected;
+  } cases[] = {
+      {"a pixel high at the largest top", {100, 2147483647, 800, 21}, primary, {100, 560, 800, 480}},
+      {"a pixel high on the screen", {100, 100, 800, 21}, primary, {100, 100, 800, 480}},
+      {"a pixel high near the bottom", {100, 1030, 800, 1}, primary, {100, 560, 800, 480}},
+      {"a pixel wide at the right edge", {1919, 0, 1, 600}, primary, {1280, 0, 640, 600}},
+      {"nothing at all, far left and up", {-2147483647 - 1, -2147483647 - 1, 0, 0}, primary, {0, 0, 640, 480}},
+      {"large enough already", {100, 100, 800, 600}, primary, {100, 100, 800, 600}},
+      {"a screen smaller than the least size", {0, 0, 1, 1}, small, {0, 0, 600, 400}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(platform::keep_on_screens(c.window, {c.screen}, 640, 480), c.expected);
+  }
+}
+
 }  // namespace
