@@ -315,11 +315,14 @@ void with_dialog(TStringGrid* g, const std::function<void(TModifyValueForm&)>& t
   QTimer::singleShot(0, ModifyValueForm, [&] {
     opened = QTest::qWaitFor([] { return ModifyValueForm->isVisible(); }, 20000);
     if (opened) typing(*ModifyValueForm);
+    if (ModifyValueForm->isVisible()) {
+      ADD_FAILURE() << "the typing left the dialog open";
+      ModifyValueForm->reject();
+    }
   });
   g->setFocus();
   QTest::keyClick(g, Qt::Key_Return);
   EXPECT_TRUE(opened);
-  EXPECT_FALSE(ModifyValueForm->isVisible());
 }
 
 // The signed byte the controller holds at `offset`.

@@ -171,6 +171,10 @@ TEST_F(ValueDialog, TypingAtOnceEntersTheValue) {
     QWidget* focused = nullptr;
     QTimer::singleShot(0, &f, [&] {
       focused = f.focusWidget();
+      if (!focused) {
+        f.reject();
+        return;
+      }
       QTest::keyClicks(focused, c.typed);
       QTest::keyClick(focused, Qt::Key_Return);
     });
