@@ -17,6 +17,7 @@
 #include "link/params.h"
 #include "link/progress.h"
 #include "link/readings.h"
+#include "readings/entry_rules.h"
 #include "readings/map2d_form.h"
 #include "widgets/ab_controls.h"
 #include "widgets/colors.h"
@@ -273,14 +274,23 @@ void adv_page_t::vector_view_step() {
     if (!axis_only) {
       if (!(cp.flags & adv::char_flag::skip_axis_write)) {
         // Each point is read back after the one before it was written, so the
-        // stored axis never falls from one point to the next.
+        // stored axis never falls from one point to the next. Only the points
+        // the fitter changed are written: one left as shown keeps the
+        // controller's value, unless the point written before it now lies
+        // above it.
         const auto* top = adv::find_in(s.axis_max, grid);
         drv::progress_start(0, grid->colCount());
+        bool previous_written = false;
         for (std::int32_t c = 0; c < grid->colCount(); ++c) {
-          const long double lower = c > 0 ? cp.axis_get(static_cast<unsigned>(c) - 1) : 0;
-          const long double x = adv::axis_writeback_value(grid->cells(c, 0).toStdString(), lower,
-                                                          top ? *top : 65.535L);
-          cp.axis_set(static_cast<unsigned>(c), static_cast<double>(x));
+          const auto point = static_cast<unsigned>(c);
+          const long double lower = c > 0 ? cp.axis_get(point - 1) : 0;
+          const long double before = cp.axis_get(point);
+          const std::string text = grid->cells(c, 0).toStdString();
+          if (!axis_text_untouched(text, shown("#0.00", before).toStdString()))
+            cp.axis_set(point, static_cast<double>(adv::axis_writeback_value(text, lower, top ? *top : 65.535L)));
+          else if (previous_written && before < lower)
+            cp.axis_set(point, static_cast<double>(lower));
+          previous_written = cp.axis_get(point) != before;
           drv::progress_step();
         }
       }

@@ -10,6 +10,7 @@
 #include "app/caption.h"
 #include "app/connect_read.h"
 #include "app/main_form_priv.h"
+#include "readings/modify_value_form.h"
 #include "readings/params_page.h"
 #include "app/shell_link.h"
 #include "app/sub_forms.h"
@@ -197,6 +198,9 @@ void TMainForm::init_fonts_and_languages() {
 // Closes the port, falls back to the default image and tells every other
 // part and window together with bit 5.
 void TMainForm::priv_t::main_form_t::go_unconnected() {
+  // A value dialog still open was asked about the controller's cells; the
+  // default image that replaces them must not take its answer.
+  if (ModifyValueForm && ModifyValueForm->isVisible()) ModifyValueForm->reject();
   drv::disconnect();
   drv::load_defaults(1);
   dirty |= dirty_caption;

@@ -129,8 +129,8 @@ long double set_difp_ms(const difp_curve_t& c, unsigned point, long double x) {
   if (point == 0 || point > c.points) return x;
   const long double v = clamp(x, -difp_ms_limit, difp_ms_limit);
   if (std::fabs(difp_ms(c, point) - v) < difp_ms_threshold) return v;
-  const std::int32_t ticks = ms_to_ticks(static_cast<float>(0.1 * v), difp_tick_flag);
-  write_image_sbyte(c.values + point - 1, to_int32(clamp(ticks, -128, 127)), difp_pause_ms);
+  const long double units = nearest_units(v, ticks_to_ms(10, difp_tick_flag), difp_ms_limit);
+  write_image_sbyte(c.values + point - 1, to_int32(clamp(units, -128, 127)), difp_pause_ms);
   return v;
 }
 

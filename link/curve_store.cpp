@@ -52,6 +52,12 @@ std::uint16_t fit_word(long double raw) {
   return static_cast<std::uint16_t>(std::trunc(clamp(raw, 0, 65535)));
 }
 
+long double nearest_units(long double x, long double unit, long double limit) {
+  if (!(unit > 0)) return 0;
+  const long double most = std::trunc(limit / unit);
+  return clamp(round_half_up(x / unit), -most, most);
+}
+
 unsigned clamp_point(unsigned point, unsigned count) {
   return point < 1 ? 1 : (point > count ? count : point);
 }

@@ -20,6 +20,10 @@ bool set_switch(unsigned byte, unsigned bit, bool on, unsigned pause);
 std::int32_t to_int32(long double x);
 // Truncated into 0..65535 (not-a-number gives 0).
 std::uint16_t fit_word(long double raw);
+// x in whole units of `unit`, the nearest (halves up) rather than toward zero,
+// so that what is stored reads back within half a unit of x; held to the
+// units whose value stays within -limit..limit. 0 for no unit.
+long double nearest_units(long double x, long double unit, long double limit);
 // A 1-based point clamped into 1..count.
 unsigned clamp_point(unsigned point, unsigned count);
 

@@ -88,8 +88,7 @@ long double set_value(const vector_t& v, unsigned point, unsigned type, long dou
   const long double limit = percent ? percent_limit : ms_limit;
   const long double y = clamp(x, -limit, limit);
   if (std::fabs(value(v, point, type) - y) < value_threshold) return y;
-  const long double raw =
-      percent ? std::trunc(y) : ms_to_ticks(static_cast<float>(y), vector_tick_flag) / 10;
+  const long double raw = percent ? std::trunc(y) : nearest_units(y, ticks_to_ms(10, vector_tick_flag), limit);
   write_image_sbyte(value_at(v, point, type), to_int32(clamp(raw, -128, 127)), vector_pause_ms);
   return y;
 }

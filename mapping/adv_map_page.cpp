@@ -19,6 +19,7 @@
 #include "mapping/map_edit.h"
 #include "mapping/mapping_page.h"
 #include "platform/float_format.h"
+#include "readings/entry_rules.h"
 #include "readings/key_filters.h"
 #include "readings/modify_value_form.h"
 #include "readings/readings_page.h"
@@ -159,25 +160,43 @@ void mapping_page_t::apply_axis_mode() {
   if (axis_edit) return;
 
   if (!skip_axis_write_back) {
+    // Only the breakpoints the fitter changed are stored, and the learned
+    // grids are cleared only when one was: a breakpoint left as shown keeps
+    // the controller's value (which the shown text rounds), unless the one
+    // stored before it now lies above it.
     drv::progress_start(0, 24);
     const bool from_2d = PageControlNastawy->currentWidget() == TabSheet41;
+    bool any_stored = false, previous_stored = false;
     const axis_limits_t inj_limits = inj_time_axis_limits();
     for (unsigned i = 1; i <= 16; ++i) {
       const QString text = from_2d ? StringGridMapa2D->cells(static_cast<std::int32_t>(i) - 1, 0)
                                    : StringGridMapa->cells(0, static_cast<std::int32_t>(i));
-      const long double x = inj_breakpoint_to_store(text.toStdString(), drv::get_inj_time_axis(i - 1), inj_limits);
-      drv::set_inj_time_axis(i, static_cast<double>(x));
+      const long double before = drv::get_inj_time_axis(i), previous = drv::get_inj_time_axis(i - 1);
+      if (!axis_text_untouched(text.toStdString(), fmt("#0.0", before).toStdString()))
+        drv::set_inj_time_axis(i, static_cast<double>(inj_breakpoint_to_store(text.toStdString(), previous, inj_limits)));
+      else if (previous_stored && before < previous)
+        drv::set_inj_time_axis(i, static_cast<double>(inj_breakpoint_value(before, previous, inj_limits)));
+      previous_stored = drv::get_inj_time_axis(i) != before;
+      any_stored |= previous_stored;
       drv::progress_step();
     }
+    previous_stored = false;
     const axis_limits_t rpm_limits = rpm_axis_limits();
     for (unsigned c = 1; c <= 8; ++c) {
-      const std::uint32_t x = rpm_breakpoint_to_store(StringGridMapa->cells(static_cast<std::int32_t>(c), 0).toStdString(),
-                                                      drv::get_rpm_axis(c - 1), rpm_limits);
-      drv::set_rpm_axis(c, x);
+      const std::string text = StringGridMapa->cells(static_cast<std::int32_t>(c), 0).toStdString();
+      const std::uint32_t before = drv::get_rpm_axis(c), previous = drv::get_rpm_axis(c - 1);
+      if (!axis_text_untouched(text, fmt("#0", before).toStdString()))
+        drv::set_rpm_axis(c, rpm_breakpoint_to_store(text, previous, rpm_limits));
+      else if (previous_stored && before < previous)
+        drv::set_rpm_axis(c, rpm_breakpoint_value(before, previous, rpm_limits));
+      previous_stored = drv::get_rpm_axis(c) != before;
+      any_stored |= previous_stored;
       drv::progress_step();
     }
-    drv::clear_mapping_grid_petrol();
-    drv::clear_mapping_grid_gas();
+    if (any_stored) {
+      drv::clear_mapping_grid_petrol();
+      drv::clear_mapping_grid_gas();
+    }
   }
   StringGridMapa->setCells(0, 0, "0");
   for (unsigned i = 1; i <= 16; ++i) {

@@ -39,7 +39,10 @@ axis_limits_t rpm_axis_limits() {
 }
 
 long double inj_breakpoint_to_store(std::string_view text, long double previous, const axis_limits_t& limits) {
-  long double x = platform::parse_float_or(text, previous);
+  return inj_breakpoint_value(platform::parse_float_or(text, previous), previous, limits);
+}
+
+long double inj_breakpoint_value(long double x, long double previous, const axis_limits_t& limits) {
   x = std::clamp(x, limits.lo, limits.hi);
   if (previous > x) x = previous;
   if (limits.grain > 0 && x < previous + limits.grain / 2) x = previous + limits.grain / 2;
@@ -48,7 +51,11 @@ long double inj_breakpoint_to_store(std::string_view text, long double previous,
 
 std::uint32_t rpm_breakpoint_to_store(std::string_view text, std::uint32_t previous, const axis_limits_t& limits) {
   const std::optional<std::int32_t> typed = platform::parse_int(text);
-  long double x = typed ? static_cast<long double>(*typed) : static_cast<long double>(previous);
+  return rpm_breakpoint_value(typed ? static_cast<long double>(*typed) : static_cast<long double>(previous), previous,
+                              limits);
+}
+
+std::uint32_t rpm_breakpoint_value(long double x, std::uint32_t previous, const axis_limits_t& limits) {
   x = std::clamp(x, limits.lo, limits.hi);
   const auto v = static_cast<std::uint32_t>(x);
   return previous > v ? previous : v;

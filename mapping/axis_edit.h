@@ -29,5 +29,8 @@ axis_limits_t rpm_axis_limits();
 // half a grain: the tick conversion truncates, and `previous` itself, read
 // back from its tick count, may convert to one tick less and make the axis fall.
 long double inj_breakpoint_to_store(std::string_view text, long double previous, const axis_limits_t& limits);
+// The same from a value rather than a text.
+long double inj_breakpoint_value(long double x, long double previous, const axis_limits_t& limits);
 // The same for an rpm breakpoint (whole number, compared as unsigned).
 std::uint32_t rpm_breakpoint_to_store(std::string_view text, std::uint32_t previous, const axis_limits_t& limits);
+std::uint32_t rpm_breakpoint_value(long double x, std::uint32_t previous, const axis_limits_t& limits);

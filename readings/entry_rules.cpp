@@ -1,5 +1,7 @@
 #include "readings/entry_rules.h"
 
+#include <optional>
+
 #include "platform/float_format.h"
 #include "platform/number_text.h"
 
@@ -31,4 +33,10 @@ std::string enter_check_text(std::string_view text, std::string_view format, dou
   if (!(v >= min)) v = min;
   if (v > max) v = max;
   return platform::format_float(format, v, separator);
+}
+
+bool axis_text_untouched(std::string_view typed, std::string_view shown) {
+  if (typed == shown) return true;
+  const std::optional<long double> a = platform::parse_float(typed), b = platform::parse_float(shown);
+  return a && b && *a == *b;
 }

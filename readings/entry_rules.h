@@ -24,3 +24,9 @@ long double read_entry(std::string_view text, char separator);
 // not comparable) it becomes `min`, then above `max` it becomes `max`; the
 // result is v written in `format`.
 std::string enter_check_text(std::string_view text, std::string_view format, double min, double max, char separator);
+
+// Whether a breakpoint typed in an axis-edit mode was left as shown: the same
+// text, or a number equal to the shown one ("+20" for "20", "2.50" for "2.5").
+// An untouched breakpoint keeps the controller's value, which the shown text
+// may round.
+bool axis_text_untouched(std::string_view typed, std::string_view shown);

@@ -45,8 +45,9 @@ TModifyValueForm::TModifyValueForm(QWidget* owner) : QDialog(owner) {
   ListBoxSelectOpt->setSelectionMode(QAbstractItemView::SingleSelection);
   ListBoxSelectOpt->addItems({"SET TO", "ADD/SUB", "ADD/SUB BY %"});
   for (int i = 0; i < ListBoxSelectOpt->count(); ++i) ListBoxSelectOpt->item(i)->setSizeHint(QSize(0, 16));
-  // Only the user's choice counts as a click.
-  connect(ListBoxSelectOpt, &QListWidget::currentRowChanged, this, [this](int) {
+  // Only the user's choice counts as a click. Read once the selection has
+  // moved: a mouse click makes the row current before it selects it.
+  connect(ListBoxSelectOpt, &QListWidget::itemSelectionChanged, this, [this] {
     if (!selecting_from_code_) ListBoxSelectOptClick(ListBoxSelectOpt);
   });
 
@@ -119,6 +120,14 @@ void TModifyValueForm::EditValueKeyPress(QObject* sender, char16_t& key) {
 void TModifyValueForm::ListBoxSelectOptClick(QObject*) {
   const QListWidgetItem* add = ListBoxSelectOpt->item(1);
   CheckBoxModifyNeighbours->setEnabled(add && add->isSelected());
+}
+
+void TModifyValueForm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // What is typed at once is the value: the edit has the focus, its text
+  // selected so that the first key replaces it.
+  EditValue->setFocus(Qt::OtherFocusReason);
+  EditValue->selectAll();
 }
 
 void TModifyValueForm::accept() {

@@ -12,7 +12,8 @@
 // Event rules: Enter in EditValue, leaving it, and closing with OK all clamp
 // the text to [minimum, maximum] and rewrite it in the format. The Modify
 // Neighbours box is enabled exactly while ADD/SUB is selected, and only the
-// user's choice in the list changes that.
+// user's choice in the list (mouse or keys) changes that. The dialog opens
+// with the value's text selected in the focused edit.
 #pragma once
 
 #include <QDialog>
@@ -64,6 +65,9 @@ class TModifyValueForm : public QDialog {
  public slots:
   // Commits the edit (as Enter would) before closing.
   void accept() override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
 
  private:
   bool decimals_allowed_ = true;

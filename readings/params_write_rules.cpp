@@ -5,6 +5,7 @@
 
 #include "link/map_axes.h"
 #include "platform/number_text.h"
+#include "readings/entry_rules.h"
 #include "readings/value_actions.h"
 
 std::uint32_t rpm_sw_value(int item) { return static_cast<std::uint32_t>(100 * item + 510); }
@@ -63,6 +64,25 @@ std::array<std::int32_t, 6> axis_writeback(const std::array<std::string, 6>& tex
     std::int32_t v = platform::parse_int_or(texts[i - 1], prev);
     v = std::max(v, prev);
     prev = stored[i - 1] = write(i, v);
+  }
+  return stored;
+}
+
+std::array<std::int32_t, 6> axis_writeback(const std::array<std::string, 6>& texts,
+                                           const std::array<std::string, 6>& shown,
+                                           const std::array<std::int32_t, 6>& now, std::int32_t first_prev,
+                                           const std::function<std::int32_t(unsigned, std::int32_t)>& write) {
+  std::array<std::int32_t, 6> stored = now;
+  std::int32_t prev = first_prev;
+  bool prev_written = false;
+  for (unsigned i = 1; i <= 6; ++i) {
+    const std::int32_t was = now[i - 1];
+    if (!axis_text_untouched(texts[i - 1], shown[i - 1]))
+      stored[i - 1] = write(i, std::max(platform::parse_int_or(texts[i - 1], prev), prev));
+    else if (prev_written && was < prev)
+      stored[i - 1] = write(i, prev);
+    prev_written = stored[i - 1] != was;
+    prev = stored[i - 1];
   }
   return stored;
 }

@@ -53,3 +53,12 @@ std::int32_t temp_percent_value(std::int32_t g, std::int32_t percent);
 // point 0. Returns the stored points 1..6.
 std::array<std::int32_t, 6> axis_writeback(const std::array<std::string, 6>& texts, std::int32_t first_prev,
                                            const std::function<std::int32_t(unsigned, std::int32_t)>& write);
+// The same where the fitter changed something: a point whose text reads as
+// `shown` (the grid's text for it when the mode began; `now`, the stored
+// points 1..6) is left alone, unless the point before it was written in this
+// pass and now lies above it; then it is raised to that point. Points left
+// alone are not written. Returns the stored points 1..6.
+std::array<std::int32_t, 6> axis_writeback(const std::array<std::string, 6>& texts,
+                                           const std::array<std::string, 6>& shown,
+                                           const std::array<std::int32_t, 6>& now, std::int32_t first_prev,
+                                           const std::function<std::int32_t(unsigned, std::int32_t)>& write);

@@ -275,15 +275,24 @@ void params_page_t::temp_grid_step(temp_grid_t g) {
     // The corrections row went with the axis-edit mode's single row.
     show_corrections(s.grid, s.gas);
     if (!(s.flags & temp_flag::no_writeback)) {
-      std::array<std::string, 6> typed;
-      for (std::size_t i = 0; i < 6; ++i) typed[i] = s.grid->cells(static_cast<std::int32_t>(i), 0).toStdString();
+      // Only the points the fitter changed are written.
+      std::array<std::string, 6> typed, shown;
+      std::array<std::int32_t, 6> now{};
+      for (std::size_t i = 0; i < 6; ++i) {
+        typed[i] = s.grid->cells(static_cast<std::int32_t>(i), 0).toStdString();
+        now[i] = axis_point(s.gas, static_cast<unsigned>(i) + 1);
+        shown[i] = cell_text(now[i]).toStdString();
+      }
       drv::progress_start(0, 6);
       const bool gas = s.gas;
-      axis_writeback(typed, axis_point(gas, 0), [gas](unsigned i, std::int32_t v) {
+      int steps = 0;
+      axis_writeback(typed, shown, now, axis_point(gas, 0), [gas, &steps](unsigned i, std::int32_t v) {
         const std::int32_t stored = gas ? drv::set_gas_temp_axis(i, v) : drv::set_reducer_temp_axis(i, v);
         drv::progress_step();
+        ++steps;
         return stored;
       });
+      for (; steps < 6; ++steps) drv::progress_step();  // the points left alone
     }
     for (unsigned i = 1; i <= 6; ++i)
       s.grid->setCells(static_cast<std::int32_t>(i) - 1, 0, cell_text(axis_point(s.gas, i)));

@@ -10,6 +10,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include "app/auto_detect_form.h"
 #include "app/program.h"
@@ -303,6 +307,146 @@ TEST_F(AdvancedPage, ValueDialogSetsAddsSpreadsAndScales) {
   expect_image_reached(*sim);
 }
 
+// The grid's Enter opens the value dialog (run for real) and types into it
+// as the fitter does: `typing` runs once the dialog shows.
+void with_dialog(TStringGrid* g, const std::function<void(TModifyValueForm&)>& typing) {
+  ASSERT_NE(ModifyValueForm, nullptr);
+  bool opened = false;
+  QTimer::singleShot(0, ModifyValueForm, [&] {
+    opened = QTest::qWaitFor([] { return ModifyValueForm->isVisible(); }, 20000);
+    if (opened) typing(*ModifyValueForm);
+    if (ModifyValueForm->isVisible()) {
+      ADD_FAILURE() << "the typing left the dialog open";
+      ModifyValueForm->reject();
+    }
+  });
+  g->setFocus();
+  QTest::keyClick(g, Qt::Key_Return);
+  EXPECT_TRUE(opened);
+}
+
+// The signed byte the controller holds at `offset`.
+std::int32_t sim_sbyte(const ecu_sim::simulator& sim, unsigned offset) {
+  return static_cast<std::int8_t>(sim.image()[offset]);
+}
+
+// The value dialog takes what is typed at once: 1.5 and Enter set the offset
+// point to 1.5 ms (34 steps of 0.044 ms). ADD/SUB picked with the mouse lets
+// the neighbours box be cleared at once, and +10 then writes one point only.
+TEST_F(AdvancedPage, TheValueDialogTakesWhatIsTyped) {
+  start_sim();
+  TMainForm& w = open_window();
+  adv_page_t& p = open_connected(*this, w);
+  p.PageControlAdvanced->setCurrentWidget(p.TabSheetAdv);
+  drv::set_difp_offset_on(true);
+  drv::set_difp_offset(4, 3.0);
+  drv::set_difp_enrich_on(true);
+  for (unsigned pt = 1; pt <= 25; ++pt) drv::set_difp_enrich(pt, 0);
+  w.priv->change_mask |= change_bit::image_replaced;
+  w.update_all();
+  TStringGrid* g = p.StringGridDiffPOffset;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return g->isVisible() && g->isEnabled(); }, 20000));
+  expect_image_reached(*sim);
+  ModifyValueForm->ListBoxSelectOpt->setCurrentRow(0);  // SET TO
+
+  g->setSelection({3, 1, 3, 1});
+  sim->clear_frames();
+  with_dialog(g, [](TModifyValueForm& f) {
+    QWidget* typed_into = f.focusWidget();
+    EXPECT_EQ(typed_into, f.EditValue);
+    if (!typed_into) return;
+    QTest::keyClicks(typed_into, "1.5");
+    QTest::keyClick(typed_into, Qt::Key_Return);
+  });
+  expect_image_reached(*sim);
+  EXPECT_EQ(sim_sbyte(*sim, 0x4C + 3), 34);
+  ASSERT_EQ(writes_of(*sim).size(), 1u);
+
+  TStringGrid* e = p.StringGridDiffPEnr;
+  e->setSelection({9, 1, 9, 1});
+  ModifyValueForm->CheckBoxModifyNeighbours->setChecked(true);
+  sim->clear_frames();
+  with_dialog(e, [](TModifyValueForm& f) {
+    QListWidget* list = f.ListBoxSelectOpt;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QCheckBox* box = f.CheckBoxModifyNeighbours;
+    EXPECT_TRUE(box->isEnabled());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_FALSE(box->isChecked());
+    f.EditValue->setFocus();
+    f.EditValue->selectAll();
+    QTest::keyClicks(f.EditValue, "10");
+    QTest::keyClick(f.EditValue, Qt::Key_Return);
+  });
+  expect_image_reached(*sim);
+  wait_poll_ticks(w, 2);
+  EXPECT_EQ(writes_of(*sim).size(), 1u);
+  for (unsigned pt = 8; pt <= 12; ++pt) EXPECT_EQ(drv::get_difp_enrich(pt), pt == 10 ? 10 : 0) << pt;
+}
+
+// A value dialog still open when the link drops is closed: its OK can no
+// longer write into the default image that replaced the controller's.
+TEST_F(AdvancedPage, AValueDialogOpenWhenTheLinkDropsWritesNothing) {
+  start_sim();
+  TMainForm& w = open_window();
+  adv_page_t& p = open_connected(*this, w);
+  p.PageControlAdvanced->setCurrentWidget(p.TabSheetAdv);
+  drv::set_difp_enrich_on(true);
+  w.priv->change_mask |= change_bit::image_replaced;
+  w.update_all();
+  TStringGrid* e = p.StringGridDiffPEnr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return e->isVisible() && e->isEnabled(); }, 20000));
+  e->setSelection({4, 1, 4, 1});
+  ModifyValueForm->ListBoxSelectOpt->setCurrentRow(1);  // ADD/SUB
+  ModifyValueForm->CheckBoxModifyNeighbours->setChecked(false);
+  std::vector<std::uint8_t> after_drop;
+  bool open_after_drop = false;
+  with_dialog(e, [&](TModifyValueForm& f) {
+    sim->unplug();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !drv::is_online(); }, 20000));
+    after_drop.assign(drv::param_image.begin(), drv::param_image.end());
+    open_after_drop = f.isVisible();
+    if (!open_after_drop) return;
+    f.EditValue->setFocus();
+    f.EditValue->selectAll();
+    QTest::keyClicks(f.EditValue, "50");
+    f.BitBtnOK->click();
+  });
+  EXPECT_FALSE(open_after_drop);
+  EXPECT_EQ(std::vector<std::uint8_t>(drv::param_image.begin(), drv::param_image.end()), after_drop);
+  ASSERT_FALSE(boxes.shown.empty());
+  EXPECT_EQ(boxes.shown.back().caption, "No connection");
+}
+
+// Keypad + on a millisecond vector row moves every selected point by the
+// row's step exactly: three steps of 0.044 ms from -0.660 ms is -0.528 ms.
+TEST_F(AdvancedPage, AKeyStepMovesAMillisecondRowByItsStep) {
+  start_sim();
+  TMainForm& w = open_window();
+  adv_page_t& p = open_connected(*this, w);
+  drv::set_inj_time_vec_on(2, true);
+  const double start[] = {-0.660, -0.660, -0.528, -0.132, 0.0, 0.396, 1.012, -2.2};
+  for (unsigned pt = 1; pt <= 8; ++pt) drv::set_inj_time_vec(pt, 2, start[pt - 1]);
+  w.priv->change_mask |= change_bit::image_replaced;
+  w.update_all();
+  expect_image_reached(*sim);
+  std::int32_t before[8];
+  for (unsigned pt = 1; pt <= 8; ++pt) before[pt - 1] = sim_sbyte(*sim, 0x292 + pt - 1);
+  TStringGrid* g = p.StringGridM3;
+  for (QWidget* sheet : {p.TabSheetAdv, p.TabSheetAdvInj})
+    if (sheet->isAncestorOf(g)) p.PageControlAdvanced->setCurrentWidget(sheet);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return g->isVisible(); }, 20000));
+  g->setFocus();
+  g->setRow(2);
+  g->setSelection({0, 2, 7, 2});
+  QTest::keyClick(g, Qt::Key_Plus, Qt::KeypadModifier);
+  expect_image_reached(*sim);
+  for (unsigned pt = 1; pt <= 8; ++pt) EXPECT_EQ(sim_sbyte(*sim, 0x292 + pt - 1), before[pt - 1] + 3) << pt;
+  QTest::keyClick(g, Qt::Key_Minus, Qt::KeypadModifier);
+  expect_image_reached(*sim);
+  for (unsigned pt = 1; pt <= 8; ++pt) EXPECT_EQ(sim_sbyte(*sim, 0x292 + pt - 1), before[pt - 1]) << pt;
+}
+
 // A column edit over a range reaching past the row writes only inside it.
 TEST_F(AdvancedPage, ColumnEditsKeepInsideTheRow) {
   start_sim();
@@ -407,6 +551,44 @@ TEST_F(AdvancedPage, AxisOnlyViewWritesTheTypedAxisBack) {
   w.priv->change_mask |= change_bit::image_replaced;
   w.update_all();
   EXPECT_EQ(p.s.char_pts[g].flags, adv::char_flag::armed);
+}
+
+// In and out of the axis-only view without typing writes nothing, even over
+// an axis the controller holds falling; one typed point is written alone.
+TEST_F(AdvancedPage, AxisOnlyViewLeftUntouchedWritesNothing) {
+  start_sim();
+  TMainForm& w = open_window();
+  adv_page_t& p = open_connected(*this, w);
+  const double axis[] = {0.30, 0.50, 0.45, 0.80, 1.00, 1.25, 1.50, 2.00};  // point 2 below point 1
+  for (unsigned i = 0; i < 8; ++i) drv::set_manifold_vec_axis(i, axis[i]);
+  w.priv->change_mask |= change_bit::image_replaced;
+  w.update_all();
+  expect_image_reached(*sim);
+  long double before[8];
+  for (unsigned i = 0; i < 8; ++i) before[i] = drv::get_manifold_vec_axis(i);
+  ASSERT_LT(before[2], before[1]);
+  TStringGrid* g = p.StringGridM1;
+  sim->clear_frames();
+  p.CheckBoxM1->click();
+  ASSERT_EQ(g->rowCount(), 1);
+  p.CheckBoxM1->click();
+  ASSERT_EQ(g->rowCount(), 3);
+  wait_poll_ticks(w, 2);
+  EXPECT_TRUE(writes_of(*sim).empty());
+  for (unsigned i = 0; i < 8; ++i) EXPECT_EQ(drv::get_manifold_vec_axis(i), before[i]) << i;
+
+  p.CheckBoxM1->click();
+  g->setCells(4, 0, "1.10");
+  p.CheckBoxM1->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !writes_of(*sim).empty(); }, 20000));
+  wait_poll_ticks(w, 2);
+  EXPECT_EQ(writes_of(*sim).size(), 1u);
+  EXPECT_NEAR(static_cast<double>(drv::get_manifold_vec_axis(4)), 1.10, 0.0015);
+  for (unsigned i = 0; i < 8; ++i)
+    if (i != 4) {
+      EXPECT_EQ(drv::get_manifold_vec_axis(i), before[i]) << i;
+    }
+  expect_image_reached(*sim);
 }
 
 // The scalar settings write their parameters; the maximum voltage sends a

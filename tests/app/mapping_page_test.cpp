@@ -626,6 +626,72 @@ TEST_F(MappingPage, AxisEditModeStoresThePresetBreakpoints) {
   expect_controller_has_our_image();
 }
 
+// Leaving the axis-edit mode stores only the breakpoints the fitter changed.
+// Breakpoints between the tenths the headers show (2.25 ms shown as "2.2")
+// keep the controller's value when nothing is typed, and the learned grids are
+// kept; one typed breakpoint is stored alone, and then the grids are cleared.
+TEST_F(MappingPage, AxisEditModeStoresOnlyTheChangedBreakpoints) {
+  start_sim();
+  TMainForm& w = open_connected();
+  mapping_page_t& p = page_of(w);
+  drv::set_rpm_type(2);
+  for (unsigned i = 1; i <= 16; ++i) drv::set_inj_time_axis(i, 0.25 + i);
+  for (unsigned c = 1; c <= 8; ++c) drv::set_rpm_axis(c, 1000 * c);
+  w.priv->change_mask |= change_bit::image_replaced;  // the headers show the new axes
+  w.update_all();
+  expect_controller_has_our_image();
+  std::vector<long double> inj_before;
+  std::vector<std::uint32_t> rpm_before;
+  for (unsigned i = 0; i <= 16; ++i) inj_before.push_back(drv::get_inj_time_axis(i));
+  for (unsigned c = 0; c <= 8; ++c) rpm_before.push_back(drv::get_rpm_axis(c));
+  const auto writes = [&] {
+    std::vector<frame_t> out;
+    for (const frame_t& f : sim->frames())
+      if ((f.bytes[0] >= 0xC1 && f.bytes[0] <= 0xC3) || (f.bytes[0] >= 0xD1 && f.bytes[0] <= 0xD3)) out.push_back(f);
+    return out;
+  };
+
+  // Ticked and unticked, on either sheet: nothing written, nothing cleared.
+  for (int sheet : {0, 1}) {
+    p.show_sheet(sheet);
+    sim->clear_frames();
+    p.CheckBoxModPchar->click();
+    ASSERT_TRUE(p.axis_edit);
+    p.CheckBoxModPchar->click();
+    ASSERT_FALSE(p.axis_edit);
+    wait_poll_ticks(w, 3);
+    EXPECT_TRUE(writes().empty()) << "sheet " << sheet;
+    EXPECT_TRUE(frames_of_command(0x5D).empty()) << "sheet " << sheet;
+    EXPECT_TRUE(frames_of_command(0x5E).empty()) << "sheet " << sheet;
+    for (unsigned i = 0; i <= 16; ++i) EXPECT_EQ(drv::get_inj_time_axis(i), inj_before[i]) << i;
+    for (unsigned c = 0; c <= 8; ++c) EXPECT_EQ(drv::get_rpm_axis(c), rpm_before[c]) << c;
+  }
+
+  // Breakpoint 3 typed on the 16-cell sheet: that word alone, then the clears.
+  p.show_sheet(0);
+  p.CheckBoxModPchar->click();
+  ASSERT_TRUE(p.axis_edit);
+  TStringGrid* g2 = p.StringGridMapa2D;
+  const TRect r = g2->cellRect(2, 0);
+  QTest::mouseClick(g2->viewport(), Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  ASSERT_NE(g2->inplaceEditor(), nullptr);
+  g2->inplaceEditor()->selectAll();
+  QTest::keyClicks(g2->inplaceEditor(), "3.5");
+  QTest::keyClick(g2->inplaceEditor(), Qt::Key_Return);
+  sim->clear_frames();
+  p.CheckBoxModPchar->click();
+  ASSERT_FALSE(p.axis_edit);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !frames_of_command(0x5E).empty(); }, 30000));
+  EXPECT_EQ(frames_of_command(0x5D).size(), 1u);
+  EXPECT_EQ(writes().size(), 1u);
+  EXPECT_NEAR(static_cast<double>(drv::get_inj_time_axis(3)), 3.5, 0.005);
+  for (unsigned i = 0; i <= 16; ++i)
+    if (i != 3) {
+      EXPECT_EQ(drv::get_inj_time_axis(i), inj_before[i]) << i;
+    }
+  expect_controller_has_our_image();
+}
+
 // ---------------------------------------------------------------------------
 // The graphs follow the live frames and a replayed drive.
 

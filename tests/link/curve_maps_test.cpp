@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "link/conversions.h"
 #include "tests/link/param_wire.h"
 
@@ -173,9 +176,9 @@ TEST_F(CurveMaps, DifferentialPressureAxesAndSearches) {
 
 TEST_F(CurveMaps, VectorValues) {
   double ms = elapsed_ms([] { EXPECT_EQ(drv::set_manifold_vec(1, 1, 1.0), 1.0L); });
-  EXPECT_EQ(sent(), byte_write(0x23A, 22));
+  EXPECT_EQ(sent(), byte_write(0x23A, 23));  // 1.012 ms, the nearest unit (22 is 0.968)
   EXPECT_GE(ms, 16 - 0.5);
-  EXPECT_EQ(drv::get_manifold_vec(0, 1), drv::ticks_to_ms(220, 1));
+  EXPECT_EQ(drv::get_manifold_vec(0, 1), drv::ticks_to_ms(230, 1));
   EXPECT_EQ(drv::set_manifold_vec(1, 1, 0.99), 0.99);  // within 0.04 ms
   EXPECT_EQ(drv::set_manifold_vec(9, 1, 1.0), 1.0L);
   EXPECT_EQ(drv::set_manifold_vec(1, 9, -8.0), -5.0L);  // any type but 1 is type 2
@@ -189,6 +192,48 @@ TEST_F(CurveMaps, VectorValues) {
                     byte_write(0x2BB, static_cast<std::uint8_t>(-11)), byte_write(0x28B, 120),
                     byte_write(0x28B, 119), byte_write(0x294, 11)}));
   EXPECT_EQ(drv::get_inj_time_vec(2, 1), 119.0L);
+}
+
+// A step on a millisecond row stores the nearest unit of ten ticks: from
+// -15 units (-0.660 ms) a step of +0.132 ms stores -12, not the -11 that
+// truncating the tick count gave. Every value asked is stored within half a
+// unit (at the limits, the last unit inside them), and the clamp keeps the
+// stored value within 5 ms.
+TEST_F(CurveMaps, MillisecondValuesStoreTheNearestUnit) {
+  drv::param_image[0x292] = static_cast<std::uint8_t>(-15);
+  drv::add_inj_time_vec(1, 2, 0.132);
+  EXPECT_EQ(sent(), byte_write(0x292, static_cast<std::uint8_t>(-12)));
+  drv::param_image[0x4C] = 10;
+  drv::add_difp_offset(1, -0.528);
+  EXPECT_EQ(sent(), byte_write(0x4C, static_cast<std::uint8_t>(-2)));
+
+  const long double unit = drv::ticks_to_ms(10, 1);
+  ASSERT_EQ(unit, drv::ticks_to_ms(10, 0));  // both tick lengths alike after set_tick_lengths(0)
+  const struct {
+    const char* name;
+    long double (*set)(double);
+    long double (*get)();
+  } rows[] = {
+      {"manifold", [](double x) { return drv::set_manifold_vec(2, 2, x); }, [] { return drv::get_manifold_vec(2, 2); }},
+      {"inj time", [](double x) { return drv::set_inj_time_vec(3, 2, x); }, [] { return drv::get_inj_time_vec(3, 2); }},
+      {"gas pressure", [](double x) { return drv::set_gas_pres_vec(4, 3, x); }, [] { return drv::get_gas_pres_vec(4, 3); }},
+      {"offset", [](double x) { return drv::set_difp_offset(5, x); }, [] { return drv::get_difp_offset(5); }},
+  };
+  for (const auto& r : rows) {
+    // Each value 0.1637 ms past the last: always beyond the 0.04 ms that is
+    // taken for no change.
+    for (double asked = -5.3; asked < 5.3; asked += 0.1637) {
+      const long double held = std::clamp(asked, -5.0, 5.0);
+      r.set(asked);
+      const long double stored = r.get();
+      // Within half a unit, or at the last unit inside the limit.
+      const long double within = std::fabs(held) <= 5 - unit / 2 ? unit / 2 : unit;
+      EXPECT_LE(std::fabs(static_cast<double>(stored - held)), static_cast<double>(within) + 1e-6)
+          << r.name << " asked " << asked << " stored " << static_cast<double>(stored);
+      EXPECT_LE(std::fabs(static_cast<double>(stored)), 5.0) << r.name << " asked " << asked;
+    }
+  }
+  sent();
 }
 
 TEST_F(CurveMaps, VectorAxes) {

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "gui_app.h"
@@ -152,6 +153,72 @@ TEST_F(ValueDialog, EnterInTheEditChecksAndClosesWithOk) {
   EXPECT_EQ(f.exec(), 1);
   EXPECT_TRUE(still_open_after_leave);
   EXPECT_EQ(f.EditValue->text(), " -100");
+}
+
+// The dialog opens on the value: what is typed at once replaces the shown
+// text, and Enter closes it with OK and the typed value.
+TEST_F(ValueDialog, TypingAtOnceEntersTheValue) {
+  const struct {
+    bool decimals;
+    const char* format;
+    const char* typed;
+    const char* committed;
+  } cases[] = {{false, "+#0; -#0; 0", "12", "+12"}, {true, "+#0.00; -#0.00; 0.00", "1.5", "+1.50"}};
+  for (const auto& c : cases) {
+    TModifyValueForm f;
+    f.set_input_rules(c.decimals, c.format, -100, 100);
+    f.set_value(0);
+    QWidget* focused = nullptr;
+    QTimer::singleShot(0, &f, [&] {
+      focused = f.focusWidget();
+      if (!focused) {
+        f.reject();
+        return;
+      }
+      QTest::keyClicks(focused, c.typed);
+      QTest::keyClick(focused, Qt::Key_Return);
+    });
+    EXPECT_EQ(f.exec(), 1) << c.typed;
+    EXPECT_EQ(focused, f.EditValue) << c.typed;
+    EXPECT_EQ(f.EditValue->text().toStdString(), c.committed) << c.typed;
+  }
+}
+
+// The Modify Neighbours box follows the action the user picks, at once,
+// whether picked with the mouse or with the arrow keys.
+TEST_F(ValueDialog, NeighboursBoxFollowsTheMouseAndTheKeys) {
+  TModifyValueForm f;
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  QListWidget* list = f.ListBoxSelectOpt;
+  const auto click_row = [list](int row) {
+    const QRect r = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+  };
+  const struct {
+    int row;
+    bool enabled;
+  } clicks[] = {{1, true}, {2, false}, {1, true}, {0, false}};
+  for (const auto& c : clicks) {
+    click_row(c.row);
+    EXPECT_EQ(f.get_action(), c.row);
+    EXPECT_EQ(f.CheckBoxModifyNeighbours->isEnabled(), c.enabled) << "click on row " << c.row;
+  }
+  list->setFocus();
+  const struct {
+    Qt::Key key;
+    int row;
+    bool enabled;
+  } keys[] = {{Qt::Key_Down, 1, true}, {Qt::Key_Down, 2, false}, {Qt::Key_Up, 1, true}, {Qt::Key_Up, 0, false}};
+  for (const auto& k : keys) {
+    QTest::keyClick(list, k.key);
+    EXPECT_EQ(f.get_action(), k.row);
+    EXPECT_EQ(f.CheckBoxModifyNeighbours->isEnabled(), k.enabled) << "key to row " << k.row;
+  }
+  // Enabled, the box takes the user's click: ADD/SUB on the cell alone.
+  click_row(1);
+  QTest::mouseClick(f.CheckBoxModifyNeighbours, Qt::LeftButton, {}, QPoint(6, f.CheckBoxModifyNeighbours->height() / 2));
+  EXPECT_FALSE(f.CheckBoxModifyNeighbours->isChecked());
 }
 
 }  // namespace

@@ -310,6 +310,30 @@ TEST_F(ParamsEditSim, AxisModeWritesTheTypedAxisBackOnlyWhenLeftByTheBox) {
   EXPECT_EQ(sim->image(), drv::param_image);
 }
 
+// Ticking and unticking the axis box with nothing typed writes nothing, even
+// over an axis the controller holds falling (point 4 below point 3); one
+// typed point is written alone.
+TEST_F(ParamsEditSim, AxisModeLeftUntouchedWritesNothing) {
+  drv::set_gas_temp_correction_on(true);
+  const std::int32_t axis[] = {0, 10, 20, 15, 40, 50};
+  for (unsigned i = 1; i <= 6; ++i) drv::set_gas_temp_axis(i, axis[i - 1]);
+  page->request(params_dirty::A3);
+  take();
+  TStringGrid* g = page->StringGridMapTempGaz;
+  page->CheckBoxGazVector->setChecked(true);
+  page->CheckBoxGazVector->setChecked(false);
+  EXPECT_TRUE(take().empty());
+  for (unsigned i = 1; i <= 6; ++i) EXPECT_EQ(drv::get_gas_temp_axis(i), axis[i - 1]) << i;
+
+  page->CheckBoxGazVector->setChecked(true);
+  g->setCells(4, 0, "45");
+  page->CheckBoxGazVector->setChecked(false);
+  EXPECT_EQ(take().size(), 1u);
+  EXPECT_EQ(drv::get_gas_temp_axis(5), 45);
+  EXPECT_EQ(drv::get_gas_temp_axis(4), 15);
+  EXPECT_EQ(sim->image(), drv::param_image);
+}
+
 TEST_F(ParamsEditSim, ConnectingShowsOnlyTheFeaturesTheControllerHas) {
   struct row_t {
     std::uint8_t hw, sw;

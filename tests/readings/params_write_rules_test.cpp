@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,6 +117,36 @@ TEST(ParamsWriteRules, AxisWriteBack) {
   ASSERT_EQ(writes.size(), 6u);
   EXPECT_EQ(writes[0], (std::pair<unsigned, std::int32_t>{1, -128}));  // written as typed, stored as clamped
   EXPECT_EQ(writes[4], (std::pair<unsigned, std::int32_t>{5, 125}));
+}
+
+// Leaving the mode with the shown texts: only the points the fitter changed
+// are written, and a point left alone only when the one written before it now
+// lies above it.
+TEST(ParamsWriteRules, AxisWriteBackWritesOnlyWhatWasChanged) {
+  using points_t = std::array<std::int32_t, 6>;
+  using texts_t = std::array<std::string, 6>;
+  const points_t now{-20, 0, 20, 15, 40, 60};  // a controller axis that falls at point 4
+  const texts_t shown{"-20", " 0", "+20", "+15", "+40", "+60"};
+  const struct {
+    texts_t typed;
+    points_t stored;
+    std::vector<unsigned> written;
+  } cases[] = {
+      {shown, now, {}},                                           // nothing typed: nothing written
+      {{"-20", "0", "20", "15", "40.0", "+60"}, now, {}},         // the same numbers, written otherwise
+      {{"-20", " 0", "+25", "+15", "+40", "+60"}, {-20, 0, 25, 25, 40, 60}, {3, 4}},  // raises the next
+      {{"-20", " 0", "+20", "+15", "+50", "+60"}, {-20, 0, 20, 15, 50, 60}, {5}},     // one point alone
+      {{"-20", "+45", "+20", "+15", "+40", "+60"}, {-20, 45, 45, 45, 45, 60}, {2, 3, 4, 5}},
+  };
+  for (const auto& c : cases) {
+    std::vector<unsigned> written;
+    const auto write = [&](unsigned i, std::int32_t v) {
+      written.push_back(i);
+      return v;
+    };
+    EXPECT_EQ(axis_writeback(c.typed, shown, now, -128, write), c.stored) << c.typed[1] << " " << c.typed[2];
+    EXPECT_EQ(written, c.written) << c.typed[1] << " " << c.typed[2];
+  }
 }
 
 }  // namespace
