@@ -131,7 +131,11 @@ void adv_page_t::update() {
     }
     if (m & change_bit::image_replaced) {
       reload_everything();
-      m &= ~change_bit::image_replaced;
+      m &= ~(change_bit::image_replaced | change_bit::image_written);
+    }
+    if (m & change_bit::image_written) {
+      reload_written();
+      m &= ~change_bit::image_written;
     }
     if (m & change_bit::view_changed) {
       GroupBoxEmission->setVisible(hooks.view_mode && hooks.view_mode() > 1);
@@ -183,6 +187,23 @@ void adv_page_t::reload_everything() {
     cp.flags |= adv::char_flag::skip_axis_write | adv::char_flag::refresh;
   }
   state.dirty |= vector_cells;
+}
+
+void adv_page_t::reload_written() {
+  using namespace adv::adv_dirty;
+  ComboBoxBlowPressure->setCurrentIndex(static_cast<std::uint8_t>(drv::get_blow_pressure()));
+  ComboBoxFastCutoff->setCurrentIndex(static_cast<std::uint8_t>(drv::get_fast_cutoff()));
+  for (auto& [grid, d] : s.data_1d) d.refresh = true;
+  for (auto& [grid, rows] : s.data_2d)
+    for (auto& [id, d] : rows) d.refresh = true;
+  // The axis rows shown above the vectors; in the axis-only view the fitter
+  // is typing them, and the view stays as it is.
+  for (auto& [grid, cp] : s.char_pts) {
+    if (cp.flags & adv::char_flag::axis_only) continue;
+    for (std::int32_t c = 0; c < grid->colCount(); ++c)
+      grid->setCells(c, 0, shown("#0.00", cp.axis_get(static_cast<unsigned>(c))));
+  }
+  state.dirty |= switch_over | emission | injectors | curve_switches | curve_cells | vector_switches | vector_cells;
 }
 
 void adv_page_t::switch_over_step() {

@@ -126,6 +126,9 @@ class adv_page_t : public QObject {
   // Steps of the refresh.
   void reset_live_displays();
   void reload_everything();
+  // After a write changed words of the image: every value again, in the view
+  // the fitter has.
+  void reload_written();
   void switch_over_step();
   void emission_step();
   void injectors_step();

@@ -28,6 +28,7 @@
 #include "app/shell_link.h"
 #include "app/sub_forms.h"
 #include "app/texts.h"
+#include "link/senders.h"
 #include "lang/languages.h"
 #include "layout/caption_fit.h"
 #include "layout/mapping_tab_layout.h"
@@ -81,6 +82,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   f.setPixelSize(13);
   setFont(f);
   priv = std::make_unique<priv_t>(*this);
+  shown_writes_ = drv::param_write_count();
   msgboxes = platform::shell_msgboxes();
   open_folder = [](const std::string& folder) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
@@ -651,7 +653,19 @@ void TMainForm::guarded(const std::function<void()>& handler) {
   --handler_depth_;
   // Held handlers wait for the outermost handler: a modal dialog's loop may
   // still have its caller half-way through.
-  if (handler_depth_ == 0) run_held_handlers();
+  if (handler_depth_ == 0) {
+    run_held_handlers();
+    show_image_writes();
+  }
+}
+
+void TMainForm::show_image_writes() {
+  if (destroyed_ || link_busy() || drv::param_write_count() == shown_writes_) return;
+  shown_writes_ = drv::param_write_count();
+  priv->change_mask |= change_bit::image_written;
+  update_all();
+  // What a refresh itself wrote (it should write nothing) starts no second one.
+  shown_writes_ = drv::param_write_count();
 }
 
 void TMainForm::run_held_handlers() {

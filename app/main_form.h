@@ -255,6 +255,9 @@ class TMainForm : public QMainWindow {
   void write_image_to_controller(bool clear_learned);
   void run_guarded(const std::function<void()>& handler);
   void run_held_handlers();
+  // After a handler: when it (or a control's own slot before it) wrote to the
+  // parameter image, every page and window shows the image again.
+  void show_image_writes();
   // The adapter vanished under the open port: goes unconnected as a
   // disconnect does and says so, once. True when it did.
   bool report_lost_port();
@@ -264,6 +267,7 @@ class TMainForm : public QMainWindow {
   std::vector<QKeySequence> menu_keys_;
   std::vector<std::function<void()>> held_handlers_;
   int handler_depth_ = 0;
+  std::uint32_t shown_writes_ = 0;  // drv::param_write_count() the pages last showed
   std::unique_ptr<shell_progress_bar_t> progress_;
   std::unique_ptr<platform::screensaver_inhibitor_t> screensaver_;
   bool terminating_ = false;

@@ -40,6 +40,10 @@ inline constexpr std::uint32_t language_changed = 0x0200;
 inline constexpr std::uint32_t view_changed = 0x0800;
 inline constexpr std::uint32_t recording_ejected = 0x1000;
 inline constexpr std::uint32_t recording_loaded = 0x2000;
+// A write changed words of the parameter image (any page, any window): what
+// shows the image is shown again, without leaving an edit mode and without
+// writing. Bit 3 covers it.
+inline constexpr std::uint32_t image_written = 0x4000;
 // The data source went away / a new one came: both end in a reload (bit 3).
 inline constexpr std::uint32_t source_lost = go_unconnected | closing | recording_ejected;
 inline constexpr std::uint32_t source_new = connected | recording_loaded;

@@ -23,6 +23,7 @@
 #include "widgets/string_grid.h"
 #include "widgets/form_rows.h"
 #include "widgets/page_control.h"
+#include "widgets/wheel_guard.h"
 
 namespace {
 
@@ -273,6 +274,7 @@ void diag_page_t::build() {
   }
   for (const auto& r : combo_rows) {
     auto* c = new QComboBox(parent(r.parent));
+    widgets::wheel_needs_focus(c);
     for (std::uint32_t id : r.items) c->addItem(text_of(id));
     named(c, r.name);
     this->*r.member = c;

@@ -16,6 +16,8 @@ constexpr unsigned cylinder_pause_ms = 10;
 constexpr unsigned command_after_ms = 4;
 constexpr unsigned store_after_ms = 35;
 
+std::uint32_t param_writes = 0;
+
 std::uint8_t hi(std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); }
 std::uint8_t lo(std::uint16_t v) { return static_cast<std::uint8_t>(v); }
 
@@ -85,7 +87,10 @@ void send_clear_gas_table() { send_frame(cmd_clear_gas_table, 0, 0, 0, write_bef
 void send_clear_petrol_grid() { send_frame(cmd_clear_petrol_grid, 0, 0, 0, obd_pause_ms, obd_pause_ms); }
 void send_clear_gas_grid() { send_frame(cmd_clear_gas_grid, 0, 0, 0, obd_pause_ms, obd_pause_ms); }
 
+std::uint32_t param_write_count() { return param_writes; }
+
 void write_param_byte(std::uint16_t offset) {
+  ++param_writes;
   const std::uint8_t cmd = static_cast<std::uint8_t>(cmd_write_byte + ((offset >> 8) & 0x0F));
   send_frame(cmd, lo(offset), 0, param_image[offset % param_image_size], write_before_ms,
              write_after_ms);
@@ -94,6 +99,7 @@ void write_param_byte(std::uint16_t offset) {
 void write_param_sbyte(std::uint16_t offset) { write_param_byte(offset); }
 
 void write_param_word(std::uint16_t word_index) {
+  ++param_writes;
   const std::uint8_t cmd = static_cast<std::uint8_t>(cmd_write_word + ((word_index >> 8) & 0x0F));
   const std::uint16_t v = le_word(&param_image[(2u * word_index) % param_image_size]);
   send_frame(cmd, lo(word_index), hi(v), lo(v), write_before_ms, write_after_ms);

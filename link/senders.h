@@ -36,6 +36,10 @@ void write_param_sbyte(std::uint16_t offset);
 void write_param_word(std::uint16_t word_index);
 void write_param_sword(std::uint16_t word_index);
 void write_param_dword(std::uint16_t word_index);
+// How many parameter writes the ones above made so far, sent or not (offline
+// only the image changes): the window compares it to show the new image on
+// every page after a write.
+std::uint32_t param_write_count();
 
 void send_cylinder_mask(std::uint16_t mask);
 void send_gas_off_mask(std::uint16_t mask);

@@ -174,6 +174,8 @@ class mapping_page_t : public QObject {
   void apply_axis_mode();
   void refill_map_2d();
   void refill_adv_map();
+  // True when a cell of the 16 x 8 grid shows other than the image holds.
+  bool adv_map_differs() const;
   void refill_settings();
   // The 16-cell and the 16 x 8 value dialog actions.
   void value_dialog_2d();

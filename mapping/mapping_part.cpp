@@ -72,7 +72,14 @@ void mapping_page_t::update() {
       dirty |= map_2d_changed | adv_map_changed | axis_mode_changed | settings_changed;
       axis_edit = false;
       skip_axis_write_back = true;  // the typed breakpoints are dropped
-      mask &= ~change_bit::image_replaced;
+      mask &= ~(change_bit::image_replaced | change_bit::image_written);
+    }
+    if (mask & change_bit::image_written) {
+      // Values only: the axis-edit mode and what is typed there stay. The 3D
+      // window rebuilds only when the 16 x 8 map really changed.
+      dirty |= settings_changed | map_2d_changed;
+      if (adv_map_differs()) dirty |= adv_map_changed;
+      mask &= ~change_bit::image_written;
     }
     if (mask & change_bit::language_changed) {
       dirty |= repaint_2d;  // the graphs' texts
@@ -130,6 +137,15 @@ void mapping_page_t::refill_adv_map() {
     for (unsigned col = 1; col <= 8; ++col)
       StringGridMapa->setCells(static_cast<std::int32_t>(col), static_cast<std::int32_t>(row),
                                cell_text(drv::get_adv_map_correction(row, col)));
+}
+
+bool mapping_page_t::adv_map_differs() const {
+  for (unsigned row = 1; row <= 16; ++row)
+    for (unsigned col = 1; col <= 8; ++col)
+      if (StringGridMapa->cells(static_cast<std::int32_t>(col), static_cast<std::int32_t>(row)) !=
+          cell_text(drv::get_adv_map_correction(row, col)))
+        return true;
+  return false;
 }
 
 void mapping_page_t::tick(const tick_status_t& ts) {

@@ -139,9 +139,9 @@ void TMap2DForm::update() {
       if (mode_ == 6 && !drv::has_blow_pressure_option()) hide();
       m &= ~change_bit::connected;
     }
-    if (m & change_bit::image_replaced) {
+    if (m & (change_bit::image_replaced | change_bit::image_written)) {
       d |= dirty_values | dirty_axis;
-      m &= ~change_bit::image_replaced;
+      m &= ~(change_bit::image_replaced | change_bit::image_written);
     }
     const map2d_mode_t* mode = map2d_mode(get_mode());
     if (m & change_bit::language_changed) {

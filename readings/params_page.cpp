@@ -112,8 +112,12 @@ void params_page_t::update() {
       mask = (mask | change_bit::image_replaced) & ~fresh;
     }
     if (mask & change_bit::image_replaced) {
-      reload_all();
-      mask &= ~change_bit::image_replaced;
+      reload_all(true);
+      mask &= ~(change_bit::image_replaced | change_bit::image_written);
+    }
+    if (mask & change_bit::image_written) {
+      reload_all(false);
+      mask &= ~change_bit::image_written;
     }
     if (mask & change_bit::language_changed) {
       // Online the next live frame rewrites the text, since the state differs.
@@ -164,7 +168,7 @@ void params_page_t::show_features() {
   GroupBoxAdv5->setEnabled(drv::has_ext_relay());
 }
 
-void params_page_t::reload_all() {
+void params_page_t::reload_all(bool replaced) {
   std::uint32_t& dirty = state.dirty;
   set_item(ComboBoxRpmSet, drv::get_rpm_type());
   set_item(ComboBoxRpmSignal, drv::get_rpm_signal());
@@ -190,14 +194,19 @@ void params_page_t::reload_all() {
   set_item(ComboBoxTRsensor, drv::get_reducer_temp_sensor());
   set_item(ComboBoxLambdaTyp, drv::get_lambda_type());
   set_item(ComboBoxLevSensor, drv::get_level_sensor());
-  dirty |= A1 | A3 | A4 | B1 | A6;
+  dirty |= A4 | B1;
+  // A new image also ends the grids' axis editing and closes the detail groups
+  // of the switches; after a write only a switch that changed is shown again.
+  if (replaced || AbToggleSwitchTempCorRed->isChecked() != drv::get_reducer_temp_correction_on()) dirty |= A1;
+  if (replaced || AbToggleSwitchTempCorProp->isChecked() != drv::get_gas_temp_correction_on()) dirty |= A3;
+  if (replaced || AbToggleSwitchInjHeat->isChecked() != drv::get_inj_heat()) dirty |= A6;
   set_item(ComboBoxHeatMode, drv::get_heat_mode());
   AbNumSpinAdvTempHeat->setValue(drv::get_adv_temp_heat());
   AbNumSpinAdvHeatT->setValue(static_cast<double>(drv::get_adv_heat_t()));
   AbNumSpinAdvHeatNornal->setValue(static_cast<double>(drv::get_adv_heat_normal()));
   AbNumSpinAdvHeatLow->setValue(static_cast<double>(drv::get_adv_heat_low()));
   set_item(ComboBoxHeatPower, drv::get_heat_power());
-  dirty |= A7;
+  if (replaced || AbToggleSwitchAdv7->isChecked() != drv::get_adv7()) dirty |= A7;
   AbNumSpinFilterStep->setValue(static_cast<double>(drv::get_filter_step()));
   AbNumSpinMazdaMinInj->setValue(static_cast<double>(drv::get_mazda_min_inj()));
   AbNumSpinMazdaMaxInj->setValue(static_cast<double>(drv::get_mazda_max_inj()));

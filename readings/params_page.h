@@ -205,7 +205,9 @@ class params_page_t : public QObject {
 
  private:
   void build();
-  void reload_all();
+  // Every control from the image: `replaced` for a new image (grids leave
+  // axis editing), false after a write changed words under the page.
+  void reload_all(bool replaced);
   void b0_step();
   void b1_step();
   void b2_step();

@@ -27,6 +27,7 @@
 #include "widgets/form_rows.h"
 #include "widgets/string_grid.h"
 #include "widgets/page_control.h"
+#include "widgets/wheel_guard.h"
 
 namespace {
 
@@ -392,6 +393,7 @@ void params_page_t::build() {
     this->*r.member = index.add(form_rows::make_num_spin(parent(r.parent), r.lo, r.hi, r.step, r.format), r.name);
   for (const auto& r : slider_rows) {
     auto* s = new QSlider(Qt::Horizontal, parent(r.parent));
+    widgets::wheel_needs_focus(s);
     s->setRange(r.lo, r.hi);
     s->setSingleStep(r.line);
     s->setPageStep(r.page);

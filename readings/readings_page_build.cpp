@@ -10,6 +10,7 @@
 #include "readings/readings_page.h"
 #include "readings/readings_rules.h"
 #include "widgets/ab_controls.h"
+#include "widgets/wheel_guard.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ void readings_page_t::build() {
   PaintBoxScope = make<TPaintBox>(S, "PaintBoxScope");
   for (int n = 0; n < 4; ++n) {
     auto* box = make<QComboBox>(S, ("ComboBoxOsc" + std::to_string(n + 1)).c_str());
+    widgets::wheel_needs_focus(box);
     for (int item = 0; item <= readings::osc_channel_count; ++item) box->addItem(QString());
     QPalette p = box->palette();
     p.setColor(QPalette::Text, form_colour(trace_colours[n]));

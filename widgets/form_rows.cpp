@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "widgets/ab_controls.h"
+#include "widgets/wheel_guard.h"
 
 namespace form_rows {
 
@@ -38,6 +39,7 @@ std::vector<std::string> numbers(int first, int last, int step) {
 QComboBox* make_item_combo(QWidget* parent, std::span<const std::uint32_t> ids,
                            std::span<const std::string> fixed, const text_fn& text) {
   auto* c = new QComboBox(parent);
+  widgets::wheel_needs_focus(c);
   for (std::uint32_t n : ids) c->addItem(text(n));
   for (const std::string& s : fixed) c->addItem(QString::fromStdString(s));
   return c;

@@ -78,7 +78,8 @@ struct spin_row_t {
 // The fixed items "first", ..., "last" of a numeric list.
 std::vector<std::string> numbers(int first, int last, int step = 1);
 
-// A drop-down list of the looked-up texts, then the fixed ones.
+// A drop-down list of the looked-up texts, then the fixed ones; the wheel
+// changes it only while it has the focus (widgets/wheel_guard.h).
 QComboBox* make_item_combo(QWidget* parent, std::span<const std::uint32_t> ids,
                            std::span<const std::string> fixed, const text_fn& text);
 TAbNumSpin* make_num_spin(QWidget* parent, double lo, double hi, double step, const char* format);

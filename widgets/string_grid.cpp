@@ -45,11 +45,16 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* e) {
     }
   }
   QLineEdit::keyPressEvent(e);
+  // A key the editor does not use (a modifier alone, Escape ...) ends here:
+  // passed up, it would reach the grid, which hands an open editor's keys
+  // back to the editor.
+  e->accept();
 }
 
 void TInplaceEdit::keyReleaseEvent(QKeyEvent* e) {
   if (!e->isAutoRepeat()) grid_->handle_key_up(e);
   QLineEdit::keyReleaseEvent(e);
+  e->accept();  // the grid reported it already
 }
 
 // ---------------------------------------------------------------------------

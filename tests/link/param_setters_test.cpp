@@ -8,6 +8,7 @@
 #include <string>
 
 #include "link/params.h"
+#include "link/senders.h"
 #include "tests/link/param_wire.h"
 
 namespace {
@@ -254,10 +255,13 @@ TEST_P(Setters, SendTheirFrameAndPause) {
   const setter_case_t& c = GetParam();
   if (c.prepare) c.prepare();
   const drv::param_image_t before = drv::param_image;
+  const std::uint32_t writes = drv::param_write_count();
   long double result = 0;
   const double ms = elapsed_ms([&] { result = c.call(); });
   EXPECT_EQ(result, c.returns);
   EXPECT_EQ(sent(), c.frames);
+  // Each write counts, so the window shows the image again; nothing sent, nothing counted.
+  EXPECT_EQ(drv::param_write_count() - writes, c.frames.size() / 6);
   if (c.frames.empty()) {
     EXPECT_EQ(drv::param_image, before);
   } else {

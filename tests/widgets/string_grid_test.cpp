@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -397,6 +398,44 @@ TEST_F(StringGrid, EditorKeysGoThroughTheGridFirst) {
   EXPECT_TRUE(ed->isHidden());
   grid.setEditorMode(true);  // no editing: stays off
   EXPECT_FALSE(grid.editorMode());
+}
+
+// A key the open editor does not use (a modifier alone) is dropped once,
+// whether it came to the editor or to the grid; a digit typed with Shift (the
+// number row of Czech and French keyboards) goes into the cell.
+TEST_F(StringGrid, KeysTheEditorDoesNotUseAreDroppedOnce) {
+  rec.attach(grid);
+  grid.setCells(1, 1, "12");
+  grid.setOptions(grid.options() | goEditing);
+  grid.setEditorMode(true);
+  QLineEdit* ed = grid.inplaceEditor();
+  ASSERT_NE(ed, nullptr);
+  ed->setCursorPosition(2);
+  struct mod_case {
+    int key;
+    Qt::KeyboardModifiers held;  // as the press of that key reports them
+  };
+  const mod_case mods[] = {
+      {Qt::Key_Shift, Qt::ShiftModifier},   {Qt::Key_Control, Qt::ControlModifier},
+      {Qt::Key_Alt, Qt::AltModifier},       {Qt::Key_AltGr, Qt::GroupSwitchModifier},
+      {Qt::Key_Meta, Qt::MetaModifier},     {Qt::Key_Escape, Qt::NoModifier},
+  };
+  for (QWidget* target : {static_cast<QWidget*>(ed), static_cast<QWidget*>(&grid)}) {
+    for (const mod_case& m : mods) {
+      const QString text = m.key == Qt::Key_Escape ? QString(QChar(27)) : QString();
+      QKeyEvent press(QEvent::KeyPress, m.key, m.held, text);
+      QApplication::sendEvent(target, &press);
+      EXPECT_TRUE(press.isAccepted()) << m.key;
+      grid_key(target, QEvent::KeyRelease, m.key, Qt::NoModifier, text);
+      const log_t log = rec.take();
+      EXPECT_EQ(std::count(log.begin(), log.end(), "up"), 1) << m.key;
+      EXPECT_LE(log.size(), 3u) << m.key;
+      EXPECT_TRUE(grid.editorMode());
+      EXPECT_EQ(ed->text(), "12");
+    }
+  }
+  grid_key(ed, QEvent::KeyPress, Qt::Key_3, Qt::ShiftModifier, "3");
+  EXPECT_EQ(grid.cells(1, 1), "123");
 }
 
 TEST_F(StringGrid, TypingOnAnEditingGridOpensTheEditorWithTheKey) {
