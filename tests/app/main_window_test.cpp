@@ -970,7 +970,7 @@ TEST_F(MainWindow, HelpSaysWhenThereIsNoDocumentToShow) {
     fs::create_directory_symlink(fs::path(platform::app_dirs.program_dir()) / dir, program / dir);
   platform::app_dirs.read_environment((program / "talvor").string());
   platform::app_dirs.init();
-  TMainForm& w = open_window();
+  open_window();
   const std::string sch = platform::app_dirs.sch_dir();
   ASSERT_EQ(fs::path(sch), program / "sch");
   const auto put = [](const fs::path& p) { std::ofstream(p) << "x"; };
