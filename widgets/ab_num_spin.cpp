@@ -7,7 +7,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <QValidator>
 
 #include <algorithm>
