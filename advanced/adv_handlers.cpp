@@ -1,8 +1,7 @@
 // The advanced page's handlers other than the grid cells: the curves'
 // switches and graph buttons, the vectors' on/off choices, the
 // characteristic-points boxes, and the eighteen scalar settings, each of
-// which only calls its setter (an unchanged value sends nothing, so the
-// echo of a refresh costs no frames).
+// which only calls its setter, and only for the fitter's own choice or edit.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -88,7 +87,8 @@ void adv_page_t::connect_handlers() {
   for (QCheckBox* b : {CheckBoxM1, CheckBoxM2, CheckBoxM3, CheckBoxM4})
     connect(b, &QCheckBox::toggled, this, [this, b] { guard([this, b] { CheckBoxMap2DCharPtClick(b); }); });
 
-  // Scalars: combo boxes by the user's choice, spin boxes on every new value.
+  // Scalars: combo boxes by the user's choice, spin boxes by the user's edit
+  // (the refresh setting or clamping a spin writes nothing).
   const auto on_combo = [this](QComboBox* c, auto write) {
     connect(c, &QComboBox::activated, this, [this, c, write] { guard([c, write] { write(c->currentIndex()); }); });
   };
@@ -98,7 +98,7 @@ void adv_page_t::connect_handlers() {
   on_combo(ComboBoxBlowPressure, [](int i) { drv::set_blow_pressure(i != 0); });
   on_combo(ComboBoxCurSens, [](int i) { drv::set_cur_sens(i); });
   const auto on_spin = [this](TAbNumSpin* sp, auto write) {
-    connect(sp, &TAbNumSpin::valueChanged, this, [this, write](double v) { guard([v, write] { write(v); }); });
+    connect(sp, &TAbNumSpin::edited, this, [this, write](double v) { guard([v, write] { write(v); }); });
   };
   on_spin(AbNumSpinSwInjTime, [](double v) { drv::set_sw_inj_time(v); });
   on_spin(AbNumSpinEmuSwitchOn, [](double v) { drv::set_emu_switch_on(adv::sequence_count(v)); });

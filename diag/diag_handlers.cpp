@@ -38,9 +38,8 @@ void diag_page_t::connect_handlers() {
     TAbColBitBtn* goff = AbColBitBtnDiagGoff[i];
     on(goff, &TAbColBitBtn::clicked, [this, goff] { AbColBitBtnDiagGoffClick(goff); });
     TAbNumSpin* s = AbNumSpinDiagOffsetIn[i];
-    for (auto signal : {&TAbNumSpin::changed, &TAbNumSpin::exited})
-      on(s, signal, [this, s] { AbNumSpinDiagOffsetInChange(s); });
-    on(s, &TAbNumSpin::valueChanged, [this, s] { AbNumSpinDiagOffsetInChange(s); });
+    // The fitter's edit only: the page filling the spin writes nothing.
+    on(s, &TAbNumSpin::edited, [this, s] { AbNumSpinDiagOffsetInChange(s); });
   }
   StringGridSequenceType->onDrawCell = [this](QObject* sender, std::int32_t c, std::int32_t r, const TRect& rect,
                                               TGridDrawState) { StringGridSequenceTypeDrawCell(sender, c, r, rect); };

@@ -177,9 +177,10 @@ TALVOR_VALUE(emis_max_inj)
 #undef TALVOR_RPM
 
 std::uint8_t get_injector_type() {
+  // Reading never writes: a code no list knows reads as custom and stays
+  // stored until the fitter picks a type.
   const auto type = param_image[describe(param_id::injector_type).offset];
-  if (type >= 24) return set_injector_type(0);
-  return type;
+  return type >= 24 ? 0 : type;
 }
 
 long double get_level_point(int point) { return param_get(param_id::level_point, point); }

@@ -46,7 +46,7 @@ std::uint8_t get_injector_count();
 std::uint8_t set_injector_count(int count);
 bool get_fuel_type();
 bool set_fuel_type(bool natural_gas);  // no pause
-// A stored type of 24 or more is repaired to 0 (written back) on reading.
+// A stored type of 24 or more reads as 0 (custom); it is left as stored.
 std::uint8_t get_injector_type();
 std::uint8_t set_injector_type(int type);  // 24 or more becomes 0; loads the presets
 long double get_min_inj();

@@ -166,16 +166,11 @@ void mapping_page_t::connect_handlers() {
     connect(c, &QComboBox::currentIndexChanged, this, guarded([this, c] { ComboBoxInjTdefsChange(c); }));
   connect(ComboBoxMapReset, &QComboBox::currentIndexChanged, this, guarded([this] { ComboBoxMapResetChange(); }));
 
-  // The three settings, each on its spin's value-changed, change and exit.
+  // The three settings, each on the fitter's edit of its spin: the update
+  // filling a spin (held to limits narrower than the controller's) and an
+  // unchanged entry write nothing.
   const auto spin = [&](TAbNumSpin* s, auto write) {
-    const auto f = [this, s, write] {
-      if (settings_loading) return;
-      const double v = s->value();
-      hooks.run([write, v] { write(v); });
-    };
-    connect(s, &TAbNumSpin::valueChanged, this, f);
-    connect(s, &TAbNumSpin::changed, this, f);
-    connect(s, &TAbNumSpin::exited, this, f);
+    connect(s, &TAbNumSpin::edited, this, [this, write](double v) { hooks.run([write, v] { write(v); }); });
   };
   spin(AbNumSpinWzbogacenieGlowne, [](double v) { drv::set_main_enrichment(static_cast<std::int32_t>(v)); });
   spin(AbNumSpinOffsetGlowny, [](double v) { drv::set_main_offset(v); });

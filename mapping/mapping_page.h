@@ -136,7 +136,6 @@ class mapping_page_t : public QObject {
   std::int32_t mouse_col = -1, mouse_row = -1;
   bool dragging = false;
   bool graph_dragging = false;
-  bool settings_loading = false;  // the update is filling the setting spins  // the left button went down on the correction graph
   // Map cell of the live operating point.
   std::int32_t live_inj_row = 1;
   std::int32_t live_inj_cell = 1;

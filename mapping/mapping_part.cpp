@@ -119,12 +119,10 @@ void mapping_page_t::update() {
 
 void mapping_page_t::refill_settings() {
   // A spin holds its value to its own limits, narrower than the controller's;
-  // what the spins show of a value beyond them must not be written back.
-  settings_loading = true;
+  // setting it from code raises no edit, so what it shows is not written back.
   AbNumSpinWzbogacenieGlowne->setValue(drv::get_main_enrichment());
   AbNumSpinOffsetGlowny->setValue(static_cast<double>(drv::get_main_offset()));
   AbNumSpinCisnieniePracy->setValue(static_cast<double>(drv::get_work_pressure()));
-  settings_loading = false;
 }
 
 void mapping_page_t::refill_map_2d() {

@@ -1,7 +1,7 @@
-// The readings page's oscilloscope pictures (Parts 4.105 and 4.106): the trace
-// area drawn into an off-screen 32-bit QImage that the page's paint box then
-// copies in one go, and the two axis boxes. The model is
-// readings/multiscope_data.h; no widget is needed here.
+// The readings page's oscilloscope pictures: the trace area drawn into an
+// off-screen 32-bit QImage that the page's paint box then copies in one go,
+// and the two axis boxes. The model is readings/multiscope_data.h; no widget
+// is needed here.
 #pragma once
 
 #include <QFont>

@@ -1,7 +1,8 @@
 // The parameters page's write direction: every control's user edit goes to
 // its setter at once, then the controls, pages and windows that depend on the
-// parameter are asked to refresh. The setters send nothing for an unchanged
-// value, so the page setting its own controls costs no frames.
+// parameter are asked to refresh. Only the fitter's own edits write: the page
+// filling its controls from the image never does, even where a control shows
+// a value it cannot hold at its nearest end (the setter would store that end).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,12 +11,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "link/learned.h"
 #include "link/params.h"
 #include "link/work_time.h"
 #include "platform/number_text.h"
 #include "readings/key_filters.h"
+#include "readings/params_load_rules.h"
 #include "readings/params_page.h"
 #include "readings/params_write_rules.h"
 #include "widgets/ab_controls.h"
@@ -49,15 +52,36 @@ void turbo_change(params_page_t& page, int item) {
 
 // The brightness and beeper percent edits: digits only; Enter (also sent on
 // leaving the edit) clamps the text to min..100, rewrites it whole and
-// writes the value of that text.
+// writes the value of that text. The percent the page shows, entered again,
+// writes nothing: shown and stored values use different factors, so writing
+// it back would walk the stored value a step at every Enter.
 template <class Write>
-void percent_edit_key(params_page_t& page, QObject* sender, char16_t& key, double min, Write write) {
+void percent_edit_key(params_page_t& page, QObject* sender, char16_t& key, double min, int shown, Write write) {
   key_filter_uint(sender, key);
-  enter_check(sender, key, "#0", min, 100);
   if (key != 13) return;
   const auto* edit = qobject_cast<const QLineEdit*>(sender);
+  const std::optional<long double> typed =
+      edit ? platform::parse_float(edit->text().toStdString()) : std::nullopt;
+  if (typed && *typed == shown) {
+    page.request(params_dirty::B2);  // shows the text anew
+    return;
+  }
+  enter_check(sender, key, "#0", min, 100);
   write(platform::parse_float_or(edit ? edit->text().toStdString() : std::string(), 0));
   page.request(params_dirty::B2);
+}
+
+// A track bar: a position the fitter moved it to (drag, keys, clicks) goes to
+// `write`; the page's own setValue triggers no action and writes nothing.
+template <class Write>
+void on_slide(params_page_t& page, QSlider* bar, Write write) {
+  if (!bar) return;
+  QObject::connect(bar, &QAbstractSlider::actionTriggered, &page, [&page, bar, write] {
+    // The position has moved, the value not yet: equal means the bar stayed.
+    if (bar->sliderPosition() == bar->value()) return;
+    write(bar->sliderPosition());
+    page.request(params_dirty::B2);
+  });
 }
 
 }  // namespace
@@ -81,15 +105,11 @@ void params_page_t::connect_handlers() {
       if (bits) request(bits);
     });
   };
-  // A spin edit: its value, typed, stepped or left, goes to `write`. Values
-  // the page sets itself come back here unchanged and the setter drops them.
-  const auto on_spin = [this](TAbNumSpin* s, auto write, bool value_only = false) {
+  // A spin edit: a value the fitter typed or stepped to goes to `write`; the
+  // page's own setValue (clamped or not) and an unchanged entry raise nothing.
+  const auto on_spin = [this](TAbNumSpin* s, auto write) {
     if (!s) return;
-    const auto handler = [s, write] { write(spin_value(s)); };
-    connect(s, &TAbNumSpin::valueChanged, this, handler);
-    if (value_only) return;
-    connect(s, &TAbNumSpin::changed, this, handler);
-    connect(s, &TAbNumSpin::exited, this, handler);
+    connect(s, &TAbNumSpin::edited, this, [s, write] { write(spin_value(s)); });
   };
   // A guarded check box: writes only while the page is not loading it.
   const auto on_check = [this](QCheckBox* b, std::uint8_t guard, auto write, std::uint32_t bits = 0) {
@@ -125,7 +145,7 @@ void params_page_t::connect_handlers() {
   on_combo(ComboBoxTempSw, [](int i) { drv::set_switch_temp(static_cast<std::uint8_t>(temp_sw_value(i))); });
   on_spin(AbNumSpinOnDelay, [](double v) { drv::set_on_delay(v); });
   on_spin(AbNumSpinCylinderTime, [](double v) { drv::set_cylinder_time(v); });
-  on_spin(AbNumSpinFillDelay, [](double v) { drv::set_fill_delay(fill_delay_hundredths(v)); }, true);
+  on_spin(AbNumSpinFillDelay, [](double v) { drv::set_fill_delay(fill_delay_hundredths(v)); });
   on_spin(AbNumSpinOffPres, [](double v) { drv::set_off_pressure(v); });
   on_spin(AbNumSpinOffDelay, [](double v) { drv::set_off_delay(v); });
   on_combo(ComboBoxMinRpm, [](int i) {
@@ -162,7 +182,7 @@ void params_page_t::connect_handlers() {
   const std::pair<TAbNumSpin*, int> level_points[] = {
       {AbNumSpinE, 1}, {AbNumSpin14, 2}, {AbNumSpin24, 3}, {AbNumSpin34, 4}};
   for (auto [spin, point] : level_points)
-    on_spin(spin, [point](double v) { drv::set_level_point(point, v); }, true);
+    on_spin(spin, [point](double v) { drv::set_level_point(point, v); });
   on_spin(AbNumSpinRezRef, [](double v) { drv::set_ref_time(static_cast<std::int32_t>(std::trunc(v))); });
   on_check(CheckBoxLevelSensorNegativ, params_guard::level, [](bool on) { drv::set_level_sensor_negative(on); });
   on_check(CheckBoxWskaznikZasilany, params_guard::level, [](bool on) { drv::set_indicator_powered(on); });
@@ -188,20 +208,15 @@ void params_page_t::connect_handlers() {
   on_spin(AbNumSpinMinRpm, [](double v) { drv::set_mazda_min_rpm(static_cast<std::uint32_t>(std::trunc(v))); });
   on_check(CheckBoxGazStart, params_guard::gas_start, [](bool on) { drv::set_gas_start(on); }, B0);
   on_check(CheckBoxValvetronic, params_guard::valvetronic, [](bool on) { drv::set_valvetronic(on); }, B0 | B1);
-  // Track bars also report the page's own moves; the setter drops those.
-  if (TrackBarSwitchBright) connect(TrackBarSwitchBright, &QSlider::valueChanged, this, [this](int pos) {
-    drv::set_switch_brightness(static_cast<std::uint8_t>(pos));
-    request(B2);
-  });
-  if (TrackBarBeepTime) connect(TrackBarBeepTime, &QSlider::valueChanged, this, [this](int pos) {
-    drv::set_beep_time(static_cast<std::uint8_t>(pos));
-    request(B2);
-  });
+  on_slide(*this, TrackBarSwitchBright, [](int pos) { drv::set_switch_brightness(static_cast<std::uint8_t>(pos)); });
+  on_slide(*this, TrackBarBeepTime, [](int pos) { drv::set_beep_time(static_cast<std::uint8_t>(pos)); });
   if (EditSwitchBright) EditSwitchBright->onKeyPress = [this](QObject* sender, char16_t& key) {
-    percent_edit_key(*this, sender, key, 21.5, [](long double p) { drv::set_switch_brightness(brightness_from_percent(p)); });
+    percent_edit_key(*this, sender, key, 21.5, params_load::percent_shown(drv::get_switch_brightness(), 255),
+                     [](long double p) { drv::set_switch_brightness(brightness_from_percent(p)); });
   };
   if (EditBeepTime) EditBeepTime->onKeyPress = [this](QObject* sender, char16_t& key) {
-    percent_edit_key(*this, sender, key, 9, [](long double p) { drv::set_beep_time(beep_from_percent(p)); });
+    percent_edit_key(*this, sender, key, 9, params_load::percent_shown(drv::get_beep_time(), 30),
+                     [](long double p) { drv::set_beep_time(beep_from_percent(p)); });
   };
   on_check(CheckBoxSilentMode, params_guard::beep, [](bool on) { drv::set_silent_mode(on); }, B2);
   on_check(CheckBoxBeepWhenGazOn, params_guard::beep, [](bool on) { drv::set_beep_when_gas_on(on); });

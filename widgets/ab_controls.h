@@ -37,9 +37,17 @@
 //     and when Escape throws away an unfinished entry; never from code.
 //   exited() when the focus leaves the box, after the typed value took effect
 //     (another window or a popup taking the focus is no exit).
+//   edited(double) when the user's own action changed the shown value: a
+//     typed value taking effect, an arrow step that moved it. Never from
+//     code, never for an entry or step that leaves the shown text as it was.
+//     Pages write to the controller on this signal alone, so a refresh that
+//     sets (or clamps) the value, and an unchanged Enter, write nothing.
 //   An arrow step first takes an entry being typed, as Enter would.
-//   Order when both fire: valueChanged, then changed. setFormat() and
+//   Order when they fire: valueChanged, changed, edited. setFormat() and
 //   setIncrement() raise nothing.
+//   Typing: digits, one decimal separator ('.' and ',' both give the
+//   program's separator) and a leading sign; any other key is refused as
+//   typed, and so is pasted text holding one.
 // - TAbHSlider: valueChanged(double) whenever the value changes, whoever
 //   changes it: mouse, keys, setValue() from code, or a new range that moves
 //   the value. Pages guard their own moves.
@@ -299,6 +307,7 @@ class TAbNumSpin : public QWidget {
   void valueChanged(double value);
   void changed();
   void exited();
+  void edited(double value);
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -310,6 +319,8 @@ class TAbNumSpin : public QWidget {
 
  private:
   void announce(const instr::spin_events_t& ev);
+  // As announce, for what the user did: also edited() when the text moved.
+  void announce_edit(const instr::spin_events_t& ev);
   // One arrow step (+1 up, -1 down), taking a typed entry first.
   void stepBy(int direction);
   void show_text();

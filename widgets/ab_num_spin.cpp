@@ -7,11 +7,33 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QValidator>
 
 #include <algorithm>
 
+#include "platform/float_format.h"
+
+namespace {
+
+// Refuses a key or a paste the entry rule does not take, and turns either
+// decimal mark into the program's separator as it is typed.
+class spin_entry_validator_t final : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    const std::optional<std::string> t =
+        instr::spin_entry_text(input.toStdString(), platform::decimal_separator());
+    if (!t) return Invalid;
+    input = QString::fromStdString(*t);  // same length: the cursor stays
+    return Acceptable;
+  }
+};
+
+}  // namespace
+
 TAbNumSpin::TAbNumSpin(QWidget* parent) : QWidget(parent) {
   edit_ = new QLineEdit(this);
+  edit_->setValidator(new spin_entry_validator_t(edit_));
   edit_->setFrame(false);
   edit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   edit_->installEventFilter(this);
@@ -31,6 +53,11 @@ TAbNumSpin::TAbNumSpin(QWidget* parent) : QWidget(parent) {
 void TAbNumSpin::announce(const instr::spin_events_t& ev) {
   if (ev.value_changed) emit valueChanged(value());
   if (ev.change) emit changed();
+}
+
+void TAbNumSpin::announce_edit(const instr::spin_events_t& ev) {
+  announce(ev);
+  if (ev.value_changed) emit edited(value());
 }
 
 void TAbNumSpin::show_text() { edit_->setText(text()); }
@@ -63,7 +90,7 @@ bool TAbNumSpin::commit_entry() {
   const instr::spin_events_t ev = model_.commit_text(typed.toStdString());
   // Also puts back the shown text over an entry that was no number.
   if (typed != text()) show_text();
-  announce(ev);
+  announce_edit(ev);
   return ev.value_changed;
 }
 
@@ -71,7 +98,7 @@ void TAbNumSpin::stepBy(int direction) {
   commit_entry();
   const instr::spin_events_t ev = model_.step(direction);
   if (ev.value_changed) show_text();
-  announce(ev);
+  announce_edit(ev);
 }
 
 QRectF TAbNumSpin::arrow_rect(int direction) const {

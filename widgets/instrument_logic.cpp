@@ -145,6 +145,21 @@ spin_events_t num_spin_model_t::escape(std::string_view typed) const {
   return ev;
 }
 
+std::optional<std::string> spin_entry_text(std::string_view typed, char separator) {
+  std::string out(typed);
+  bool separator_seen = false;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    char& c = out[i];
+    if (c >= '0' && c <= '9') continue;
+    if ((c == '+' || c == '-') && i == 0) continue;
+    if (c != '.' && c != ',' && c != separator) return std::nullopt;
+    if (separator_seen) return std::nullopt;
+    separator_seen = true;
+    c = separator;
+  }
+  return out;
+}
+
 bool flash_phase_lit(std::int64_t elapsed_ms) {
   std::int64_t in_period = elapsed_ms % flash_period_ms;
   if (in_period < 0) in_period += flash_period_ms;

@@ -107,6 +107,11 @@ class num_spin_model_t {
   std::string text_;
 };
 
+// What a num-spin's edit may hold while the user types or pastes: '.' and ','
+// both become `separator`; digits, one separator and a sign in front stay.
+// Nothing when the text holds anything else: the keystroke is refused.
+std::optional<std::string> spin_entry_text(std::string_view typed, char separator);
+
 // Arrow auto-repeat: one step at once, the next after the first delay, then
 // one per repeat interval while the arrow stays pressed.
 struct auto_repeat_t {

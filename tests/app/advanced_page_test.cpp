@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -73,6 +74,13 @@ void enter(TStringGrid* g) {
 }
 
 QString cell(TStringGrid* g, std::int32_t c, std::int32_t r) { return g->cells(c, r); }
+
+// Types `text` over what a spin holds and presses Enter, as the fitter does.
+void type_into(TAbNumSpin* s, const char* text) {
+  s->editor()->selectAll();
+  QTest::keyClicks(s->editor(), text);
+  QTest::keyClick(s->editor(), Qt::Key_Return);
+}
 
 std::string shown(const char* format, long double v) { return adv::format_value(format, v); }
 
@@ -597,11 +605,11 @@ TEST_F(AdvancedPage, ScalarSettingsWriteTheirParameters) {
   start_sim();
   TMainForm& w = open_window();
   adv_page_t& p = open_connected(*this, w);
-  p.AbNumSpinEmuSwitchOn->setValue(0.29);
+  type_into(p.AbNumSpinEmuSwitchOn, "0.29");
   EXPECT_EQ(drv::get_emu_switch_on(), 29);
-  p.AbNumSpinSwitchOff->setValue(1.234);
+  type_into(p.AbNumSpinSwitchOff, "1.234");
   EXPECT_EQ(drv::get_emu_switch_off(), 123);
-  p.AbNumSpinMaxPsysCorr->setValue(1.5);
+  type_into(p.AbNumSpinMaxPsysCorr, "1.5");
   EXPECT_NEAR(static_cast<double>(drv::get_max_psys_corr()), 1.5, 0.002);
   p.ComboBoxEmmision->setCurrentIndex(2);
   emit p.ComboBoxEmmision->activated(2);
@@ -617,13 +625,20 @@ TEST_F(AdvancedPage, ScalarSettingsWriteTheirParameters) {
   EXPECT_DOUBLE_EQ(p.AbNumSpinEmuSwitchOn->value(), 0.29);
   wait_poll_ticks(w, 2);
   EXPECT_TRUE(writes_of(*sim).empty());
-  // A stored value beyond a box's range is moved into it and written so.
-  p.AbNumSpinEmisCorH->setValue(5);
+  // A stored value beyond a box's range is shown at its end and kept as it is;
+  // only the fitter's own entry writes.
+  type_into(p.AbNumSpinEmisCorH, "5");
   EXPECT_NEAR(static_cast<double>(drv::get_emis_cor_h()), 5.0, 0.01);
   drv::set_emis_cor_h(25);
+  expect_image_reached(*sim);
+  sim->clear_frames();
   p.request(adv::adv_dirty::emission);
   EXPECT_DOUBLE_EQ(p.AbNumSpinEmisCorH->value(), 20.0);
-  EXPECT_NEAR(static_cast<double>(drv::get_emis_cor_h()), 20.0, 0.01);
+  EXPECT_NEAR(static_cast<double>(drv::get_emis_cor_h()), 25.0, 0.01);
+  type_into(p.AbNumSpinEmisCorH, "20");  // the shown value entered again
+  wait_poll_ticks(w, 2);
+  EXPECT_TRUE(writes_of(*sim).empty());
+  EXPECT_NEAR(static_cast<double>(drv::get_emis_cor_h()), 25.0, 0.01);
   QLineEdit* lambda = p.AbNumSpinEmisLambdaH->editor();
   lambda->setFocus();
   lambda->selectAll();

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -753,7 +754,9 @@ TEST_F(DiagnosticPage, SingleCylindersOffsetsAndFiringOrderReachTheController) {
   EXPECT_GE(sim->stats().to_gas, 1u);
 
   // An offset typed in the spin is written at once.
-  p.AbNumSpinDiagOffsetIn[0]->setValue(1.25);
+  p.AbNumSpinDiagOffsetIn[0]->editor()->selectAll();
+  QTest::keyClicks(p.AbNumSpinDiagOffsetIn[0]->editor(), "1.25");
+  QTest::keyClick(p.AbNumSpinDiagOffsetIn[0]->editor(), Qt::Key_Return);
   EXPECT_NEAR(static_cast<double>(drv::get_inj_offset(1)), 1.25, 0.01);
   ASSERT_TRUE(QTest::qWaitFor([&] { return image_matches(*sim); }, 20000));
 

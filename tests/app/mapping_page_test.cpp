@@ -239,11 +239,20 @@ TEST_F(MappingPage, ShowingThePageWritesNoneOfItsSettings) {
       EXPECT_FALSE(f.bytes[0] == (0xD1 | ((word / 2) >> 8)) && f.bytes[1] == ((word / 2) & 0xFF)) << std::hex << word;
     EXPECT_EQ(std::pair(image[word], image[word + 1]), std::pair(before[word], before[word + 1])) << std::hex << word;
   }
-  // What the fitter sets in a spin goes to the controller.
+  // Leaving the spin that shows its limit writes nothing either.
   mapping_page_t& p = page_of(w);
-  p.AbNumSpinWzbogacenieGlowne->setValue(12);
-  p.AbNumSpinOffsetGlowny->setValue(0.5);
-  p.AbNumSpinCisnieniePracy->setValue(1.25);
+  p.AbNumSpinWzbogacenieGlowne->editor()->setFocus();
+  p.AbNumSpinOffsetGlowny->editor()->setFocus();
+  wait_poll_ticks(w, 2);
+  EXPECT_EQ(sim->image(), before);
+  // What the fitter types in a spin goes to the controller.
+  for (const auto& [spin, text] : {std::pair{p.AbNumSpinWzbogacenieGlowne, "12"},
+                                   std::pair{p.AbNumSpinOffsetGlowny, "0.5"},
+                                   std::pair{p.AbNumSpinCisnieniePracy, "1.25"}}) {
+    spin->editor()->selectAll();
+    QTest::keyClicks(spin->editor(), text);
+    QTest::keyClick(spin->editor(), Qt::Key_Return);
+  }
   EXPECT_EQ(drv::get_main_enrichment(), 12);
   EXPECT_NEAR(static_cast<double>(drv::get_main_offset()), 0.5, 0.01);
   EXPECT_NEAR(static_cast<double>(drv::get_work_pressure()), 1.25, 0.001);

@@ -381,13 +381,13 @@ TEST_F(Getters, InjectorOrderOutsideTwoToEightReadsZero) {
   EXPECT_EQ(drv::get_injector_order(9), 0);
 }
 
-TEST_F(Getters, InjectorTypeOf24OrMoreIsRepairedOnReading) {
+TEST_F(Getters, InjectorTypeOf24OrMoreReadsAsCustomAndIsNotWritten) {
   drv::param_image[0x83] = 30;
   put_word(0x156, 100);
   EXPECT_EQ(drv::get_injector_type(), 0);
-  EXPECT_EQ(drv::param_image[0x83], 0);
-  EXPECT_EQ(word_at(0x156), 100);  // no presets for type 0
-  EXPECT_EQ(sent(), byte_write(0x83, 0));
+  EXPECT_EQ(drv::param_image[0x83], 30);
+  EXPECT_EQ(word_at(0x156), 100);
+  EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(Getters, ServiceStatusByteComesFromTheReadings) {

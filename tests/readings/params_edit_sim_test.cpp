@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
@@ -22,6 +24,7 @@
 #include "link/params.h"
 #include "readings/modify_value_form.h"
 #include "readings/params_page.h"
+#include "readings/params_write_rules.h"
 #include "tests/link/param_wire.h"
 #include "tests/link/sim_fixture.h"
 #include "tests/readings/gui_app.h"
@@ -36,6 +39,14 @@ struct stub_part_t : page_part_t {
   void update() override {}
   void tick() override {}
 };
+
+// The byte writes among `frames` that reach image byte `offset`.
+std::vector<bytes_t> byte_writes_to(const std::vector<bytes_t>& frames, unsigned offset) {
+  std::vector<bytes_t> out;
+  for (const bytes_t& f : frames)
+    if (f.size() >= 2 && f[0] == 0xC1 + ((offset >> 8) & 0x0F) && f[1] == (offset & 0xFF)) out.push_back(f);
+  return out;
+}
 
 struct ParamsEditSim : SimFixture {
   std::unique_ptr<QWidget> tab;
@@ -204,10 +215,11 @@ TEST_F(ParamsEditSim, InjectorTypeItemsWriteTheirCodes) {
   EXPECT_EQ(sim->image(), drv::param_image);
 }
 
-TEST_F(ParamsEditSim, SpinSetBeyondItsRangeWritesItsLimit) {
+TEST_F(ParamsEditSim, SpinSetFromCodeBeyondItsRangeWritesNothing) {
+  const std::int32_t was = drv::get_max_inj();
   page->AbNumSpinMaxInj->setValue(500);  // the spin keeps 10..60
-  take();
-  EXPECT_EQ(drv::get_max_inj(), 60);
+  EXPECT_TRUE(take().empty());
+  EXPECT_EQ(drv::get_max_inj(), was);
   EXPECT_EQ(sim->image(), drv::param_image);
 }
 
@@ -357,23 +369,90 @@ TEST_F(ParamsEditSim, ConnectingShowsOnlyTheFeaturesTheControllerHas) {
   }
 }
 
-TEST_F(ParamsEditSim, StoredBrightnessFiftyEndsAfterOneWriteOf55) {
+TEST_F(ParamsEditSim, StoredBrightnessFiftyIsShownAndKept) {
   store_both(0x92, 200);  // a brightness the bar can show: loading it writes nothing
   reload();
   ASSERT_TRUE(take().empty());
   store_both(0x92, 50);
   reload();
-  const auto frames = take();
-  // The track bar cannot show 50: its minimum 55 goes to the controller, once,
-  // with the brightness steps byte the setter keeps beside it.
-  EXPECT_EQ(frames, (std::vector<bytes_t>{byte_write(0x92, 55), byte_write(0x93, 1)}));
-  EXPECT_EQ(drv::get_switch_brightness(), 55);
+  // The track bar cannot show 50: it stands at its minimum 55, the edit
+  // shows the stored value's percent, and nothing goes to the controller.
+  EXPECT_TRUE(take().empty());
+  EXPECT_EQ(drv::get_switch_brightness(), 50);
   EXPECT_EQ(page->TrackBarSwitchBright->value(), 55);
-  EXPECT_EQ(page->EditSwitchBright->text(), QString("21"));
+  EXPECT_EQ(page->EditSwitchBright->text(), QString("19"));
   EXPECT_EQ(part.dirty, 0u);
   EXPECT_EQ(part.update_depth, 0);
-  reload();
+  // Entering the shown percent again keeps it too; moving the bar writes.
+  page->EditSwitchBright->send_char(13);
   EXPECT_TRUE(take().empty());
+  QTest::keyClick(page->TrackBarSwitchBright, Qt::Key_Right);
+  EXPECT_EQ(byte_writes_to(take(), 0x92), (std::vector<bytes_t>{byte_write(0x92, 60)}));
+  EXPECT_EQ(page->TrackBarSwitchBright->value(), 60);
+  EXPECT_EQ(sim->image(), drv::param_image);
+}
+
+// Enter pressed, or the box left, on the value it shows writes nothing, however
+// often; a changed value writes once, and the box then shows the stored value.
+TEST_F(ParamsEditSim, PercentEditsWriteOnlyAChangedValueOnce) {
+  struct row_t {
+    TEdit* params_page_t::*edit;
+    unsigned offset;
+    std::uint8_t stored;  // a value whose percent does not write back to itself
+    const char* typed;
+    int written;
+  };
+  const row_t rows[] = {
+      {&params_page_t::EditSwitchBright, 0x92, 198, "80", brightness_from_percent(80)},
+      {&params_page_t::EditBeepTime, 0x91, 20, "50", beep_from_percent(50)},
+  };
+  for (const row_t& r : rows) {
+    TEdit* e = page.get()->*r.edit;
+    SCOPED_TRACE(e->objectName().toStdString());
+    store_both(r.offset, r.stored);
+    reload();
+    ASSERT_TRUE(take().empty());
+    const QString shown = e->text();
+    for (int n = 0; n < 5; ++n) {
+      e->send_char(13);  // Enter, as typed and as sent on leaving the box
+      type_enter(e, shown);
+    }
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(drv::param_image[r.offset], r.stored);
+    EXPECT_EQ(e->text(), shown);
+    type_enter(e, r.typed);
+    e->send_char(13);  // then left
+    const auto written = static_cast<std::uint8_t>(r.written);
+    EXPECT_EQ(byte_writes_to(take(), r.offset), (std::vector<bytes_t>{byte_write(r.offset, written)}));
+    EXPECT_EQ(drv::param_image[r.offset], r.written);
+  }
+  EXPECT_EQ(sim->image(), drv::param_image);
+}
+
+// Enter on an unchanged spin, leaving it, and the page's own reload of values
+// its spins hold at their limits write nothing; a typed change writes once.
+TEST_F(ParamsEditSim, SpinsWriteOnlyTheFittersChange) {
+  store_both(0x182, 0xFF);  // the maximum injection time, beyond the spin's 10..60
+  store_both(0x183, 0xFF);
+  reload();
+  ASSERT_EQ(page->AbNumSpinMaxInj->value(), 60);
+  EXPECT_TRUE(take().empty());
+  for (TAbNumSpin* s : {page->AbNumSpinMaxInj, page->AbNumSpinHold, page->AbNumSpinOnDelay}) {
+    SCOPED_TRACE(s->objectName().toStdString());
+    QTest::keyClick(s->editor(), Qt::Key_Return);
+    type_enter(s->editor(), s->text());
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(s->editor(), &out);
+  }
+  EXPECT_TRUE(take().empty());
+  EXPECT_EQ(sim->image(), drv::param_image);
+  type_enter(page->AbNumSpinMaxInj->editor(), "40");
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(page->AbNumSpinMaxInj->editor(), &out);
+  const auto frames = take();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.front(), word_write(0x182, 40));
+  EXPECT_EQ(std::count(frames.begin(), frames.end(), word_write(0x182, 40)), 1);
   EXPECT_EQ(sim->image(), drv::param_image);
 }
 

@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,82 @@ TEST_F(Instruments, NumSpinStepsAtTheLimitStillRaiseChange) {
   EXPECT_EQ(n.value_changed, 0);
   EXPECT_EQ(n.changed, 1);
   EXPECT_DOUBLE_EQ(spin.value(), 5);
+}
+
+// edited() is the user's change of the shown value and nothing else: what
+// the pages write to the controller on.
+TEST_F(Instruments, NumSpinRaisesEditedOnlyForTheUsersChange) {
+  TAbNumSpin spin;
+  spin.resize(90, 26);
+  spin.setLimits(0, 5);
+  spin.setIncrement(0.5);
+  spin.setFormat("#0.0#");
+  std::vector<double> edits;
+  QObject::connect(&spin, &TAbNumSpin::edited, [&edits](double v) { edits.push_back(v); });
+  const auto enter = [&spin](const QString& text) {
+    spin.editor()->setText(text);
+    send_key(spin.editor(), Qt::Key_Return);
+  };
+  const auto leave = [&spin] {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(spin.editor(), &out);
+  };
+  struct step_t {
+    const char* what;
+    std::function<void()> act;
+    std::vector<double> edits_after;
+  };
+  const step_t steps[] = {
+      {"set from code", [&] { spin.setValue(7); }, {}},          // clamped to 5: still no edit
+      {"new limits", [&] { spin.setLimits(0, 4); }, {}},
+      {"Enter on the shown text", [&] { send_key(spin.editor(), Qt::Key_Return); }, {}},
+      {"the shown value typed again", [&] { enter("4.00"); }, {}},
+      {"beyond the limit it stands at", [&] { enter("9"); }, {}},
+      {"left unchanged", leave, {}},
+      {"arrow at the limit", [&] { click_at(&spin, up_arrow(spin)); }, {}},
+      {"Escape", [&] { spin.editor()->setText("2"); send_key(spin.editor(), Qt::Key_Escape); }, {}},
+      {"arrow down", [&] { click_at(&spin, down_arrow(spin)); }, {3.5}},
+      {"typed and entered", [&] { enter("1.5"); }, {3.5, 1.5}},
+      {"typed and left", [&] { spin.editor()->setText("2"); leave(); }, {3.5, 1.5, 2}},
+      {"arrow key", [&] { send_key(spin.editor(), Qt::Key_Up); }, {3.5, 1.5, 2, 2.5}},
+  };
+  for (const step_t& st : steps) {
+    st.act();
+    EXPECT_EQ(edits, st.edits_after) << st.what;
+  }
+}
+
+// A decimal comma is taken as the point; letters are refused as typed.
+TEST_F(Instruments, NumSpinTakesACommaAndRefusesLetters) {
+  TAbNumSpin spin;
+  spin.resize(90, 26);
+  spin.setLimits(-10, 10);
+  spin.setFormat("#0.0#");
+  spin.setValue(1);
+  struct case_t {
+    const char* typed;
+    const char* shown_while_typing;
+    double value_after_enter;
+  };
+  const case_t cases[] = {
+      {"2,5", "2.5", 2.5},
+      {"3.25", "3.25", 3.25},
+      {"4a", "4", 4},
+      {"x1e2", "12", 10},      // letters refused; 12 held to the limit
+      {"-1,5,5", "-1.55", -1.55},  // a second mark is refused
+      {"5+", "5", 5},          // a sign only in front
+  };
+  for (const case_t& c : cases) {
+    spin.editor()->selectAll();
+    QTest::keyClicks(spin.editor(), c.typed);
+    EXPECT_EQ(spin.editText(), c.shown_while_typing) << c.typed;
+    QTest::keyClick(spin.editor(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(spin.value(), c.value_after_enter) << c.typed;
+  }
+  // Pasted text holding a letter is refused whole.
+  spin.editor()->selectAll();
+  spin.editor()->insert("7b");
+  EXPECT_EQ(spin.editText(), "5.0");
 }
 
 TEST_F(Instruments, NumSpinArrowRepeatsWhileHeld) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace instr;
@@ -190,6 +192,32 @@ TEST(InstrumentLogic, NumSpinWholeNumbersAndFormatChange) {
   m.set_format("#0.0");
   EXPECT_EQ(m.text(), "33.4");  // re-shown, the value stays
   EXPECT_DOUBLE_EQ(m.value(), 33.4);
+}
+
+TEST(InstrumentLogic, NumSpinEntryTakesEitherDecimalMarkAndRefusesTheRest) {
+  struct case_t {
+    const char* typed;
+    char separator;
+    std::optional<std::string> kept;
+  };
+  const case_t cases[] = {
+      {"", '.', ""},
+      {"12", '.', "12"},
+      {"1,25", '.', "1.25"},
+      {"1.25", ',', "1,25"},
+      {"-0,5", '.', "-0.5"},
+      {"+3", '.', "+3"},
+      {",", '.', "."},
+      {"1,2,3", '.', std::nullopt},   // a second mark
+      {"1.2,3", '.', std::nullopt},
+      {"1-", '.', std::nullopt},      // a sign only in front
+      {"--1", '.', std::nullopt},
+      {"1a", '.', std::nullopt},
+      {"1e3", '.', std::nullopt},
+      {" 1", '.', std::nullopt},
+      {"\xc2\xb5", '.', std::nullopt},  // no letter of any script
+  };
+  for (const case_t& c : cases) EXPECT_EQ(spin_entry_text(c.typed, c.separator), c.kept) << c.typed;
 }
 
 TEST(InstrumentLogic, FlashesAtEightHertz) {
