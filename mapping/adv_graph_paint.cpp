@@ -12,6 +12,7 @@
 #include "mapping/mapping_paint.h"
 #include "mapping/paint_util.h"
 #include "platform/float_format.h"
+#include "view3d/axis_walk.h"
 
 using namespace mapping_paint;
 
@@ -200,7 +201,9 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
     m.setBrush(colour(col.live_brush_color));
     m.drawEllipse(QRect(QPoint(marker_pad, marker_pad), QPoint(px(h(9) + marker_pad), px(h(9) + marker_pad))));
   }
-  const spoint2d_t q = view.live ? plot.to_screen(rpoint2d_t(view.ref_inj_time, view.manifold_pressure))
+  // Held inside the window, whatever the readings say.
+  const spoint2d_t q = view.live ? plot.to_screen(rpoint2d_t(clip_to(view.ref_inj_time, wmin.x(), wmax.x()),
+                                                             clip_to(view.manifold_pressure, wmin.y(), wmax.y())))
                                  : plot.to_screen(wmin);
   const long double shift = h(9) * 0.5L + marker_shift;
   blend_onto(a.graph_bitmap, a.live_marker_bitmap, col.live_blend, px(q.x() - shift), px(q.y() - shift));
