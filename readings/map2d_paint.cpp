@@ -84,10 +84,13 @@ bool TMap2DForm::render() {
   const long double zero = clip_to(0, ymin, ymax);
   p.drawLine(screen(clip_to(curve_.axis[cell - 1], a0, an), zero), screen(clip_to(curve_.axis[cell], a0, an), zero));
 
-  // Curve and cell points, held to the plot's area: points between falling
-  // axis points lie anywhere.
+  // Curve and cell points, held to the plot's area and a point's reach past
+  // it: points between falling axis points lie anywhere.
+  const int reach = whole(ch(7)) + whole(ch(7) / 2) + 1;
+  const QRect plot_area =
+      QRect(whole(ch(0)), whole(cv(0)), whole(ch(1)) + 1, whole(cv(1)) + 1).adjusted(-reach, -reach, reach, reach);
   p.save();
-  p.setClipRect(QRect(whole(ch(0)), whole(cv(0)), whole(ch(1)) + 1, whole(cv(1)) + 1));
+  p.setClipRect(plot_area);
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setPen(pen(colours_.curve, whole(ch(6))));
   std::vector<QPoint> line(plot_.point_count());
@@ -121,7 +124,7 @@ bool TMap2DForm::render() {
       p.setPen(pen(colours_.mouse_line, whole(ch(8) / 2)));
       p.setBrush(QColor(colours_.mouse_fill));
       p.save();
-      p.setClipRect(QRect(whole(ch(0)), whole(cv(0)), whole(ch(1)) + 1, whole(cv(1)) + 1));
+      p.setClipRect(plot_area);
       p.setRenderHint(QPainter::Antialiasing, true);
       p.drawEllipse(line[c], r8, r8);
       p.restore();
