@@ -121,7 +121,11 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
   // 9. Whole-ms lines with labels under the bottom edge.
   const std::int32_t cell = std::clamp<std::int32_t>(view.live_inj_cell, 1, 17);
   const long double cell_lo = view.inj_axis[cell - 1], cell_hi = view.inj_axis[cell];
-  const std::vector<std::int32_t> cols = whole_ms_lines(wmin.x(), wmax.x());
+  // As many labels as the plot's width holds side by side.
+  const int label_room = fm.horizontalAdvance(fmt("#0", std::floor(wmax.x())) + " ");
+  const std::size_t ms_labels =
+      static_cast<std::size_t>(std::clamp(px(h(1)) / std::max(1, label_room), 2, static_cast<int>(max_axis_marks)));
+  const std::vector<std::int32_t> cols = whole_ms_lines(wmin.x(), wmax.x(), ms_labels);
   for (std::size_t n = 0; n < cols.size(); ++n) {
     const std::int32_t k = cols[n];
     const QString s = fmt("#0", k);

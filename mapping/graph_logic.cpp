@@ -98,8 +98,8 @@ std::vector<std::int32_t> band_lines(long double y_min, long double y_max, long 
                      std::trunc(std::floor((y_max - band_origin) / step)));
 }
 
-std::vector<std::int32_t> whole_ms_lines(long double x_min, long double x_max) {
-  return whole_range(std::trunc(std::ceil(x_min)), std::trunc(std::floor(x_max)));
+std::vector<std::int32_t> whole_ms_lines(long double x_min, long double x_max, std::size_t limit) {
+  return whole_range(std::trunc(std::ceil(x_min)), std::trunc(std::floor(x_max)), limit);
 }
 
 std::string pointer_readout(std::int32_t cell, long double ms, long double percent, long double bar,

@@ -65,7 +65,7 @@ view_window_t follow_live_point(const std::vector<rpoint2d_t>& trace, const rpoi
 // Grid line indexes j of the advanced graph, for lines 0.1 + step j inside
 // y_min..y_max; whole ms k inside x_min..x_max.
 std::vector<std::int32_t> band_lines(long double y_min, long double y_max, long double step);
-std::vector<std::int32_t> whole_ms_lines(long double x_min, long double x_max);
+std::vector<std::int32_t> whole_ms_lines(long double x_min, long double x_max, std::size_t limit = max_axis_marks);
 
 // "(c; 3.70 [ms]; 12[%]; 0.45 [bar])" with the language's unit texts.
 std::string pointer_readout(std::int32_t cell, long double ms, long double percent, long double bar,

@@ -152,6 +152,10 @@ TEST(GraphLogic, ScalesStayFewOverAnyRange) {
     EXPECT_GE(c.values.back(), c.high) << c.what;
     for (std::size_t k = 1; k < c.values.size(); ++k) EXPECT_GT(c.values[k], c.values[k - 1]) << c.what;
   }
+  // A painter's own room for labels holds too.
+  EXPECT_LE(time_ticks(700, 12).size(), 12u);
+  EXPECT_GE(time_ticks(700, 12).back(), 600);
+  EXPECT_LE(whole_ms_lines(0, 300, 10).size(), 10u);
   EXPECT_TRUE(time_ticks(std::nan("")).empty());
   EXPECT_TRUE(pressure_ticks(std::nan(""), 0.1L).empty());
 }

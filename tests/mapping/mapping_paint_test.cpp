@@ -271,6 +271,30 @@ TEST_F(AdvGraph, DesignSizeLive) {
   EXPECT_GT(count_colour(img, QRect(283, 0, 46, 89), bgr_to_qrgb(c.current_label_color), 40), 5);
 }
 
+// A damaged time axis and readings off every scale: the live dot stays on
+// the window and the whole-ms labels do not pile up.
+TEST_F(AdvGraph, ADamagedAxisKeepsTheLiveDotOnThePlot) {
+  mapping_view_t v = graph_sample::view();
+  v.inj_axis = {0, 65, 130, 195, 260, 325, 390, 455, 520, 585, 650, 715, 780, 845, 910, 975, 1040, 1144};
+  v.ref_inj_time = 5000;
+  v.manifold_pressure = -3;
+  const QSize size(329, 89);
+  paint_adv(v, size);
+  const QImage& img = a.graph_bitmap;
+  save(img, "adv_graph_damaged.png");
+  const graph_metrics_t m = adv_settings_metrics(size.width(), size.height());
+  const int reach = static_cast<int>(m.hk(9)) + 2;
+  const QRect plot = QRect(static_cast<int>(m.hk(0)), static_cast<int>(m.vk(0)), static_cast<int>(m.hk(1)) + 1,
+                           static_cast<int>(m.vk(1)) + 1)
+                         .adjusted(-reach, -reach, reach, reach);
+  int outside = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (!plot.contains(x, y) && close_to(img.pixel(x, y), qRgb(255, 178, 178), 12)) ++outside;
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(count_colour(img, plot, qRgb(255, 178, 178), 12), 0);  // the dot is drawn
+}
+
 TEST_F(AdvGraph, OfflineGasTurboAndLongCurves) {
   mapping_view_t v = graph_sample::view(false, true, true);
   a.init();
