@@ -390,11 +390,11 @@ void draw_floor_lines(const meshplot3d_t& m, long double step, float z) {
   const glfpoint3d_t& mn = m.data_min();
   const glfpoint3d_t& mx = m.data_max();
   glBegin(GL_LINES);
-  for (const long double v : axis_marks(step, mx.x(), step, max_axis_marks, true)) {
+  for (const long double v : axis_marks(step, mx.x(), step, max_floor_lines, true)) {
     world_vertex(m, static_cast<float>(v), mn.y(), z);
     world_vertex(m, static_cast<float>(v), mx.y(), z);
   }
-  for (const long double v : axis_marks(1000, mx.y(), 1000, max_axis_marks, true)) {
+  for (const long double v : axis_marks(1000, mx.y(), 1000, max_floor_lines, true)) {
     world_vertex(m, mn.x(), static_cast<float>(v), z);
     world_vertex(m, mx.x(), static_cast<float>(v), z);
   }

@@ -68,7 +68,8 @@ void begin_scene(const gl_view_t& v);
 void draw_box(const meshplot3d_t& mesh, const TGLFColor& color, float width);
 // The floor's lines at height z: every `step` along x (pressure or time) and
 // every 1000 rpm along y, strictly inside the box and never more than
-// max_axis_marks each, whatever the axes hold.
+// max_floor_lines each (a sound axis has fewer), whatever the axes hold.
+inline constexpr std::size_t max_floor_lines = 32;
 void draw_floor_lines(const meshplot3d_t& mesh, long double step, float z);
 // No axis carries more labels than this, nor more than the characters (each
 // label's and a gap) an axis holds side by side: a wild range gets a wider step.
