@@ -188,6 +188,9 @@ TEST_P(Map3DWindowsOnImage, KeepThePollsPace) {
   // never to seconds.
   EXPECT_LE(longest_gap, 2000.0);
   EXPECT_GE(in_span, 20u);
+  // The OBD band holds the live 0.35 bar whatever the image.
+  EXPECT_LE(OBDMap3DForm->data().live_band.x(), 0.35L);
+  EXPECT_GT(OBDMap3DForm->data().live_band.y(), 0.35L);
   EXPECT_TRUE(Mapping3DForm->grab().save(QString(TALVOR_SCREENSHOT_DIR "/mapping3d_image_%1.png").arg(GetParam(), 2, 16, QChar('0'))));
   EXPECT_TRUE(OBDMap3DForm->grab().save(QString(TALVOR_SCREENSHOT_DIR "/obd3d_image_%1.png").arg(GetParam(), 2, 16, QChar('0'))));
   EXPECT_TRUE(w.grab().save(QString(TALVOR_SCREENSHOT_DIR "/mapping_tab_image_%1.png").arg(GetParam(), 2, 16, QChar('0'))));
