@@ -284,6 +284,12 @@ std::uint32_t find_obd_map_pressure_cell(double bar, bool widen) {
   return static_cast<std::uint32_t>(std::trunc(clamp(bar * 0.5L / obd_step(), 1, cells)));
 }
 
+std::uint32_t obd_map_pressure_span(double bar) {
+  const long double i = bar * 0.5L / obd_step();
+  if (!(i > 0)) return 0;  // below the axis, or no number
+  return static_cast<std::uint32_t>(std::min<long double>(std::trunc(i), obd_pressure_points - 1));
+}
+
 std::uint32_t get_obd_map_rpm_axis(unsigned point) { return get_rpm_axis(point); }
 
 std::uint32_t map_cell_color(std::int32_t value) {

@@ -142,6 +142,10 @@ std::int32_t add_main_enrichment(std::int32_t delta);
 // 0.034 bar, and the main-map rpm axis.
 long double get_obd_map_pressure_axis(unsigned point);
 std::uint32_t find_obd_map_pressure_cell(double bar, bool widen);
+// The axis span, points i to i + 1, that holds a pressure: i = trunc(bar x
+// 0.5 / step) held to 0..15, the last span for pressures past the axis. The
+// cell above numbers the same spans from 1 but puts the first two in cell 1.
+std::uint32_t obd_map_pressure_span(double bar);
 std::uint32_t get_obd_map_rpm_axis(unsigned point);
 std::uint32_t obd_map_pressure_cell_now(bool widen);
 

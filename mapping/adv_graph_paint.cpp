@@ -12,6 +12,7 @@
 #include "mapping/mapping_paint.h"
 #include "mapping/paint_util.h"
 #include "platform/float_format.h"
+#include "view3d/axis_walk.h"
 
 using namespace mapping_paint;
 
@@ -120,7 +121,11 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
   // 9. Whole-ms lines with labels under the bottom edge.
   const std::int32_t cell = std::clamp<std::int32_t>(view.live_inj_cell, 1, 17);
   const long double cell_lo = view.inj_axis[cell - 1], cell_hi = view.inj_axis[cell];
-  const std::vector<std::int32_t> cols = whole_ms_lines(wmin.x(), wmax.x());
+  // As many labels as the plot's width holds side by side.
+  const int label_room = fm.horizontalAdvance(fmt("#0", std::floor(wmax.x())) + " ");
+  const std::size_t ms_labels =
+      static_cast<std::size_t>(std::clamp(px(h(1)) / std::max(1, label_room), 2, static_cast<int>(max_axis_marks)));
+  const std::vector<std::int32_t> cols = whole_ms_lines(wmin.x(), wmax.x(), ms_labels);
   for (std::size_t n = 0; n < cols.size(); ++n) {
     const std::int32_t k = cols[n];
     const QString s = fmt("#0", k);
@@ -200,7 +205,9 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
     m.setBrush(colour(col.live_brush_color));
     m.drawEllipse(QRect(QPoint(marker_pad, marker_pad), QPoint(px(h(9) + marker_pad), px(h(9) + marker_pad))));
   }
-  const spoint2d_t q = view.live ? plot.to_screen(rpoint2d_t(view.ref_inj_time, view.manifold_pressure))
+  // Held inside the window, whatever the readings say.
+  const spoint2d_t q = view.live ? plot.to_screen(rpoint2d_t(clip_to(view.ref_inj_time, wmin.x(), wmax.x()),
+                                                             clip_to(view.manifold_pressure, wmin.y(), wmax.y())))
                                  : plot.to_screen(wmin);
   const long double shift = h(9) * 0.5L + marker_shift;
   blend_onto(a.graph_bitmap, a.live_marker_bitmap, col.live_blend, px(q.x() - shift), px(q.y() - shift));

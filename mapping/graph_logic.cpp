@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/float_format.h"
+#include "view3d/axis_walk.h"
 
 namespace {
 
@@ -12,18 +13,18 @@ constexpr long double band_origin = 0.1L;  // bands and grid lines start at 0.1 
 constexpr long double label_tolerance = 0.05L;
 constexpr long double follow_ms = 0.02L;
 constexpr long double follow_bar = 0.01L;
-// No scale walks further than this (a damaged axis cannot stall a paint).
-constexpr long double max_lines = 1000;
-
-// The whole numbers first..last as a list, at most max_lines of them.
-std::vector<std::int32_t> whole_range(long double first, long double last) {
+// The whole numbers first..last on a step of 1, 2, 5, 10 ... that leaves at
+// most max_axis_marks of them (a damaged axis cannot stall a paint nor pile
+// its labels up).
+std::vector<std::int32_t> whole_range(long double first, long double last, std::size_t limit = max_axis_marks) {
   std::vector<std::int32_t> out;
   if (!std::isfinite(static_cast<double>(first)) || !std::isfinite(static_cast<double>(last))) return out;
   // Whole numbers beyond 32 bits mean nothing on a graph.
-  first = std::clamp(first, -2147483648.0L, 2147483647.0L);
-  last = std::clamp(last, -2147483648.0L, 2147483647.0L);
-  first = std::max(first, last - max_lines);
-  for (auto k = static_cast<std::int64_t>(first); k <= static_cast<std::int64_t>(last); ++k) {
+  first = clip_to(first, -2147483648.0L, 2147483647.0L);
+  last = clip_to(last, -2147483648.0L, 2147483647.0L);
+  const long double step = axis_step(first, last, 1, limit);
+  if (!(step > 0)) return out;
+  for (const long double k : axis_marks(std::ceil(first / step) * step, last, step, limit)) {
     out.push_back(static_cast<std::int32_t>(k));
   }
   return out;
@@ -49,17 +50,16 @@ std::optional<index_span_t> curve_span(std::int32_t y_low, std::int32_t y_high) 
 
 std::vector<std::int32_t> percent_ticks(std::int32_t map_min, std::int32_t map_max) {
   std::vector<std::int32_t> out;
-  for (std::int32_t v = map_min / 10 * 10; v <= map_max; v += 10) out.push_back(v);
+  for (const long double v : axis_marks(map_min / 10 * 10, map_max, 10)) out.push_back(static_cast<std::int32_t>(v));
   return out;
 }
 
-std::vector<std::int32_t> time_ticks(long double axis_end) { return whole_range(0, std::floor(axis_end)); }
+std::vector<std::int32_t> time_ticks(long double axis_end, std::size_t limit) {
+  return whole_range(0, std::floor(axis_end), limit);
+}
 
 std::vector<long double> pressure_ticks(long double top, long double step) {
-  std::vector<long double> out;
-  if (!(step > 0)) return out;
-  for (long double u = band_origin; u < top && out.size() < max_lines; u += step) out.push_back(u);
-  return out;
+  return axis_marks(band_origin, top, step, max_axis_marks, true);
 }
 
 bool in_live_cell(long double t, long double cell_low, long double cell_high) {
@@ -98,8 +98,8 @@ std::vector<std::int32_t> band_lines(long double y_min, long double y_max, long 
                      std::trunc(std::floor((y_max - band_origin) / step)));
 }
 
-std::vector<std::int32_t> whole_ms_lines(long double x_min, long double x_max) {
-  return whole_range(std::trunc(std::ceil(x_min)), std::trunc(std::floor(x_max)));
+std::vector<std::int32_t> whole_ms_lines(long double x_min, long double x_max, std::size_t limit) {
+  return whole_range(std::trunc(std::ceil(x_min)), std::trunc(std::floor(x_max)), limit);
 }
 
 std::string pointer_readout(std::int32_t cell, long double ms, long double percent, long double bar,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "view3d/axis_walk.h"
 #include "view3d/points.h"
 
 // The 301 points of a fitted curve: 0 to 30 ms in steps of 0.1 ms.
@@ -35,11 +36,14 @@ struct index_span_t {
 };
 std::optional<index_span_t> curve_span(std::int32_t y_low, std::int32_t y_high);
 
+// The scales and grid lines below never hold more than max_axis_marks
+// values: a range too wide for its step is walked on a multiple of it.
 // The left scale: from min rounded toward zero to a multiple of 10, every 10
 // while at most max.
 std::vector<std::int32_t> percent_ticks(std::int32_t map_min, std::int32_t map_max);
-// The bottom scale: 0, 1, 2 ... while at most axis_end.
-std::vector<std::int32_t> time_ticks(long double axis_end);
+// The bottom scale: 0, 1, 2 ... while at most axis_end; at most `limit` of
+// them, on a wider step where the axis is too long.
+std::vector<std::int32_t> time_ticks(long double axis_end, std::size_t limit = max_axis_marks);
 // The right scale: 0.1, then + step while below top.
 std::vector<long double> pressure_ticks(long double top, long double step);
 // A tick label in the live colours: a whole ms inside the live cell, ends
@@ -61,7 +65,7 @@ view_window_t follow_live_point(const std::vector<rpoint2d_t>& trace, const rpoi
 // Grid line indexes j of the advanced graph, for lines 0.1 + step j inside
 // y_min..y_max; whole ms k inside x_min..x_max.
 std::vector<std::int32_t> band_lines(long double y_min, long double y_max, long double step);
-std::vector<std::int32_t> whole_ms_lines(long double x_min, long double x_max);
+std::vector<std::int32_t> whole_ms_lines(long double x_min, long double x_max, std::size_t limit = max_axis_marks);
 
 // "(c; 3.70 [ms]; 12[%]; 0.45 [bar])" with the language's unit texts.
 std::string pointer_readout(std::int32_t cell, long double ms, long double percent, long double bar,

@@ -12,6 +12,7 @@
 #include "mapping/mapping_paint.h"
 #include "mapping/paint_util.h"
 #include "platform/float_format.h"
+#include "view3d/axis_walk.h"
 
 using namespace mapping_paint;
 
@@ -144,7 +145,13 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
   // 7. Bottom scale: injection time in ms; the whole ms of the live cell stand out.
   const auto [cell_lo, cell_hi] = cell_bounds(view, view.live_inj_cell);
   long double next_t = 0;
-  for (const std::int32_t t : time_ticks(axis_end)) {
+  // As many labels as the plot's width holds side by side.
+  const int label_room = fm.horizontalAdvance(fmt("#0", std::floor(axis_end)) + " ");
+  const std::size_t time_labels =
+      static_cast<std::size_t>(std::clamp(px(h(1)) / std::max(1, label_room), 2, static_cast<int>(max_axis_marks)));
+  const std::vector<std::int32_t> times = time_ticks(axis_end, time_labels);
+  const long double time_step = times.size() > 1 ? times[1] - times[0] : 1;
+  for (const std::int32_t t : times) {
     const QString s = fmt("#0", t);
     const int tw = fm.horizontalAdvance(s);
     const auto m = cp.screen_marker(rpoint2d_t(t, c_bottom), spoint2d_t(0, tick), spoint2d_t(-(tw / 2), 2 * tick));
@@ -153,7 +160,7 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
     p.setPen(dotted_pen(col.grid_line_color));
     p.drawLine(m[0], c_left_top.y(), m[0], c_right_bottom.y());
     label(m[4], m[5], s, live ? col.current_label_color : col.label_color);
-    next_t = t + 1;
+    next_t = t + time_step;
   }
   {
     const QString s = "[" + texts.ms + "]";
@@ -192,9 +199,14 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
   p.drawLine(seg[0], seg[1], seg[2], seg[3]);
   p.drawLine(seg[4], seg[5], seg[6], seg[7]);
   p.setPen(solid_pen(col.current_axis_color, axis_w));
-  p.drawLine(at(cp.to_screen(rpoint2d_t(cell_lo, c_bottom))), at(cp.to_screen(rpoint2d_t(cell_hi, c_bottom))));
+  p.drawLine(at(cp.to_screen(rpoint2d_t(clip_to(cell_lo, 0, axis_end), c_bottom))),
+             at(cp.to_screen(rpoint2d_t(clip_to(cell_hi, 0, axis_end), c_bottom))));
 
-  // 10. Samples of the fuel the car runs on.
+  // 10. Samples of the fuel the car runs on. What lies in the plot is held to
+  // its area: a damaged axis puts the map's points anywhere.
+  const QRect plot_area(px(h(0)), px(v(0)), px(h(1)) + 1, px(v(1)) + 1);
+  p.save();
+  p.setClipRect(plot_area);
   p.setRenderHint(QPainter::Antialiasing, true);
   const int marker = std::max(2, px(h(8)));
   if (view.gas_mode) {
@@ -209,9 +221,6 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
   p.setBrush(Qt::NoBrush);
 
   // 11. Fitted curves over the whole ms the samples span, never past the curve's own points.
-  const QRect plot_area(px(h(0)), px(v(0)), px(h(1)) + 1, px(v(1)) + 1);
-  p.save();
-  p.setClipRect(plot_area);
   const auto curve = [&](bool ok, const measure_table_t& table, int offset, std::uint32_t c) {
     if (!ok) return;
     const auto span = curve_span(table.y_low(), table.y_high());
@@ -221,7 +230,6 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
   };
   curve(d.petrol_fit_ok, d.petrol_table, 0, col.petrol_curve_color);
   curve(d.gas_fit_ok, d.gas_table, curve_points, col.gas_curve_color);
-  p.restore();
 
   // 12. The map with a dot at each cell.
   p.setPen(solid_pen(col.correction_line_color, px(h(5))));
@@ -248,8 +256,10 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
                                                              texts.percent.toStdString(), texts.bar.toStdString()));
     const QPoint corner = at(sp.to_screen(rpoint2d_t(axis_end, top)));
     p.setBrush(Qt::NoBrush);
+    p.setClipping(false);  // the readout stands above the plot
     label(std::max(0, corner.x() - fm.horizontalAdvance(s) - 2 * tick), std::max(0, corner.y() - th), s,
           col.label_color);
+    p.setClipping(true);
   }
   p.setBrush(Qt::NoBrush);
 
@@ -258,6 +268,7 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
     p.setPen(solid_pen(col.proposal_line_color, px(h(10))));
     p.drawPolyline(polyline(cp, 18, 35));
   }
+  p.restore();
   p.end();
 
   // 15. The live point, half transparent.
@@ -274,7 +285,9 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
     m.setBrush(colour(col.live_brush_color));
     m.drawEllipse(QRect(QPoint(marker_pad, marker_pad), QPoint(dia + marker_pad, dia + marker_pad)));
   }
-  const QPoint q = view.live ? at(sp.to_screen(rpoint2d_t(view.ref_inj_time, view.manifold_pressure)))
+  // Held inside the plot, whatever the readings say.
+  const QPoint q = view.live ? at(sp.to_screen(rpoint2d_t(clip_to(view.ref_inj_time, 0, axis_end),
+                                                          clip_to(view.manifold_pressure, s_bottom, top))))
                              : at(sp.to_screen(sp.world_min()));
   const int shift = px(h(9) / 2 + marker_shift);
   blend_onto(d.graph_bitmap, d.live_marker_bitmap, col.live_blend, q.x() - shift, q.y() - shift);

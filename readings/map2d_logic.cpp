@@ -1,5 +1,7 @@
 #include "readings/map2d_logic.h"
 
+#include "view3d/axis_walk.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -199,12 +201,14 @@ std::vector<plot2d_t::ipt_t> world_points(const map2d_curve_t& curve) {
 
 namespace {
 
-// Half steps from `start` while within `last` (below it when `open`).
+// Half steps from `start` while within `last` (below it when `open`), on a
+// multiple of the half step where the range would hold more than max_ticks.
 // Positions are start + k x half, so that no rounding piles up.
 template <class F>
 void walk(long double start, long double last, long double step, bool open, F&& each) {
-  const long double half = step / 2;
-  if (!usable(start) || !usable(last) || !usable(step) || !(half > 0)) return;
+  if (!usable(start) || !usable(last) || !usable(step)) return;
+  const long double half = axis_step(start, last, step / 2, max_ticks);
+  if (!(half > 0)) return;
   const long double eps = half * 1e-6L;
   for (std::size_t k = 0; k < max_ticks; ++k) {
     const long double v = start + static_cast<long double>(k) * half;

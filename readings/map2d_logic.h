@@ -73,8 +73,9 @@ struct tick_t {
 // one labelled from the second; labels alternate below and above when the
 // range has both signs. y: from the first step multiple at or above ymin
 // while at or below ymax, labelled from the first. Empty while a step or the
-// range is not positive; never more than max_ticks.
-inline constexpr std::size_t max_ticks = 4096;
+// range is not positive; never more than max_ticks: a range too wide for its
+// step is walked on a multiple of the half step.
+inline constexpr std::size_t max_ticks = 64;
 std::vector<tick_t> x_ticks(long double first, long double last, long double step, long double ymin,
                             long double ymax);
 std::vector<tick_t> y_ticks(long double ymin, long double ymax, long double step);

@@ -8,6 +8,7 @@
 
 #include "readings/map2d_form.h"
 #include "platform/float_format.h"
+#include "view3d/axis_walk.h"
 #include "widgets/ab_common.h"
 
 namespace {
@@ -80,9 +81,16 @@ bool TMap2DForm::render() {
   p.drawLine(seg[4], seg[5], seg[6], seg[7]);
   const std::uint32_t cell = map2d_clamp_cell(cell_, n);
   p.setPen(pen(colours_.cell, axis_w));
-  p.drawLine(screen(curve_.axis[cell - 1], 0), screen(curve_.axis[cell], 0));
+  const long double zero = clip_to(0, ymin, ymax);
+  p.drawLine(screen(clip_to(curve_.axis[cell - 1], a0, an), zero), screen(clip_to(curve_.axis[cell], a0, an), zero));
 
-  // Curve and cell points.
+  // Curve and cell points, held to the plot's area and a point's reach past
+  // it: points between falling axis points lie anywhere.
+  const int reach = whole(ch(7)) + whole(ch(7) / 2) + 1;
+  const QRect plot_area =
+      QRect(whole(ch(0)), whole(cv(0)), whole(ch(1)) + 1, whole(cv(1)) + 1).adjusted(-reach, -reach, reach, reach);
+  p.save();
+  p.setClipRect(plot_area);
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setPen(pen(colours_.curve, whole(ch(6))));
   std::vector<QPoint> line(plot_.point_count());
@@ -92,6 +100,7 @@ bool TMap2DForm::render() {
   p.setPen(pen(colours_.point_line, whole(ch(7) / 2)));
   p.setBrush(QColor(colours_.point_fill));
   for (unsigned i = 1; i <= n; ++i) p.drawEllipse(line[i], r7, r7);
+  p.restore();
 
   // Texts.
   const int fh = whole(ch(2));
@@ -114,7 +123,11 @@ bool TMap2DForm::render() {
       const int r8 = whole(ch(8));
       p.setPen(pen(colours_.mouse_line, whole(ch(8) / 2)));
       p.setBrush(QColor(colours_.mouse_fill));
+      p.save();
+      p.setClipRect(plot_area);
+      p.setRenderHint(QPainter::Antialiasing, true);
       p.drawEllipse(line[c], r8, r8);
+      p.restore();
       const QString s = QString::fromStdString(map2d_readout(get_mode(), c, m.x(), m.y(), x_unit_.toStdString()));
       p.setPen(QColor(colours_.text));
       draw_text(top_right.x() - fm.horizontalAdvance(s) - gap, top_right.y() - th, s);

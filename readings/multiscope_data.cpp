@@ -1,5 +1,7 @@
 #include "readings/multiscope_data.h"
 
+#include "view3d/axis_walk.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -262,7 +264,10 @@ std::vector<scope_axis_t> scope_axes(multiscope_t& scope, std::int32_t width, bo
     const long double low = g.range.x(), high = g.range.y();
     const long double step = (high - low) * 0.2L;
     const long double limit = high * 1.000001L;
-    for (long double v = low; v <= limit; v += step) {
+    std::vector<long double> values = axis_marks(low, limit, step);
+    // An empty range: one tick.
+    if (values.empty() && step == 0 && low <= limit) values.push_back(low);
+    for (const long double v : values) {
       scope_axis_tick_t t;
       t.text = format_float(g.formats[0], v);
       const auto [tw, th] = measure(t.text);
@@ -275,7 +280,6 @@ std::vector<scope_axis_t> scope_axes(multiscope_t& scope, std::int32_t width, bo
       if (std::fabs(v - low) < 0.1L) t.label.y() -= th / 2 - 2;
       if (std::fabs(v - limit) < 0.1L) t.label.y() += th / 2 - 2;
       axis.ticks.push_back(std::move(t));
-      if (!(step > 0)) break;  // an empty range: one tick, never an endless loop
     }
     axis.line_x = width / 2 + 4 * j - 2;
     axis.line_y0 = scope.origin.y();

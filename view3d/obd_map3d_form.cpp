@@ -9,6 +9,7 @@
 
 #include "link/curve_maps.h"
 #include "link/params.h"
+#include "link/readings.h"
 #include "view3d/gl_control.h"
 #include "view3d/gl_surface.h"
 #include "view3d/view3d_texts.h"
@@ -19,6 +20,11 @@ namespace {
 // OBD window rebuild bits.
 constexpr std::uint32_t rebuild_rpm_axis = 0x1;
 constexpr std::uint32_t rebuild_pressure_axis = 0x2;
+
+// The pressure axis from point i to point i + 1, in bar.
+rpoint2d_t pressure_span(unsigned i) {
+  return rpoint2d_t(drv::get_obd_map_pressure_axis(i), drv::get_obd_map_pressure_axis(i + 1));
+}
 }  // namespace
 
 TOBDMap3DForm::TOBDMap3DForm(QWidget* owner) : view3d_form_t(owner, "OBDMap3DForm") {
@@ -47,6 +53,7 @@ void TOBDMap3DForm::update() {
     std::uint32_t& f = state_.dirty;
     if (m & change_bit::source_lost) {
       data_.live_cell = point2d_t<unsigned long>(1, 1);
+      data_.live_band = pressure_span(0);
       data_.value_grid.clear();
       data_.cell_range_start = point3d_t<long>(1, 1, -5);
       data_.cell_range_end = point3d_t<long>(0, 0, 5);
@@ -112,6 +119,7 @@ void TOBDMap3DForm::tick() {
   if (!(t.frame_bits & (frame_bit::live | frame_bit::replay)) || !isVisible()) return;
   data_.live_cell = point2d_t<unsigned long>(drv::obd_map_pressure_cell_now(false),
                                              static_cast<unsigned long>(std::max(1, drv::rpm_cell_now(false))));
+  data_.live_band = pressure_span(drv::obd_map_pressure_span(static_cast<double>(drv::get_manifold_pressure())));
   if (t.poll_count % 10 == 1) {
     // The cell range the values would fill; nothing writes values yet, so
     // the range stays empty and no surface is drawn.
@@ -164,26 +172,14 @@ void TOBDMap3DForm::paint_scene(const gl_view_t& v) {
     const glfpoint3d_t w = mesh_.to_world(glfpoint3d_t(x, y, z));
     glVertex3fv(&w.item[0]);
   };
-  glBegin(GL_LINES);
-  const float d = drv::get_turbo() ? 0.2f : 0.1f;
-  int guard = 0;
-  for (float p = d; p < mx.x() && guard < 100; p += d, ++guard) {
-    at(p, mn.y(), mn.z());
-    at(p, mx.y(), mn.z());
-  }
-  for (int n = 1; n < mx.y() * 0.001; ++n) {
-    at(mn.x(), 1000.f * n, mn.z());
-    at(mx.x(), 1000.f * n, mn.z());
-  }
-  glEnd();
+  draw_floor_lines(mesh_, drv::get_turbo() ? 0.2L : 0.1L, mn.z());
 
-  const unsigned cx = static_cast<unsigned>(std::clamp<unsigned long>(data_.live_cell.x(), 1, 16));
   const unsigned cy = static_cast<unsigned>(std::clamp<unsigned long>(data_.live_cell.y(), 1, 8));
   glColor4fv(color_.marker_color.data());
   glLineWidth(w.band);
   glBegin(GL_LINES);
-  at(static_cast<float>(drv::get_obd_map_pressure_axis(cx - 1)), mn.y(), mn.z());
-  at(static_cast<float>(drv::get_obd_map_pressure_axis(cx)), mn.y(), mn.z());
+  at(static_cast<float>(data_.live_band.x()), mn.y(), mn.z());
+  at(static_cast<float>(data_.live_band.y()), mn.y(), mn.z());
   at(mn.x(), static_cast<float>(drv::get_obd_map_rpm_axis(cy - 1)), mn.z());
   at(mn.x(), static_cast<float>(drv::get_obd_map_rpm_axis(cy)), mn.z());
   glEnd();

@@ -18,6 +18,9 @@ class TOBDMap3DForm : public view3d_form_t {
 
   struct data_t {
     point2d_t<unsigned long> live_cell{1, 1};
+    // The pressure axis span (bar) that holds the live manifold pressure,
+    // the band drawn on the floor's front edge.
+    rpoint2d_t live_band{0, 0};
     interp_lin_weightp_3d_t value_grid{16, 8};
     point3d_t<long> cell_range_start{1, 1, -5};
     point3d_t<long> cell_range_end{0, 0, 5};

@@ -9,6 +9,7 @@
 
 #include "link/map_axes.h"
 #include "link/numeric.h"
+#include "view3d/axis_walk.h"
 
 float line_width_for(float k, float lo, float hi, float g) {
   const long double c = k == 1 ? 0 : k;
@@ -272,22 +273,6 @@ void ramp_quad_strips(TGLControl* control, int slot, const vgrid_t& g, unsigned 
   });
 }
 
-void floor_lines(const meshplot3d_t& m, long double step, float z) {
-  const glfpoint3d_t& mn = m.data_min();
-  const glfpoint3d_t& mx = m.data_max();
-  glBegin(GL_LINES);
-  for (int n = 1; n * step < mx.x(); ++n) {
-    const float p = static_cast<float>(n * step);
-    world_vertex(m, p, mn.y(), z);
-    world_vertex(m, p, mx.y(), z);
-  }
-  for (int n = 1; n < mx.y() * 0.001; ++n) {
-    world_vertex(m, mn.x(), 1000.f * n, z);
-    world_vertex(m, mx.x(), 1000.f * n, z);
-  }
-  glEnd();
-}
-
 // An axis-aligned cube of the given edge around c into a batch: filled as
 // the triangles of its two fans (around opposite corners), else its 12 edges.
 void add_cube(vertex_batch_t& b, const glfpoint3d_t& c, bool filled, float edge) {
@@ -401,6 +386,21 @@ void begin_scene(const gl_view_t& v) {
   glDepthMask(GL_TRUE);
 }
 
+void draw_floor_lines(const meshplot3d_t& m, long double step, float z) {
+  const glfpoint3d_t& mn = m.data_min();
+  const glfpoint3d_t& mx = m.data_max();
+  glBegin(GL_LINES);
+  for (const long double v : axis_marks(step, mx.x(), step, max_floor_lines, true)) {
+    world_vertex(m, static_cast<float>(v), mn.y(), z);
+    world_vertex(m, static_cast<float>(v), mx.y(), z);
+  }
+  for (const long double v : axis_marks(1000, mx.y(), 1000, max_floor_lines, true)) {
+    world_vertex(m, mn.x(), static_cast<float>(v), z);
+    world_vertex(m, mx.x(), static_cast<float>(v), z);
+  }
+  glEnd();
+}
+
 void draw_box(const meshplot3d_t& mesh, const TGLFColor& color, float width) {
   const glfpoint3d_t& o = mesh.world_origin();
   const glfpoint3d_t& s = mesh.world_size();
@@ -504,9 +504,6 @@ struct label_t {
 
 void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColor& frame, const TGLFColor& text,
                  TGLControl* control) {
-  if (!(a.step > 0) || !std::isfinite(a.start) || !std::isfinite(a.end)) return;
-  // The value is accumulated in single precision, as the plots' labels always were.
-  const float step = static_cast<float>(a.step);
   // Whether the labels of this axis face away from the viewer; the same for
   // all of them, as only the view's rotation and the axis' own turns count.
   bool flipped = false;
@@ -519,11 +516,17 @@ void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColo
     glPopMatrix();
   }
   std::vector<label_t> labels;
-  int guard = 0;
-  for (float v = static_cast<float>(a.start); v <= a.end && guard < 200; v += step, ++guard) {
+  // As many labels as the axis holds side by side: long texts (a wild range)
+  // get fewer of them.
+  const std::size_t chars = std::max(format_label(a.start * a.shown_scale, a.decimals).size(),
+                                     format_label(a.end * a.shown_scale, a.decimals).size());
+  const std::size_t room = std::clamp<std::size_t>(label_room_chars / (chars + 1), 2, max_axis_labels);
+  const std::vector<long double> marks = axis_marks(a.start, a.end, a.step, room);
+  for (std::size_t k = 0; k < marks.size(); ++k) {
+    const float v = static_cast<float>(marks[k]);
     glfpoint3d_t p = mesh.data_min();
     p[a.axis] = v;
-    labels.push_back({mesh.to_world(p), format_label(v * a.shown_scale, a.decimals), v + step > a.end});
+    labels.push_back({mesh.to_world(p), format_label(v * a.shown_scale, a.decimals), k + 1 == marks.size()});
   }
   // The ticks and glyphs of the whole axis are placed once into one display
   // list, made again only when what it shows changes: the same triangles the
@@ -659,7 +662,7 @@ void paint_pg_plot(mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) 
   glPopMatrix();
 
   draw_box(g, c.frame_color, w.frame);
-  floor_lines(g, step, 0);
+  draw_floor_lines(g, step, 0);
 
   const glfpoint3d_t& mn = g.data_min();
   glColor4fv(c.marker_color.data());
@@ -709,7 +712,7 @@ void paint_diff_plot(mapping3d_model_t& model, const gl_view_t& v) {
                  });
 
   draw_box(n, c.frame_color, w.frame);
-  floor_lines(n, step, 0);
+  draw_floor_lines(n, step, 0);
   const glfpoint3d_t mn = n.data_min(), mx = n.data_max();
   glBegin(GL_LINE_LOOP);
   world_vertex(n, mn.x(), mn.y(), 0);
@@ -800,16 +803,7 @@ void paint_enr_plot(mapping3d_model_t& model, const gl_view_t& v) {
   glDepthMask(GL_FALSE);
   draw_box(m, c.frame_color, w.frame);
   const glfpoint3d_t mn = m.data_min(), mx = m.data_max();
-  glBegin(GL_LINES);
-  for (int n = 1; n < mx.x(); ++n) {
-    world_vertex(m, static_cast<float>(n), mn.y(), mn.z());
-    world_vertex(m, static_cast<float>(n), mx.y(), mn.z());
-  }
-  for (int n = 1; n < mx.y() * 0.001; ++n) {
-    world_vertex(m, mn.x(), 1000.f * n, mn.z());
-    world_vertex(m, mx.x(), 1000.f * n, mn.z());
-  }
-  glEnd();
+  draw_floor_lines(m, 1, mn.z());
 
   glColor4fv(c.marker_color.data());
   glLineWidth(w.band);

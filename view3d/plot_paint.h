@@ -66,9 +66,18 @@ void paint_enr_plot(mapping3d_model_t& m, const gl_view_t& v);
 // Pieces shared with the OBD view.
 void begin_scene(const gl_view_t& v);
 void draw_box(const meshplot3d_t& mesh, const TGLFColor& color, float width);
+// The floor's lines at height z: every `step` along x (pressure or time) and
+// every 1000 rpm along y, strictly inside the box and never more than
+// max_floor_lines each (a sound axis has fewer), whatever the axes hold.
+inline constexpr std::size_t max_floor_lines = 32;
+void draw_floor_lines(const meshplot3d_t& mesh, long double step, float z);
+// No axis carries more labels than this, nor more than the characters (each
+// label's and a gap) an axis holds side by side: a wild range gets a wider step.
+inline constexpr std::size_t max_axis_labels = 20;
+inline constexpr std::size_t label_room_chars = 48;
 struct label_axis_t {
   int axis;              // 0 x, 1 y, 2 z
-  long double start, end, step;
+  long double start, end, step;  // walked by axis_marks
   int decimals;          // 1: "#0.0", 0: "#0"
   long double shown_scale;  // the text shows v times this
   std::string suffix;    // after the last label

@@ -16,6 +16,8 @@
 #include "widgets/string_grid.h"
 #include "tests/app/main_window_fixture.h"
 #include "view3d/gl_control.h"
+#include "view3d/obd_map3d_form.h"
+#include "link/params.h"
 
 using namespace main_window_test;
 
@@ -85,6 +87,11 @@ TEST_F(MainWindow, Map3DWindowsFollowTheController) {
   EXPECT_GE(pg.samples[0].count(), 70u);
   EXPECT_GE(Mapping3DForm->model().data.diff.samples.count(), 70u);
   EXPECT_LE(pg.block_lo[0].x(), pg.block_hi[0].x());  // resampled on a twelfth poll
+  // The OBD window's band spans the pressure axis points around the live 0.64 bar.
+  const rpoint2d_t band = OBDMap3DForm->data().live_band;
+  EXPECT_LE(band.x(), 0.64L);
+  EXPECT_GT(band.y(), 0.64L);
+  EXPECT_NEAR(static_cast<double>(band.y() - band.x()), 2 * (drv::get_turbo() ? 0.078 : 0.034), 1e-9);
 
   if (TGLControl::opengl_available()) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Mapping3DForm->GLControlEnr->GLInitSuccess(); }, 20000));
@@ -128,5 +135,67 @@ TEST_F(MainWindow, Map3DWindowsFollowTheController) {
   Mapping3DForm->ButtonResetBenz->click();  // offline: nothing is sent
   EXPECT_EQ(sim->stats().clear_petrol_grid, 0u);
 }
+
+}  // namespace
+
+namespace {
+
+// Whatever the controller's image holds, the 3D windows and the mapping
+// graphs keep the live poll's pace: an erased controller (all 00) reads an
+// rpm axis of 1.2 billion rpm, an all-FF one falls and runs off every scale.
+class Map3DWindowsOnImage : public MainWindow, public ::testing::WithParamInterface<std::uint8_t> {};
+
+TEST_P(Map3DWindowsOnImage, KeepThePollsPace) {
+  start_sim();
+  ecu_sim::param_image image{};
+  image.fill(GetParam());
+  sim->set_image(image);
+  ecu_sim::readings_block live{};
+  ecu_sim::put_word(live.data(), ecu_sim::field::fuel_state, 1u << 7);
+  ecu_sim::put_word(live.data(), ecu_sim::field::manifold_pressure, 350);
+  sim->set_readings(live);
+  TMainForm& w = open_window();
+  connect_with_f10();
+  ASSERT_TRUE(drv::is_online());
+  press(Qt::Key_F4);  // the mapping graphs
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.TabAdjustment->isVisible(); }, 30000));
+  w.MenuItemAll3D->trigger();
+  w.MenuItemMPG3D->trigger();
+  w.MenuItemDiff3D->trigger();
+  w.priv->tab_diagnostic.page->ButtonObdCorr3D->click();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Mapping3DForm));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(OBDMap3DForm));
+  wait_poll_ticks(w, 2);
+
+  // Ten seconds of the simulator's frame log, from the first live request on.
+  sim->clear_frames();
+  constexpr std::uint64_t span_us = 10000000;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const std::vector<frame_t> polls = frames_of(0x05);
+        return polls.size() >= 2 && polls.back().t_us - polls.front().t_us >= span_us;
+      },
+      60000));
+  const std::vector<frame_t> polls = frames_of(0x05);
+  std::size_t in_span = 0;
+  double longest_gap = 0;
+  for (std::size_t i = 0; i < polls.size() && polls[i].t_us - polls.front().t_us < span_us; ++i) {
+    ++in_span;
+    if (i) longest_gap = std::max(longest_gap, gap_ms(polls[i - 1], polls[i]));
+  }
+  std::printf("image %02X: %zu live requests in 10 s, longest gap %.0f ms\n", GetParam(), in_span, longest_gap);
+  // One every fourth 20 ms tick; a loaded machine may stretch a few of them,
+  // never to seconds.
+  EXPECT_LE(longest_gap, 2000.0);
+  EXPECT_GE(in_span, 20u);
+  // The OBD band holds the live 0.35 bar whatever the image.
+  EXPECT_LE(OBDMap3DForm->data().live_band.x(), 0.35L);
+  EXPECT_GT(OBDMap3DForm->data().live_band.y(), 0.35L);
+  EXPECT_TRUE(Mapping3DForm->grab().save(QString(TALVOR_SCREENSHOT_DIR "/mapping3d_image_%1.png").arg(GetParam(), 2, 16, QChar('0'))));
+  EXPECT_TRUE(OBDMap3DForm->grab().save(QString(TALVOR_SCREENSHOT_DIR "/obd3d_image_%1.png").arg(GetParam(), 2, 16, QChar('0'))));
+  EXPECT_TRUE(w.grab().save(QString(TALVOR_SCREENSHOT_DIR "/mapping_tab_image_%1.png").arg(GetParam(), 2, 16, QChar('0'))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, Map3DWindowsOnImage, ::testing::Values(std::uint8_t{0x00}, std::uint8_t{0xFF}));
 
 }  // namespace

@@ -276,6 +276,29 @@ TEST_F(CurveMaps, ObdViewAxes) {
   EXPECT_EQ(drv::get_obd_map_rpm_axis(2), 1500u);
 }
 
+// The span the OBD view marks holds the pressure: its points bound it, below
+// the axis the first span, past it the last.
+TEST_F(CurveMaps, ObdPressureSpanHoldsThePressure) {
+  const struct {
+    bool turbo;
+    double bar;
+    std::uint32_t span;
+  } cases[] = {
+      {false, 0.35, 5},  {false, 0.0, 0},   {false, 0.05, 0},  {false, 0.1, 1},   {false, 1.0, 14},
+      {false, 1.08, 15}, {false, 2.0, 15},  {false, -0.3, 0},  {false, std::nan(""), 0},
+      {true, 0.5, 3},    {true, 2.45, 15},  {true, 0.1, 0},
+  };
+  for (const auto& c : cases) {
+    drv::param_image[0x21F] = c.turbo ? 0x20 : 0;
+    const std::uint32_t i = drv::obd_map_pressure_span(c.bar);
+    EXPECT_EQ(i, c.span) << c.bar;
+    if (c.bar >= 0 && c.bar < static_cast<double>(drv::get_obd_map_pressure_axis(16))) {
+      EXPECT_LE(static_cast<double>(drv::get_obd_map_pressure_axis(i)), c.bar) << c.bar;
+      EXPECT_GT(static_cast<double>(drv::get_obd_map_pressure_axis(i + 1)), c.bar) << c.bar;
+    }
+  }
+}
+
 TEST_F(CurveMaps, CellsOfTheLiveReadings) {
   const std::int8_t axis[6] = {0, 10, 20, 30, 40, 50};
   for (unsigned i = 0; i < 6; ++i) drv::param_image[0x27 + i] = static_cast<std::uint8_t>(axis[i]);

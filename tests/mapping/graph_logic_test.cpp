@@ -1,6 +1,7 @@
 // The graphs' arithmetic: live band, curve span, scales, the advanced
 // graph's window and the pointer readout.
 #include "mapping/graph_logic.h"
+#include "view3d/axis_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,36 @@ TEST(GraphLogic, AdvancedGridLines) {
   ASSERT_EQ(plain.size(), 3u);
   EXPECT_EQ(plain.front(), 2);
   EXPECT_EQ(whole_ms_lines(3.2L, 7.0L), (std::vector<std::int32_t>{4, 5, 6, 7}));
+}
+
+// A damaged axis (a replayed or erased image) gets as few lines and labels as
+// a sound one, spread over its whole range rather than piled at its start.
+TEST(GraphLogic, ScalesStayFewOverAnyRange) {
+  const struct {
+    const char* what;
+    std::vector<long double> values;
+    long double low, high;  // the range the values must reach across
+  } cases[] = {
+      {"time 700 ms", [] { auto t = time_ticks(700); return std::vector<long double>(t.begin(), t.end()); }(), 0, 600},
+      {"time 1e30", [] { auto t = time_ticks(1e30L); return std::vector<long double>(t.begin(), t.end()); }(), 0, 2e9L},
+      {"whole ms", [] { auto t = whole_ms_lines(-3.5L, 5000); return std::vector<long double>(t.begin(), t.end()); }(), -3, 4000},
+      {"bands", [] { auto t = band_lines(0, 1e6L, 0.1L); return std::vector<long double>(t.begin(), t.end()); }(), -1, 9e6L},
+      {"pressure", pressure_ticks(1e9L, 0.1L), 0.1L, 0.9e9L},
+      {"percent", [] { auto t = percent_ticks(-2000000000, 2000000000); return std::vector<long double>(t.begin(), t.end()); }(), -2e9L, 1.5e9L},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.values.empty()) << c.what;
+    EXPECT_LE(c.values.size(), max_axis_marks) << c.what;
+    EXPECT_GE(c.values.front(), c.low) << c.what;
+    EXPECT_GE(c.values.back(), c.high) << c.what;
+    for (std::size_t k = 1; k < c.values.size(); ++k) EXPECT_GT(c.values[k], c.values[k - 1]) << c.what;
+  }
+  // A painter's own room for labels holds too.
+  EXPECT_LE(time_ticks(700, 12).size(), 12u);
+  EXPECT_GE(time_ticks(700, 12).back(), 600);
+  EXPECT_LE(whole_ms_lines(0, 300, 10).size(), 10u);
+  EXPECT_TRUE(time_ticks(std::nan("")).empty());
+  EXPECT_TRUE(pressure_ticks(std::nan(""), 0.1L).empty());
 }
 
 TEST(GraphLogic, PointerReadout) {

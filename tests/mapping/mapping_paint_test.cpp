@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <string>
 
 #include "mapping/graph_logic.h"
 #include "tests/mapping/graph_sample_data.h"
@@ -194,6 +196,52 @@ TEST_F(MappingGraphs, AnEmptyAxisLeavesABlankPicture) {
   EXPECT_EQ(count_colour(d.graph_bitmap, d.graph_bitmap.rect(), qRgb(255, 255, 255), 0), 200 * 100);
 }
 
+// A damaged time axis (a replayed sample, an erased or all-FF controller)
+// draws the map, its dots, the proposal and the live point inside the plot,
+// and no more time labels than the plot's width holds.
+TEST_F(MappingGraphs, ADamagedAxisDrawsInsideThePlot) {
+  const struct {
+    const char* name;
+    std::array<long double, 18> axis;
+  } cases[] = {
+      {"falling", {0, 30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 1, 1.1L}},
+      {"wild", {0, 900, -50, 3, 700, 1e6L, 0.5L, 40, 2, 650, 1, 9, 300, 7, 1e9L, 5, 20, 22}},
+      {"long", {0, 65, 130, 195, 260, 325, 390, 455, 520, 585, 650, 715, 780, 845, 910, 975, 1040, 1144}},
+      {"all FF", {0, 131, 131, 131, 131, 131, 131, 131, 131, 131, 131, 131, 131, 131, 131, 131, 131, 144.1L}},
+  };
+  const QSize size(722, 422);
+  const graph_metrics_t m = mapping_settings_metrics(size.width(), size.height());
+  // The plot's area with the pens' and dots' reach, and the legend laid over its corner.
+  const QRect plot(static_cast<int>(m.hk(0)), static_cast<int>(m.vk(0)), static_cast<int>(m.hk(1)) + 1,
+                   static_cast<int>(m.vk(1)) + 1);
+  const QRect legend(50, 0, 260, 110);
+  for (const auto& c : cases) {
+    mapping_view_t v = graph_sample::view();
+    v.inj_axis = c.axis;
+    v.ref_inj_time = 5000;  // the live point far past the axis too
+    v.manifold_pressure = -3;
+    paint(v, size);
+    const QImage& img = d.graph_bitmap;
+    save(img, (std::string("mapping_graphs_damaged_") + (c.name[0] == 'a' ? "ff" : c.name) + ".png").c_str());
+    const mapping_colors_t& col = d.colors;
+    for (const std::uint32_t colour : {col.correction_line_color, col.dot_brush_color}) {
+      int outside = 0;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+          if (!plot.contains(x, y) && !legend.contains(x, y) && close_to(img.pixel(x, y), bgr_to_qrgb(colour), 8)) ++outside;
+      EXPECT_EQ(outside, 0) << c.name << " colour " << std::hex << colour;
+    }
+    // The live marker's pink stays on the plot: at most its radius past an edge.
+    const int reach = static_cast<int>(m.hk(9));
+    EXPECT_EQ(count_colour(img, QRect(0, 0, img.width(), plot.top() - reach), qRgb(255, 178, 178), 12) +
+                  count_colour(img, QRect(plot.right() + reach, 0, img.width(), img.height()), qRgb(255, 178, 178), 12),
+              0)
+        << c.name;
+    const std::vector<std::int32_t> ticks = time_ticks(v.inj_axis[17]);
+    EXPECT_LE(ticks.size(), max_axis_marks) << c.name;
+  }
+}
+
 struct AdvGraph : MappingGraphs {
   map_23d_t a;
   void paint_adv(const mapping_view_t& v, QSize size = QSize(329, 89)) {
@@ -221,6 +269,30 @@ TEST_F(AdvGraph, DesignSizeLive) {
   EXPECT_EQ(img.pixel(0, 0), qRgb(0x80, 0, 0));
   // Live-band labels in the live colour on the right.
   EXPECT_GT(count_colour(img, QRect(283, 0, 46, 89), bgr_to_qrgb(c.current_label_color), 40), 5);
+}
+
+// A damaged time axis and readings off every scale: the live dot stays on
+// the window and the whole-ms labels do not pile up.
+TEST_F(AdvGraph, ADamagedAxisKeepsTheLiveDotOnThePlot) {
+  mapping_view_t v = graph_sample::view();
+  v.inj_axis = {0, 65, 130, 195, 260, 325, 390, 455, 520, 585, 650, 715, 780, 845, 910, 975, 1040, 1144};
+  v.ref_inj_time = 5000;
+  v.manifold_pressure = -3;
+  const QSize size(329, 89);
+  paint_adv(v, size);
+  const QImage& img = a.graph_bitmap;
+  save(img, "adv_graph_damaged.png");
+  const graph_metrics_t m = adv_settings_metrics(size.width(), size.height());
+  const int reach = static_cast<int>(m.hk(9)) + 2;
+  const QRect plot = QRect(static_cast<int>(m.hk(0)), static_cast<int>(m.vk(0)), static_cast<int>(m.hk(1)) + 1,
+                           static_cast<int>(m.vk(1)) + 1)
+                         .adjusted(-reach, -reach, reach, reach);
+  int outside = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (!plot.contains(x, y) && close_to(img.pixel(x, y), qRgb(255, 178, 178), 12)) ++outside;
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(count_colour(img, plot, qRgb(255, 178, 178), 12), 0);  // the dot is drawn
 }
 
 TEST_F(AdvGraph, OfflineGasTurboAndLongCurves) {

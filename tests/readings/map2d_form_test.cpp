@@ -115,6 +115,40 @@ TEST_F(Map2DForm, EqualOrFallingAxisPointsPaintABlankPlotAndIgnoreClicks) {
   }
 }
 
+// Whatever the image holds (erased, all FF, bytes of no meaning) every curve
+// window draws its curve and cell points inside the plot, and no more ticks
+// than a sound axis gets.
+TEST_F(Map2DForm, AnyImageDrawsTheCurveInsideThePlot) {
+  const QRgb curve = qRgb(0x00, 0x00, 0x80), points = qRgb(0x03, 0x7A, 0xF2);
+  for (const int image : {0x00, 0xFF, -1}) {
+    for (std::size_t i = 0; i < drv::param_image.size(); ++i)
+      drv::param_image[i] = static_cast<std::uint8_t>(image >= 0 ? image : (i * 37 + 11) ^ (i >> 3));
+    for (int mode = 0; mode < map2d_mode_count; ++mode) {
+      TMap2DForm w(nullptr, mode);
+      w.resize(600, 400);
+      broadcast(w, change_bit::image_replaced);
+      w.PaintBoxPlot->resize(600, 400);
+      ASSERT_TRUE(w.render()) << mode;
+      const QImage& img = w.bitmap();
+      // The plot and a cell point's reach past its edges.
+      const int reach = static_cast<int>(w.setting(7)) + static_cast<int>(w.setting(7) / 2) + 1;
+      const QRect plot = QRect(static_cast<int>(w.setting(0)), static_cast<int>(w.setting(0, true)),
+                               static_cast<int>(w.setting(1)) + 1, static_cast<int>(w.setting(1, true)) + 1)
+                             .adjusted(-reach, -reach, reach, reach);
+      int outside = 0;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+          const QRgb c = img.pixel(x, y) & 0xFFFFFF;
+          if ((c == (curve & 0xFFFFFF) || c == (points & 0xFFFFFF)) && !plot.contains(x, y)) ++outside;
+        }
+      EXPECT_EQ(outside, 0) << "image " << image << " mode " << mode;
+      if (image == -1) {
+        EXPECT_TRUE(img.save(QString(TALVOR_SHOT_DIR "/map2d_wild_mode%1.png").arg(mode)));
+      }
+    }
+  }
+}
+
 TEST_F(Map2DForm, NothingIsDrawnIntoAnEmptyBox) {
   TMap2DForm w(nullptr, 0);
   broadcast(w, change_bit::image_replaced);

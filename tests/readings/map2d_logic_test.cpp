@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "link/param_image.h"
 #include "platform/float_format.h"
 #include "tests/link/param_wire.h"
@@ -71,7 +73,18 @@ TEST(Map2DTicks, NoWalkWithoutAPositiveStepOrRange) {
   EXPECT_TRUE(x_grid(3, 1, (1 - 3) / 15.0L).empty());
   EXPECT_TRUE(y_ticks(-10, 10, 0).empty());
   EXPECT_TRUE(y_ticks(5, 5, 1).empty());
-  EXPECT_EQ(x_grid(0, 1, 1e-12L).size(), max_ticks);
+  // A step far too fine for its range: never more than max_ticks lines, and
+  // they cross the whole range rather than piling up at its start.
+  const auto fine = x_grid(0, 1, 1e-12L);
+  ASSERT_FALSE(fine.empty());
+  EXPECT_LE(fine.size(), max_ticks);
+  EXPECT_GE(fine.back(), 0.9L);
+  for (const auto& [lo, hi, step] : {std::tuple{0.0L, 1e12L, 0.5L}, std::tuple{-1e300L, 1e300L, 1.0L}}) {
+    EXPECT_LE(x_grid(lo, hi, step).size(), max_ticks);
+    EXPECT_LE(x_ticks(lo, hi, step, -1, 1).size(), max_ticks);
+    EXPECT_LE(y_ticks(lo, hi, step).size(), max_ticks);
+    EXPECT_GE(y_ticks(lo, hi, step).back().value, hi / 2);
+  }
   EXPECT_EQ(x_grid(0, 1.5L, 0.1L).size(), 31u);  // ends included
 }
 
