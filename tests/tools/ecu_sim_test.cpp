@@ -660,6 +660,15 @@ bool read_image(const line& l, drv::param_image_t& image) {
   return true;
 }
 
+// One live-data answer, as the controller holds the block.
+bool read_live(const line& l, ecu_sim::readings_block& block) {
+  l.send(frame(drv::cmd_request, drv::req_readings));
+  const bytes r = l.read(drv::readings_size + 4, 5s);
+  if (r.size() != drv::readings_size + 4) return false;
+  for (unsigned k = 0; k < drv::readings_size; ++k) block[k] = r[2 + drv::readings_size - 1 - k];
+  return true;
+}
+
 // Started without options it stands for a fitted controller: the pages show
 // the program's default axes and a real identity, not a blank image (whose
 // rpm axis reads over a thousand million); --blank keeps the blank image.
@@ -679,6 +688,11 @@ TEST(EcuSimBinary, StartsAsAFittedControllerUnlessAskedForABlankImage) {
       EXPECT_NEAR(static_cast<double>(drv::get_rpm_axis(i)), rpm_axis[i - 1], 10.0) << i;
     for (unsigned i = 1; i <= 16; ++i)
       EXPECT_NEAR(static_cast<double>(drv::get_inj_time_axis(i)), i, 0.01) << i;
+    // A warm engine, running on gas from the first answer.
+    ecu_sim::readings_block live{};
+    ASSERT_TRUE(read_live(l, live));
+    EXPECT_GE(static_cast<std::int16_t>(ecu_sim::get_word(live.data(), ecu_sim::field::reducer_temp)), 60);
+    for (unsigned c = 0; c < 4; ++c) EXPECT_GT(ecu_sim::get_word(live.data(), ecu_sim::field::gas_inj + 2 * c), 0) << c;
   }
   {
     sim_process p({"--blank"});
@@ -691,6 +705,9 @@ TEST(EcuSimBinary, StartsAsAFittedControllerUnlessAskedForABlankImage) {
       EXPECT_EQ(blank[k], 0) << k;
     }
     EXPECT_EQ(blank[0x85], 4);
+    ecu_sim::readings_block live{};
+    ASSERT_TRUE(read_live(l, live));
+    EXPECT_LT(static_cast<std::int16_t>(ecu_sim::get_word(live.data(), ecu_sim::field::reducer_temp)), 35);
   }
   drv::param_image = kept;
 }

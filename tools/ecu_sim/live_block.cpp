@@ -63,7 +63,8 @@ void put_dword(std::uint8_t* block, unsigned offset, std::uint32_t value) {
   put_word(block, offset + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
-live_block::live_block(std::uint32_t seed) : rng_(seed != 0 ? seed : 0x9E3779B9u) {
+live_block::live_block(std::uint32_t seed, bool warm)
+    : rng_(seed != 0 ? seed : 0x9E3779B9u), warmed_seconds_(warm ? warm_up_seconds : 0.0) {
   // A controller that has already run a while: both table halves and the
   // first two grids hold samples along the model's load curve.
   for (unsigned bin = 0; bin < 32; ++bin) {
@@ -140,7 +141,7 @@ void live_block::update_obd(double t, unsigned rpm, double load, double manifold
   o[0x22] = clamp_byte(128 + 3.0 * std::sin(2 * pi * t / 8.0));
   o[0x23] = 130;
   o[0x24] = clamp_byte(load * 255.0);
-  o[0x25] = clamp_byte(40 + 88.0 - 70.0 * std::exp(-t / 150.0));  // coolant
+  o[0x25] = clamp_byte(40 + 88.0 - 70.0 * std::exp(-(t + warmed_seconds_) / 150.0));  // coolant
   o[0x26] = clamp_byte(manifold_bar * 100.0);                      // kPa
   o[0x27] = clamp_byte((rpm - 800.0) / 25.0);                       // km/h
   o[0x28] = clamp_byte((12.0 + 10.0 * load + 64.0) * 2.0);          // timing advance
@@ -161,8 +162,9 @@ const readings_block& live_block::step(const live_inputs& in) {
   const double load = 0.5 - 0.5 * std::cos(2 * pi * t / 31.0);
   const double manifold_bar = 0.30 + 0.62 * load + 0.005 * noise();
   const double petrol_ms = petrol_ms_at(manifold_bar) + 0.05 * noise();
-  const double reducer_c = 78.0 - 60.0 * std::exp(-t / 120.0);
-  const double gas_c = 36.0 - 20.0 * std::exp(-t / 200.0);
+  const double warm_t = t + warmed_seconds_;
+  const double reducer_c = 78.0 - 60.0 * std::exp(-warm_t / 120.0);
+  const double gas_c = 36.0 - 20.0 * std::exp(-warm_t / 200.0);
   const bool on_gas =
       in.fuel == fuel_mode::gas || (in.fuel == fuel_mode::automatic && reducer_c >= 35.0);
   const double lambda_v = 0.45 + 0.4 * std::sin(2 * pi * t / 1.3);

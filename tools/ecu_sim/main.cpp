@@ -33,7 +33,8 @@ const char usage[] =
     "  --log FILE|-       log every received frame as \"<t_us> <hex bytes>\"\n"
     "  --params FILE      load the parameter image from a .vtecu file\n"
     "  --blank            start from a blank image (only the injector count and\n"
-    "                     serial words set) instead of a fitted controller's\n"
+    "                     serial words set) and a cold engine, instead of a\n"
+    "                     fitted controller on a warm engine\n"
     "  --fault KIND       misbehave on every reply: none, silence, checksum, stray,\n"
     "                     late, late-data (identify on time), truncated, kind\n"
     "  --late-ms N        how late the late faults answer (default 450)\n"
@@ -202,9 +203,10 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
 
+  // By default a fitted controller on a warm engine, so that a fitter trying
+  // the program sees sensible values on every page.
+  opts.warm_engine = !blank;
   ecu_sim::simulator sim(opts);
-  // By default a fitted controller, so that a fitter trying the program sees
-  // sensible values on every page.
   if (!blank) sim.set_image(ecu_sim::engine_image());
   if (!params.empty() && !sim.load_param_file(params)) {
     std::fprintf(stderr, "ecu-sim: %s is not a 780-byte parameter file\n", params.c_str());
