@@ -35,6 +35,9 @@ std::uint16_t ms_to_ticks(double ms, int variant) { return clamp_word(ms / inj_t
 // injectors need longer for the same fuel.
 double petrol_ms_at(double manifold_bar) { return 1.2 + 11.8 * manifold_bar; }
 double gas_ms_from_petrol(double petrol_ms) { return petrol_ms * 1.28 + 0.3; }
+// What the controller learns on gas is the petrol controller's time there: a
+// fitted car's, a few percent longer at high load where gas runs a little lean.
+double petrol_on_gas_factor(double manifold_bar) { return 1.0 + 0.05 * std::max(0.0, manifold_bar - 0.3); }
 
 unsigned grid_column(unsigned rpm) {
   unsigned c = 0;
@@ -71,14 +74,15 @@ live_block::live_block(std::uint32_t seed, bool warm)
     for (unsigned s = 0; s < 2; ++s) {
       const double petrol = petrol_ms_at(bin * bin_step_bar) + 0.05 * s;
       table_[2 * bin + s] = ms_to_ticks(petrol, 0);
-      table_[64 + 2 * bin + s] = ms_to_ticks(gas_ms_from_petrol(petrol), 0);
+      table_[64 + 2 * bin + s] = ms_to_ticks(petrol * petrol_on_gas_factor(bin * bin_step_bar), 0);
     }
   }
   for (unsigned row = 0; row < 16; ++row) {
     for (unsigned col = 0; col < 8; ++col) {
       const double petrol = petrol_ms_at((2 * row + 1) * bin_step_bar) + 0.1 * col;
       grid_[row * 8 + col] = clamp_byte(ms_to_ticks(petrol, 0) / 32.0);
-      grid_[128 + row * 8 + col] = clamp_byte(ms_to_ticks(gas_ms_from_petrol(petrol), 0) / 32.0);
+      const double on_gas = petrol * petrol_on_gas_factor((2 * row + 1) * bin_step_bar);
+      grid_[128 + row * 8 + col] = clamp_byte(ms_to_ticks(on_gas, 0) / 32.0);
     }
   }
 
@@ -123,8 +127,9 @@ void live_block::learn(double manifold_bar, unsigned rpm, std::uint16_t petrol_t
   table_[entry] = petrol_ticks;
   grid_[cell] = clamp_byte(petrol_ticks / 32.0);
   if (on_gas && gas_ticks != 0) {
-    table_[64 + entry] = gas_ticks;
-    grid_[128 + cell] = clamp_byte(gas_ticks / 32.0);
+    const std::uint16_t seen_on_gas = clamp_word(petrol_ticks * petrol_on_gas_factor(manifold_bar));
+    table_[64 + entry] = seen_on_gas;
+    grid_[128 + cell] = clamp_byte(seen_on_gas / 32.0);
   }
 }
 
