@@ -513,7 +513,7 @@ TEST_F(CutCaptions, Screenshots) {
   TMainForm& w = open_window();
   item("MenuViewAll")->trigger();
   const std::pair<const char*, const char*> shots[] = {
-      {"pl", "MenuPolish"}, {"ru", "MenuRussian"}, {"el", "MenuGreece"}, {"de", "MenuGerman"}};
+      {"pl", "MenuPolish"}, {"ru", "MenuRussian"}, {"el", "MenuGreece"}, {"de", "MenuGerman"}, {"th", "MenuThai"}};
   for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
     w.resize(size);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 5000));
