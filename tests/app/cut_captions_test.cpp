@@ -483,9 +483,10 @@ TEST_F(CutCaptions, EveryValueShowsWholeInEveryLanguage) {
           const std::optional<QString> spin_text = widest_spin_text(c);
           const std::string name = name_of(c);
           if (!v && !spin_text) {
+            // A new value box needs its widest value in the table.
             if (looks_like_a_value(c) && seen.insert(name).second)
-              std::cout << "  value box with no widest value: " << view << " " << name << " \""
-                        << c->property("text").toString().toStdString() << "\"\n";
+              ADD_FAILURE() << "value box with no widest value: " << view << " " << name << " \""
+                            << c->property("text").toString().toStdString() << "\"";
             continue;
           }
           if (!seen.insert(name).second) continue;
