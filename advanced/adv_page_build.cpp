@@ -82,8 +82,8 @@ const row_t<QLabel> label_rows[] = {
     NAMED(Label64, GroupBoxEmission, unit(u_v)),         NAMED(LabelEmmisionMaxInj, GroupBoxEmission, id(105016)),
     NAMED(Label67, GroupBoxEmission, unit(u_ms)),
     NAMED(LabelM1DistVec, GroupBoxM1, id(105024)),       NAMED(LabelM1OffsetVec, GroupBoxM1, id(105025)),
-    NAMED(LabelM2DistVec, GroupBoxM2, id(105028)),       NAMED(LabelM2BlowPressure, GroupBoxM2, lit("Disturb Vector:")),
-    NAMED(LabelM2Delay, GroupBoxM2, id(105031)),         NAMED(LabelM3MixtRich, GroupBoxM3, id(105033)),
+    NAMED(LabelM2DistVec, GroupBoxM2, id(105028)),       NAMED(LabelM2BlowPressure, GroupBoxM2, id(105048)),
+    NAMED(LabelM2Delay, GroupBoxM2, id(105039)),         NAMED(LabelM3MixtRich, GroupBoxM3, id(105033)),
     NAMED(LabelM3OffsetVec, GroupBoxM3, id(105034)),     NAMED(LabelM4FullCurr, GroupBoxM4, id(105037)),
     NAMED(LabelM4AddInjT, GroupBoxM4, id(105038)),       NAMED(LabelM4Delay, GroupBoxM4, id(105039)),
     NAMED(LabelMaxInjT, GroupBox1, id(105042)),          NAMED(Label72, GroupBox1, unit(u_ms)),
@@ -295,8 +295,7 @@ void adv_page_t::build() {
     g->setBorder(false);
     g->setPopupMenu(hooks.map_popup);
   }
-  control("LabelM2BlowPressure")->hide();  // vector 2's row carries the relief-pressure choice
-  GroupBoxEmission->hide();                // shown in the developer view only
+  GroupBoxEmission->hide();  // shown in the developer view only
 }
 
 void adv_page_t::apply_texts(const std::function<QString(std::uint32_t)>& text) {

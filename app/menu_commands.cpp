@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
@@ -45,10 +44,8 @@ bool may_replace(const std::string& path) {
   if (::lstat(path.c_str(), &st) != 0) return true;
   const QString file_name = QFileInfo(QString::fromStdString(path)).fileName();
   platform::msgbox_t question;
-  question.caption = QCoreApplication::translate("QFileDialog", "Save As").toStdString();
-  question.text = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
-                      .arg(file_name)
-                      .toStdString();
+  question.caption = text_utf8(100102);
+  question.text = QString::fromStdString(text_utf8(102114)).arg(file_name).toStdString();
   question.style = platform::mb_yesno | platform::mb_iconwarning | platform::mb_defbutton2;
   return question.show() == platform::id_yes;
 }

@@ -320,6 +320,7 @@ constexpr builtin_text_t entries[] = {
     {102111, "Slovakian"},
     {102112, "Ukrainian"},
     {102113, "file with recorded drive"},
+    {102114, "%1 already exists.\nDo you want to replace it?"},
 
     // Left button bar
     {102213, "MENU"},
@@ -634,6 +635,7 @@ constexpr builtin_text_t entries[] = {
     {105045, "Signal filter "},
     {105046, "Max press correction "},
     {105047, "Current sensitivity "},
+    {105048, "Relief pressure "},
 
     // Value dialog
     {110000, "Modify value"},
@@ -672,6 +674,8 @@ constexpr builtin_text_t entries[] = {
     {150007, "3D mapping - petrol/gas map"},
     {150008, "3D mapping - difference map"},
     {150009, "3D map"},
+    {150010, "OpenGL is not available on this computer,\nso the 3D view cannot be drawn.\n"
+             "Install or update the graphics driver (OpenGL 1.1 or later)."},
 
     // OBD 3D window
     {160000, "3D OBD map"},

@@ -93,7 +93,8 @@ constexpr row rows[] = {
     {"GroupBoxM2", "ComboBoxM2BlowPressure", {118, 38}, {53, 18}, 10},
     {"GroupBoxM2", "ComboBoxM2Delay", {118, 38}, {72, 18}, 10},
     {"GroupBoxM2", "ComboBoxFastCutoff", {578, 134}, {72, 18}, 10},
-    {"GroupBoxM2", "ComboBoxBlowPressure", {4, 112}, {53, 18}, 10},
+    // Right of the grid, as the cut-off choice: vector 2's row starts with its name.
+    {"GroupBoxM2", "ComboBoxBlowPressure", {578, 134}, {53, 18}, 10},
 
     {"PageControlAdvanced", "GroupBoxM1", {0, 718}, {0, 81}, 14},
     VECTOR_ROW(GroupBoxM1, 1, LabelM1DistVec, ComboBoxM1DistVec, EditM1DistVec),

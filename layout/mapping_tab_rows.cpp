@@ -10,8 +10,8 @@ constexpr mapping_layout_row_t rows[] = {
 
     // The main settings strip: a frame, a caption, a spin and a unit each.
     {"PanelAdj", "Shape9", {1, 242}, {0, 34}, 0},
-    {"PanelAdj", "LabelWzbogacenieGlowne", {3, 172}, {0, 34}, 18},
-    {"PanelAdj", "AbNumSpinWzbogacenieGlowne", {175, 43}, {3, 28}, 18},
+    {"PanelAdj", "LabelWzbogacenieGlowne", {3, 160}, {0, 34}, 18},
+    {"PanelAdj", "AbNumSpinWzbogacenieGlowne", {163, 55}, {3, 28}, 18},
     {"PanelAdj", "LabelWzbogacanieProc", {220, 29}, {0, 34}, 16},
     {"PanelAdj", "Shape10", {244, 242}, {0, 34}, 0, nullptr, "Shape9"},
     {"PanelAdj", "LabelOffsetGlowny", {247, 172}, {0, 34}, 18, nullptr, "LabelWzbogacenieGlowne"},

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins libxcb1-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libbenchmark-dev
-  fonts-crosextra-carlito fonts-liberation2
+  fonts-crosextra-carlito fonts-liberation2 fonts-tlwg-loma-ttf
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(xvfb xauth dbus-daemon)

@@ -3,11 +3,12 @@
 #include <QLabel>
 
 #include "view3d/gl_control.h"
+#include "view3d/view3d_texts.h"
 
-QString no_opengl_text() {
-  return QStringLiteral(
-      "OpenGL is not available on this computer,\nso the 3D view cannot be drawn.\n"
-      "Install or update the graphics driver (OpenGL 1.1 or later).");
+QString no_opengl_text() { return view3d_text(150010); }
+
+void apply_surface_text(QWidget* surface) {
+  if (auto* message = qobject_cast<QLabel*>(surface)) message->setText(no_opengl_text());
 }
 
 QWidget* make_gl_surface(QWidget* parent, const QString& name, TGLControl*& gl) {

@@ -14,5 +14,8 @@ QWidget* make_gl_surface(QWidget* parent, const QString& name, TGLControl*& gl);
 // Asks the control to repaint; nothing for a missing one.
 void invalidate(TGLControl* c);
 
-// The text shown where OpenGL is missing.
+// The text shown where OpenGL is missing, in the selected language.
 QString no_opengl_text();
+// After a language change: the panel standing for a missing control says
+// it again in the selected language; a real control is left alone.
+void apply_surface_text(QWidget* surface);

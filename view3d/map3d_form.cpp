@@ -4,6 +4,7 @@
 
 #include "link/requests.h"
 #include "view3d/gl_control.h"
+#include "view3d/gl_surface.h"
 #include "view3d/mapping3d_form.h"
 #include "view3d/view3d_texts.h"
 
@@ -16,6 +17,7 @@ void TMap3DForm::apply_texts() {
   static constexpr std::uint32_t captions[] = {150009, 150001, 150002};
   setWindowTitle(view3d_text(captions[view_ >= 0 && view_ <= 2 ? view_ : 2]));
   CheckBoxRotate->setText(view3d_text(150005));
+  apply_surface_text(GLSurface);
   const QFont f = view3d_font(QFont("Arial"));
   setFont(f);
   QFont box = f;

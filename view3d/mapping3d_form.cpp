@@ -161,6 +161,7 @@ void TMapping3DForm::apply_texts() {
   ButtonResetGaz->setText(view3d_text(100906));
   ButtonCallculateMap->setText(view3d_text(100907));
   CheckBoxRotate->setText(view3d_text(150005));
+  for (QWidget* s : surfaces) apply_surface_text(s);
   const QFont f = view3d_font(QFont("Arial"));
   for (QWidget* w : std::initializer_list<QWidget*>{PanelAll, PanelControl, ButtonResetGaz, ButtonResetBenz,
                                                     ButtonCallculateMap, CheckBoxRotate, StaticTextPG, StaticTextDiff,

@@ -44,6 +44,7 @@ TOBDMap3DForm::~TOBDMap3DForm() {
 void TOBDMap3DForm::apply_texts() {
   setWindowTitle(view3d_text(160000));
   CheckBoxRotate->setText(view3d_text(150005));
+  apply_surface_text(GLSurface);
   setFont(view3d_font(font()));
 }
 

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -12,8 +13,11 @@ int install_private_fonts(const std::string& font_dir) {
     const QString path = QString::fromStdString(font_dir) + QLatin1String(file);
     if (QFontDatabase::addApplicationFont(path) >= 0) ++added;
   }
-  QFont::insertSubstitution(QStringLiteral("Calibri"), QLatin1String(private_font_family));
-  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+  // A family's substitutes after the first are where Qt looks for the
+  // letters the first one lacks.
+  const QString thai = QString::fromLatin1(thai_fallback_family);
+  QFont::insertSubstitutions(QStringLiteral("Calibri"), QStringList{QString::fromLatin1(private_font_family), thai});
+  QFont::insertSubstitutions(QStringLiteral("Arial"), QStringList{QStringLiteral("Liberation Sans"), thai});
   return added;
 }
 

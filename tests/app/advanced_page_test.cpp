@@ -16,6 +16,9 @@
 
 #include <functional>
 
+#include <map>
+#include <set>
+
 #include "app/auto_detect_form.h"
 #include "app/program.h"
 // The fixture after the window headers it uses.
@@ -150,6 +153,39 @@ TEST_F(AdvancedPage, RefreshShowsTheControllerImage) {
   EXPECT_TRUE(p.GroupBoxEmission->isVisible());  // the developer view
   w.MenuViewAdv->trigger();
   EXPECT_FALSE(p.GroupBoxEmission->isVisible());
+}
+
+// Each vector row is named beside its switch, by its own name: not the map's
+// title, and not left out where the row also carries other settings.
+TEST_F(AdvancedPage, EveryVectorRowShowsItsOwnName) {
+  TMainForm& w = open_window();
+  w.MenuAdvanced->trigger();
+  adv_page_t& p = page_of(w);
+  p.PageControlAdvanced->setCurrentWidget(p.TabSheetAdvInj);
+  for (const char* language : {"MenuEnglish", "MenuGerman"}) {
+    w.findChild<QAction*>(language)->trigger();
+    QApplication::processEvents();
+    std::map<const QWidget*, std::set<QString>> names_in_box;
+    for (const adv::vector_binding_t& v : adv::vector_bindings()) {
+      SCOPED_TRACE(std::string(language) + " " + v.name_label);
+      const auto* label = qobject_cast<QLabel*>(p.control(v.name_label));
+      ASSERT_NE(label, nullptr);
+      EXPECT_TRUE(label->isVisible());
+      const QString name = label->text().trimmed();
+      EXPECT_FALSE(name.isEmpty());
+      const auto* box = qobject_cast<QGroupBox*>(label->parentWidget());
+      ASSERT_NE(box, nullptr);
+      EXPECT_NE(name, box->title().trimmed());
+      EXPECT_TRUE(names_in_box[box].insert(name).second) << name.toStdString() << " named twice";
+      // Nothing else of the row lies over the name.
+      for (const QWidget* s : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (s != label && s->isVisible()) {
+          EXPECT_FALSE(s->geometry().intersects(label->geometry())) << s->objectName().toStdString();
+        }
+      }
+    }
+  }
+  w.findChild<QAction*>("MenuEnglish")->trigger();
 }
 
 // Every live frame shows each row's live output (zero while it is off), the

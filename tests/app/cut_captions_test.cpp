@@ -9,10 +9,13 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -21,9 +24,12 @@
 
 #include <iostream>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "layout/caption_fit.h"
+#include "platform/float_format.h"
 #include "main_window_fixture.h"
 #include "readings/modify_value_form.h"
 #include "readings/shape.h"
@@ -372,12 +378,143 @@ TEST_F(CutCaptions, SubWindowCaptionsFitInEveryLanguage) {
   EXPECT_TRUE(boxes.shown.empty());
 }
 
+// The widest text each box that shows a value may be given: the values'
+// formats at the ends of their plausible ranges. Boxes by object name; a
+// number after the name is any of the row's boxes.
+struct widest_value_t {
+  const char* name;  // regular expression over the whole object name
+  const char* text;
+};
+const widest_value_t widest_values[] = {
+    // The OBD sheet, in the order of its items: trims, lambda voltages, load,
+    // coolant, inlet pressure, revolutions, speed, ignition timing, inlet
+    // temperature, airflow, throttle.
+    {"EditOdb[1-4]", "-100.00"},   {"EditOdb([5-9]|1[0-2])", "1.275"}, {"EditOdb13", "100.00"},
+    {"EditOdb14", "-40"},          {"EditOdb15", "255"},               {"EditOdb16", "8000.00"},
+    {"EditOdb17", "255"},          {"EditOdb18", "-64.0"},             {"EditOdb19", "-40"},
+    {"EditOdb20", "655.35"},       {"EditOdb21", "100.00"},            {"EditActualCorrObd", "-100.0"},
+    // The logger's, the recorder's and the replay's counters.
+    {"Label(Log|RecTrip|PlayTrip)HNr", "999"}, {"Label(Log|RecTrip|PlayTrip)(Min|Sec)Nr", "59"},
+    {"Label(Log|RecTrip|PlayTrip)FrameNr", "99999"}, {"LabelPlayTripFrameTotalNr", "[/99999]"},
+    {"LabelPlayTripFramePerc", "100.00%"},
+    // The status panel's OBD trims, the injector numbers there and on the
+    // diagnostic sheet, the adaptation's injection times.
+    {"EditObdK[SL]T", "-100.00"},  {"Label(PasInj|Din)[1-8]", "8"}, {"LabelAdaptInjT(Petr|Gas)V", "25.00 "},
+    // The parameters page: the valve delay now, the beep time and brightness in percent.
+    {"PanelDelayValvCurr", "25.5"}, {"Edit(BeepTime|SwitchBright)", "100"},
+    // The advanced page's live outputs: percent curves and vectors, the
+    // millisecond ones, the emission correction applied now.
+    {"Edit(DiffPEnr|M3MixtRich)", "-100.0"}, {"Edit(DiffPOffset|MinInjDifP|M[1-4][A-Za-z]+)", "-5.000"},
+    {"EditEmisActualCor", "-25.0"},
+};
+
+// A number box's edit shows the wider of its formatted limits.
+std::optional<QString> widest_spin_text(const QWidget* w) {
+  const auto* spin = qobject_cast<const TAbNumSpin*>(w->parentWidget());
+  if (!spin || !qobject_cast<const QLineEdit*>(w)) return std::nullopt;
+  const std::string f = spin->format().toStdString();
+  const QString lo = QString::fromStdString(format_float(f, spin->minValue()));
+  const QString hi = QString::fromStdString(format_float(f, spin->maxValue()));
+  return w->fontMetrics().horizontalAdvance(lo) > w->fontMetrics().horizontalAdvance(hi) ? lo : hi;
+}
+
+const widest_value_t* widest_value_of(const QWidget* w) {
+  for (const widest_value_t& v : widest_values)
+    if (QRegularExpression(QRegularExpression::anchoredPattern(QLatin1String(v.name))).match(w->objectName()).hasMatch())
+      return &v;
+  return nullptr;
+}
+
+// What of `text` a value box would not show.
+std::string value_lost(QWidget* w, const QString& text) {
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    const QMargins m = e->textMargins();
+    constexpr int line_edit_margin = 2;  // the edit's own room at each side of its text
+    const QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e)
+                           .marginsRemoved(m)
+                           .adjusted(line_edit_margin, 0, -line_edit_margin, 0);
+    // The edit scrolls its text unless the text and a pixel beside it fit.
+    const int need = e->fontMetrics().horizontalAdvance(text) + 1;
+    if (need > room.width())
+      return "text " + std::to_string(need) + " px, room " + std::to_string(room.width());
+    QRect tr = room;
+    if (e->alignment() & Qt::AlignRight) tr.setLeft(room.right() - need);
+    else if (e->alignment() & Qt::AlignHCenter) tr = QRect(room.center().x() - need / 2, room.top(), need, room.height());
+    else tr.setWidth(need);
+    return lost(w, tr, false);
+  }
+  auto* l = qobject_cast<QLabel*>(w);
+  const QString was = l->text();
+  l->setText(text);
+  std::string how = lost(w, label_text_rect(l), l->wordWrap());
+  l->setText(was);
+  return how;
+}
+
+bool looks_like_a_value(const QWidget* w) {
+  static const QRegularExpression number(QStringLiteral("^[\\s\\[/+-]*[0-9]"));
+  if (const auto* e = qobject_cast<const QLineEdit*>(w)) return e->isReadOnly() || number.match(e->text()).hasMatch();
+  if (const auto* l = qobject_cast<const QLabel*>(w)) return number.match(l->text()).hasMatch();
+  return false;
+}
+
+// Values shown whole: at the design size and at 1000 x 768, in English and
+// every complete language, each box that shows a value shows its widest
+// plausible value whole, neither cut by its box nor covered by a neighbour.
+TEST_F(CutCaptions, EveryValueShowsWholeInEveryLanguage) {
+  TMainForm& w = open_window();
+  item("MenuViewAll")->trigger();
+  std::size_t cuts = 0, measured = 0;
+  for (const QSize size : {QSize(805, 695), QSize(1000, 768)}) {
+    w.resize(size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 5000));
+    for (const auto& [code, menu] : complete_languages) {
+      item(menu)->trigger();
+      QApplication::processEvents();
+      std::set<std::string> seen;
+      each_view(w, [&](const std::string& view) {
+        for (QWidget* c : w.findChildren<QWidget*>()) {
+          if (!c->isVisible() || c->isWindow() || visible_rect(c).isEmpty()) continue;
+          if (!qobject_cast<QLineEdit*>(c) && !qobject_cast<QLabel*>(c)) continue;
+          const widest_value_t* v = widest_value_of(c);
+          const std::optional<QString> spin_text = widest_spin_text(c);
+          const std::string name = name_of(c);
+          if (!v && !spin_text) {
+            // A new value box needs its widest value in the table.
+            if (looks_like_a_value(c) && seen.insert(name).second)
+              ADD_FAILURE() << "value box with no widest value: " << view << " " << name << " \""
+                            << c->property("text").toString().toStdString() << "\"";
+            continue;
+          }
+          if (!seen.insert(name).second) continue;
+          ++measured;
+          const QString text = spin_text ? *spin_text : QString::fromUtf8(v->text);
+          const std::string how = value_lost(c, text);
+          if (how.empty()) continue;
+          ++cuts;
+          const std::string where = std::string(code) + " " + std::to_string(size.width()) + "x" +
+                                    std::to_string(size.height()) + " " + view + " " + name;
+          std::cout << "  CUT    " << where << " \"" << text.toStdString() << "\": " << how << "\n";
+          ADD_FAILURE() << where << " \"" << text.toStdString() << "\": " << how;
+        }
+      });
+    }
+  }
+  std::cout << "values measured: " << measured << ", cut: " << cuts << "\n";
+  EXPECT_GT(measured, 0u);
+  item("MenuEnglish")->trigger();
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
 // Every page and sheet, looked at by eye.
 TEST_F(CutCaptions, Screenshots) {
   TMainForm& w = open_window();
   item("MenuViewAll")->trigger();
   const std::pair<const char*, const char*> shots[] = {
-      {"pl", "MenuPolish"}, {"ru", "MenuRussian"}, {"el", "MenuGreece"}, {"de", "MenuGerman"}};
+      {"pl", "MenuPolish"}, {"ru", "MenuRussian"}, {"el", "MenuGreece"}, {"de", "MenuGerman"}, {"th", "MenuThai"}};
   for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
     w.resize(size);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 5000));

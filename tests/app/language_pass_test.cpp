@@ -4,13 +4,16 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QGlyphRun>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextLayout>
 
 #include <fstream>
 #include <map>
@@ -230,6 +233,55 @@ TEST_F(LanguagePass, WithoutItsFilesALanguageShowsEnglishInItsOwnFont) {
   EXPECT_EQ(check_table(w), 0);
   destroy_windows();
   platform::app_dirs.read_environment();
+}
+
+// How many characters of `text` `font` draws as the empty box, after Qt's
+// fallback to other families.
+int boxes_in(const QFont& font, const QString& text) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  int boxes = 0;
+  for (const QGlyphRun& run : layout.glyphRuns())
+    for (const quint32 g : run.glyphIndexes()) boxes += g == 0 ? 1 : 0;
+  return boxes;
+}
+
+// Thai shows letters, not empty boxes: the menus (the language menu that leads
+// back included) and every caption of the table, in the language's own font
+// name, which stays the one the language asks for.
+TEST_F(LanguagePass, ThaiTextsShowLetters) {
+  TMainForm& w = open_window();
+  item("MenuThai")->trigger();
+  ASSERT_EQ(localization.current_language(), "thai.txt");
+  const QString family = QString::fromStdString(localization.selected_language().font_name);
+  int checked = 0;
+  for (QAction* a : w.findChildren<QAction*>()) {
+    const QString text = a->text().remove(QLatin1Char('&'));
+    if (text.trimmed().isEmpty()) continue;
+    // In the font of the menu (or bar) that shows it.
+    QFont f = w.menuBar()->font();
+    for (QObject* o : a->associatedObjects())
+      if (const auto* shown_in = qobject_cast<QWidget*>(o)) f = shown_in->font();
+    EXPECT_EQ(boxes_in(f, text), 0) << a->objectName().toStdString() << " \"" << text.toStdString() << "\" in "
+                                    << f.family().toStdString();
+    ++checked;
+  }
+  for (const control_row_t& row : read_targets()) {
+    if (row.font != font_of_t::own) continue;
+    auto* c = qobject_cast<QWidget*>(control(w, row.name));
+    if (!c) continue;
+    EXPECT_EQ(c->font().family(), family) << row.name;
+    for (const target_t& t : row.targets) {
+      const QString text = shown(c, t);
+      if (text.trimmed().isEmpty()) continue;
+      EXPECT_EQ(boxes_in(c->font(), text), 0) << row.name << " \"" << text.toStdString() << "\"";
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 400);
+  item("MenuEnglish")->trigger();
 }
 
 // A language that translates the units and the status panel's letters.

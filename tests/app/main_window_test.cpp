@@ -52,6 +52,7 @@
 #include "link/readings.h"
 #include "link/connection.h"
 #include "link/drive_record.h"
+#include "link/map_axes.h"
 #include "link/obd.h"
 #include "link/param_file.h"
 #include "link/param_image.h"
@@ -70,6 +71,7 @@
 #include "widgets/pictures.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/x_windows.h"
+#include "tools/ecu_sim/engine_image.h"
 #include "tools/ecu_sim/simulator.h"
 
 namespace fs = std::filesystem;
@@ -407,6 +409,20 @@ TEST_F(MainWindow, SavingAgainUnderTheSameDatedNameAsksFirst) {
     EXPECT_EQ(boxes.shown[0].style & platform::mb_type_mask, platform::mb_yesno);
     EXPECT_EQ(fs::file_size(saved), c.replaced ? drv::param_file_size : 5u);
   }
+  // The question is asked in the fitter's language.
+  w.findChild<QAction*>("MenuGerman")->trigger();
+  const lang_data_t& german = localization.selected_language();
+  const std::string question = QString::fromStdString(german.text_utf8(102114))
+                                   .arg(QString::fromStdString(saved.filename().string()))
+                                   .toStdString();
+  EXPECT_EQ(question.find("already exists"), std::string::npos) << question;
+  boxes.shown.clear();
+  boxes.answers = {platform::id_no};
+  w.MenuSaveParameters->trigger();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, question);
+  EXPECT_EQ(boxes.shown[0].caption, german.text_utf8(100102));
+  w.findChild<QAction*>("MenuEnglish")->trigger();
 }
 
 // A file that is no parameter set, or no regular file at all, is a load
@@ -1112,6 +1128,46 @@ TEST_F(MainWindow, ScreenshotConnected) {
   w.CheckBoxShowWelcomeScr->click();  // the normal screen, with the left bar
   (void)QTest::qWaitFor([&] { return w.PanelLeft->x() >= 0; }, 30000);
   EXPECT_TRUE(w.grab().save(QString(TALVOR_SCREENSHOT_DIR) + "/main_window_connected_normal.png"));
+}
+
+// Against the simulator as it starts by itself, a fitted controller on a
+// running engine: the connection reads a sensible image (the defaults'
+// axes), writes nothing, and every page is photographed while it animates.
+TEST_F(MainWindow, ScreenshotsOfTheFittedController) {
+  ecu_sim::options o;
+  o.warm_engine = true;
+  sim = std::make_unique<ecu_sim::simulator>(o);
+  sim->set_image(ecu_sim::engine_image());
+  sim->start();
+  setenv("TALVOR_PORTS", ("COM" + std::to_string(sim_com) + "=" + sim->slave_path()).c_str(), 1);
+  TMainForm& w = open_window();
+  connect_with_f10();
+  ASSERT_TRUE(drv::is_online());
+  EXPECT_EQ(drv::get_rpm_axis(8), 7000u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return drv::get_rpm() > 0; }, 30000));
+  const QAction* pages[] = {w.MenuReadings, w.MenuParameters, w.MenuMapping, w.MenuDiagnostic, w.MenuAdvanced};
+  for (const QSize size : {QSize(805, 695), QSize(1600, 1000)}) {
+    w.resize(size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 5000));
+    for (const QAction* page : pages) {
+      const_cast<QAction*>(page)->trigger();
+      QList<QTabWidget*> sheets = w.findChild<QWidget*>(w.current_tab())->findChildren<QTabWidget*>();
+      sheets.removeIf([](QTabWidget* t) { return !t->isVisible(); });
+      const int count = sheets.empty() ? 1 : sheets.front()->count();
+      for (int k = 0; k < count; ++k) {
+        if (!sheets.empty()) sheets.front()->setCurrentIndex(k);
+        wait_poll_ticks(w, 8);  // some live frames at this size and sheet
+        const QString name = QString("/fitted_%1x%2_%3_%4.png")
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(page->objectName())
+                                 .arg(k);
+        EXPECT_TRUE(w.grab().save(QString(TALVOR_SCREENSHOT_DIR) + name));
+      }
+    }
+  }
+  const ecu_sim::counters c = sim->stats();
+  EXPECT_EQ(c.byte_writes + c.word_writes, 0u);
 }
 
 // The parameters page's four sheets, connected, at the design size and large.

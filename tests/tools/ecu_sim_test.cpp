@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include "link/blocks.h"
+#include "link/map_axes.h"
+#include "link/params.h"
 #include "link/protocol.h"
 #include "tools/ecu_sim/command_lines.h"
 #include "tools/ecu_sim/live_block.h"
@@ -598,6 +601,115 @@ TEST(EcuSimBinary, AnswersIdentifyThroughItsLinkAndCleansUpOnSigterm) {
       << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "");
   struct stat st {};
   EXPECT_NE(lstat(link.c_str(), &st), 0);
+}
+
+// ecu-sim as a process of its own, on a link of its own; killed at the end.
+class sim_process {
+ public:
+  explicit sim_process(std::vector<std::string> extra) : link_(temp_path("ttyPROC")) {
+    const std::string bin = sim_binary();
+    std::vector<std::string> args = {bin, "--link", link_};
+    args.insert(args.end(), extra.begin(), extra.end());
+    int out[2];
+    if (pipe(out) != 0) return;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, bin.c_str(), &fa, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    out_ = out[0];
+    // Running (and its link made) once it has printed its slave path.
+    for (char ch = 0; pid_ != 0 && ch != '\n';)
+      if (::read(out_, &ch, 1) != 1) break;
+  }
+  ~sim_process() {
+    if (pid_ != 0) {
+      kill(pid_, SIGTERM);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+  sim_process(const sim_process&) = delete;
+  sim_process& operator=(const sim_process&) = delete;
+  const std::string& link() const { return link_; }
+
+ private:
+  std::string link_;
+  pid_t pid_ = 0;
+  int out_ = -1;
+};
+
+// The six parameter pages as the program reads them at connection.
+bool read_image(const line& l, drv::param_image_t& image) {
+  for (unsigned page = 0; page < drv::param_image_size / drv::block_payload_length; ++page) {
+    const unsigned at = page * drv::block_payload_length;
+    l.send(frame(drv::cmd_request, drv::req_param_page, static_cast<std::uint8_t>(at >> 8),
+                 static_cast<std::uint8_t>(at)));
+    const bytes r = l.read(drv::block_payload_length + 4, 5s);
+    if (r.size() != drv::block_payload_length + 4) return false;
+    for (unsigned k = 0; k < drv::block_payload_length; ++k)
+      image[at + k] = r[2 + drv::block_payload_length - 1 - k];
+  }
+  return true;
+}
+
+// One live-data answer, as the controller holds the block.
+bool read_live(const line& l, ecu_sim::readings_block& block) {
+  l.send(frame(drv::cmd_request, drv::req_readings));
+  const bytes r = l.read(drv::readings_size + 4, 5s);
+  if (r.size() != drv::readings_size + 4) return false;
+  for (unsigned k = 0; k < drv::readings_size; ++k) block[k] = r[2 + drv::readings_size - 1 - k];
+  return true;
+}
+
+// Started without options it stands for a fitted controller: the pages show
+// the program's default axes and a real identity, not a blank image (whose
+// rpm axis reads over a thousand million); --blank keeps the blank image.
+TEST(EcuSimBinary, StartsAsAFittedControllerUnlessAskedForABlankImage) {
+  ASSERT_EQ(access(sim_binary().c_str(), X_OK), 0) << sim_binary();
+  const drv::param_image_t kept = drv::param_image;
+  {
+    sim_process p({});
+    line l(p.link(), B57600);
+    ASSERT_TRUE(l.ok());
+    ASSERT_TRUE(read_image(l, drv::param_image));
+    EXPECT_EQ(drv::param_image[0x85], 4);  // injector count
+    EXPECT_TRUE(drv::param_image[0x21D] & 0x01);  // OBD reading on: the car answers
+    EXPECT_NE(drv::get_serial_number(), 0u);
+    constexpr std::uint32_t rpm_axis[8] = {1000, 1500, 2000, 3000, 4000, 5000, 6000, 7000};
+    for (unsigned i = 1; i <= 8; ++i)
+      EXPECT_NEAR(static_cast<double>(drv::get_rpm_axis(i)), rpm_axis[i - 1], 10.0) << i;
+    for (unsigned i = 1; i <= 16; ++i)
+      EXPECT_NEAR(static_cast<double>(drv::get_inj_time_axis(i)), i, 0.01) << i;
+    // A warm engine, running on gas from the first answer.
+    ecu_sim::readings_block live{};
+    ASSERT_TRUE(read_live(l, live));
+    EXPECT_GE(static_cast<std::int16_t>(ecu_sim::get_word(live.data(), ecu_sim::field::reducer_temp)), 60);
+    for (unsigned c = 0; c < 4; ++c) EXPECT_GT(ecu_sim::get_word(live.data(), ecu_sim::field::gas_inj + 2 * c), 0) << c;
+  }
+  {
+    sim_process p({"--blank"});
+    line l(p.link(), B57600);
+    ASSERT_TRUE(l.ok());
+    drv::param_image_t blank{};
+    ASSERT_TRUE(read_image(l, blank));
+    for (unsigned k = 0; k < blank.size(); ++k) {
+      if (k == 0x85 || k == 0x86 || k == 0x88 || k == 0x21D) continue;  // identity, OBD reading on
+      EXPECT_EQ(blank[k], 0) << k;
+    }
+    EXPECT_EQ(blank[0x85], 4);
+    ecu_sim::readings_block live{};
+    ASSERT_TRUE(read_live(l, live));
+    EXPECT_LT(static_cast<std::int16_t>(ecu_sim::get_word(live.data(), ecu_sim::field::reducer_temp)), 35);
+  }
+  drv::param_image = kept;
 }
 
 TEST(Simulator, LateDelayIsSetAtStartAndWhileRunning) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/part_contract.h"
+#include "lang/localization.h"
 #include "link/curve_maps.h"
 #include "tests/view3d/view3d_fixture.h"
 #include "view3d/map3d_form.h"
@@ -379,6 +380,24 @@ TEST_F(Windows3D, NoOpenGLShowsAMessage) {
     EXPECT_TRUE(label->text().contains("OpenGL is not available"));
     EXPECT_GT(label->width(), 300);
   }
+  // In the fitter's language, from the next language pass on.
+  const std::string kept_language = localization.selected;
+  localization.languages["test3d.txt"].texts[150010] = "Kein OpenGL";
+  localization.selected = "test3d.txt";
+  for (broadcast_window_t* w : std::initializer_list<broadcast_window_t*>{&m, &v, &o}) {
+    w->broadcast_state().change_mask = change_bit::language_changed;
+    w->update();
+  }
+  int panels = 0;
+  for (QWidget* w : std::initializer_list<QWidget*>{&m, &v, &o})
+    for (const char* name : {"GLControlMPG", "GLControlMDiff", "GLControlEnr", "GLControl"})
+      if (const auto* label = w->findChild<QLabel*>(name)) {
+        ++panels;
+        EXPECT_EQ(label->text(), "Kein OpenGL") << name;
+      }
+  EXPECT_EQ(panels, 5);
+  localization.selected = kept_language;
+  localization.languages.erase("test3d.txt");
   m.broadcast_state().change_mask = change_bit::go_unconnected;
   m.update();
   m.broadcast_state().tick_status = {frame_bit::live, tick_bit::timer | tick_bit::poll, 2, 12};

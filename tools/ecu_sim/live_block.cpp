@@ -35,6 +35,9 @@ std::uint16_t ms_to_ticks(double ms, int variant) { return clamp_word(ms / inj_t
 // injectors need longer for the same fuel.
 double petrol_ms_at(double manifold_bar) { return 1.2 + 11.8 * manifold_bar; }
 double gas_ms_from_petrol(double petrol_ms) { return petrol_ms * 1.28 + 0.3; }
+// What the controller learns on gas is the petrol controller's time there: a
+// fitted car's, a few percent longer at high load where gas runs a little lean.
+double petrol_on_gas_factor(double manifold_bar) { return 1.0 + 0.05 * std::max(0.0, manifold_bar - 0.3); }
 
 unsigned grid_column(unsigned rpm) {
   unsigned c = 0;
@@ -63,21 +66,23 @@ void put_dword(std::uint8_t* block, unsigned offset, std::uint32_t value) {
   put_word(block, offset + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
-live_block::live_block(std::uint32_t seed) : rng_(seed != 0 ? seed : 0x9E3779B9u) {
+live_block::live_block(std::uint32_t seed, bool warm)
+    : rng_(seed != 0 ? seed : 0x9E3779B9u), warmed_seconds_(warm ? warm_up_seconds : 0.0) {
   // A controller that has already run a while: both table halves and the
   // first two grids hold samples along the model's load curve.
   for (unsigned bin = 0; bin < 32; ++bin) {
     for (unsigned s = 0; s < 2; ++s) {
       const double petrol = petrol_ms_at(bin * bin_step_bar) + 0.05 * s;
       table_[2 * bin + s] = ms_to_ticks(petrol, 0);
-      table_[64 + 2 * bin + s] = ms_to_ticks(gas_ms_from_petrol(petrol), 0);
+      table_[64 + 2 * bin + s] = ms_to_ticks(petrol * petrol_on_gas_factor(bin * bin_step_bar), 0);
     }
   }
   for (unsigned row = 0; row < 16; ++row) {
     for (unsigned col = 0; col < 8; ++col) {
       const double petrol = petrol_ms_at((2 * row + 1) * bin_step_bar) + 0.1 * col;
       grid_[row * 8 + col] = clamp_byte(ms_to_ticks(petrol, 0) / 32.0);
-      grid_[128 + row * 8 + col] = clamp_byte(ms_to_ticks(gas_ms_from_petrol(petrol), 0) / 32.0);
+      const double on_gas = petrol * petrol_on_gas_factor((2 * row + 1) * bin_step_bar);
+      grid_[128 + row * 8 + col] = clamp_byte(ms_to_ticks(on_gas, 0) / 32.0);
     }
   }
 
@@ -122,8 +127,9 @@ void live_block::learn(double manifold_bar, unsigned rpm, std::uint16_t petrol_t
   table_[entry] = petrol_ticks;
   grid_[cell] = clamp_byte(petrol_ticks / 32.0);
   if (on_gas && gas_ticks != 0) {
-    table_[64 + entry] = gas_ticks;
-    grid_[128 + cell] = clamp_byte(gas_ticks / 32.0);
+    const std::uint16_t seen_on_gas = clamp_word(petrol_ticks * petrol_on_gas_factor(manifold_bar));
+    table_[64 + entry] = seen_on_gas;
+    grid_[128 + cell] = clamp_byte(seen_on_gas / 32.0);
   }
 }
 
@@ -140,7 +146,7 @@ void live_block::update_obd(double t, unsigned rpm, double load, double manifold
   o[0x22] = clamp_byte(128 + 3.0 * std::sin(2 * pi * t / 8.0));
   o[0x23] = 130;
   o[0x24] = clamp_byte(load * 255.0);
-  o[0x25] = clamp_byte(40 + 88.0 - 70.0 * std::exp(-t / 150.0));  // coolant
+  o[0x25] = clamp_byte(40 + 88.0 - 70.0 * std::exp(-(t + warmed_seconds_) / 150.0));  // coolant
   o[0x26] = clamp_byte(manifold_bar * 100.0);                      // kPa
   o[0x27] = clamp_byte((rpm - 800.0) / 25.0);                       // km/h
   o[0x28] = clamp_byte((12.0 + 10.0 * load + 64.0) * 2.0);          // timing advance
@@ -161,8 +167,9 @@ const readings_block& live_block::step(const live_inputs& in) {
   const double load = 0.5 - 0.5 * std::cos(2 * pi * t / 31.0);
   const double manifold_bar = 0.30 + 0.62 * load + 0.005 * noise();
   const double petrol_ms = petrol_ms_at(manifold_bar) + 0.05 * noise();
-  const double reducer_c = 78.0 - 60.0 * std::exp(-t / 120.0);
-  const double gas_c = 36.0 - 20.0 * std::exp(-t / 200.0);
+  const double warm_t = t + warmed_seconds_;
+  const double reducer_c = 78.0 - 60.0 * std::exp(-warm_t / 120.0);
+  const double gas_c = 36.0 - 20.0 * std::exp(-warm_t / 200.0);
   const bool on_gas =
       in.fuel == fuel_mode::gas || (in.fuel == fuel_mode::automatic && reducer_c >= 35.0);
   const double lambda_v = 0.45 + 0.4 * std::sin(2 * pi * t / 1.3);

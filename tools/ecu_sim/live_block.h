@@ -77,9 +77,15 @@ class live_block {
  public:
   // Simulated time per step: one live request every fourth 20 ms tick.
   static constexpr double step_seconds = 0.08;
+  // Work times the controller has counted before the first step, in seconds.
+  static constexpr std::uint32_t initial_petrol_seconds = 152u * 3600u + 1234u;
+  static constexpr std::uint32_t initial_gas_seconds = 1034u * 3600u + 321u;
 
   // The same seed and the same inputs give the same blocks, step for step.
-  explicit live_block(std::uint32_t seed = 1);
+  // A warm engine starts as after warm_up_seconds of running (reducer, gas
+  // and coolant at temperature, so on gas at once); a cold one warms up.
+  explicit live_block(std::uint32_t seed = 1, bool warm = false);
+  static constexpr double warm_up_seconds = 900.0;
 
   // Advances the engine by one step and rebuilds the whole block, streaming
   // positions and values included.
@@ -108,9 +114,10 @@ class live_block {
   void update_obd(double t, unsigned rpm, double load, double manifold_bar, double lambda_v);
 
   std::uint32_t rng_;
+  double warmed_seconds_ = 0;  // running time before the first step, for the temperatures
   std::uint64_t steps_ = 0;
-  double petrol_seconds_ = 152.0 * 3600.0 + 1234.0;
-  double gas_seconds_ = 1034.0 * 3600.0 + 321.0;
+  double petrol_seconds_ = initial_petrol_seconds;
+  double gas_seconds_ = initial_gas_seconds;
   readings_block block_{};
   table_block table_{};
   grid_block grid_{};

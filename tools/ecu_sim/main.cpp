@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "tools/ecu_sim/command_lines.h"
+#include "tools/ecu_sim/engine_image.h"
 #include "tools/ecu_sim/simulator.h"
 
 namespace {
@@ -31,6 +32,9 @@ const char usage[] =
     "  --link PATH        symlink PATH to the slave device (removed at exit)\n"
     "  --log FILE|-       log every received frame as \"<t_us> <hex bytes>\"\n"
     "  --params FILE      load the parameter image from a .vtecu file\n"
+    "  --blank            start from a blank image (only the injector count and\n"
+    "                     serial words set) and a cold engine, instead of a\n"
+    "                     fitted controller on a warm engine\n"
     "  --fault KIND       misbehave on every reply: none, silence, checksum, stray,\n"
     "                     late, late-data (identify on time), truncated, kind\n"
     "  --late-ms N        how late the late faults answer (default 450)\n"
@@ -130,12 +134,17 @@ int main(int argc, char** argv) {
   ecu_sim::options opts;
   std::string params;
   ecu_sim::fault start_fault = ecu_sim::fault::none;
+  bool blank = false;
 
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(usage, stdout);
       return 0;
+    }
+    if (arg == "--blank") {
+      blank = true;
+      continue;
     }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "ecu-sim: %s needs a value (try --help)\n", arg.c_str());
@@ -194,7 +203,11 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
 
+  // By default a fitted controller on a warm engine, so that a fitter trying
+  // the program sees sensible values on every page.
+  opts.warm_engine = !blank;
   ecu_sim::simulator sim(opts);
+  if (!blank) sim.set_image(ecu_sim::engine_image());
   if (!params.empty() && !sim.load_param_file(params)) {
     std::fprintf(stderr, "ecu-sim: %s is not a 780-byte parameter file\n", params.c_str());
     return 1;

@@ -79,7 +79,7 @@ std::string_view fault_name(fault f) {
 }
 
 simulator::simulator(options opts)
-    : opts_(std::move(opts)), image_(default_image()), live_(opts_.seed),
+    : opts_(std::move(opts)), image_(default_image()), live_(opts_.seed, opts_.warm_engine),
       late_delay_(opts_.late_delay) {
   if (opts_.variant != 0 && opts_.variant != 1)
     throw std::invalid_argument("controller variant must be 0 or 1");

@@ -47,6 +47,7 @@ struct options {
   std::string link_path;         // symlink to the slave, made at start and removed at stop
   std::string log_path;          // frame log: a file, "-" for stdout, empty for none
   std::uint32_t seed = 1;        // seed of the live-block animation
+  bool warm_engine = false;      // the engine starts at temperature instead of cold
   // How late the late faults answer. The default is well past the link's
   // receive loop (150 ms + 21 cycles), even on a loaded machine.
   std::chrono::milliseconds late_delay{450};

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QTextLayout>
 
 #include <stdlib.h>
 
@@ -32,6 +34,33 @@ TEST(PrivateFonts, CalibriResolvesToCarlito) {
 
   EXPECT_TRUE(QFont::substitutes("Arial").contains("Liberation Sans", Qt::CaseInsensitive));
   EXPECT_EQ(QFontInfo(QFont("Arial", 12)).family(), "Liberation Sans");
+}
+
+// The characters of `text` that `font` draws as the empty box (glyph 0),
+// after Qt's fallback to other families.
+int boxes_in(const QFont& font, const QString& text) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  int boxes = 0;
+  for (const QGlyphRun& run : layout.glyphRuns())
+    for (const quint32 g : run.glyphIndexes()) boxes += g == 0 ? 1 : 0;
+  return boxes;
+}
+
+// Thai texts in the fonts the windows ask for (the Thai language names
+// Calibri; menus and dialogs keep the program's own font) show letters, not
+// empty boxes, though Carlito has no Thai letters.
+TEST(PrivateFonts, ThaiTextsAreDrawnWithLetters) {
+  widgets_test_app();
+  platform::install_private_fonts(font_folder());
+  const QString thai = QString::fromUtf8("\xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2 \xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2");
+  for (const QFont& f : {QFont("Calibri", 12), QFont("Arial", 12), QApplication::font()}) {
+    SCOPED_TRACE(f.family().toStdString());
+    EXPECT_EQ(boxes_in(f, thai), 0);
+  }
+  EXPECT_EQ(QFontInfo(QFont("Calibri", 12)).family(), "Carlito");  // the Latin letters keep their font
 }
 
 TEST(PrivateFonts, MissingFilesAreSkipped) {
