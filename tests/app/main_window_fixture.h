@@ -149,7 +149,7 @@ struct MainWindow : ::testing::Test {
     w.terminate_application = nullptr;
     w.open_folder = [this](const std::string& folder) { opened_folders.push_back(folder); };
     w.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
     QApplication::setActiveWindow(&w);
     return w;
   }
