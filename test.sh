@@ -9,6 +9,9 @@ cd "$(dirname "$0")"
 scripts/deps.sh --test
 
 jobs=$(nproc)
+# Most of a GUI test's time is spent waiting (for the simulator's replies,
+# timer ticks, the display): twice as many tests as cores keep them busy.
+test_jobs=$((2 * jobs))
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -22,7 +25,7 @@ run_suite() {
   shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  scripts/gui_ctest.sh "$jobs" --test-dir "$dir" --output-on-failure
+  scripts/gui_ctest.sh "$test_jobs" --test-dir "$dir" --output-on-failure
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
