@@ -1,25 +1,31 @@
 #!/usr/bin/env bash
 # Sets up everything, builds, and runs every test: once plainly and once
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer (but for the passes
+# over every language, which run plainly only: see tests/app/CMakeLists.txt).
+# Tests run in parallel, GUI tests each on a display of its own; only those
+# that judge pauses on the wire run alone.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh --test
 
 jobs=$(nproc)
+# Most of a GUI test's time is spent waiting (for the simulator's replies,
+# timer ticks, the display): twice as many tests as cores keep them busy.
+test_jobs=$((2 * jobs))
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Many GUI tests start at once on one Xvfb display, which now and then refuses
-# a connection; Qt then falls back to drawing off screen instead of aborting.
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb;offscreen}"
+# Every GUI test process has an Xvfb display of its own (scripts/gui_ctest.sh),
+# so a window never falls back to drawing off screen, which would skip the
+# checks that need the window system.
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
 
 run_suite() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  scripts/gui_ctest.sh "$test_jobs" --test-dir "$dir" --output-on-failure
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -307,7 +307,7 @@ TEST_F(CutCaptions, EveryCaptionFitsInEveryLanguage) {
   for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
     item("MenuEnglish")->trigger();
     w.resize(size);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 60000));
     QApplication::processEvents();
     std::map<std::string, std::string> english;
     each_view(w, [&](const std::string& view) { add_caption_boxes(&w, view, english); });
@@ -362,7 +362,7 @@ TEST_F(CutCaptions, SubWindowCaptionsFitInEveryLanguage) {
     for (QWidget* sub : windows) {
       ASSERT_NE(sub, nullptr);
       sub->show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(sub));
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(sub, 60000));
       QApplication::processEvents();
       for (const cut_t& c : cut_captions(sub)) {
         ++cuts;
@@ -517,7 +517,7 @@ TEST_F(CutCaptions, Screenshots) {
       {"pl", "MenuPolish"}, {"ru", "MenuRussian"}, {"el", "MenuGreece"}, {"de", "MenuGerman"}, {"th", "MenuThai"}};
   for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
     w.resize(size);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 60000));
     for (const auto& [code, menu] : shots) {
       item(menu)->trigger();
       each_view(w, [&](const std::string& view) {

@@ -23,11 +23,11 @@ TEST_F(MainWindow, TheWindowIsComposedWithoutOpenGLWhileItsMapWindowsDrawWithIt)
   // A 3D window opened from the menu still draws with OpenGL, and opening
   // it does not change how either window is composed.
   w.MenuItemMPG3D->trigger();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Map3DForm.at(1)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Map3DForm.at(1), 60000));
   ASSERT_NE(Map3DForm.at(1)->windowHandle(), nullptr);
   EXPECT_EQ(Map3DForm.at(1)->windowHandle()->surfaceType(), QSurface::RasterSurface);
   EXPECT_EQ(w.windowHandle()->surfaceType(), QSurface::RasterSurface);
   auto* gl = Map3DForm.at(1)->findChild<TGLControl*>();
   ASSERT_NE(gl, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return gl->GLInitSuccess(); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return gl->GLInitSuccess(); }, 60000));
 }

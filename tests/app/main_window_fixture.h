@@ -22,6 +22,7 @@
 #include "app/main_form_priv.h"
 #include "app/program.h"
 #include "app/sub_forms.h"
+#include "lang/localization.h"
 #include "link/connection.h"
 #include "link/drive_record.h"
 #include "link/ports.h"
@@ -111,6 +112,11 @@ struct MainWindow : ::testing::Test {
     drv::set_sysfs_tty_root((home / "tty").string());
     platform::set_msgbox_presenter(&boxes);
     platform::set_file_dialog(&files);
+    // As at a program start, no language is chosen yet: the window chooses
+    // its own when first shown and hands its texts to every page. One left
+    // chosen by an earlier test in this process would be taken as unchanged,
+    // and the new window's pages would never get their texts.
+    localization.current_language().clear();
   }
 
   void TearDown() override {
@@ -152,7 +158,7 @@ struct MainWindow : ::testing::Test {
       return folder_opens;
     };
     w.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
     QApplication::setActiveWindow(&w);
     return w;
   }

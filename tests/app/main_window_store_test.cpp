@@ -23,6 +23,6 @@ TEST_F(MainWindow, ADragGivesTheBackingStoreRoomOnce) {
   EXPECT_LE(store.grown() - grown_before, 1);
   // Far past the room given: room again, around the new size.
   w.resize(QSize(1250, 900) + extra);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->size() == QSize(1250, 900); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->size() == QSize(1250, 900); }, 60000));
   EXPECT_EQ(store.capacity(), static_cast<std::int64_t>(w.width() + w.width() / 4) * (w.height() + w.height() / 4));
 }

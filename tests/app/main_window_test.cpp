@@ -215,12 +215,12 @@ TEST_F(MainWindow, EveryMenuKeyActsOnEveryPress) {
     QMenuBar* bar = w.menuBar();
     const QPoint at = bar->mapTo(&w, bar->actionGeometry(w.MenuOptions->menuAction()).center());
     QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.MenuOptions->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.MenuOptions->isVisible(); }, 60000));
     if (leave == leave_t::mouse)
       QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at);
     else
       QTest::keyClick(w.MenuOptions, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.MenuOptions->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.MenuOptions->isVisible(); }, 60000));
   };
   for (QAction* view : {w.MenuViewSimple, w.MenuViewAdv, w.MenuViewAll}) {
     view->trigger();
@@ -686,7 +686,7 @@ TEST_F(MainWindow, AWindowSavedOffScreenOpensOnTheScreen) {
     QRect screens;
     for (const QScreen* s : QGuiApplication::screens()) screens |= s->availableGeometry();
     // The frame follows the move once the display has placed the window.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screens.contains(w.frameGeometry()); }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screens.contains(w.frameGeometry()); }, 60000))
         << w.frameGeometry().x() << "," << w.frameGeometry().y();
     EXPECT_TRUE(screens.contains(QRect(ini.read_integer("Simple.Main Form", "Left", -1),
                                        ini.read_integer("Simple.Main Form", "Top", -1), 1, 1)));
@@ -794,7 +794,7 @@ TEST_F(MainWindow, AnUnpluggedAdapterEndsTheConnectionAtTheNextPoll) {
   connect_with_f10();
   ASSERT_TRUE(drv::is_online());
   sim->unplug();
-  ASSERT_TRUE(QTest::qWaitFor([] { return !drv::is_online(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return !drv::is_online(); }, 60000));
   EXPECT_FALSE(drv::port_open);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].caption, "No connection");
@@ -826,7 +826,7 @@ TEST_F(MainWindow, LoadingAFileToAVanishedAdapterStopsAndSaysSo) {
   // No tick may notice first: the write itself must.
   w.Timer1->stop();
   sim->unplug();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sim->unplugged(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sim->unplugged(); }, 60000));
   files.answer = edited.string();
   w.MenuLoadParameters->trigger();
   EXPECT_FALSE(drv::is_online());
@@ -1046,11 +1046,11 @@ TEST_F(MainWindow, WindowNamesAreTheCaptionsAlone) {
   };
   for (const case_t& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window, 60000));
     EXPECT_EQ(c.window->windowTitle().toStdString(), c.name);
     const auto id = static_cast<std::uint32_t>(c.window->winId());
     // The name changes with the title; a wrong one stays wrong.
-    (void)QTest::qWaitFor([&] { return x_windows::name(id) == c.name; }, 10000);
+    (void)QTest::qWaitFor([&] { return x_windows::name(id) == c.name; }, 60000);
     EXPECT_EQ(x_windows::name(id).value_or("(none)"), c.name);
   }
   AutoDetectForm->hide();
@@ -1293,7 +1293,7 @@ TEST_F(MainWindow, ARelayoutThatMovesNothingRepaintsNothingAndPicturesKeepTheirS
 
   // One pixel wider: the pictures move at most, none is scaled again.
   w.resize(QSize(1001, 768) + extra);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->width() == 1001; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->width() == 1001; }, 60000));
   ASSERT_TRUE(settled(counter));
   const auto pictures = shown_pictures();
   ASSERT_FALSE(pictures.empty());
@@ -1343,7 +1343,7 @@ TEST_F(MainWindow, DraggingTheWindowStretchesThePicturesAndScalesThemExactlyWhen
     SCOPED_TRACE(welcome ? "welcome page" : "normal screen");
     if (w.CheckBoxShowWelcomeScr->isChecked() != welcome) w.CheckBoxShowWelcomeScr->click();
     w.resize(QSize(900, 760) + extra);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->size() == QSize(900, 760); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->size() == QSize(900, 760); }, 60000));
     ASSERT_TRUE(QTest::qWaitFor(all_exact, 20000));
     const auto pictures = shown_pictures();
     ASSERT_FALSE(pictures.empty());
@@ -1360,7 +1360,7 @@ TEST_F(MainWindow, DraggingTheWindowStretchesThePicturesAndScalesThemExactlyWhen
     for (int i = 1; i <= 15; ++i) {
       const QSize client(900 + 7 * i, 760 + 5 * i);
       w.resize(client + extra);
-      ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->size() == client; })) << i;
+      ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->size() == client; }, 60000)) << i;
       QCoreApplication::sendPostedEvents();
       QApplication::processEvents();
     }

@@ -68,11 +68,11 @@ TEST_F(MainWindow, Map3DWindowsFollowTheController) {
   w.MenuItemShow->trigger();
   w.MenuItemMPG3D->trigger();
   w.MenuItemDiff3D->trigger();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Mapping3DForm));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Mapping3DForm, 60000));
   for (TMap3DForm* v : Map3DForm) EXPECT_TRUE(v->isVisible());
   // The OBD sheet's button shows the OBD correction window.
   w.priv->tab_diagnostic.page->ButtonObdCorr3D->click();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(OBDMap3DForm));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(OBDMap3DForm, 60000));
 
   // One correction byte lies outside -40..80; the z range stays within it.
   const auto& enr = Mapping3DForm->model().data.enr;

@@ -509,6 +509,9 @@ TEST_F(MappingPage, EditsOfThe16x8MapReachTheController) {
   g->setSelection({4, 8, 4, 8});
   answer_dialog(p, 0, 40, false);
   QTest::keyClick(g, Qt::Key_Return);
+  // The simulator takes the frames a moment after they are sent: the count
+  // below starts once it has every write before the smoothing.
+  ASSERT_TRUE(QTest::qWaitFor(controller_has, 60000));
   sim->clear_frames();
   p.ButtonMapSmooth->click();
   auto m = adv();

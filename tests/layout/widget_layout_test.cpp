@@ -367,7 +367,7 @@ TEST_F(LayoutRepaint, ARelayoutThatMovesNothingPaintsNothing) {
   paint_counter_t counter;
   qApp->installEventFilter(&counter);
   window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
   relayout(900, 700);
   ASSERT_TRUE(settled(counter));
   ASSERT_GT(counter.paints, 0);

@@ -48,6 +48,16 @@ const setter_case_t setter_cases[] = {
      0,
      word_write(0x16E, 0xFFFF),
      5},
+    // At rpm type 3 a count is 30 / (rpm * 4.34 us): four times fewer than at
+    // type 0, where the factor is 120. The type is the byte at 0x7D alone.
+    {"switch rpm 2000 at rpm type 3", [] { drv::param_image[0x7D] = 3; },
+     [] { return drv::set_switch_rpm(2000); }, 2000, word_write(0x16A, 3456), 5},
+    {"min rpm 800 at rpm type 3", [] { drv::param_image[0x7D] = 3; },
+     [] { return drv::set_min_rpm(800); }, 800, word_write(0x16E, 8640), 5},
+    {"max rpm 5000 at rpm type 3", [] { drv::param_image[0x7D] = 3; },
+     [] { return drv::set_max_rpm(5000); }, 5000, word_write(0x16C, 1382), 5},
+    {"second min rpm 1000 at rpm type 3", [] { drv::param_image[0x7D] = 3; },
+     [] { return drv::set_mazda_min_rpm(1000); }, 1000, word_write(0x196, 6912), 5},
     {"switch temp -10",
      {},
      [] { return drv::set_switch_temp(-10); },
@@ -286,6 +296,20 @@ TEST_F(Getters, HoldReadsThroughItsFormula) {
     put_word(0x158, raw);
     EXPECT_EQ(drv::get_hold(), percent) << raw;
   }
+}
+
+// 30 / (3456 * 4.34 us) is 2000.1 rpm at type 3; at type 0 the same count
+// would read four times as much.
+TEST_F(Getters, RpmValuesReadAtTheTypeInByte0x7D) {
+  drv::param_image[0x7D] = 3;
+  put_word(0x16A, 3456);
+  put_word(0x16C, 1382);
+  put_word(0x16E, 8640);
+  put_word(0x196, 6912);
+  EXPECT_EQ(drv::get_switch_rpm(), 2000u);
+  EXPECT_EQ(drv::get_max_rpm(), 5000u);
+  EXPECT_EQ(drv::get_min_rpm(), 800u);
+  EXPECT_EQ(drv::get_mazda_min_rpm(), 1000u);
 }
 
 TEST_F(Getters, SerialNumberIsTheSumShifted) {

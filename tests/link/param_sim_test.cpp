@@ -184,6 +184,37 @@ TEST_F(ParamSim, SettersPauseAfterTheirFrame) {
   }
 }
 
+// A controller at rpm type 3 counts 30 / (rpm * 4.34 us) per period: the
+// rpm values reach it in its own type's counts and read back unchanged.
+TEST_F(ParamSim, RpmValuesAtRpmTypeThreeReachTheControllerInItsCounts) {
+  start_sim(0);
+  ecu_sim::param_image image{};
+  image[0x7C] = 0;
+  image[0x7D] = 3;
+  sim->set_image(image);
+  for (unsigned page = 0; page < 6; ++page) ASSERT_TRUE(drv::read_param_page(page));
+  ASSERT_EQ(drv::get_rpm_type(), 3);
+  take_frames();
+  drv::set_switch_rpm(2000);
+  drv::set_max_rpm(5000);
+  drv::set_min_rpm(800);
+  drv::set_mazda_min_rpm(1000);
+  take_frames();
+  const struct {
+    unsigned offset;
+    std::uint16_t count;
+    std::uint32_t (*get)();
+    std::uint32_t rpm;
+  } cases[] = {{0x16A, 3456, drv::get_switch_rpm, 2000},
+               {0x16C, 1382, drv::get_max_rpm, 5000},
+               {0x16E, 8640, drv::get_min_rpm, 800},
+               {0x196, 6912, drv::get_mazda_min_rpm, 1000}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(drv::le_word(&sim->image()[c.offset]), c.count) << std::hex << c.offset;
+    EXPECT_EQ(c.get(), c.rpm) << std::hex << c.offset;
+  }
+}
+
 TEST_F(ParamSim, DefaultsAfterAVariantOneConnection) {
   start_sim(1);
   drv::disconnect();

@@ -138,6 +138,24 @@ TEST(SmoothMap2d, MeanIsFormedWithAThirdRoundedToDouble) {
   EXPECT_EQ(smoothed(v, 1)[1], 0);
 }
 
+TEST(SmoothMap2d, EndCellsWeighThemselvesTwice) {
+  // A map whose end differs from its neighbour. Last cell: the cell before
+  // has risen to 3 by T[9] (mean 30/3 just under 10), then (3 + 2 * 30) / 3
+  // is just under 21, d just beyond -9, so it falls by T[9] = 3. The first
+  // cell mirrors it: (2 * 30 + 0) / 3 is just under 20, d beyond -10, falls
+  // by T[10] = 3, and the cell after sees 27 / 3, just under 9: T[8] = 3.
+  const struct {
+    int at;
+    std::array<long double, 16> out;
+  } rows[] = {{15, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 27}},
+              {0, {27, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}};
+  for (const auto& r : rows) {
+    std::array<long double, 16> v{};
+    v[r.at] = 30;
+    EXPECT_EQ(smoothed(v, 1), r.out) << r.at;
+  }
+}
+
 TEST(SmoothMap2d, SevenPasses) {
   // Expected values worked out in exact rational arithmetic with the same
   // double-rounded third.

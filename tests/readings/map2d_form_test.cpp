@@ -3,6 +3,7 @@
 #include "readings/map2d_form.h"
 
 #include <QDir>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <cmath>
@@ -35,14 +36,24 @@ struct Map2DForm : SimFixture {
   }
 };
 
+// Keeps where the last mouse move reached a widget.
+struct mouse_move_probe_t : QObject {
+  QPoint& taken;
+  mouse_move_probe_t(QWidget* w, QPoint& t) : taken(t) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseMove) taken = static_cast<QMouseEvent*>(e)->position().toPoint();
+    return false;
+  }
+};
+
 TEST_F(Map2DForm, KeepsItsMinimumSizeAndScalesItsDrawingChannels) {
   TMap2DForm w(nullptr, 0);
   w.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
   w.resize(200, 100);
-  QTRY_VERIFY(w.width() >= 400 && w.height() >= 300);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.width() >= 400 && w.height() >= 300; }, 60000));
   w.resize(400, 300);
-  QTRY_COMPARE(w.size(), QSize(400, 300));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == QSize(400, 300); }, 60000));
   EXPECT_EQ(w.PaintBoxPlot->geometry(), QRect(0, 0, 400, 300));
   const long double design[9][2] = {{35, 15}, {340, 275}, {10, 10}, {3, 3}, {2, 2}, {7, 7}, {4, 4}, {3, 3}, {5, 5}};
   for (int k = 0; k < 9; ++k) {
@@ -50,7 +61,7 @@ TEST_F(Map2DForm, KeepsItsMinimumSizeAndScalesItsDrawingChannels) {
     EXPECT_EQ(w.setting(k, true), design[k][1]) << k;
   }
   w.resize(800, 300);  // drawing sizes follow the smaller scale
-  QTRY_COMPARE(w.PaintBoxPlot->width(), 800);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.PaintBoxPlot->width() == 800; }, 60000));
   EXPECT_EQ(w.setting(1), 680);
   EXPECT_EQ(w.setting(2), 10);
   EXPECT_EQ(w.setting(2, true), 10);
@@ -98,7 +109,7 @@ TEST_F(Map2DForm, EqualOrFallingAxisPointsPaintABlankPlotAndIgnoreClicks) {
     TMap2DForm w(nullptr, 5);
     w.resize(600, 400);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
     int refreshed = 0;
     w.owner_refresh = [&] { ++refreshed; };
     broadcast(w, change_bit::image_replaced);
@@ -162,15 +173,24 @@ TEST_F(Map2DForm, NothingIsDrawnIntoAnEmptyBox) {
 TEST_F(Map2DForm, TheReadoutFollowsTheMouseOnlyRightOfTheAxisStart) {
   TMap2DForm w(nullptr, 0);
   w.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
   broadcast(w, change_bit::image_replaced | change_bit::language_changed);
   ASSERT_TRUE(w.render());
   const QImage still = w.bitmap();
   const spoint2d_t start = w.plot().to_screen(rpoint2d_t(w.axis_value(0), 0));
-  QTest::mouseMove(w.PaintBoxPlot, QPoint(start.x() - 2, start.y() - 20));
+  // Moved as the window system reports a move, delivered before the call
+  // returns (moving the X pointer would report it only some time later); the
+  // box must have taken each move before the picture is judged.
+  QPoint taken(-1, -1);
+  mouse_move_probe_t probe(w.PaintBoxPlot, taken);
+  const auto move_to = [&](QPoint p) {
+    QTest::mouseMove(w.windowHandle(), w.PaintBoxPlot->mapTo(&w, p));
+    return QTest::qWaitFor([&] { return taken == p; }, 60000);
+  };
+  ASSERT_TRUE(move_to(QPoint(start.x() - 2, start.y() - 20)));
   ASSERT_TRUE(w.render());
   EXPECT_EQ(w.bitmap(), still);
-  QTest::mouseMove(w.PaintBoxPlot, QPoint(start.x() + 100, start.y() - 20));
+  ASSERT_TRUE(move_to(QPoint(start.x() + 100, start.y() - 20)));
   ASSERT_TRUE(w.render());
   EXPECT_NE(w.bitmap(), still);
 }
@@ -181,7 +201,7 @@ TEST_F(Map2DForm, AClickOnTheGasCurveWritesTheTruncatedValueOnceAndTellsTheOwner
   int refreshed = 0;
   w.owner_refresh = [&] { ++refreshed; };
   w.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
   broadcast(w, change_bit::connected | change_bit::language_changed);
   ASSERT_TRUE(w.render());
   const long double mid = (w.axis_value(2) + w.axis_value(3)) / 2;
@@ -196,7 +216,8 @@ TEST_F(Map2DForm, AClickOnTheGasCurveWritesTheTruncatedValueOnceAndTellsTheOwner
   QTest::mouseClick(w.PaintBoxPlot, Qt::LeftButton, {}, QPoint(s.x(), s.y()));
   EXPECT_EQ(refreshed, 1);
   EXPECT_EQ(drv::get_gas_temp_correction(3), expected);
-  QTRY_COMPARE(static_cast<std::int8_t>(sim->image()[0x2D + 2]), static_cast<std::int8_t>(expected));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return static_cast<std::int8_t>(sim->image()[0x2D + 2]) == static_cast<std::int8_t>(expected); }, 60000));
   const ecu_sim::frame_bytes write = {0xC1, 0x2F, 0, static_cast<std::uint8_t>(expected)};
   int writes = 0;
   for (const auto& f : sim->frames()) writes += std::equal(write.begin(), write.begin() + 4, f.bytes.begin());
@@ -207,25 +228,26 @@ TEST_F(Map2DForm, AClickOnTheGasCurveWritesTheTruncatedValueOnceAndTellsTheOwner
 }
 
 // Pictures of three windows at their design size and larger, connected to
-// the simulator; written only when TALVOR_MAP2D_SHOTS names a folder.
+// the simulator, in the screenshots folder (or the one TALVOR_MAP2D_SHOTS
+// names).
 TEST_F(Map2DForm, Screenshots) {
-  const QString dir = qEnvironmentVariable("TALVOR_MAP2D_SHOTS");
-  if (dir.isEmpty()) GTEST_SKIP() << "TALVOR_MAP2D_SHOTS not set";
+  QString dir = qEnvironmentVariable("TALVOR_MAP2D_SHOTS");
+  if (dir.isEmpty()) dir = TALVOR_SCREENSHOT_DIR;
   ASSERT_TRUE(launch_connected(0));
-  QDir().mkpath(dir);
+  ASSERT_TRUE(QDir().mkpath(dir));
   for (int i = 0; i < 3; ++i) {
     drv::request_readings();
-    (void)QTest::qWaitFor([] { return drv::poll_readings(); }, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([] { return drv::poll_readings(); }, 60000)) << i;
   }
   for (int mode : {0, 7, 13}) {
     TMap2DForm w(nullptr, mode);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
     broadcast(w, change_bit::connected | change_bit::language_changed);
     live_tick(w);
     for (QSize size : {QSize(400, 300), QSize(1600, 1000)}) {
       w.resize(size);
-      QTRY_COMPARE(w.PaintBoxPlot->size(), size);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return w.PaintBoxPlot->size() == size; }, 60000));
       ASSERT_TRUE(w.render());
       const spoint2d_t s = w.plot().screen_point(3);
       w.PaintBoxPlotMouseMove(QPoint(s.x() + 4, s.y() - 4));

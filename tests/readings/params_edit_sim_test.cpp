@@ -102,7 +102,7 @@ struct ParamsEditSim : SimFixture {
       for (const auto& r : sim->frames())
         if (bytes_t(r.bytes.begin(), r.bytes.end()) == mark) return true;
       return false;
-    }, 10000);
+    }, 60000);
     EXPECT_TRUE(seen) << "marker frame never arrived";
     for (const auto& r : sim->frames()) {
       bytes_t b(r.bytes.begin(), r.bytes.end());

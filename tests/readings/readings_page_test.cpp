@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 
 #include <cmath>
 #include <memory>
@@ -60,6 +61,9 @@ class ReadingsPage : public ::testing::Test {
   void relayout(int w, int h) {
     tab->resize(w, h);
     tab->show();
+    // The scope takes its columns from its first paint, which comes only
+    // once the display shows the window.
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(tab.get(), 60000));
     root.compute();
     root.apply();
     page->set_scope_geometry();

@@ -48,7 +48,7 @@ struct PlotFrames : ::testing::Test {
     if (!TGLControl::opengl_available()) return false;
     mapping->resize(TMapping3DForm::design_width, TMapping3DForm::design_height);
     mapping->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(mapping.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(mapping.get(), 60000));
     mapping->broadcast_state().tick_status = {frame_bit::live, tick_bit::timer | tick_bit::poll, 2, 12};
     mapping->tick();
     return QTest::qWaitFor(
@@ -78,7 +78,7 @@ TEST_F(PlotFrames, DisplayShowsEachControlsOwnFrame) {
     };
   }
   for (TGLControl* c : controls()) invalidate(c);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return painted >= 3; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return painted >= 3; }, 60000));
   // Asked together, the plots were drawn together: two beside the GUI
   // thread's own. What the display shows of them must still be what each
   // control draws alone (grabFramebuffer draws on the GUI thread).
@@ -125,7 +125,7 @@ TEST_F(PlotFrames, FrameIsShownUprightInItsColours) {
     glMatrixMode(GL_MODELVIEW);
   };
   invalidate(c);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return painted >= 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return painted >= 1; }, 60000));
   const QPoint o = c->mapTo(mapping.get(), QPoint(0, 0));
   QImage screen;
   const auto at = [&](double fx, double fy) {
@@ -139,7 +139,7 @@ TEST_F(PlotFrames, FrameIsShownUprightInItsColours) {
         screen = QGuiApplication::primaryScreen()->grabWindow(mapping->winId()).toImage();
         return reddish(at(0.5, 0.3)) && at(0.5, 0.7) == qRgb(255, 255, 255);
       },
-      10000);
+      60000);
   EXPECT_TRUE(reddish(at(0.5, 0.3))) << std::hex << at(0.5, 0.3);
   EXPECT_EQ(at(0.5, 0.7), qRgb(255, 255, 255)) << std::hex << at(0.5, 0.7);
   c->OnPaint = paint;

@@ -80,7 +80,7 @@ struct Windows3D : ::testing::Test {
   bool no_opengl() const { return !TGLControl::opengl_available(); }
   void show(QWidget* w) {
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 60000));
   }
 };
 

@@ -320,8 +320,7 @@ TEST(InstrumentGallery, ShowsEveryControl) {
     for (int x = 0; x < img.width(); x += 7) colours.insert(img.pixel(x, y));
   EXPECT_GT(colours.size(), 200u);
 
-  const QString path =
-      QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../instruments_gallery.png");
+  const QString path = QString(TALVOR_SCREENSHOT_DIR) + "/instruments_gallery.png";
   ASSERT_TRUE(img.save(path)) << path.toStdString();
   std::printf("gallery: %s\n", path.toLocal8Bit().constData());
 }

@@ -23,7 +23,7 @@ QImage drawn(QSize size, bool document_mode) {
   tabs.resize(size);
   // A hidden tab widget leaves its pane where it was.
   tabs.show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&tabs, 60000));
   return tabs.grab().toImage();
 }
 

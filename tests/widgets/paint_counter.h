@@ -21,5 +21,5 @@ inline bool settled(paint_counter_t& counter) {
     QCoreApplication::sendPostedEvents();
     QApplication::processEvents();
     return counter.paints == before;
-  });
+  }, 60000);
 }

@@ -135,8 +135,8 @@ TEST(Pictures, WhileResizedTheLastScalingIsStretchedAndTheExactOneFollowsWhenThe
   control.set_picture(page_picture(page_picture_t::diagnostic));
   control.resize(112, 101);
   control.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return holds_exact_scaling(control); }));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&control, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holds_exact_scaling(control); }, 60000));
   const std::uint64_t before = control.scalings();
 
   // A burst of sizes, each painted at once: nothing is filtered anew. (The
@@ -153,9 +153,9 @@ TEST(Pictures, WhileResizedTheLastScalingIsStretchedAndTheExactOneFollowsWhenThe
 
   // Once the size holds: the exact copy of the last size, painted.
   control.set_exact_delay(picture_control_t::exact_delay_ms);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return holds_exact_scaling(control); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holds_exact_scaling(control); }, 60000));
   EXPECT_EQ(control.kept_picture().size(), QSize(172, 141) * control.devicePixelRatio());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !control.exact_picture_pending(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !control.exact_picture_pending(); }, 60000));
   const std::uint64_t after = control.scalings();
   EXPECT_GE(after, before + 1);
   // And kept: painting again at rest filters nothing.
@@ -171,8 +171,8 @@ TEST(Pictures, AControlBeingShownIsScaledExactlyAtOnce) {
   control->set_picture(page_picture(page_picture_t::parameters));
   control->setGeometry(0, 0, 64, 58);
   parent.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return holds_exact_scaling(*control); }));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holds_exact_scaling(*control); }, 60000));
   // Resized while hidden, then shown: no stand-in, the exact copy is there.
   control->hide();
   control->setGeometry(0, 0, 80, 70);

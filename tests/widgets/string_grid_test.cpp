@@ -522,7 +522,7 @@ TEST_F(StringGrid, OwnerDrawnMapGridScreenshot) {
     cv->setBrushStyle(saved);
   };
   const QImage shot = grid.grab().toImage();
-  const QString path = QCoreApplication::applicationDirPath() + "/string_grid_owner_draw.png";
+  const QString path = QString(TALVOR_SCREENSHOT_DIR) + "/string_grid_owner_draw.png";
   EXPECT_TRUE(shot.save(path));
   // The fixed row in its colour, the live frame in lime at the cell's edge,
   // and the selection frame's colour on the selection's outer pixels.
