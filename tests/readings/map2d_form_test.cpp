@@ -154,7 +154,7 @@ TEST_F(Map2DForm, AnyImageDrawsTheCurveInsideThePlot) {
         }
       EXPECT_EQ(outside, 0) << "image " << image << " mode " << mode;
       if (image == -1) {
-        EXPECT_TRUE(img.save(QString(TALVOR_SHOT_DIR "/map2d_wild_mode%1.png").arg(mode)));
+        EXPECT_TRUE(img.save(QString(TALVOR_SCREENSHOT_DIR "/map2d_wild_mode%1.png").arg(mode)));
       }
     }
   }
