@@ -129,6 +129,13 @@ TEST_F(PageViews, ValvetronicShowsOnTheInjectorSheetAndItsCurveWindow) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return sim->image() == drv::param_image; }, 60000));
 }
 
+// The fitter types a value into a spin and presses Enter.
+void type_value(TAbNumSpin* s, double v) {
+  s->editor()->selectAll();
+  QTest::keyClicks(s->editor(), QString::number(v, 'f', 2));
+  QTest::keyClick(s->editor(), Qt::Key_Return);
+}
+
 // Two pages show the same word: whichever writes it, the other shows the
 // new value, and a later step there starts from it.
 struct shared_word_case {
@@ -143,7 +150,7 @@ const shared_word_case shared_word_cases[] = {
     {"sequence on (advanced) -> cylinder time (parameters), word 0x188",
      [](TMainForm& w) {
        TAbNumSpin* s = advanced(w).AbNumSpinEmuSwitchOn;
-       s->setValue(s->value() + 0.37 <= s->maxValue() ? s->value() + 0.37 : s->value() - 0.37);
+       type_value(s, s->value() + 0.37 <= s->maxValue() ? s->value() + 0.37 : s->value() - 0.37);
      },
      [](TMainForm& w) {
        TAbNumSpin* s = parameters(w).AbNumSpinCylinderTime;
@@ -152,7 +159,7 @@ const shared_word_case shared_word_cases[] = {
     {"cylinder time (parameters) -> sequence on and off (advanced), words 0x188 and 0x1BA",
      [](TMainForm& w) {
        TAbNumSpin* s = parameters(w).AbNumSpinCylinderTime;
-       s->setValue(s->value() + 0.41 <= s->maxValue() ? s->value() + 0.41 : s->value() - 0.41);
+       type_value(s, s->value() + 0.41 <= s->maxValue() ? s->value() + 0.41 : s->value() - 0.41);
      },
      [](TMainForm& w) {
        const adv_page_t& a = advanced(w);
@@ -170,7 +177,7 @@ const shared_word_case shared_word_cases[] = {
     {"signal filter (advanced) -> extra injection (service sheet), word 0x15E",
      [](TMainForm& w) {
        TAbNumSpin* s = advanced(w).AbNumSpinDisturbInj;
-       s->setValue(s->value() + 0.3 <= s->maxValue() ? s->value() + 0.3 : s->value() - 0.3);
+       type_value(s, s->value() + 0.3 <= s->maxValue() ? s->value() + 0.3 : s->value() - 0.3);
      },
      [](TMainForm& w) {
        const QSlider* t = parameters(w).TrackBarExtraInj;

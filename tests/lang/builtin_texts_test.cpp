@@ -87,6 +87,6 @@ TEST(BuiltinTexts, OnlyPrintableAsciiLineBreakAndDegreeSign) {
     with_line_break += text.find('\n') != std::string::npos;
     with_degree += text.find('\xB0') != std::string::npos;
   }
-  EXPECT_EQ(with_line_break, 16u);
+  EXPECT_EQ(with_line_break, 18u);
   EXPECT_EQ(with_degree, 11u);
 }
