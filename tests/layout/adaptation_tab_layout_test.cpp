@@ -85,7 +85,7 @@ void expect_rows_at(std::span<const Row> rows, const std::function<QWidget*(cons
   for (const Row& r : rows) {
     const QRect g = w(r.control)->geometry();
     EXPECT_EQ(g, QRect(r.h[0] * k, r.v[0] * k, r.h[1] * k, r.v[1] * k)) << r.control << " x" << k;
-    if (r.font != 0) EXPECT_EQ(font_height(w(r.control)), r.font * k) << r.control << " x" << k;
+    if (r.font != 0) { EXPECT_EQ(font_height(w(r.control)), r.font * k) << r.control << " x" << k; }
   }
 }
 

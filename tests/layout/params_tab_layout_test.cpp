@@ -199,11 +199,12 @@ TEST_F(ParamsTabLayout, TidyAndReadableAtEverySize) {
       // Inside its parent; the sheets all have the current one's size.
       const QRect parent =
           r->kind == param_ctl_t::group ? w("TabParametry")->rect() : c->parentWidget()->rect();
-      if (!overhanging.count(r->control))
+      if (!overhanging.count(r->control)) {
         EXPECT_TRUE(parent.contains(c->geometry()))
             << r->control << at << " " << c->geometry().x() << "," << c->geometry().y() << " "
             << c->geometry().width() << "x" << c->geometry().height() << " in " << parent.width() << "x"
             << parent.height();
+      }
     }
     // Texts not cut, on each sheet while it is the one shown (a hidden
     // control takes its new size only when shown).
@@ -214,11 +215,13 @@ TEST_F(ParamsTabLayout, TidyAndReadableAtEverySize) {
       for (const auto& [r, c] : all) {
       if (!tabs->widget(sheet)->isAncestorOf(c)) continue;
       const QFontMetrics fm(c->font());
-      if (auto* l = qobject_cast<QLabel*>(c); l && !l->text().isEmpty())
+      if (auto* l = qobject_cast<QLabel*>(c); l && !l->text().isEmpty()) {
         EXPECT_LE(fm.horizontalAdvance(l->text()), l->contentsRect().width()) << r->control << at;
-      if (auto* b = qobject_cast<QCheckBox*>(c)) EXPECT_LE(b->sizeHint().width(), b->width()) << r->control << at;
-      if (auto* b = qobject_cast<QPushButton*>(c))
+      }
+      if (auto* b = qobject_cast<QCheckBox*>(c)) { EXPECT_LE(b->sizeHint().width(), b->width()) << r->control << at; }
+      if (auto* b = qobject_cast<QPushButton*>(c)) {
         EXPECT_LE(fm.horizontalAdvance(b->text()) + 8, b->width()) << r->control << at;
+      }
       if (auto* b = qobject_cast<QComboBox*>(c)) {
         for (int i = 0; i < b->count(); ++i)
           EXPECT_LE(fm.horizontalAdvance(b->itemText(i)) + 28, b->width()) << r->control << " " << i << at;
@@ -292,7 +295,7 @@ TEST(ParamsTabLayoutTable, CopiesListTheirSourcesValues) {
       ASSERT_NE(o, nullptr);
       // A share needs the same class, a copy the same channels.
       const auto channels = [](param_ctl_t k) { return k == param_ctl_t::led ? 4 : k == param_ctl_t::grid ? 5 : 3; };
-      if (src == r.share) EXPECT_EQ(o->kind, r.kind) << r.control;
+      if (src == r.share) { EXPECT_EQ(o->kind, r.kind) << r.control; }
       EXPECT_EQ(channels(o->kind), channels(r.kind)) << r.control;
     }
     EXPECT_TRUE(seen.insert(r.control).second) << r.control << " twice";

@@ -251,12 +251,12 @@ TEST_F(Wizard, StoppingInAnyStateLeavesADefinedFuelState) {
       EXPECT_GT(link.last("word 00"), link.last("gas"));
       EXPECT_EQ(link.word, 0);
       for (std::size_t i = 0; i < link.sent.size(); ++i)
-        if (link.sent[i].rfind("word", 0) == 0) EXPECT_LE(static_cast<int>(i), link.last("word 00"));
+        if (link.sent[i].rfind("word", 0) == 0) { EXPECT_LE(static_cast<int>(i), link.last("word 00")); }
       // Also while the live block still shows petrol after the request for gas.
       EXPECT_GT(link.last("petrol"), link.last("gas"));
     }
     // Stopping in the pressure wait still sets the working pressure.
-    if (s == a::pressure_settle) EXPECT_NE(std::find(link.sent.begin(), link.sent.end(), "pressure"), link.sent.end());
+    if (s == a::pressure_settle) { EXPECT_NE(std::find(link.sent.begin(), link.sent.end(), "pressure"), link.sent.end()); }
   }
 }
 
@@ -347,7 +347,7 @@ TEST(AdaptationRules, NozzleSamplesAndVerdicts) {
   for (const sample_case_t& c : samples) {
     const auto got = a::nozzle_sample(c.tp, c.tg);
     ASSERT_EQ(got.has_value(), c.sample.has_value()) << c.tp;
-    if (got) EXPECT_NEAR(*got, *c.sample, 1e-9) << c.tp;
+    if (got) { EXPECT_NEAR(*got, *c.sample, 1e-9) << c.tp; }
   }
   struct verdict_case_t {
     bool cng;

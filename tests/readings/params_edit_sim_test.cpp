@@ -507,7 +507,7 @@ TEST_F(ParamsEditSim, GuardedBoxesWriteOnceOnAClickAndNeverOnAReload) {
     const auto frames = take();
     EXPECT_EQ(r.get(), !was);
     EXPECT_EQ(std::count(frames.begin(), frames.end(), own), 1);
-    if (r.alone) EXPECT_EQ(frames.size(), 1u);
+    if (r.alone) { EXPECT_EQ(frames.size(), 1u); }
     // Changed back behind the page; its reload follows without a write.
     r.set(was);
     take();
