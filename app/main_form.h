@@ -17,6 +17,9 @@
 #include "platform/msgbox.h"
 
 class readings_page_t;
+namespace drv {
+struct bulk_check_t;
+}
 class QAction;
 class QActionGroup;
 class QCheckBox;
@@ -252,7 +255,9 @@ class TMainForm : public QMainWindow {
   broadcast_targets_t targets();
   void collect_windows();
   void request_termination();
-  void write_image_to_controller(bool clear_learned);
+  drv::bulk_check_t write_image_to_controller(bool clear_learned);
+  // Says what the read-back after a bulk write found wrong, if anything.
+  void report_bulk_check(const drv::bulk_check_t& check);
   void run_guarded(const std::function<void()>& handler);
   void run_held_handlers();
   // After a handler: when it (or a control's own slot before it) wrote to the

@@ -1,6 +1,8 @@
 // The main menu's commands and the popup menus of the map grids.
 #include <sys/stat.h>
 
+#include <optional>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QFileInfo>
@@ -110,15 +112,17 @@ void TMainForm::MenuSaveParametersClick() {
   if (drv::save_param_file(name)) msgboxes[platform::msgbox_save_error].show();
 }
 
-// Petrol, the bulk write (and, for a reset, the learned samples cleared),
-// then back to automatic. The fuel requests decide from the last live
-// answer, which can be stale with the timer off: whenever the switch to
-// petrol went out, the return to automatic goes out too, so a controller is
-// never left on petrol.
-void TMainForm::write_image_to_controller(bool clear_learned) {
+// Petrol, the bulk write and its read-back (and, for a reset, the learned
+// samples cleared), then back to automatic. The fuel requests decide from
+// the last live answer, which can be stale with the timer off: whenever the
+// switch to petrol went out, the return to automatic goes out too, so a
+// controller is never left on petrol.
+drv::bulk_check_t TMainForm::write_image_to_controller(bool clear_learned) {
   const bool petrol_sent = !drv::is_petrol_mode();
   drv::request_petrol(true);
   drv::write_all_params(0);
+  // No write is answered: only the pages read back show what arrived.
+  const drv::bulk_check_t check = drv::check_bulk_write();
   if (clear_learned) {
     drv::clear_mapping_table_petrol();
     drv::clear_mapping_table_gas();
@@ -129,6 +133,14 @@ void TMainForm::write_image_to_controller(bool clear_learned) {
     drv::send_to_auto();
   else
     drv::request_auto(true);
+  return check;
+}
+
+void TMainForm::report_bulk_check(const drv::bulk_check_t& check) {
+  if (!check.read)
+    msgboxes[platform::msgbox_no_connection].show();
+  else if (check.still_differ != 0)
+    msgboxes[platform::msgbox_write_unconfirmed].show();
 }
 
 void TMainForm::MenuLoadParametersClick() {
@@ -141,13 +153,16 @@ void TMainForm::MenuLoadParametersClick() {
   }
   Timer1->stop();
   drv::pause_ms(250);
-  write_image_to_controller(false);
+  const bool online = drv::is_online();
+  const drv::bulk_check_t check = write_image_to_controller(false);
   priv->change_mask |= change_bit::image_replaced;
   update_all();
   drv::pause_ms(250);
   Timer1->start();
   if (report_lost_port()) return;
-  if (!drv::is_online() && !(priv->trip_flags & trip_flag::loaded))
+  if (online)
+    report_bulk_check(check);
+  else if (!(priv->trip_flags & trip_flag::loaded))
     msgboxes[platform::msgbox_no_connection].show();
 }
 
@@ -157,10 +172,12 @@ void TMainForm::MenuResetECUClick() {
   const bool live = drv::is_online() || (priv->trip_flags & trip_flag::loaded);
   if (live && msgboxes[platform::msgbox_reset_question].show() != platform::id_yes) return;
   drv::load_defaults(live ? 0 : 1);
+  const bool online = drv::is_online();
+  std::optional<drv::bulk_check_t> check;
   if (live) {
     Timer1->stop();
     drv::pause_ms(250);
-    write_image_to_controller(true);
+    check = write_image_to_controller(true);
     drv::pause_ms(250);
     Timer1->start();
   }
@@ -168,6 +185,7 @@ void TMainForm::MenuResetECUClick() {
   update_all();
   if (report_lost_port()) return;
   if (!live) msgboxes[platform::msgbox_no_connection].show();
+  else if (online && check) report_bulk_check(*check);
 }
 
 void TMainForm::MenuToPetrolClick() { drv::request_petrol(true); }

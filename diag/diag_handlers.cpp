@@ -142,13 +142,16 @@ void diag_page_t::ButtonErrorShowClick() {
     if (hooks.timer_enabled) hooks.timer_enabled(false);
     drv::pause_ms(timer_interval_ms);
     drv::poll_readings();
-    drv::read_error_memory();
+    const bool read = drv::read_error_memory();
+    errors_unread = !read;
     state.dirty |= diag_dirty::errors;
     update();
     drv::pause_ms(timer_interval_ms);
     drv::request_readings();
     drv::pause_ms(timer_interval_ms);
     if (hooks.timer_enabled) hooks.timer_enabled(true);
+    // A vanished adapter is reported by the window's next tick.
+    if (!read && !drv::is_port_lost() && hooks.show_box) hooks.show_box(platform::msgbox_no_connection);
     return;
   }
   state.dirty |= diag_dirty::errors;

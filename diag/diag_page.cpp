@@ -110,6 +110,7 @@ void diag_page_t::update() {
     if (m & change_bit::source_new) {
       m |= change_bit::image_replaced;
       error_count_seen = drv::get_error_count();
+      errors_unread = false;
       d |= diag_dirty::errors;
       PageControlDiag->setTabVisible(PageControlDiag->indexOf(TabSheetOBD), drv::has_obd());
       ComboBoxObdInvert->setVisible(drv::has_obd_invert_option());
@@ -161,6 +162,7 @@ void diag_page_t::reset_step() {
   gas_injector_flags_seen = 0;
   emulated_mask_seen = 0;
   error_count_seen = 0;
+  errors_unread = false;
   state.dirty |= diag_dirty::errors;
   PageControlDiag->setTabVisible(PageControlDiag->indexOf(TabSheetOBD), true);
   ComboBoxObdInvert->setVisible(true);
@@ -207,9 +209,11 @@ void diag_page_t::injector_count_step() {
 }
 
 void diag_page_t::error_grid_step() {
+  // After a failed read the list is empty, without "no errors" either.
   const std::vector<std::string> rows = diag::error_grid_rows(
-      drv::get_error_count(), [](std::uint16_t entry) { return drv::get_error_text(entry); },
-      drv::no_errors_text);
+      errors_unread ? 0 : drv::get_error_count(),
+      [](std::uint16_t entry) { return drv::get_error_text(entry); },
+      errors_unread ? std::string() : drv::no_errors_text);
   TStringGrid* g = StringGridErrorMemory;
   g->setRowCount(static_cast<std::int32_t>(rows.size()) + 1);
   g->setCells(0, 0, text_of(103141));
@@ -247,8 +251,12 @@ void diag_page_t::obd_codes_step() {
 void diag_page_t::tick(const tick_status_t& ts) {
   if (!(ts.frame_bits & (frame_bit::live | frame_bit::replay))) return;
   const std::uint16_t live_errors = drv::get_live_error_count();
-  if (live_errors != error_count_seen) ButtonErrorShowClick();
-  error_count_seen = live_errors;
+  // Taken as seen before the read: a failed read says so in a box, and ticks
+  // run while it is open.
+  if (live_errors != error_count_seen) {
+    error_count_seen = live_errors;
+    ButtonErrorShowClick();
+  }
   panel_refresh();
   ranking_step();
   if (drv::get_obd_on() && drv::get_obd_state() != drv::obd_no_link_state) obd_live_step();

@@ -155,6 +155,9 @@ class diag_page_t : public QObject {
   // The part's own fields.
   std::uint8_t slider_guard = 0;
   std::uint16_t error_count_seen = 0;
+  // The last read of the error memory failed: the list it held is not shown
+  // as the controller's until a read succeeds.
+  bool errors_unread = false;
   std::uint8_t cut_mask_seen = 0;
   std::uint8_t emulated_mask_seen = 0;
   std::uint8_t shown_injectors = 0;

@@ -286,7 +286,7 @@ constexpr builtin_text_t entries[] = {
     {101298, "Adaptation was interrupted. Click START to make adaptation again."},
     {101299, "Adaptation successfully completed."},
 
-    // Message boxes: caption (even id) and text (the next odd id) of seven fixed message boxes
+    // Message boxes: caption (even id) and text (the next odd id) of eight fixed message boxes
     {102000, "Software already opened"},
     {102001, "Software already opened.\nAnother copy of the software is already opened.\nThis copy will be closed!"},
     {102002, "Save error"},
@@ -301,6 +301,8 @@ constexpr builtin_text_t entries[] = {
     {102011, "Need software update. Download from www !!! "},
     {102012, "Communication break"},
     {102013, "Connection Error. Do you need to reconnect?"},
+    {102014, "Parameters not confirmed"},
+    {102015, "The ECU did not take every parameter sent, not even when sent again.\n The pages show the values the ECU holds: check them and load again."},
     // Message boxes: texts of the question before closing with an unsaved log, and of help without a document
     {102020, "The log or the drive recording could not be saved.\nSave it before closing?"},
     {102021, "No help document can be shown.\nThe help folder is empty or cannot be opened:"},

@@ -1,7 +1,9 @@
 #include "link/error_memory.h"
 
 #include <algorithm>
+#include <string>
 
+#include "link/blocks.h"
 #include "link/numeric.h"
 #include "link/readings_fields.h"
 #include "link/senders.h"
@@ -25,7 +27,18 @@ void apply_error_texts(const std::function<std::string(std::uint32_t)>& text_of)
   no_errors_text = text_of(no_errors_text_id);
 }
 
-void read_error_memory() { read_error_block(error_memory.data()); }
+bool read_error_memory() {
+  // Both halves of one read or nothing: a fresh half beside an old one would
+  // list errors the controller never held together.
+  for (unsigned attempt = 0; attempt < error_read_attempts; ++attempt) {
+    std::array<std::uint8_t, error_memory_size> fresh = error_memory;
+    if (read_error_block(fresh.data())) {
+      error_memory = fresh;
+      return true;
+    }
+  }
+  return false;
+}
 
 std::uint16_t get_error_count() { return le_word(&error_memory[error_count_offset]); }
 
@@ -38,7 +51,9 @@ std::uint16_t get_error_code(std::uint16_t entry) {
 
 std::string get_error_text(std::uint16_t entry) {
   const std::uint16_t code = get_error_code(entry);
-  return code < error_texts.size() ? error_texts[code] : std::string();
+  if (code < error_texts.size() && !error_texts[code].empty()) return error_texts[code];
+  // A code this program has no text for still says which error it is.
+  return std::to_string(code);
 }
 
 void erase_errors() { send_erase_errors(); }

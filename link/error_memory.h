@@ -23,13 +23,16 @@ std::uint32_t error_text_id(std::uint16_t code);
 // Fills the error texts and the no-errors text from a text lookup by id.
 void apply_error_texts(const std::function<std::string(std::uint32_t)>& text_of);
 
-// Two block reads; a half whose answer is missing or bad keeps its bytes.
-void read_error_memory();
+// Two block reads, asked once more when an answer is missing or bad. The
+// memory changes only when both halves of one read came; false when none did,
+// and then it holds what it held.
+inline constexpr unsigned error_read_attempts = 2;
+bool read_error_memory();
 std::uint16_t get_error_count();
 // Code of entry 1..count (and never past the 32 code words); entry 1 when
 // the memory is empty.
 std::uint16_t get_error_code(std::uint16_t entry);
-// Text of the entry's code; empty for a code without a text.
+// Text of the entry's code; for a code without a text, its number.
 std::string get_error_text(std::uint16_t entry);
 // Only sends; the cleared memory shows after the next read.
 void erase_errors();

@@ -59,4 +59,52 @@ void write_all_params(std::uint8_t force) {
   progress_step();
 }
 
+namespace {
+
+// All six pages into param_image; false when one stayed unread.
+bool read_back_pages() {
+  for (unsigned page = 0; page < param_image_size / block_payload_length; ++page) {
+    bool ok = false;
+    for (unsigned attempt = 0; attempt < bulk_check_page_attempts && !ok && !port_lost; ++attempt)
+      ok = read_param_page(page);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+unsigned words_differing(const param_image_t& sent) {
+  unsigned n = 0;
+  for (unsigned i = 0; i < image_words; ++i) n += le_word(&param_image[2 * i]) != le_word(&sent[2 * i]);
+  return n;
+}
+
+}  // namespace
+
+bulk_check_t check_bulk_write() {
+  bulk_check_t result;
+  if (!is_online() || port_lost) return result;
+  const param_image_t sent = param_image;
+  if (!read_back_pages()) return result;
+  result.differed = words_differing(sent);
+  if (result.differed == 0) {
+    result.read = true;
+    return result;
+  }
+  for (unsigned i = 0; i < image_words && !port_lost; ++i) {
+    const std::uint16_t value = le_word(&sent[2 * i]);
+    if (le_word(&param_image[2 * i]) == value) continue;
+    put_le_word(&param_image[2 * i], value);
+    write_param_word(static_cast<std::uint16_t>(i));
+    pause_ms(bulk_pause_ms);
+    ++result.resent;
+  }
+  if (port_lost) return result;
+  send_store(0);
+  pause_ms(bulk_pause_ms);
+  if (!read_back_pages()) return result;
+  result.read = true;
+  result.still_differ = words_differing(sent);
+  return result;
+}
+
 }  // namespace drv

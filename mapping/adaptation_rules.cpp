@@ -1,5 +1,6 @@
 #include "mapping/adaptation_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -67,6 +68,11 @@ bool cylinder_on_petrol(int state, unsigned cylinder) {
   if (state >= first_added_cylinder && state <= last_added_cylinder)
     return static_cast<int>(cylinder) > state - 5;
   return false;
+}
+
+double work_pressure_for(double diff_pressure_bar) {
+  return std::clamp(diff_pressure_bar - work_pressure_margin_bar, work_pressure_min_bar,
+                    work_pressure_max_bar);
 }
 
 nozzle_range_t nozzle_range(bool natural_gas) {

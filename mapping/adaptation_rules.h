@@ -56,8 +56,13 @@ inline constexpr double settle_seconds = 10.0;
 inline constexpr double start_offset_ms = 0.8;
 inline constexpr std::int32_t start_enrichment = 10;
 inline constexpr double start_cylinder_time_s = 2.0;
-// Working pressure set on leaving state 5: the measured difference less this.
+// Working pressure set on leaving state 5: the measured difference less this,
+// held to the range the mapping page's working-pressure box offers (a noisy
+// reading must not put a value there that the page cannot show or set).
 inline constexpr double work_pressure_margin_bar = 0.1;
+inline constexpr double work_pressure_min_bar = 0.3;
+inline constexpr double work_pressure_max_bar = 2.45;
+double work_pressure_for(double diff_pressure_bar);
 
 // One measuring state on gas: how far the gas mean may lie from the petrol
 // mean, the step that brings it closer, and the limits past which the

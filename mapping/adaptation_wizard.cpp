@@ -98,7 +98,7 @@ void adaptation_wizard_t::leave_action() {
       }
       break;
     case a::pressure_settle:
-      link.set_work_pressure(link.diff_pressure() - a::work_pressure_margin_bar);
+      link.set_work_pressure(a::work_pressure_for(link.diff_pressure()));
       if (hooks.mapping_reload) hooks.mapping_reload();
       if (leaving_to_failure) back_to_petrol();
       break;

@@ -16,6 +16,7 @@
 
 #include "lang/localization.h"
 #include "mapping/mapping_page.h"
+#include "mapping/adaptation_rules.h"
 #include "mapping/adv_presets.h"
 #include "readings/readings_page.h"
 #include "readings/shape.h"
@@ -85,7 +86,8 @@ struct spin_row_t {
 const spin_row_t spin_rows[] = {
     {&P::AbNumSpinWzbogacenieGlowne, "AbNumSpinWzbogacenieGlowne", -25, 50, 1, "#0"},
     {&P::AbNumSpinOffsetGlowny, "AbNumSpinOffsetGlowny", -2, 4, 0.05001, "#0.0#"},
-    {&P::AbNumSpinCisnieniePracy, "AbNumSpinCisnieniePracy", 0.3, 2.45, 0.05001, "#0.0#"},
+    {&P::AbNumSpinCisnieniePracy, "AbNumSpinCisnieniePracy", adaptation::work_pressure_min_bar,
+     adaptation::work_pressure_max_bar, 0.05001, "#0.0#"},
 };
 
 // Combo boxes: the looked-up texts of the first items, then the fixed ones.

@@ -52,7 +52,7 @@ std::array<msgbox_t, shell_msgbox_count> shell_msgboxes() {
   static constexpr std::array<std::uint32_t, shell_msgbox_count> styles{
       mb_ok | mb_iconerror,      mb_ok | mb_iconerror,      mb_ok | mb_iconerror,
       mb_ok | mb_iconwarning,    mb_yesno | mb_iconwarning, mb_ok | mb_iconwarning,
-      mb_ok,
+      mb_ok,                     mb_ok | mb_iconwarning,
   };
   std::array<msgbox_t, shell_msgbox_count> boxes;
   for (std::size_t i = 0; i < boxes.size(); ++i) {

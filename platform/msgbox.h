@@ -78,10 +78,11 @@ enum shell_msgbox_t : std::size_t {
   msgbox_reset_question = 4,
   msgbox_new_software = 5,
   msgbox_connection_break = 6,
-  shell_msgbox_count = 7,
+  msgbox_write_unconfirmed = 7,  // the controller kept other values than a bulk write sent
+  shell_msgbox_count = 8,
 };
 
-// The seven boxes with their text ids (caption 102000 + 2i, text 102001 + 2i)
+// The eight boxes with their text ids (caption 102000 + 2i, text 102001 + 2i)
 // and styles; the texts are empty until apply_texts.
 std::array<msgbox_t, shell_msgbox_count> shell_msgboxes();
 

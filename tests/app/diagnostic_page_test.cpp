@@ -205,6 +205,56 @@ TEST_F(DiagnosticPage, ErrorMemoryFollowsTheLiveCountAndErases) {
   EXPECT_EQ(p.StringGridObdErrors->cells(0, 0).toStdString(), "");
 }
 
+// Erase reaches the controller but the read after it gets no answer: the
+// three erased errors must not stay listed as the controller's, and the
+// fitter is told. The next read that is answered shows the empty memory.
+TEST_F(DiagnosticPage, AFailedErrorReadSaysSoAndListsNothingStale) {
+  start_car();
+  TMainForm& w = connected_on_page();
+  ASSERT_TRUE(drv::is_online());
+  diag_page_t& p = page(w);
+  ASSERT_EQ(p.StringGridErrorMemory->cells(0, 1).toStdString(), "ErrTr_H  - Reducer Temp. Error High");
+  boxes.shown.clear();
+
+  // No event runs between the clicks: the window's tick cannot read first.
+  p.AbColBitBtn42->clicked();
+  ASSERT_EQ(sim->stats().erase_errors, 1u);
+  const unsigned reads = sim->stats().error_reads;
+  sim->set_fault(ecu_sim::fault::silence);
+  p.ButtonErrorShow->click();
+  sim->set_fault(ecu_sim::fault::none);
+  // Both halves were asked for, and asked again once.
+  EXPECT_EQ(sim->stats().error_reads - reads, 2 * drv::error_read_attempts);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "No connection");
+  for (int r = 1; r <= 9; ++r) EXPECT_EQ(p.StringGridErrorMemory->cells(0, r).toStdString(), "") << r;
+  EXPECT_TRUE(w.Timer1->isActive());
+
+  // The live count has fallen to 0: the window reads again, and is answered.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.StringGridErrorMemory->cells(0, 5) == "no errors!"; }, 60000));
+  EXPECT_EQ(p.StringGridErrorMemory->cells(0, 1).toStdString(), "");
+  EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+// Codes this program has no text for (30 and above) still show which error
+// the controller stored.
+TEST_F(DiagnosticPage, ErrorCodesWithoutATextShowTheirNumber) {
+  start_car();
+  ecu_sim::error_block errors{};
+  const std::uint16_t codes[] = {1, 30, 32, 45, 200};
+  for (std::size_t i = 0; i < std::size(codes); ++i) ecu_sim::put_word(errors.data(), 2 * i, codes[i]);
+  ecu_sim::put_word(errors.data(), 64, static_cast<std::uint16_t>(std::size(codes)));
+  sim->set_error_memory(errors);
+  TMainForm& w = connected_on_page();
+  ASSERT_TRUE(drv::is_online());
+  diag_page_t& p = page(w);
+  const char* rows[] = {"ErrTr_H  - Reducer Temp. Error High", "30", "32", "45", "200"};
+  for (std::size_t r = 0; r < std::size(rows); ++r)
+    EXPECT_EQ(p.StringGridErrorMemory->cells(0, static_cast<int>(r + 1)).toStdString(), rows[r]) << r;
+  p.PageControlDiag->setCurrentIndex(0);
+  shot(w, "diagnostic_error_numbers");
+}
+
 TEST_F(DiagnosticPage, CsvLogUnderACommaDecimalLocale) {
   const std::locale old = std::locale::global(std::locale(std::locale::classic(), new comma_numpunct));
   platform::set_decimal_separator(',');

@@ -362,6 +362,10 @@ TEST_F(MainWindow, SavesAndLoadsParameterFilesSendingOnlyTheChangedWords) {
   }
   expected.push_back({0xD1, 0x00, 0x5A, 0xA5});                // the marker word
   expected.push_back({drv::cmd_store, 0x00, 0x00, 0x00});      // the store command
+  // The six pages read back: nothing was lost, nothing is sent again.
+  for (std::uint8_t page = 0; page < 6; ++page)
+    expected.push_back({drv::cmd_request, drv::req_param_page, static_cast<std::uint8_t>(page >> 1),
+                        static_cast<std::uint8_t>(page % 2 * 0x80)});
   // The controller answered "automatic" last; it was sent to petrol, so it is
   // sent back to automatic.
   expected.push_back({drv::cmd_to_auto, 0x00, 0x00, 0x00});
@@ -835,6 +839,161 @@ TEST_F(MainWindow, LoadingAFileToAVanishedAdapterStopsAndSaysSo) {
   EXPECT_EQ(boxes.shown[0].caption, "No connection");
   EXPECT_EQ(drv::param_image[0x8B], 1);
   EXPECT_TRUE(w.Timer1->isActive());
+}
+
+// Writes are never answered, so a write frame the controller lost to line
+// noise shows only in the pages read back. A load where 1 write in 10 is lost
+// sends the lost words once more and ends with the controller equal to the
+// file; one where a word is lost again says so, and the pages show what the
+// controller holds, not what was sent.
+struct noisy_load_t {
+  unsigned changed;     // words of the file that differ from the controller
+  unsigned lost_first;  // of those and the marker, lost in the bulk write
+  unsigned lost_again;  // of the words sent once more, lost again
+};
+struct NoisyLoad : MainWindow, ::testing::WithParamInterface<noisy_load_t> {};
+
+// With every tenth write lost: 60 words and the marker are 61 writes, 6 of
+// them lost, and the 6 sent again (writes 62..67) all arrive. 63 words and
+// the marker lose 6 too, and the last of the 6 sent again is write 70.
+INSTANTIATE_TEST_SUITE_P(EveryTenthWriteLost, NoisyLoad,
+                         ::testing::Values(noisy_load_t{60, 6, 0}, noisy_load_t{63, 6, 1}));
+
+TEST_P(NoisyLoad, LoadingAFileReadsBackAndSendsTheLostWordsAgain) {
+  const noisy_load_t c = GetParam();
+  {
+    start_sim();
+    TMainForm& w = open_window();
+    connect_with_f10();
+    ASSERT_TRUE(drv::is_online());
+    ASSERT_TRUE(QTest::qWaitFor([] { return drv::is_auto_mode(); }, 30000));
+    boxes.shown.clear();
+
+    // Words 3, 9, 15, ...: never the marker word nor the controller's identity.
+    std::vector<std::uint8_t> bytes(drv::param_file_size);
+    drv::put_le_dword(bytes.data(), 1);  // the file format
+    std::copy(drv::param_image.begin(), drv::param_image.end(), bytes.begin() + drv::param_file_header_size);
+    std::vector<unsigned> words;
+    for (unsigned k = 0; k < c.changed; ++k) {
+      const unsigned word = 6 * k + 3;
+      words.push_back(word);
+      bytes[drv::param_file_header_size + 2 * word] ^= 0x5A;
+    }
+    drv::param_image_t file{};
+    std::copy(bytes.begin() + drv::param_file_header_size, bytes.end(), file.begin());
+    drv::put_le_word(file.data(), drv::bulk_write_marker);
+    const fs::path noisy = home / ("noisy" + std::to_string(c.changed) + ".vtecu");
+    std::ofstream(noisy, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+    files.answer = noisy.string();
+    sim->clear_frames();
+    sim->set_write_loss(10);
+    w.MenuLoadParameters->trigger();
+    sim->set_write_loss(0);
+    EXPECT_EQ(sim->stats().lost_writes, c.lost_first + c.lost_again);
+
+    // The frame log: the bulk write with its lost frames missing, the six
+    // pages read back, the lost words sent once more, the store command, the
+    // six pages read again.
+    const std::vector<frame_t> all = sim->frames();
+    const auto first_store = std::find_if(all.begin(), all.end(),
+                                          [](const frame_t& f) { return f.bytes[0] == drv::cmd_store; });
+    ASSERT_NE(first_store, all.end());
+    std::set<unsigned> arrived;
+    for (auto it = all.begin(); it != first_store; ++it)
+      if ((it->bytes[0] & 0xF0) == 0xD0) arrived.insert((it->bytes[0] - drv::cmd_write_word) << 8 | it->bytes[1]);
+    std::vector<unsigned> lost;
+    for (unsigned word : words)
+      if (!arrived.count(word)) lost.push_back(word);
+    if (!arrived.count(0)) lost.insert(lost.begin(), 0);
+    EXPECT_EQ(lost.size(), c.lost_first);
+    auto it = first_store + 1;
+    for (unsigned page = 0; page < 6; ++page, ++it) {
+      ASSERT_NE(it, all.end());
+      EXPECT_TRUE(is_request(*it, drv::req_param_page) && (it->bytes[2] << 8 | it->bytes[3]) == static_cast<int>(page * 128)) << page;
+    }
+    std::vector<unsigned> resent;
+    for (; it != all.end() && (it->bytes[0] & 0xF0) == 0xD0; ++it) {
+      const unsigned word = (it->bytes[0] - drv::cmd_write_word) << 8 | it->bytes[1];
+      resent.push_back(word);
+      EXPECT_EQ(it->bytes[2] << 8 | it->bytes[3], drv::le_word(&file[2 * word])) << word;
+    }
+    EXPECT_EQ(resent.size(), c.lost_first - c.lost_again);
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(it->bytes[0], drv::cmd_store);
+    ++it;
+    for (unsigned page = 0; page < 6; ++page, ++it) {
+      ASSERT_NE(it, all.end());
+      EXPECT_TRUE(is_request(*it, drv::req_param_page)) << page;
+    }
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(it->bytes[0], drv::cmd_to_auto);
+
+    // What the window holds (and would save) is what the controller holds.
+    EXPECT_EQ(drv::param_image, sim->image());
+    unsigned differ = 0;
+    for (unsigned i = 0; i < drv::param_image_size / 2; ++i)
+      differ += drv::le_word(&sim->image()[2 * i]) != drv::le_word(&file[2 * i]);
+    EXPECT_EQ(differ, c.lost_again);
+    if (c.lost_again == 0) {
+      EXPECT_TRUE(boxes.shown.empty());
+    } else {
+      ASSERT_EQ(boxes.shown.size(), 1u);
+      EXPECT_EQ(boxes.shown[0].caption, "Parameters not confirmed");
+      EXPECT_EQ(boxes.shown[0].style, platform::mb_ok | platform::mb_iconwarning);
+    }
+    EXPECT_TRUE(w.Timer1->isActive());
+  }
+}
+
+// Pulls the adapter once the controller has taken `after` word writes, seen
+// from the window's pump inside the link's waits.
+struct pull_mid_write_t final : QObject {
+  ecu_sim::simulator& sim;
+  unsigned after;
+  pull_mid_write_t(ecu_sim::simulator& s, unsigned n) : sim(s), after(n) { qApp->installEventFilter(this); }
+  ~pull_mid_write_t() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent*) override {
+    if (link_busy() && !sim.unplugged() && sim.stats().word_writes >= after) sim.unplug();
+    return false;
+  }
+};
+
+// The adapter pulled in the middle of a load: "No connection", and after
+// reconnecting the pages show what the controller really took.
+TEST_F(MainWindow, AnAdapterPulledMidLoadSaysSoAndTheReconnectShowsTheControllersState) {
+  start_sim();
+  TMainForm& w = open_window();
+  connect_with_f10();
+  ASSERT_TRUE(drv::is_online());
+  std::vector<std::uint8_t> bytes(drv::param_file_size);
+  drv::put_le_dword(bytes.data(), 1);  // the file format
+  for (std::size_t i = 0; i < drv::param_image_size; ++i)
+    bytes[drv::param_file_header_size + i] = static_cast<std::uint8_t>(drv::param_image[i] ^ 0x5A);
+  const fs::path full = home / "full.vtecu";
+  std::ofstream(full, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  files.answer = full.string();
+  {
+    pull_mid_write_t pull(*sim, 20);
+    w.MenuLoadParameters->trigger();
+  }
+  ASSERT_TRUE(sim->unplugged());
+  EXPECT_FALSE(drv::is_online());
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "No connection");
+
+  // Plugged in again: the same controller, holding what it took.
+  const ecu_sim::param_image taken = sim->image();
+  const unsigned words_taken = sim->stats().word_writes;
+  EXPECT_GE(words_taken, 20u);
+  EXPECT_LT(words_taken, 300u);
+  sim.reset();
+  start_sim();
+  sim->set_image(taken);
+  connect_with_f10();
+  ASSERT_TRUE(drv::is_online());
+  EXPECT_EQ(drv::param_image, taken);
+  EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
 TEST_F(MainWindow, ASecondCopyIsRefused) {

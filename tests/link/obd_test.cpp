@@ -36,7 +36,7 @@ TEST_F(ErrorMemory, EntriesAreClampedIntoTheStoredErrors) {
   }
 }
 
-TEST_F(ErrorMemory, TextsComeFromTheirIdsAndUnknownCodesHaveNone) {
+TEST_F(ErrorMemory, TextsComeFromTheirIdsAndUnknownCodesShowTheirNumber) {
   drv::apply_error_texts([](std::uint32_t id) { return "T" + std::to_string(id); });
   EXPECT_EQ(drv::no_errors_text, "T103142");
   EXPECT_EQ(drv::error_text_id(0), 100701u);
@@ -49,8 +49,8 @@ TEST_F(ErrorMemory, TextsComeFromTheirIdsAndUnknownCodesHaveNone) {
     std::string text;
   };
   const case_t cases[] = {{0, "T100701"}, {21, "T100722"}, {29, "T100730"},
-                          {30, ""},       {31, ""},        {32, ""},
-                          {0xFFFF, ""}};
+                          {30, "30"},     {31, "31"},      {32, "32"},
+                          {45, "45"},     {0xFFFF, "65535"}};
   for (const case_t& c : cases) {
     put_error_word(0, c.code);
     EXPECT_EQ(drv::get_error_text(1), c.text) << c.code;

@@ -129,6 +129,76 @@ TEST_F(ParamSim, BulkWriteOfAnUnchangedSetSendsMarkerAndStoreOnly) {
   EXPECT_EQ(bytes_of(frames[1]), frame(0x45, 0, 0, 0));
 }
 
+// No write is answered: the pages read back after a bulk write show what the
+// controller lost, those words go once more, and the image ends as the
+// controller holds it. With every tenth write lost, 60 changed words and the
+// marker lose 6 and all 6 arrive when sent again; 63 and the marker lose 6
+// and the last one sent again (write 70) is lost too; with every write lost
+// the marker never arrives.
+TEST_F(ParamSim, ABulkWriteIsReadBackAndWhatWasLostIsSentOnceMore) {
+  struct case_t {
+    unsigned changed, lose_every;
+    unsigned differed, still_differ;
+  };
+  const case_t cases[] = {{60, 0, 0, 0}, {60, 10, 6, 0}, {63, 10, 6, 1}, {0, 1, 1, 1}};
+  start_sim(0);
+  drv::set_online(true);
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.changed << " words, every " << c.lose_every);
+    ecu_sim::param_image start = sim->image();
+    start[0] = start[1] = 0;  // the marker has to arrive again
+    sim->set_image(start);
+    drv::param_image = sim->image();
+    drv::staging_image = drv::param_image;
+    for (unsigned k = 0; k < c.changed; ++k) drv::staging_image[2 * (6 * k + 3)] ^= 0x5A;
+    drv::put_le_word(&drv::staging_image[0], drv::le_word(&drv::param_image[0]));
+    sim->set_write_loss(c.lose_every);
+    drv::write_all_params(0);
+    drv::param_image_t sent = drv::staging_image;
+    drv::put_le_word(&sent[0], drv::bulk_write_marker);
+    take_frames();
+    const drv::bulk_check_t check = drv::check_bulk_write();
+    sim->set_write_loss(0);
+    EXPECT_TRUE(check.read);
+    EXPECT_EQ(check.differed, c.differed);
+    EXPECT_EQ(check.resent, c.differed);
+    EXPECT_EQ(check.still_differ, c.still_differ);
+    EXPECT_EQ(drv::param_image, sim->image());
+    unsigned differ = 0;
+    for (unsigned i = 0; i < drv::param_image_size / 2; ++i)
+      differ += drv::le_word(&sim->image()[2 * i]) != drv::le_word(&sent[2 * i]);
+    EXPECT_EQ(differ, c.still_differ);
+    // Six page reads; when something differed, the words sent again, the
+    // store command and six more page reads.
+    const auto frames = take_frames();
+    const unsigned reads = c.differed ? 12 : 6;
+    const unsigned arrived_again = c.differed - c.still_differ;
+    ASSERT_EQ(frames.size(), reads + (c.differed ? arrived_again + 1 : 0));
+    for (unsigned i = 0; i < 6; ++i) EXPECT_EQ(frames[i].bytes[0], drv::cmd_request) << i;
+    if (c.differed) {
+      for (unsigned i = 6; i < 6 + arrived_again; ++i) EXPECT_EQ(frames[i].bytes[0] & 0xF0, 0xD0) << i;
+      EXPECT_EQ(frames[6 + arrived_again].bytes[0], drv::cmd_store);
+    }
+  }
+}
+
+// A controller that answers no read: each page is asked for three times, the
+// first unanswered page ends the check, and nothing is written.
+TEST_F(ParamSim, ABulkWriteCheckWithoutAnswersSaysSoAndWritesNothing) {
+  start_sim(0);
+  drv::set_online(true);
+  drv::param_image = sim->image();
+  take_frames();
+  sim->set_fault(ecu_sim::fault::silence);
+  const drv::bulk_check_t check = drv::check_bulk_write();
+  sim->set_fault(ecu_sim::fault::none);
+  EXPECT_FALSE(check.read);
+  EXPECT_EQ(check.resent, 0u);
+  const auto frames = take_frames();
+  ASSERT_EQ(frames.size(), drv::bulk_check_page_attempts);
+  for (const auto& f : frames) EXPECT_EQ(bytes_of(f), frame(drv::cmd_request, drv::req_param_page, 0, 0));
+}
+
 TEST_F(ParamSim, BulkWriteWhileOfflineSendsNothing) {
   start_sim(0);
   drv::param_image = pattern();

@@ -188,6 +188,37 @@ TEST_F(ReadingsSim, ErrorMemoryReadTextsAndErase) {
   drv::no_errors_text.clear();
 }
 
+// A read of the error memory is taken whole or not at all: half of a new
+// memory beside half of the old one would list errors never held together.
+TEST_F(ReadingsSim, ErrorMemoryIsReadWholeOrKept) {
+  start_sim(0);
+  ecu_sim::error_block old_errors{}, new_errors{};
+  old_errors[0] = 7, old_errors[64] = 1;
+  new_errors[0] = 21, new_errors[2] = 3, new_errors[64] = 2, new_errors[200] = 9;
+  struct case_t {
+    ecu_sim::fault fault;
+    int count;  // replies spoilt
+    bool read;
+  };
+  const case_t cases[] = {
+      {ecu_sim::fault::none, 0, true},          {ecu_sim::fault::silence, 1, true},
+      {ecu_sim::fault::bad_checksum, 2, true},  {ecu_sim::fault::silence, 3, false},
+      {ecu_sim::fault::bad_checksum, -1, false}, {ecu_sim::fault::truncated, 4, false},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(::testing::Message() << ecu_sim::fault_name(c.fault) << " x" << c.count);
+    drv::error_memory = old_errors;
+    sim->set_error_memory(new_errors);
+    sim->set_fault(c.fault, c.count);
+    const unsigned reads = sim->stats().error_reads;
+    EXPECT_EQ(drv::read_error_memory(), c.read);
+    sim->set_fault(ecu_sim::fault::none);
+    EXPECT_EQ(drv::error_memory, c.read ? new_errors : old_errors);
+    // Asked once more only after a failed read.
+    EXPECT_EQ(sim->stats().error_reads - reads, c.count == 0 ? 2u : 2 * drv::error_read_attempts);
+  }
+}
+
 TEST_F(ReadingsSim, TroubleCodesStreamInAndAreErased) {
   start_sim(0);
   drv::param_image[0x21D] = 0x01;  // OBD reading on

@@ -33,11 +33,11 @@ struct AdaptationSim : SimFixture {
   adaptation_wizard_t wiz{part, drv_adaptation_link(), {}};
   std::chrono::steady_clock::duration elapsed{};
   std::int16_t reducer = 60;
-  double petrol_ms = 3.0, gas_ms = 2.8;
+  double petrol_ms = 3.0, gas_ms = 2.8, diff_bar = 1.25;
   unsigned frames_seen = 0;
   // What the last block was built from.
   std::int16_t polled_reducer = 0;
-  double polled_petrol = 0, polled_gas = 0;
+  double polled_petrol = 0, polled_gas = 0, polled_diff = 0;
 
   void SetUp() override {
     ASSERT_TRUE(launch_connected(0, false));
@@ -61,6 +61,7 @@ struct AdaptationSim : SimFixture {
     ecu_sim::put_word(b.data(), ecu_sim::field::emulation_request, sim->emulation_request());
     ecu_sim::put_word(b.data(), ecu_sim::field::petrol_inj, ticks(petrol_ms));
     ecu_sim::put_word(b.data(), ecu_sim::field::gas_inj, ticks(gas_ms));
+    ecu_sim::put_word(b.data(), ecu_sim::field::diff_pressure, static_cast<std::uint16_t>(std::lround(diff_bar * 1000)));
     sim->set_readings(b);
     bool ok = false;
     for (int attempt = 0; attempt < 5 && !ok; ++attempt) {
@@ -73,6 +74,7 @@ struct AdaptationSim : SimFixture {
     polled_reducer = reducer;
     polled_petrol = petrol_ms;
     polled_gas = gas_ms;
+    polled_diff = diff_bar;
   }
   // `n` live ticks. The block is fetched again whenever the wizard sent
   // something or the test changed a reading since the last one, so that
@@ -80,7 +82,7 @@ struct AdaptationSim : SimFixture {
   void live(int n = 1) {
     for (int i = 0; i < n; ++i) {
       if (sim->stats().frames != frames_seen || reducer != polled_reducer || petrol_ms != polled_petrol ||
-          gas_ms != polled_gas)
+          gas_ms != polled_gas || diff_bar != polled_diff)
         poll();
       wiz.tick(frame_bit::live);
     }
@@ -145,6 +147,37 @@ TEST_F(AdaptationSim, ARunSetsEnrichmentOffsetAndPressureAndEndsOnGas) {
   // What the link holds is what the controller got.
   for (const unsigned at : {0x154u, 0x13Au, 0x164u, 0x188u})
     EXPECT_EQ(image_word(at), static_cast<std::uint16_t>(drv::param_image[at] | drv::param_image[at + 1] << 8)) << at;
+}
+
+// The working pressure the run writes is the measured difference less 0.1
+// bar, held to what the mapping page's box offers (0.3 .. 2.45 bar): noisy
+// pressure readings must not reach the controller as a setting out of range.
+TEST_F(AdaptationSim, WorkingPressureStaysInTheMappingPagesRange) {
+  struct case_t {
+    double diff_bar;
+    std::uint16_t word;  // 0x164, in mbar
+  };
+  const case_t cases[] = {{1.35, 1250}, {2.65, 2450}, {15.37, 2450}, {54.85, 2450}, {0.35, 300}, {0.0, 300}};
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.diff_bar);
+    wiz.stop_click();
+    part.change_mask = change_bit::go_unconnected;
+    wiz.update();
+    drv::request_auto(true);
+    diff_bar = c.diff_bar;
+    poll();
+    sim->clear_frames();
+    run_to(a::enrichment_cyl1);
+    ASSERT_EQ(wiz.state(), a::enrichment_cyl1);
+    // The setter stores whole millibars, cut rather than rounded.
+    EXPECT_NEAR(image_word(0x164), c.word, 1);
+    EXPECT_EQ(image_word(0x164), static_cast<std::uint16_t>(drv::param_image[0x164] | drv::param_image[0x165] << 8));
+    // Every write of the setting in the frame log stays in the range.
+    for (const auto& f : sim->frames())
+      if (f.bytes[0] == drv::cmd_write_word && f.bytes[1] == 0x164 / 2) {
+        EXPECT_NEAR(f.bytes[2] << 8 | f.bytes[3], c.word, 1);
+      }
+  }
 }
 
 // STOP in every running state: from the engine-load step on, the last fuel

@@ -37,7 +37,7 @@ std::string english(std::uint32_t id) { return "text " + std::to_string(id); }
 
 TEST(Msgbox, ShellBoxesCarryTheirIdsAndStyles) {
   const auto boxes = shell_msgboxes();
-  const std::uint32_t styles[shell_msgbox_count] = {16, 16, 16, 48, 52, 48, 0};
+  const std::uint32_t styles[shell_msgbox_count] = {16, 16, 16, 48, 52, 48, 0, 48};
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     EXPECT_EQ(boxes[i].caption_id, 102000 + 2 * i);
     EXPECT_EQ(boxes[i].text_id, 102001 + 2 * i);

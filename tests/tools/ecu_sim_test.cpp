@@ -308,6 +308,44 @@ TEST(Simulator, ByteAndWordWritesLandInTheImage) {
   EXPECT_EQ(s.sim.stats().word_writes, 3u);
 }
 
+// Write frames lost to line noise: the lost ones change nothing and are not
+// in the frame log; other frames neither count nor get lost.
+TEST(Simulator, LosesEveryNthWriteFrameForItsCount) {
+  struct case_t {
+    unsigned every;
+    int count;
+    std::vector<unsigned> lost;  // of the ten writes, 1-based
+  };
+  const case_t cases[] = {
+      {0, -1, {}}, {3, -1, {3, 6, 9}}, {3, 2, {3, 6}}, {1, 4, {1, 2, 3, 4}}, {10, -1, {10}}, {4, 0, {}},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "every " << c.every << " count " << c.count);
+    started s;
+    s.sim.set_write_loss(c.every, c.count);
+    auto expected = s.sim.image();
+    line l(s.sim.slave_path(), B57600);
+    ASSERT_EQ(l.identify().size(), 5u);
+    for (unsigned k = 1; k <= 10; ++k) {
+      const bool lost = std::find(c.lost.begin(), c.lost.end(), k) != c.lost.end();
+      if (k % 2) {
+        l.send(frame(0xD1, static_cast<std::uint8_t>(k), 0x12, static_cast<std::uint8_t>(k)));  // word k
+        if (!lost) expected[2 * k] = static_cast<std::uint8_t>(k), expected[2 * k + 1] = 0x12;
+      } else {
+        l.send(frame(0xC1, static_cast<std::uint8_t>(0x40 + k), 0, 0xEE));  // byte 0x40 + k
+        if (!lost) expected[0x40 + k] = 0xEE;
+      }
+      l.send(frame(drv::cmd_store));  // not a write: never lost, never counted
+    }
+    ASSERT_EQ(l.identify().size(), 5u);
+    EXPECT_EQ(s.sim.image(), expected);
+    EXPECT_EQ(s.sim.stats().lost_writes, c.lost.size());
+    EXPECT_EQ(s.sim.stats().byte_writes + s.sim.stats().word_writes, 10 - c.lost.size());
+    EXPECT_EQ(s.sim.stats().stores, 10u);
+    EXPECT_EQ(s.sim.frames().size(), 2 + 20 - c.lost.size());
+  }
+}
+
 TEST(Simulator, CommandsChangeTheControllerStateAndTheLiveBlock) {
   started s;
   auto errors = pattern<drv::error_memory_size>(1, 1);
@@ -789,6 +827,80 @@ TEST(CommandLines, HoldsAtMostOneLineHoweverLongTheInputRunsWithoutABreak) {
 
 // Standard input that never ends and never breaks a line (/dev/zero): the
 // simulator still stops on SIGTERM and SIGINT.
+// --lose-writes at start, and the lose-writes command on stdin.
+TEST(EcuSimBinary, LosesWritesAsToldOnItsCommandLineAndStdin) {
+  const std::string bin = sim_binary();
+  ASSERT_EQ(access(bin.c_str(), X_OK), 0) << bin;
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_addclose(&fa, in[1]);
+  posix_spawn_file_actions_addclose(&fa, out[0]);
+  std::vector<std::string> args = {bin, "--lose-writes", "2"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, bin.c_str(), &fa, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  close(in[0]);
+  close(out[1]);
+  // Lines of its output, as they come.
+  std::string pending;
+  const auto next_line = [&] {
+    for (;;) {
+      if (const auto at = pending.find('\n'); at != std::string::npos) {
+        std::string l = pending.substr(0, at);
+        pending.erase(0, at + 1);
+        return l;
+      }
+      char buf[256];
+      const ssize_t n = ::read(out[0], buf, sizeof buf);
+      if (n <= 0) return std::string();
+      pending.append(buf, static_cast<std::size_t>(n));
+    }
+  };
+  const std::string slave = next_line();
+  ASSERT_EQ(slave.rfind("/dev/", 0), 0u) << slave;
+  {
+    line l(slave, B57600);
+    ASSERT_TRUE(l.ok());
+    // Words 0..3 written, then page 0 read back: each second write was lost.
+    const auto write_and_read = [&](std::uint8_t value) {
+      for (std::uint8_t w = 0; w < 4; ++w) l.send(frame(0xD1, w, 0, value));
+      l.send(frame(drv::cmd_request, drv::req_param_page));
+      const bytes r = l.read(drv::block_reply_length, 2s);
+      std::vector<int> words;
+      if (r.size() != drv::block_reply_length) return words;
+      for (unsigned w = 0; w < 4; ++w) words.push_back(r[129 - 2 * w]);
+      return words;
+    };
+    EXPECT_EQ(write_and_read(0x5A), (std::vector<int>{0x5A, 0, 0x5A, 0}));
+    const std::string command = "lose-writes 0\nstatus\n";
+    ASSERT_EQ(write(in[1], command.data(), command.size()), static_cast<ssize_t>(command.size()));
+    std::string status;
+    for (std::string l2 = next_line(); !l2.empty(); l2 = next_line())
+      if (l2.rfind("fault ", 0) == 0) {
+        status = l2;
+        break;
+      }
+    EXPECT_EQ(status, "fault none, lost writes 2 (every 0)");
+    EXPECT_EQ(write_and_read(0x33), (std::vector<int>{0x33, 0x33, 0x33, 0x33}));
+  }
+  const std::string quit = "quit\n";
+  EXPECT_EQ(write(in[1], quit.data(), quit.size()), static_cast<ssize_t>(quit.size()));
+  close(in[1]);
+  while (!next_line().empty() || !pending.empty()) pending.clear();
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 TEST(EcuSimBinary, StopsOnASignalWhileItsInputNeverPauses) {
   const std::string bin = sim_binary();
   ASSERT_EQ(access(bin.c_str(), X_OK), 0) << bin;

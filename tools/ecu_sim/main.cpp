@@ -38,12 +38,15 @@ const char usage[] =
     "  --fault KIND       misbehave on every reply: none, silence, checksum, stray,\n"
     "                     late, late-data (identify on time), truncated, kind\n"
     "  --late-ms N        how late the late faults answer (default 450)\n"
+    "  --lose-writes N    lose every Nth parameter write frame, as line noise would\n"
     "  --seed N           seed of the live-data animation (default 1)\n"
     "  --help             show this text\n"
     "\n"
     "Commands on stdin:\n"
     "  fault KIND [COUNT] misbehave on the next COUNT replies (default: all)\n"
     "  late MS            how late the late faults answer from now on\n"
+    "  lose-writes N [COUNT]  lose every Nth write frame from now on, COUNT of\n"
+    "                     them (default: all); N 0 loses none\n"
     "  unplug             vanish as an unplugged adapter does\n"
     "  errors [CODE...]   fill the error memory with these codes\n"
     "  status             show the frame counters\n"
@@ -67,13 +70,14 @@ void print_status(const ecu_sim::simulator& sim) {
       "to gas %u, to auto %u, to petrol %u, erase errors %u\n"
       "clear tables %u/%u, clear grids %u/%u, cylinder masks %u, gas-off masks %u\n"
       "obd erase %u, obd read all %u, obd read codes %u, unknown %u\n"
-      "fault %s\n",
+      "fault %s, lost writes %u (every %u)\n",
       c.frames, c.garbage_bytes, c.wrong_speed, c.replies, c.identify, c.page_reads,
       c.error_reads, c.readings, c.byte_writes, c.word_writes, c.stores, c.to_gas, c.to_auto,
       c.to_petrol, c.erase_errors, c.clear_petrol_table, c.clear_gas_table,
       c.clear_petrol_grid, c.clear_gas_grid, c.cylinder_masks, c.gas_off_masks,
       c.obd_erase_dtcs, c.obd_read_all, c.obd_read_dtcs, c.unknown,
-      std::string(ecu_sim::fault_name(sim.current_fault())).c_str());
+      std::string(ecu_sim::fault_name(sim.current_fault())).c_str(), c.lost_writes,
+      sim.write_loss_every());
   std::fflush(stdout);
 }
 
@@ -107,6 +111,19 @@ bool run_command(ecu_sim::simulator& sim, const std::string& line) {
       return true;
     }
     sim.set_late_delay(std::chrono::milliseconds(ms));
+  } else if (word == "lose-writes") {
+    std::string every_text, count_text;
+    in >> every_text >> count_text;
+    unsigned long every = 0, n = 0;
+    const bool every_ok = parse_number(every_text.c_str(), 1000000, every);
+    const bool count_ok = count_text.empty() || count_text == "-1" ||
+                          parse_number(count_text.c_str(), 1000000, n);
+    if (!every_ok || !count_ok) {
+      std::fprintf(stderr, "lose-writes: every N (0 for none) and an optional count\n");
+      return true;
+    }
+    const int count = count_text.empty() || count_text == "-1" ? -1 : static_cast<int>(n);
+    sim.set_write_loss(static_cast<unsigned>(every), count);
   } else if (word == "unplug") {
     sim.unplug();
   } else if (word == "errors") {
@@ -135,6 +152,7 @@ int main(int argc, char** argv) {
   std::string params;
   ecu_sim::fault start_fault = ecu_sim::fault::none;
   bool blank = false;
+  unsigned long lose_every = 0;
 
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -174,6 +192,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--late-ms") {
       ok = parse_number(value, 60000, n);
       opts.late_delay = std::chrono::milliseconds(n);
+    } else if (arg == "--lose-writes") {
+      ok = parse_number(value, 1000000, lose_every);
     } else if (arg == "--fault") {
       const auto f = ecu_sim::fault_from_name(value);
       ok = f.has_value();
@@ -213,6 +233,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   sim.set_fault(start_fault);
+  sim.set_write_loss(static_cast<unsigned>(lose_every));
   try {
     sim.start();
   } catch (const std::system_error& e) {

@@ -281,6 +281,7 @@ void simulator::handle_frame(const frame_bytes& f) {
   bool late = false;
   {
     std::lock_guard lock(mu_);
+    if (lose_write(f)) return;
     // A run of days must not grow without bound: keep the newer half.
     if (frames_.size() >= max_frames)
       frames_.erase(frames_.begin(), frames_.begin() + static_cast<std::ptrdiff_t>(max_frames / 2));
@@ -479,6 +480,15 @@ bool simulator::apply_fault(std::vector<std::uint8_t>& reply) {
   return late;
 }
 
+bool simulator::lose_write(const frame_bytes& f) {
+  if (write_loss_every_ == 0 || write_loss_count_ == 0) return false;
+  if (f[0] < drv::cmd_write_byte || f[0] >= drv::cmd_write_word + 16) return false;
+  if (++writes_seen_ % write_loss_every_ != 0) return false;
+  ++stats_.lost_writes;
+  if (write_loss_count_ > 0) --write_loss_count_;
+  return true;
+}
+
 void simulator::flush_output() {
   const auto now = clock::now();
   while (!output_.empty() && output_.front().due <= now) {
@@ -594,6 +604,18 @@ void simulator::set_fault(fault kind, int count) {
   std::lock_guard lock(mu_);
   fault_ = count == 0 ? fault::none : kind;
   fault_count_ = count;
+}
+
+void simulator::set_write_loss(unsigned every, int count) {
+  std::lock_guard lock(mu_);
+  write_loss_every_ = count == 0 ? 0 : every;
+  write_loss_count_ = count;
+  writes_seen_ = 0;
+}
+
+unsigned simulator::write_loss_every() const {
+  std::lock_guard lock(mu_);
+  return write_loss_count_ == 0 ? 0 : write_loss_every_;
 }
 
 fault simulator::current_fault() const {

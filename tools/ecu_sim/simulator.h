@@ -86,6 +86,7 @@ struct counters {
   unsigned obd_read_all = 0;
   unsigned obd_read_dtcs = 0;
   unsigned unknown = 0;            // valid frames of no known command
+  unsigned lost_writes = 0;        // write frames lost to set_write_loss
 };
 
 class simulator {
@@ -150,6 +151,13 @@ class simulator {
   std::chrono::milliseconds late_delay() const;
   void set_late_delay(std::chrono::milliseconds delay);
 
+  // Line noise on the way in, which no reply would show: every `every`-th
+  // parameter write frame (byte or word) is lost as one with a spoilt checksum
+  // would be, neither applied nor logged, for the next `count` lost frames
+  // (-1 forever). 0 loses nothing. Counting starts again at every call.
+  void set_write_loss(unsigned every, int count = -1);
+  unsigned write_loss_every() const;
+
   // The adapter pulled out: both ends of the terminal close, so the program's
   // port reads and writes fail as on a vanished device. Answers nothing more.
   void unplug();
@@ -167,6 +175,7 @@ class simulator {
   void handle_frame(const frame_bytes& f);
   std::vector<std::uint8_t> reply_to(const frame_bytes& f);  // under mu_
   bool apply_fault(std::vector<std::uint8_t>& reply);        // under mu_; true: send late
+  bool lose_write(const frame_bytes& f);                     // under mu_
   void flush_output();
   bool speed_ok() const;
 
@@ -198,6 +207,9 @@ class simulator {
   bool animate_ = true;
   fault fault_ = fault::none;
   int fault_count_ = 0;
+  unsigned write_loss_every_ = 0;
+  int write_loss_count_ = 0;
+  unsigned writes_seen_ = 0;  // write frames since set_write_loss
   std::chrono::milliseconds late_delay_;
 };
 
