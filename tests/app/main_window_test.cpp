@@ -25,6 +25,8 @@
 #include <QCloseEvent>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -33,6 +35,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/auto_detect_form.h"
@@ -946,16 +949,23 @@ TEST_P(NoisyLoad, LoadingAFileReadsBackAndSendsTheLostWordsAgain) {
   }
 }
 
-// Pulls the adapter once the controller has taken `after` word writes, seen
-// from the window's pump inside the link's waits.
-struct pull_mid_write_t final : QObject {
+// Pulls the adapter once the controller has taken `after` word writes,
+// watched from a thread of its own: the window may pump no event at all
+// while the link writes.
+struct pull_mid_write_t {
   ecu_sim::simulator& sim;
-  unsigned after;
-  pull_mid_write_t(ecu_sim::simulator& s, unsigned n) : sim(s), after(n) { qApp->installEventFilter(this); }
-  ~pull_mid_write_t() override { qApp->removeEventFilter(this); }
-  bool eventFilter(QObject*, QEvent*) override {
-    if (link_busy() && !sim.unplugged() && sim.stats().word_writes >= after) sim.unplug();
-    return false;
+  std::atomic<bool> done{false};
+  std::thread watch;
+  pull_mid_write_t(ecu_sim::simulator& s, unsigned after)
+      : sim(s), watch([this, after] {
+          while (!done && !sim.unplugged()) {
+            if (sim.stats().word_writes >= after) sim.unplug();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+          }
+        }) {}
+  ~pull_mid_write_t() {
+    done = true;
+    watch.join();
   }
 };
 
@@ -974,7 +984,8 @@ TEST_F(MainWindow, AnAdapterPulledMidLoadSaysSoAndTheReconnectShowsTheController
   std::ofstream(full, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   files.answer = full.string();
   {
-    pull_mid_write_t pull(*sim, 20);
+    // Twenty words into the load, whatever the connect wrote.
+    pull_mid_write_t pull(*sim, sim->stats().word_writes + 20);
     w.MenuLoadParameters->trigger();
   }
   ASSERT_TRUE(sim->unplugged());
@@ -994,6 +1005,10 @@ TEST_F(MainWindow, AnAdapterPulledMidLoadSaysSoAndTheReconnectShowsTheController
   ASSERT_TRUE(drv::is_online());
   EXPECT_EQ(drv::param_image, taken);
   EXPECT_EQ(boxes.shown.size(), 1u);
+  // Showing what it holds, half old and half new, writes nothing.
+  wait_poll_ticks(w, 3);
+  EXPECT_EQ(sim->stats().word_writes + sim->stats().byte_writes, 0u);
+  EXPECT_EQ(sim->image(), taken);
 }
 
 TEST_F(MainWindow, ASecondCopyIsRefused) {
