@@ -18,13 +18,14 @@ std::int64_t overlap(const screen_rect_t& a, const screen_rect_t& b) {
 }
 
 // Squared distance from the window's centre (doubled, to stay in integers)
-// to the nearest point of the screen.
-std::int64_t distance_to(const screen_rect_t& window, const screen_rect_t& s) {
+// to the nearest point of the screen; in long double, as a window saved far
+// off every screen squares past 64 bits.
+long double distance_to(const screen_rect_t& window, const screen_rect_t& s) {
   const std::int64_t cx = 2 * std::int64_t{window.left} + window.width;
   const std::int64_t cy = 2 * std::int64_t{window.top} + window.height;
   const std::int64_t dx = std::max<std::int64_t>({2 * std::int64_t{s.left} - cx, 0, cx - 2 * right(s)});
   const std::int64_t dy = std::max<std::int64_t>({2 * std::int64_t{s.top} - cy, 0, cy - 2 * bottom(s)});
-  return dx * dx + dy * dy;
+  return static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy;
 }
 
 bool contains(const screen_rect_t& s, const screen_rect_t& w) {
@@ -52,9 +53,9 @@ screen_rect_t keep_on_screens(const screen_rect_t& saved, const std::vector<scre
     }
   }
   if (best_overlap == 0) {
-    std::int64_t nearest = std::numeric_limits<std::int64_t>::max();
+    long double nearest = std::numeric_limits<long double>::infinity();
     for (const screen_rect_t& s : screens) {
-      const std::int64_t d = distance_to(window, s);
+      const long double d = distance_to(window, s);
       if (d < nearest) {
         nearest = d;
         best = &s;
