@@ -4,7 +4,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
-#include <QGlyphRun>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -13,7 +12,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTextLayout>
 
 #include <fstream>
 #include <map>
@@ -28,6 +26,7 @@
 #include "widgets/ab_controls.h"
 #include "widgets/edit.h"
 #include "widgets/string_grid.h"
+#include "tests/platform/qt/glyph_boxes.h"
 
 namespace main_window_test {
 namespace {
@@ -233,19 +232,6 @@ TEST_F(LanguagePass, WithoutItsFilesALanguageShowsEnglishInItsOwnFont) {
   EXPECT_EQ(check_table(w), 0);
   destroy_windows();
   platform::app_dirs.read_environment();
-}
-
-// How many characters of `text` `font` draws as the empty box, after Qt's
-// fallback to other families.
-int boxes_in(const QFont& font, const QString& text) {
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  layout.createLine();
-  layout.endLayout();
-  int boxes = 0;
-  for (const QGlyphRun& run : layout.glyphRuns())
-    for (const quint32 g : run.glyphIndexes()) boxes += g == 0 ? 1 : 0;
-  return boxes;
 }
 
 // Thai shows letters, not empty boxes: the menus (the language menu that leads

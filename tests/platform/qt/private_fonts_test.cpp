@@ -1,5 +1,6 @@
 #include "platform/qt/private_fonts.h"
 
+#include "tests/platform/qt/glyph_boxes.h"
 #include "tests/widgets/test_app.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QGlyphRun>
-#include <QTextLayout>
 
 #include <stdlib.h>
 
@@ -34,19 +33,6 @@ TEST(PrivateFonts, CalibriResolvesToCarlito) {
 
   EXPECT_TRUE(QFont::substitutes("Arial").contains("Liberation Sans", Qt::CaseInsensitive));
   EXPECT_EQ(QFontInfo(QFont("Arial", 12)).family(), "Liberation Sans");
-}
-
-// The characters of `text` that `font` draws as the empty box (glyph 0),
-// after Qt's fallback to other families.
-int boxes_in(const QFont& font, const QString& text) {
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  layout.createLine();
-  layout.endLayout();
-  int boxes = 0;
-  for (const QGlyphRun& run : layout.glyphRuns())
-    for (const quint32 g : run.glyphIndexes()) boxes += g == 0 ? 1 : 0;
-  return boxes;
 }
 
 // Thai texts in the fonts the windows ask for (the Thai language names
