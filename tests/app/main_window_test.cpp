@@ -311,6 +311,8 @@ TEST_F(MainWindow, DisconnectClosesThePortAndRestoresTheDefaults) {
   ASSERT_TRUE(drv::is_online());
   ASSERT_TRUE(QTest::qWaitFor([] { return drv::is_auto_mode(); }, 30000));
   press(Qt::Key_Space);
+  // The command has no answer: the simulator's thread takes it in its time.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sim->stats().to_petrol > 0; }, 10000));
   EXPECT_EQ(sim->stats().to_petrol, 1u);  // the fuel button asked for petrol
   w.MenuDisconnect->trigger();
   EXPECT_FALSE(drv::is_online());
