@@ -1,11 +1,11 @@
 // The wizard's controller calls on the controller link.
+#include "adaptation/adaptation_wizard.h"
 #include "link/connection.h"
 #include "link/curve_maps.h"
 #include "link/params.h"
 #include "link/readings.h"
 #include "link/requests.h"
 #include "link/senders.h"
-#include "mapping/adaptation_wizard.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mapping/adaptation_page.h"
+#include "adaptation/adaptation_page.h"
 
 #include <QProgressBar>
 #include <QPushButton>

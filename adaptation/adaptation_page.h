@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/part_contract.h"
-#include "mapping/adaptation_wizard.h"
+#include "adaptation/adaptation_wizard.h"
+#include "shell/part_contract.h"
 
 class QFrame;
 class QProgressBar;

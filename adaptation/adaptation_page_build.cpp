@@ -5,12 +5,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "adaptation/adaptation_page.h"
 #include "lang/localization.h"
 #include "layout/widget_layout.h"
-#include "mapping/adaptation_page.h"
-#include "readings/shape.h"
 #include "widgets/ab_common.h"
 #include "widgets/ab_controls.h"
+#include "widgets/shape.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mapping/adaptation_rules.h"
+#include "adaptation/adaptation_rules.h"
 
 #include <algorithm>
 #include <cmath>

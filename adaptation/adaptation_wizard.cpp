@@ -1,4 +1,4 @@
-#include "mapping/adaptation_wizard.h"
+#include "adaptation/adaptation_wizard.h"
 
 #include <cmath>
 #include <utility>

@@ -10,8 +10,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/part_contract.h"
-#include "mapping/adaptation_rules.h"
+#include "adaptation/adaptation_rules.h"
+#include "shell/part_contract.h"
 
 // The controller calls the wizard makes. The program's instance calls the
 // controller link; tests may stand a fake in for it.

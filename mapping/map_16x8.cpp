@@ -1,4 +1,4 @@
-#include "mapping/adv_map.h"
+#include "mapping/map_16x8.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "mapping/adv_presets.h"
+#include "mapping/map_16x8_presets.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The advanced map page's preset tables: rpm breakpoints, injection-time
-// breakpoints and whole maps. The tables themselves are data in adv_presets.cpp.
+// breakpoints and whole maps. The tables themselves are data in map_16x8_presets.cpp.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "mapping/adv_map.h"
+#include "mapping/map_16x8.h"
 
 struct rpm_preset_t {
   const char* text;  // the list item's text

@@ -19,7 +19,7 @@
 #include "mapping/mapping_page.h"
 #include "readings/key_filters.h"
 #include "readings/modify_value_form.h"
-#include "readings/readings_page.h"
+#include "widgets/paint_box.h"
 #include "widgets/string_grid.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "readings/params_load_rules.h"
+#include "params/params_load_rules.h"
 
 #include "link/numeric.h"
 #include "platform/float_format.h"

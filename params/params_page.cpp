@@ -14,14 +14,14 @@
 #include "link/params.h"
 #include "link/readings.h"
 #include "link/work_time.h"
+#include "params/params_load_rules.h"
+#include "params/params_page.h"
 #include "platform/float_format.h"
 #include "readings/key_filters.h"
-#include "readings/params_load_rules.h"
-#include "readings/params_page.h"
-#include "readings/shape.h"
 #include "widgets/ab_controls.h"
 #include "widgets/colors.h"
 #include "widgets/edit.h"
+#include "widgets/shape.h"
 #include "widgets/string_grid.h"
 
 namespace {

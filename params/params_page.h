@@ -15,7 +15,7 @@
 #include <map>
 #include <utility>
 
-#include "app/part_contract.h"
+#include "shell/part_contract.h"
 
 class QCheckBox;
 class QComboBox;

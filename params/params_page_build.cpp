@@ -20,8 +20,8 @@
 
 #include "lang/localization.h"
 #include "link/injector_types.h"
-#include "readings/params_page.h"
-#include "readings/shape.h"
+#include "params/params_page.h"
+#include "widgets/shape.h"
 #include "widgets/ab_controls.h"
 #include "widgets/edit.h"
 #include "widgets/form_rows.h"

@@ -1,4 +1,4 @@
-#include "app/auto_detect_scan.h"
+#include "shell/auto_detect_scan.h"
 
 std::vector<scan_candidate_t> build_candidates(const std::vector<std::uint8_t>& found_ports) {
   std::vector<scan_candidate_t> list;

@@ -1,4 +1,4 @@
-#include "app/caption.h"
+#include "shell/caption.h"
 
 #include <string_view>
 

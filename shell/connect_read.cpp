@@ -1,4 +1,4 @@
-#include "app/connect_read.h"
+#include "shell/connect_read.h"
 
 namespace {
 

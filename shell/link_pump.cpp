@@ -1,4 +1,4 @@
-#include "app/link_pump.h"
+#include "shell/link_pump.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "app/part_contract.h"
+#include "shell/part_contract.h"
 
 namespace {
 

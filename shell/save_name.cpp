@@ -1,4 +1,4 @@
-#include "app/save_name.h"
+#include "shell/save_name.h"
 
 std::string parameter_save_name(const std::string& chosen, const std::string& date_text) {
   static const std::string ext = ".vtecu";

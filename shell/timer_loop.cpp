@@ -1,4 +1,4 @@
-#include "app/timer_loop.h"
+#include "shell/timer_loop.h"
 
 void timer_tick(tick_status_t& status, std::uint8_t trip_flags, std::uint32_t& trip_index,
                 tick_link_t& link) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/part_contract.h"
+#include "shell/part_contract.h"
 
 // What a tick needs of the controller link and of the loaded drive recording.
 class tick_link_t {

@@ -1,4 +1,4 @@
-#include "readings/shape.h"
+#include "widgets/shape.h"
 
 #include <QPainter>
 #include <QPen>

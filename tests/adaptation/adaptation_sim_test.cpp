@@ -8,13 +8,13 @@
 #include <cmath>
 #include <string>
 
+#include "adaptation/adaptation_wizard.h"
 #include "link/blocks.h"
 #include "link/connection.h"
 #include "link/curve_maps.h"
 #include "link/params.h"
 #include "link/pause.h"
 #include "link/requests.h"
-#include "mapping/adaptation_wizard.h"
 #include "tests/link/sim_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // road of a run, the enrichment and offset steps with their limits, the
 // wait on gas by the injected clock, the nozzle bar, and the fuel state a
 // stopped or failed run leaves behind.
-#include "mapping/adaptation_wizard.h"
+#include "adaptation/adaptation_wizard.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "lang/builtin_texts.h"
-#include "tests/mapping/fake_adaptation_link.h"
+#include "tests/adaptation/fake_adaptation_link.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mapping/adaptation_wizard.h"
+#include "adaptation/adaptation_wizard.h"
 
 struct fake_adaptation_link_t final : adaptation_link_t {
   enum class mode_t { petrol, automatic, gas };

@@ -1,4 +1,4 @@
-#include "view3d/axis_walk.h"
+#include "geometry/axis_walk.h"
 
 #include <gtest/gtest.h>
 

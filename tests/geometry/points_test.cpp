@@ -1,4 +1,4 @@
-#include "view3d/points.h"
+#include "geometry/points.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

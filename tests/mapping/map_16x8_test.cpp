@@ -1,10 +1,10 @@
 // The 16 x 8 map: smoothing, the rectangle writer, the dialog's actions on a
 // selection, and the preset tables.
-#include "mapping/adv_map.h"
+#include "mapping/map_16x8.h"
 
 #include <gtest/gtest.h>
 
-#include "mapping/adv_presets.h"
+#include "mapping/map_16x8_presets.h"
 
 namespace {
 

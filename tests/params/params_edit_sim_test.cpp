@@ -22,9 +22,9 @@
 
 #include "link/curve_maps.h"
 #include "link/params.h"
+#include "params/params_page.h"
+#include "params/params_write_rules.h"
 #include "readings/modify_value_form.h"
-#include "readings/params_page.h"
-#include "readings/params_write_rules.h"
 #include "tests/link/param_wire.h"
 #include "tests/link/sim_fixture.h"
 #include "tests/readings/gui_app.h"

@@ -1,4 +1,4 @@
-#include "readings/params_load_rules.h"
+#include "params/params_load_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -12,14 +12,14 @@
 
 #include <gtest/gtest.h>
 
-#include "gui_app.h"
 #include "link/blocks.h"
 #include "link/connection.h"
 #include "link/conversions.h"
 #include "link/curve_maps.h"
 #include "link/params.h"
+#include "params/params_page.h"
 #include "readings/modify_value_form.h"
-#include "readings/params_page.h"
+#include "tests/readings/gui_app.h"
 #include "widgets/ab_controls.h"
 #include "widgets/string_grid.h"
 

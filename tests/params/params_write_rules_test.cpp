@@ -1,4 +1,4 @@
-#include "readings/params_write_rules.h"
+#include "params/params_write_rules.h"
 
 #include <gtest/gtest.h>
 

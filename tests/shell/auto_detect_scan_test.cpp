@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/auto_detect_scan.h"
+#include "shell/auto_detect_scan.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The window caption in each connection state.
 #include <gtest/gtest.h>
 
-#include "app/caption.h"
+#include "shell/caption.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "app/connect_read.h"
 #include "link/blocks.h"
 #include "link/connection.h"
 #include "link/senders.h"
 #include "link/serial_io.h"
+#include "shell/connect_read.h"
 #include "tools/ecu_sim/simulator.h"
 
 namespace {

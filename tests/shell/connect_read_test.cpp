@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "app/connect_read.h"
+#include "shell/connect_read.h"
 
 namespace {
 

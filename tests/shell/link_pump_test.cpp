@@ -1,6 +1,6 @@
 // The wait pump: when it lets the window's events run during a link wait,
 // and that nothing runs it twice.
-#include "app/link_pump.h"
+#include "shell/link_pump.h"
 
 #include <gtest/gtest.h>
 

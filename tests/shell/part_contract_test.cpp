@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/part_contract.h"
+#include "shell/part_contract.h"
 
 namespace {
 

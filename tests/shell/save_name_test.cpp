@@ -1,7 +1,7 @@
 // Names of saved parameter files.
 #include <gtest/gtest.h>
 
-#include "app/save_name.h"
+#include "shell/save_name.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/timer_loop.h"
+#include "shell/timer_loop.h"
 
 namespace {
 
