@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "advanced/adv_bindings.h"
-#include "app/part_contract.h"
+#include "shell/part_contract.h"
 #include "widgets/canvas.h"
 #include "widgets/form_rows.h"
 #include "widgets/string_grid.h"

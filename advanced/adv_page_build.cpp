@@ -15,7 +15,7 @@
 
 #include "advanced/adv_page.h"
 #include "lang/localization.h"
-#include "readings/shape.h"
+#include "widgets/shape.h"
 #include "widgets/ab_controls.h"
 #include "widgets/edit.h"
 #include "widgets/string_grid.h"

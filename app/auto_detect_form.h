@@ -8,8 +8,8 @@
 #include <array>
 #include <vector>
 
-#include "app/auto_detect_scan.h"
-#include "app/part_contract.h"
+#include "shell/auto_detect_scan.h"
+#include "shell/part_contract.h"
 
 class QLabel;
 class QPushButton;

@@ -23,7 +23,7 @@
 #include <algorithm>
 
 #include "app/auto_detect_form.h"
-#include "app/link_pump.h"
+#include "shell/link_pump.h"
 #include "app/main_form_priv.h"
 #include "app/shell_link.h"
 #include "app/sub_forms.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/part_contract.h"
 #include "platform/msgbox.h"
+#include "shell/part_contract.h"
 
 class readings_page_t;
 namespace drv {

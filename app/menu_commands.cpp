@@ -13,7 +13,6 @@
 
 #include "app/auto_detect_form.h"
 #include "app/main_form_priv.h"
-#include "app/save_name.h"
 #include "app/sub_forms.h"
 #include "app/texts.h"
 #include "link/connection.h"
@@ -28,6 +27,7 @@
 #include "platform/dirs.h"
 #include "platform/file_dialog.h"
 #include "platform/msgbox.h"
+#include "shell/save_name.h"
 
 namespace {
 

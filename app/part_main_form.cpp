@@ -7,11 +7,11 @@
 #include <QMenu>
 #include <QProgressBar>
 
-#include "app/caption.h"
-#include "app/connect_read.h"
+#include "shell/caption.h"
+#include "shell/connect_read.h"
 #include "app/main_form_priv.h"
 #include "readings/modify_value_form.h"
-#include "readings/params_page.h"
+#include "params/params_page.h"
 #include "app/shell_link.h"
 #include "app/sub_forms.h"
 #include "view3d/view3d_hooks.h"

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <memory>
 
-#include "app/link_pump.h"
+#include "shell/link_pump.h"
 
 #include "link/connection.h"
 #include "link/drive_record.h"

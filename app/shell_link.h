@@ -1,8 +1,8 @@
 // What the window hands the controller link and takes from it each tick.
 #pragma once
 
-#include "app/timer_loop.h"
 #include "link/progress.h"
+#include "shell/timer_loop.h"
 
 class QProgressBar;
 class link_pump_t;

@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "app/part_contract.h"
 #include "readings/map2d_form.h"
+#include "shell/part_contract.h"
 #include "view3d/map3d_form.h"
 #include "view3d/mapping3d_form.h"
 #include "view3d/obd_map3d_form.h"

@@ -6,10 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "adaptation/adaptation_page.h"
 #include "bench/bench_app.h"
 #include "layout/adaptation_tab_layout.h"
-#include "mapping/adaptation_page.h"
-#include "tests/mapping/fake_adaptation_link.h"
+#include "tests/adaptation/fake_adaptation_link.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "bench/bench_app.h"
 #include "link/blocks.h"
 #include "mapping/mapping_paint.h"
-#include "readings/readings_page.h"
 #include "tools/ecu_sim/live_block.h"
+#include "widgets/paint_box.h"
 
 namespace {
 

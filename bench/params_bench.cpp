@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "readings/params_page.h"
+#include "params/params_page.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/part_contract.h"
 #include "link/blocks.h"
 #include "link/param_image.h"
+#include "shell/part_contract.h"
 #include "view3d/gl_control.h"
 #include "view3d/gl_surface.h"
 #include "view3d/map3d_form.h"

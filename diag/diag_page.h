@@ -20,10 +20,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/part_contract.h"
 #include "diag/csv_logger.h"
 #include "diag/diag_rules.h"
 #include "platform/msgbox.h"
+#include "shell/part_contract.h"
 
 class QCheckBox;
 class QComboBox;

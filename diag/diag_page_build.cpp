@@ -16,7 +16,7 @@
 #include "diag/diag_page.h"
 #include "diag/wrap_button.h"
 #include "lang/localization.h"
-#include "readings/shape.h"
+#include "widgets/shape.h"
 #include "widgets/ab_controls.h"
 #include "widgets/colors.h"
 #include "widgets/edit.h"

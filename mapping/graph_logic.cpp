@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "geometry/axis_walk.h"
 #include "platform/float_format.h"
-#include "view3d/axis_walk.h"
 
 namespace {
 

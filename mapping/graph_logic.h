@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "view3d/axis_walk.h"
-#include "view3d/points.h"
+#include "geometry/axis_walk.h"
+#include "geometry/points.h"
 
 // The 301 points of a fitted curve: 0 to 30 ms in steps of 0.1 ms.
 inline constexpr int curve_points = 301;

@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
+#include "geometry/points.h"
 #include "mapping/map_calc.h"
 #include "readings/value_actions.h"
-#include "view3d/points.h"
 
 // The writer calls of one edit. When progress_max is set the caller first sets
 // ProgressBar1 to 0..progress_max, position 0 (the calls then do not reset it).

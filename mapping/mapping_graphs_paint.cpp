@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/axis_walk.h"
 #include "mapping/graph_logic.h"
 #include "mapping/mapping_paint.h"
 #include "mapping/paint_util.h"
 #include "platform/float_format.h"
-#include "view3d/axis_walk.h"
 
 using namespace mapping_paint;
 

@@ -14,9 +14,9 @@
 #include "link/curve_maps.h"
 #include "link/params.h"
 #include "mapping/mapping_page.h"
-#include "readings/readings_page.h"
 #include "widgets/ab_controls.h"
 #include "widgets/colors.h"
+#include "widgets/paint_box.h"
 #include "widgets/string_grid.h"
 
 namespace {

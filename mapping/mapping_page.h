@@ -17,10 +17,10 @@
 #include <memory>
 #include <optional>
 
-#include "app/part_contract.h"
 #include "mapping/mapping_data.h"
 #include "mapping/mapping_paint.h"
 #include "readings/value_actions.h"
+#include "shell/part_contract.h"
 
 class QCheckBox;
 class QComboBox;

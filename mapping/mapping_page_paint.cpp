@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "mapping/mapping_page.h"
-#include "readings/readings_page.h"
+#include "widgets/paint_box.h"
 
 namespace {
 

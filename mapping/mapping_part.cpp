@@ -15,8 +15,8 @@
 #include "mapping/learned_input.h"
 #include "mapping/mapping_page.h"
 #include "platform/float_format.h"
-#include "readings/readings_page.h"
 #include "widgets/ab_controls.h"
+#include "widgets/paint_box.h"
 #include "widgets/string_grid.h"
 
 namespace {

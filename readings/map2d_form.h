@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/part_contract.h"
 #include "layout/widget_layout.h"
 #include "readings/map2d_logic.h"
 #include "readings/plot2d.h"
+#include "shell/part_contract.h"
 
 class TMap2DForm;
 

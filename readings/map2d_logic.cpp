@@ -1,6 +1,6 @@
 #include "readings/map2d_logic.h"
 
-#include "view3d/axis_walk.h"
+#include "geometry/axis_walk.h"
 
 #include <algorithm>
 #include <cmath>

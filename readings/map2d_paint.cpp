@@ -8,7 +8,7 @@
 
 #include "readings/map2d_form.h"
 #include "platform/float_format.h"
-#include "view3d/axis_walk.h"
+#include "geometry/axis_walk.h"
 #include "widgets/ab_common.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "readings/multiscope_data.h"
 
-#include "view3d/axis_walk.h"
+#include "geometry/axis_walk.h"
 
 #include <algorithm>
 #include <cmath>

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "geometry/points.h"
 #include "platform/float_format.h"
 #include "readings/string_adder.h"
-#include "view3d/points.h"
 
 struct multiscope_t;
 struct multiscope_group_t;

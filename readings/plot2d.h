@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "view3d/points.h"
+#include "geometry/points.h"
 
 // A plot's frame (screen rectangle and the world range shown in it), the
 // linear map between them, and a curve kept as world points and the screen

@@ -16,8 +16,9 @@
 #include <map>
 #include <utility>
 
-#include "app/part_contract.h"
 #include "readings/multiscope.h"
+#include "shell/part_contract.h"
+#include "widgets/paint_box.h"
 
 class QComboBox;
 class QFrame;
@@ -27,18 +28,6 @@ class TAbLED;
 class TAbThermometer;
 class TAb270Meter;
 class TAb180Meter;
-
-// A box the page paints itself (the scope and its two axis boxes).
-class TPaintBox final : public QWidget {
- public:
-  explicit TPaintBox(QWidget* parent) : QWidget(parent) {}
-  std::function<void(TPaintBox&)> on_paint;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (on_paint) on_paint(*this);
-  }
-};
 
 // A scope legend: a group's title in the group's colour. A title wider than
 // its corner (long titles at a small window) is drawn in a smaller font

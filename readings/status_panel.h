@@ -18,8 +18,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/part_contract.h"
 #include "readings/status_panel_rules.h"
+#include "shell/part_contract.h"
 
 class QLabel;
 class QProgressBar;

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "geometry/points.h"
 #include "view3d/gl_color.h"
 #include "view3d/glyph_outline.h"
-#include "view3d/points.h"
 
 class QOffscreenSurface;
 class QOpenGLContext;

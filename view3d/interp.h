@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "view3d/points.h"
+#include "geometry/points.h"
 
 class abstract_3d_function_t {
  public:

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <map>
 
-#include "app/part_contract.h"
 #include "layout/widget_layout.h"
+#include "shell/part_contract.h"
 #include "view3d/mapping3d_model.h"
 #include "view3d/mouse_rotator.h"
 #include "view3d/plot_paint.h"

@@ -6,8 +6,8 @@
 
 #include <vector>
 
+#include "geometry/points.h"
 #include "link/numeric.h"
-#include "view3d/points.h"
 
 class meshplot3d_t {
  public:

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "view3d/points.h"
+#include "geometry/points.h"
 
 using matrix4d_t = std::array<double, 16>;
 using matrix4f_t = std::array<float, 16>;

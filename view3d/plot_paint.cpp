@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/axis_walk.h"
 #include "link/map_axes.h"
 #include "link/numeric.h"
-#include "view3d/axis_walk.h"
 
 float line_width_for(float k, float lo, float hi, float g) {
   const long double c = k == 1 ? 0 : k;

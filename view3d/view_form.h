@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 
-#include "app/part_contract.h"
 #include "layout/widget_layout.h"
+#include "shell/part_contract.h"
 #include "view3d/mouse_rotator.h"
 #include "view3d/plot_paint.h"
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 
+#include "adaptation/adaptation_page.h"
 #include "app/auto_detect_form.h"
 #include "app/program.h"
 #include "layout/adaptation_tab_layout.h"
@@ -22,7 +23,6 @@
 #include "link/connection.h"
 #include "link/readings.h"
 #include "link/requests.h"
-#include "mapping/adaptation_page.h"
 #include "tests/app/main_window_fixture.h"
 #include "widgets/ab_controls.h"
 

@@ -32,7 +32,7 @@
 #include "platform/float_format.h"
 #include "main_window_fixture.h"
 #include "readings/modify_value_form.h"
-#include "readings/shape.h"
+#include "widgets/shape.h"
 #include "view3d/mapping3d_form.h"
 #include "widgets/ab_controls.h"
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <utility>
 
+#include "adaptation/adaptation_page.h"
 #include "layout/adaptation_tab_layout.h"
 #include "layout/welcome_tab_layout.h"
-#include "mapping/adaptation_page.h"
 #include "tests/widgets/test_app.h"
 #include "widgets/ab_controls.h"
 #include "widgets/pictures.h"

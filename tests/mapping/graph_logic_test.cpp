@@ -1,7 +1,7 @@
 // The graphs' arithmetic: live band, curve span, scales, the advanced
 // graph's window and the pointer readout.
+#include "geometry/axis_walk.h"
 #include "mapping/graph_logic.h"
-#include "view3d/axis_walk.h"
 
 #include <gtest/gtest.h>
 

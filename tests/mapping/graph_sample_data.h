@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "mapping/adv_presets.h"
 #include "mapping/learned_input.h"
+#include "mapping/map_16x8_presets.h"
 #include "mapping/mapping_data.h"
 #include "mapping/mapping_paint.h"
 

@@ -13,7 +13,7 @@
 #include <atomic>
 #include <memory>
 
-#include "app/part_contract.h"
+#include "shell/part_contract.h"
 #include "tests/view3d/view3d_fixture.h"
 #include "view3d/gl_surface.h"
 #include "view3d/mapping3d_form.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/part_contract.h"
+#include "shell/part_contract.h"
 #include "lang/localization.h"
 #include "link/curve_maps.h"
 #include "tests/view3d/view3d_fixture.h"

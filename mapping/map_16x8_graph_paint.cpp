@@ -1,0 +1,214 @@
+// The advanced map graph: a zoomed window on the sample graph that follows
+// the live point, with grid lines every 1 ms and every pressure step, the
+// live band and cell marked, the fitted curves, the samples of the fuel in
+// use and a half-transparent live dot.
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/axis_walk.h"
+#include "mapping/graph_logic.h"
+#include "mapping/mapping_paint.h"
+#include "mapping/paint_util.h"
+#include "platform/float_format.h"
+
+using namespace mapping_paint;
+
+namespace {
+
+constexpr std::uint32_t frame_color = 0x000080;  // maroon
+constexpr int marker_pad = 8;
+constexpr int marker_shift = 6;
+constexpr long double label_drop = 1.2L;  // time labels stand this many tick lengths below the axis
+
+QString fmt(const char* picture, long double v) {
+  return QString::fromStdString(platform::format_float(picture, v));
+}
+
+}  // namespace
+
+void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& view,
+                         const graph_metrics_t& settings, const mapping_texts_t& texts, const QFont& font,
+                         QSize size) {
+  if (size.isEmpty()) return;
+  if (a.graph_bitmap.size() != size) a.graph_bitmap = QImage(size, QImage::Format_RGB32);
+  const auto h = [&](std::size_t k) { return settings.hk(k); };
+  const auto v = [&](std::size_t k) { return settings.vk(k); };
+  const mapping_colors_t& col = d.colors;
+
+  // 1. A white surface with a maroon frame.
+  QPainter p(&a.graph_bitmap);
+  p.fillRect(a.graph_bitmap.rect(), Qt::white);
+  p.setPen(solid_pen(frame_color, 1));
+  p.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
+
+  // 2-4. The window over the full range, following the live trace.
+  const rpoint2d_t low = d.samples_plot.point_count() > 0 ? const_cast<plot2d_t&>(d.samples_plot).world_min()
+                                                          : rpoint2d_t(0, 0.05L);
+  const rpoint2d_t high(view.inj_axis[17], samples_top(view.turbo));
+  if (!(high.x() > low.x()) || !(high.y() > low.y()) || !(h(1) > 0) || !(v(1) > 0)) return;
+  const view_window_t win = follow_live_point(a.live_trace, low, high, a.view_fraction, a.live_mark);
+  const rpoint2d_t wmin = win.world_min, wmax = win.world_max;
+
+  // 5. The plot and the fitted curves.
+  plot2d_t& plot = a.adv_plot;
+  if (plot.point_count() < 2 * curve_points) {
+    plot.resize(2 * curve_points);
+    for (int i = 0; i < curve_points; ++i) {
+      plot.set_x(i, i * 0.1L);
+      plot.set_x(i + curve_points, i * 0.1L);
+    }
+  }
+  plot.set_screen_origin(rpoint2d_t(h(0), v(0)));
+  plot.set_screen_size(rpoint2d_t(h(1), v(1)));
+  plot.set_world_min(wmin);
+  plot.set_world_max(wmax);
+  plot.compute_transform();
+  for (int i = 0; i < curve_points; ++i) {
+    if (d.petrol_fit_ok) {
+      plot.set_y(i, measure_table_t::eval_polynomial(d.petrol_coeffs, d.petrol_table.fit_term_count, 0.1L * i));
+    }
+    if (d.gas_fit_ok) {
+      plot.set_y(curve_points + i,
+                 measure_table_t::eval_polynomial(d.gas_coeffs, d.gas_table.fit_term_count, 0.1L * i));
+    }
+  }
+  plot.compute_screen_points();
+
+  // 6. The live band.
+  const live_band_t band = live_band(view.live ? view.manifold_pressure : low.y(), view.turbo);
+
+  // 7. Texts.
+  p.setFont(sized_font(font, h(2)));
+  const QFontMetrics fm = p.fontMetrics();
+  const int th = fm.height();
+  const int tick = px(h(11));
+  const int W = size.width();
+  const QPoint s0 = at(plot.to_screen(wmin));
+  const QPoint s1 = at(plot.to_screen(wmax));
+  const auto label = [&](int x, int y, const QString& s, std::uint32_t c) {
+    p.setPen(colour(c));
+    text_at(p, x, y, s);
+  };
+
+  // 8. Pressure lines with labels on the right edge.
+  const std::vector<std::int32_t> rows = band_lines(wmin.y(), wmax.y(), band.step);
+  for (std::size_t n = 0; n < rows.size(); ++n) {
+    const long double y = 0.1L + band.step * rows[n];
+    const QString s = fmt("#0.0", y);
+    const QPoint at_edge = at(plot.to_screen(rpoint2d_t(wmax.x(), y)));
+    const bool live = bounds_band(y, band);
+    p.setPen(solid_pen(live ? col.current_axis_color : col.axis_color, px(h(4))));
+    p.drawLine(at_edge, at_edge + QPoint(tick, 0));
+    int x = at_edge.x() + 2 * tick;
+    // The line at the window's top edge keeps its label inside the picture.
+    const int ty = std::clamp(at_edge.y() - th / 2, 1, std::max(1, size.height() - th));
+    if (n + 1 == rows.size()) {
+      // The unit follows the top label; kept inside the picture as one piece.
+      const QString unit = " [" + texts.bar + "]";
+      x = std::min(x, W - fm.horizontalAdvance(s + unit) - 1);
+      label(x, ty, s, live ? col.current_label_color : col.label_color);
+      label(x + fm.horizontalAdvance(s), ty, unit, col.label_color);
+    } else {
+      label(x, ty, s, live ? col.current_label_color : col.label_color);
+    }
+    p.setPen(dotted_pen(col.grid_line_color));
+    p.drawLine(s0.x(), at_edge.y(), s1.x(), at_edge.y());
+  }
+
+  // 9. Whole-ms lines with labels under the bottom edge.
+  const std::int32_t cell = std::clamp<std::int32_t>(view.live_inj_cell, 1, 17);
+  const long double cell_lo = view.inj_axis[cell - 1], cell_hi = view.inj_axis[cell];
+  // As many labels as the plot's width holds side by side.
+  const int label_room = fm.horizontalAdvance(fmt("#0", std::floor(wmax.x())) + " ");
+  const std::size_t ms_labels =
+      static_cast<std::size_t>(std::clamp(px(h(1)) / std::max(1, label_room), 2, static_cast<int>(max_axis_marks)));
+  const std::vector<std::int32_t> cols = whole_ms_lines(wmin.x(), wmax.x(), ms_labels);
+  for (std::size_t n = 0; n < cols.size(); ++n) {
+    const std::int32_t k = cols[n];
+    const QString s = fmt("#0", k);
+    const int tw = fm.horizontalAdvance(s);
+    const QPoint at_edge = at(plot.to_screen(rpoint2d_t(k, wmin.y())));
+    const bool live = in_live_cell(k, cell_lo, cell_hi);
+    p.setPen(solid_pen(live ? col.current_axis_color : col.axis_color, px(h(4))));
+    p.drawLine(at_edge, at_edge + QPoint(0, tick));
+    const int ty = at_edge.y() + px(label_drop * h(11));
+    label(at_edge.x() - tw / 2, ty, s, live ? col.current_label_color : col.label_color);
+    if (n + 1 == cols.size()) {
+      const QString unit = " [" + texts.ms + "]";
+      const int ux = std::min(at_edge.x() - tw / 2 + tw, W - fm.horizontalAdvance(unit) - 1);
+      label(ux, ty, unit, col.label_color);
+    }
+    p.setPen(dotted_pen(col.grid_line_color));
+    p.drawLine(at_edge.x(), s0.y(), at_edge.x(), s1.y());
+  }
+
+  // 10. The right and bottom edges.
+  const int axis_w = px(h(3));
+  const auto seg = plot.axis_segments(wmin, rpoint2d_t(wmax.x(), wmin.y()), wmax);
+  p.setPen(solid_pen(col.axis_color, axis_w));
+  p.drawLine(seg[0], seg[1], seg[2], seg[3]);
+  p.drawLine(seg[4], seg[5], seg[6], seg[7]);
+
+  // 11. The live band and cell on those edges, within the window.
+  p.setPen(solid_pen(col.current_axis_color, axis_w));
+  const long double band_lo = std::max(wmin.y(), band.low()), band_hi = std::min(wmax.y(), band.high());
+  if (band_lo < band_hi) {
+    p.drawLine(at(plot.to_screen(rpoint2d_t(wmax.x(), band_lo))), at(plot.to_screen(rpoint2d_t(wmax.x(), band_hi))));
+  }
+  const long double mark_lo = std::max(wmin.x(), cell_lo), mark_hi = std::min(wmax.x(), cell_hi);
+  if (mark_lo < mark_hi) {
+    p.drawLine(at(plot.to_screen(rpoint2d_t(mark_lo, wmin.y()))), at(plot.to_screen(rpoint2d_t(mark_hi, wmin.y()))));
+  }
+
+  // 12-13. Samples of the fuel in use and the fitted curves, inside the plot area.
+  p.save();
+  p.setClipRect(QRect(s0.x(), s1.y(), s1.x() - s0.x() + 1, s0.y() - s1.y() + 1));
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const int marker = std::max(2, px(h(8)));
+  if (view.gas_mode) {
+    p.setPen(solid_pen(col.gas_pen_color, px(h(13))));
+    p.setBrush(colour(col.gas_brush_color));
+    draw_circles(p, d.gas_table, marker, plot);
+  } else {
+    p.setPen(solid_pen(col.petrol_pen_color, px(h(13))));
+    p.setBrush(colour(col.petrol_brush_color));
+    draw_squares(p, d.petrol_table, marker, plot);
+  }
+  p.setBrush(Qt::NoBrush);
+  const auto curve = [&](bool ok, const measure_table_t& table, int offset, std::uint32_t c) {
+    if (!ok) return;
+    // Held to the curve's own 301 points, as on the mapping graph.
+    const auto span = curve_span(table.y_low(), table.y_high());
+    if (!span) return;
+    p.setPen(solid_pen(c, px(h(7))));
+    p.drawPolyline(polyline(plot, offset + span->first, offset + span->last));
+  };
+  curve(d.petrol_fit_ok, d.petrol_table, 0, col.petrol_curve_color);
+  curve(d.gas_fit_ok, d.gas_table, curve_points, col.gas_curve_color);
+  p.restore();
+  p.end();
+
+  // 14. The live dot, half transparent; offline at the window's lower-left corner.
+  const int side = px(h(9) + 2 * marker_pad);
+  if (side <= 0) return;
+  if (a.live_marker_bitmap.size() != QSize(side, side)) {
+    a.live_marker_bitmap = QImage(side, side, QImage::Format_BGR888);
+  }
+  a.live_marker_bitmap.fill(Qt::white);
+  {
+    QPainter m(&a.live_marker_bitmap);
+    m.setRenderHint(QPainter::Antialiasing, true);
+    m.setPen(solid_pen(col.live_pen_color, px(h(14))));
+    m.setBrush(colour(col.live_brush_color));
+    m.drawEllipse(QRect(QPoint(marker_pad, marker_pad), QPoint(px(h(9) + marker_pad), px(h(9) + marker_pad))));
+  }
+  // Held inside the window, whatever the readings say.
+  const spoint2d_t q = view.live ? plot.to_screen(rpoint2d_t(clip_to(view.ref_inj_time, wmin.x(), wmax.x()),
+                                                             clip_to(view.manifold_pressure, wmin.y(), wmax.y())))
+                                 : plot.to_screen(wmin);
+  const long double shift = h(9) * 0.5L + marker_shift;
+  blend_onto(a.graph_bitmap, a.live_marker_bitmap, col.live_blend, px(q.x() - shift), px(q.y() - shift));
+}

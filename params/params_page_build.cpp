@@ -1,0 +1,471 @@
+// Building the parameters page: every control of its four sheets, with its
+// parent, items, range, step and format. The controls get no geometry here:
+// the page's layout table places them by object name.
+#include <QCheckBox>
+#include <QDialog>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
+#include <QTabWidget>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "lang/localization.h"
+#include "link/injector_types.h"
+#include "params/params_page.h"
+#include "widgets/shape.h"
+#include "widgets/ab_controls.h"
+#include "widgets/edit.h"
+#include "widgets/form_rows.h"
+#include "widgets/string_grid.h"
+#include "widgets/page_control.h"
+#include "widgets/wheel_guard.h"
+
+namespace {
+
+using P = params_page_t;
+
+// A group lying on a sheet is a heading over its framed rows: a frame of its
+// own would double every row's frame. The detail groups keep theirs, since
+// they open over other groups.
+class heading_group_box_t final : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_GroupBoxLabel;
+    painter.drawComplexControl(QStyle::CC_GroupBox, option);
+  }
+};
+
+bool is_detail_group(std::string_view name) {
+  for (std::string_view d : {"GroupBoxPar2x", "GroupBoxPar5x", "GroupBoxAdv1x", "GroupBoxPar3",
+                             "GroupBoxAdv6", "GroupBoxAdv7x", "GroupBoxAdv8"})
+    if (name == d) return true;
+  return false;
+}
+
+using form_rows::caption_t;
+using form_rows::id;
+using form_rows::lit;
+using form_rows::none;
+using form_rows::unit;
+
+inline constexpr std::uint32_t u_ms = 100280, u_s = 100281, u_pct = 100284, u_bar = 100285,
+                               u_v = 100286, u_rpm = 100287, u_deg = 100288, u_km = 100289;
+
+template <class T>
+struct row_t {
+  T* P::*member;
+  const char* name;
+  const char* parent;
+  caption_t caption;
+};
+#define ROW(m, parent, cap) {&P::m, #m, #parent, cap}
+
+const row_t<QGroupBox> group_rows[] = {
+    ROW(GroupBoxPar1, TabParametry, id(100461)),  ROW(GroupBoxPar2, TabParametry, id(100462)),
+    ROW(GroupBoxPar4, TabParametry, id(100464)),  ROW(GroupBoxPar5, TabParametry, id(100465)),
+    ROW(GroupBoxPar5x, TabParametry, id(100465)), ROW(GroupBoxPar2x, TabParametry, id(100462)),
+    ROW(GroupBoxAdv1, TabSheet10, id(100551)),    ROW(GroupBoxAdv3, TabSheet10, id(100553)),
+    ROW(GroupBoxAdv4, TabSheet10, id(100554)),    ROW(GroupBoxAdv1x, TabSheet10, id(100551)),
+    ROW(GroupBoxPar3, TabSheet10, id(100463)),    ROW(GroupBoxAdv6x, TabSheet11, none()),
+    ROW(GroupBoxAdv6, TabSheet11, id(100556)),    ROW(GroupBoxAdv7x, TabSheet11, id(100557)),
+    ROW(GroupBoxAdv8, TabSheet11, id(100558)),    ROW(GroupBoxAdv5, TabSheet9, id(100555)),
+    ROW(GroupBoxAdv2, TabSheet9, id(100552)),     ROW(GroupBoxPar6, TabSheet9, id(100466)),
+};
+
+const row_t<TShape> shape_rows[] = {
+    ROW(Shape1, GroupBoxPar1, none()),   ROW(Shape2, GroupBoxPar1, none()),
+    ROW(Shape3, GroupBoxPar1, none()),   ROW(Shape69, GroupBoxPar1, none()),
+    ROW(Shape8, GroupBoxPar2, none()),   ROW(Shape4, GroupBoxPar4, none()),
+    ROW(Shape5, GroupBoxPar4, none()),   ROW(Shape6, GroupBoxPar4, none()),
+    ROW(Shape7, GroupBoxPar4, none()),   ROW(Shape70, GroupBoxPar4, none()),
+    ROW(Shape12, GroupBoxPar5, none()),  ROW(Shape13, GroupBoxPar5, none()),
+    ROW(Shape14, GroupBoxPar5x, none()), ROW(Shape15, GroupBoxPar5x, none()),
+    ROW(Shape16, GroupBoxPar5x, none()), ROW(Shape17, GroupBoxPar5x, none()),
+    ROW(Shape18, GroupBoxPar2x, none()), ROW(Shape19, GroupBoxPar2x, none()),
+    ROW(Shape20, GroupBoxPar2x, none()), ROW(Shape22, GroupBoxAdv1, none()),
+    ROW(Shape21, GroupBoxAdv1, none()),  ROW(Shape23, GroupBoxAdv1, none()),
+    ROW(Shape25, GroupBoxAdv1x, none()), ROW(Shape26, GroupBoxAdv1x, none()),
+    ROW(Shape27, GroupBoxAdv1x, none()), ROW(Shape28, GroupBoxAdv6x, none()),
+    ROW(Shape34, GroupBoxAdv6x, none()), ROW(Shape40, GroupBoxAdv6x, none()),
+    ROW(Shape41, GroupBoxAdv6x, none()), ROW(Shape42, GroupBoxAdv6x, none()),
+    ROW(Shape43, GroupBoxAdv6x, none()), ROW(Shape38, GroupBoxAdv6x, none()),
+    ROW(Shape39, GroupBoxAdv6x, none()), ROW(Shape48, GroupBoxAdv6x, none()),
+    ROW(Shape29, GroupBoxAdv6, none()),  ROW(Shape30, GroupBoxAdv6, none()),
+    ROW(Shape31, GroupBoxAdv6, none()),  ROW(Shape32, GroupBoxAdv6, none()),
+    ROW(Shape33, GroupBoxAdv6, none()),  ROW(Shape35, GroupBoxAdv7x, none()),
+    ROW(Shape36, GroupBoxAdv7x, none()), ROW(Shape37, GroupBoxAdv7x, none()),
+    ROW(Shape44, GroupBoxAdv8, none()),  ROW(Shape45, GroupBoxAdv8, none()),
+    ROW(Shape46, GroupBoxAdv8, none()),  ROW(Shape47, GroupBoxAdv8, none()),
+    ROW(Shape49, GroupBoxAdv5, none()),  ROW(Shape50, GroupBoxAdv2, none()),
+    ROW(Shape51, GroupBoxPar6, none()),  ROW(Shape52, GroupBoxPar6, none()),
+};
+
+const row_t<QLabel> label_rows[] = {
+    ROW(LabelCoil, GroupBoxPar1, id(100402)),     ROW(LabelRpmSig, GroupBoxPar1, id(100401)),
+    ROW(LabelRpmSigV, GroupBoxPar1, unit(u_v)),   ROW(LabelTurbo, GroupBoxPar1, id(100405)),
+    ROW(LabelCylinders, GroupBoxPar1, id(100471)), ROW(LabelFuelType, GroupBoxPar1, id(100406)),
+    ROW(Label25, GroupBoxPar4, id(100487)),       ROW(Label50, GroupBoxPar4, unit(u_rpm)),
+    ROW(Label26, GroupBoxPar4, id(100488)),       ROW(Label51, GroupBoxPar4, unit(u_deg)),
+    ROW(Label31, GroupBoxPar4, id(100490)),       ROW(Label53, GroupBoxPar4, unit(u_s)),
+    ROW(Label28, GroupBoxPar4, id(100489)),       ROW(PanelDelayValvCurr, GroupBoxPar4, lit("0.0")),
+    ROW(Label52, GroupBoxPar4, unit(u_s)),        ROW(LabelFillDelay, GroupBoxPar4, id(100470)),
+    ROW(Label18, GroupBoxPar4, unit(u_s)),        ROW(Label32, GroupBoxPar5, id(100491)),
+    ROW(Label54, GroupBoxPar5, unit(u_bar)),      ROW(Label35, GroupBoxPar5, id(100492)),
+    ROW(Label58, GroupBoxPar5, unit(u_s)),        ROW(Label33, GroupBoxPar5x, id(100493)),
+    ROW(Label55, GroupBoxPar5x, unit(u_rpm)),     ROW(Label65, GroupBoxPar5x, id(100495)),
+    ROW(LabelCzasPowrotuG, GroupBoxPar5x, unit(u_s)), ROW(LabelCzasPowrotuG2, GroupBoxPar5x, unit(u_s)),
+    ROW(Label34, GroupBoxPar5x, id(100494)),      ROW(Label56, GroupBoxPar5x, unit(u_rpm)),
+    ROW(LabelMaxInj, GroupBoxPar5x, id(102531)),  ROW(LabelMaxInjMs, GroupBoxPar5x, unit(u_ms)),
+    ROW(LabelMinIjj, GroupBoxPar2x, id(100481)),  ROW(LabelMinInjms, GroupBoxPar2x, unit(u_ms)),
+    ROW(LabelPeak, GroupBoxPar2x, id(100482)),    ROW(LabelPeakms, GroupBoxPar2x, unit(u_ms)),
+    ROW(LabelHold, GroupBoxPar2x, id(100483)),    ROW(LabelHoldProc, GroupBoxPar2x, unit(u_pct)),
+    ROW(Image1, GroupBoxPar2x, none()),           ROW(LabelTRsensor, GroupBoxAdv1, id(100560)),
+    ROW(LabelLambdaTyp, GroupBoxAdv1, id(100472)), ROW(LabelLevelSetup, GroupBoxAdv1, id(100463)),
+    ROW(LabelStopnieGaz, GroupBoxAdv3, unit(u_deg)), ROW(LabelProcentyGaz, GroupBoxAdv3, unit(u_pct)),
+    ROW(Label3, GroupBoxAdv4, unit(u_deg)),       ROW(Label2, GroupBoxAdv4, unit(u_pct)),
+    ROW(Image3, GroupBoxPar3, none()),            ROW(LabelLevelE, GroupBoxPar3, id(102636)),
+    ROW(LabelLevel14, GroupBoxPar3, lit("1/4")),  ROW(LabelLevel24, GroupBoxPar3, lit("2/4")),
+    ROW(LabelLevel34, GroupBoxPar3, lit("3/4")),  ROW(LabelLevelF, GroupBoxPar3, id(102637)),
+    ROW(LabelRefTime, GroupBoxPar3, id(100486)),  ROW(LabelRefTimes, GroupBoxPar3, unit(u_s)),
+    ROW(Label16, Panel7, id(100307)),             ROW(LabelTGSEnsor, GroupBoxAdv1x, id(100559)),
+    ROW(LabelPresSensTyp, GroupBoxAdv1x, id(100561)), ROW(LabelMapType, GroupBoxAdv1x, id(100562)),
+    ROW(LabelInjHeatLabel, GroupBoxAdv6x, id(100556)), ROW(Label7, GroupBoxAdv6x, id(100589)),
+    ROW(LabelFiltrMazda, GroupBoxAdv6x, id(100557)), ROW(Label60, GroupBoxAdv6x, id(100654)),
+    ROW(Label8, GroupBoxAdv6x, id(100664)),       ROW(LabelSwitchBright, GroupBoxAdv6x, id(100665)),
+    ROW(LabelBeepProc, GroupBoxAdv6x, unit(u_pct)), ROW(LabelBeeper, GroupBoxAdv6x, id(100666)),
+    ROW(LabelSwitchBrightProc, GroupBoxAdv6x, unit(u_pct)), ROW(LabelDodatki, GroupBoxAdv6x, id(100558)),
+    ROW(LabelRedTemp, GroupBoxAdv6, id(100585)),  ROW(Label1, GroupBoxAdv6, unit(u_deg)),
+    ROW(LabelHeatTime, GroupBoxAdv6, id(100586)), ROW(Label4, GroupBoxAdv6, unit(u_s)),
+    ROW(LabelHeatPulse, GroupBoxAdv6, id(100587)), ROW(Label5, GroupBoxAdv6, unit(u_ms)),
+    ROW(Label78, GroupBoxAdv6, id(100588)),       ROW(Label6, GroupBoxAdv6, unit(u_ms)),
+    ROW(Label15, GroupBoxAdv6, id(102702)),       ROW(Label12, GroupBoxAdv7x, none()),
+    ROW(LabelMazdaMinInj, GroupBoxAdv7x, id(100651)), ROW(LabelMazdaMinms, GroupBoxAdv7x, unit(u_ms)),
+    ROW(LabelMazdaMaxInj, GroupBoxAdv7x, id(100652)), ROW(LabelMazMaxms, GroupBoxAdv7x, unit(u_ms)),
+    ROW(LabelMazdaMinRpm, GroupBoxAdv7x, id(100653)), ROW(LabelMazRpm, GroupBoxAdv7x, unit(u_rpm)),
+    ROW(LabelDifPEnEm, GroupBoxAdv8, id(100660)), ROW(LabelRpmCutInjCut, GroupBoxAdv8, id(102710)),
+    ROW(Label39, GroupBoxAdv8, id(100662)),       ROW(Label62, GroupBoxAdv8, id(100663)),
+    ROW(LabelAdvRelayMode, GroupBoxAdv5, id(102801)), ROW(Label86, GroupBoxAdv2, unit(u_km)),
+    ROW(Label13, GroupBoxPar6, id(100496)),
+};
+
+const row_t<QPushButton> button_rows[] = {
+    ROW(ButtonAdvancedShow1, GroupBoxPar2, lit("...")), ROW(Button2, GroupBoxPar5, lit("...")),
+    ROW(Button3, GroupBoxAdv1, lit("...")),            ROW(Button4, GroupBoxAdv1, lit("...")),
+    ROW(Button1, GroupBoxAdv6x, lit("...")),           ROW(Button5, GroupBoxAdv6x, lit("...")),
+    ROW(Button7, GroupBoxAdv6x, lit("...")),           ROW(ButtonSetSerwis, GroupBoxAdv2, id(100563)),
+    ROW(ButtonDeleteSerwis, GroupBoxAdv2, id(100564)), ROW(ButtonExtraInPlus, GroupBoxPar6, lit("+")),
+    ROW(ButtonExtraInMinus, GroupBoxPar6, lit("-")),   ROW(ButtonAccelPlus, GroupBoxPar6, lit("+")),
+    ROW(ButtonAccelMinus, GroupBoxPar6, lit("-")),
+};
+
+const row_t<QCheckBox> check_rows[] = {
+    ROW(CheckBoxGazVector, GroupBoxAdv3, id(100569)),
+    ROW(CheckBoxReducerVector, GroupBoxAdv4, id(100569)),
+    ROW(CheckBoxLevelSensorNegativ, GroupBoxPar3, id(100484)),
+    ROW(CheckBoxWskaznikZasilany, GroupBoxPar3, id(100485)),
+    ROW(CheckBoxSilentMode, GroupBoxAdv6x, id(100667)),
+    ROW(CheckBoxBeepWhenGazOn, GroupBoxAdv6x, id(100668)),
+    ROW(CheckBoxBeepWhenSwClick, GroupBoxAdv6x, id(100669)),
+    ROW(CheckBoxBeepWhenError, GroupBoxAdv6x, id(100670)),
+    ROW(CheckBoxGazStart, GroupBoxAdv6x, id(100661)),
+    ROW(CheckBoxValvetronic, GroupBoxAdv6x, id(102701)),
+};
+
+const row_t<TAbToggleSwitch> switch_rows[] = {
+    ROW(AbToggleSwitchTempCorProp, GroupBoxAdv3, none()), ROW(AbToggleSwitchTempCorRed, GroupBoxAdv4, none()),
+    ROW(AbToggleSwitchInjHeat, GroupBoxAdv6x, none()),    ROW(AbToggleSwitchAdv7, GroupBoxAdv6x, none()),
+};
+
+// Combo items: a run of text ids (first..last, then any listed ids), or fixed texts.
+using combo_row_t = form_rows::combo_row_t<P>;
+#define COMBO(m, parent, ids, fixed) {&P::m, #m, #parent, ids, fixed}
+
+std::vector<std::uint32_t> run(std::uint32_t first, std::uint32_t last) {
+  std::vector<std::uint32_t> v;
+  for (std::uint32_t n = first; n <= last; ++n) v.push_back(n);
+  return v;
+}
+using form_rows::numbers;
+std::vector<std::uint32_t> join(std::vector<std::uint32_t> a, const std::vector<std::uint32_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+std::vector<std::string> join_text(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+std::vector<std::string> tenths(int first, int last) {  // "1,5".."3,0"
+  std::vector<std::string> v;
+  for (int n = first; n <= last; ++n) v.push_back(std::to_string(n / 10) + "," + std::to_string(n % 10));
+  return v;
+}
+
+const std::vector<combo_row_t>& combo_rows() {
+  static const std::vector<combo_row_t> rows = {
+      COMBO(ComboBoxRpmSet, GroupBoxPar1, run(100474, 100480), {}),
+      COMBO(ComboBoxRpmSignal, GroupBoxPar1, run(102501, 102503), {}),
+      COMBO(ComboBoxTurbo, GroupBoxPar1, run(100441, 100442), {}),
+      COMBO(ComboBoxInjNum, GroupBoxPar1, {}, join_text({"..."}, numbers(1, 8))),
+      COMBO(ComboBoxFuelType, GroupBoxPar1, run(100407, 100408), {}),
+      COMBO(ComboBoxInjTyp, GroupBoxPar2, {}, std::vector<std::string>(24, " ")),
+      COMBO(ComboBoxRpmSw, GroupBoxPar4, {}, numbers(500, 2000, 100)),
+      COMBO(ComboBoxTempSw, GroupBoxPar4, {}, numbers(15, 70)),
+      COMBO(ComboBoxMinRpm, GroupBoxPar5x, {102529}, numbers(500, 2000, 100)),
+      COMBO(ComboBoxPowrotZminRpm, GroupBoxPar5x, run(100499, 100500), {}),
+      COMBO(ComboBoxPowrotZminRpmTime, GroupBoxPar5x, {}, numbers(0, 30)),
+      COMBO(ComboBoxMaxRpm, GroupBoxPar5x, {102530}, numbers(2000, 8000, 100)),
+      COMBO(ComboBoxMaxInjOn, GroupBoxPar5x, run(102532, 102533), {}),
+      COMBO(ComboBoxTRsensor, GroupBoxAdv1, run(102604, 102611), {}),
+      COMBO(ComboBoxLambdaTyp, GroupBoxAdv1, join({100473}, run(102612, 102615)), {}),
+      COMBO(ComboBoxLevSensor, GroupBoxAdv1, join(run(102616, 102622), run(102639, 102641)), {}),
+      COMBO(ComboBoxTGsensor, GroupBoxAdv1x, run(102604, 102611), {}),
+      COMBO(ComboBoxPresSensor, GroupBoxAdv1x, run(102623, 102628), {}),
+      COMBO(ComboBoxMAPSensType, GroupBoxAdv1x, run(102629, 102635), {}),
+      COMBO(ComboBoxHeatMode, GroupBoxAdv6x, {}, numbers(1, 4)),
+      COMBO(ComboBoxHeatPower, GroupBoxAdv6, run(102703, 102708), {}),
+      COMBO(ComboBoxDifPenEm28, GroupBoxAdv8, {102709}, tenths(15, 30)),
+      COMBO(ComboBoxRpmCutInjCut, GroupBoxAdv8, run(100499, 100500), {}),
+      COMBO(ComboBoxBeepsWhenEmpty, GroupBoxAdv8, {}, numbers(0, 15)),
+      COMBO(ComboBoxErrorsBeep, GroupBoxAdv8, {}, numbers(0, 15)),
+      COMBO(ComboBoxExtRelay, GroupBoxAdv5, run(100570, 100584), {}),
+      COMBO(ComboBoxAccRich, GroupBoxPar6, run(100497, 100498), {}),
+  };
+  return rows;
+}
+
+using spin_row_t = form_rows::spin_row_t<P>;
+#define SPIN(m, parent, lo, hi, step, fmt) {&P::m, #m, #parent, lo, hi, step, fmt}
+
+const spin_row_t spin_rows[] = {
+    SPIN(AbNumSpinRpmSignalV, GroupBoxPar1, 0.10001, 13, 0.050001, "#0.0#"),
+    SPIN(AbNumSpinCylinderTime, GroupBoxPar4, 0, 10, 0.05, "#0.00#"),
+    SPIN(AbNumSpinOnDelay, GroupBoxPar4, 0, 25, 0.1, "#0.0#"),
+    SPIN(AbNumSpinFillDelay, GroupBoxPar4, 0.5, 25, 0.1, "#0.00#"),
+    SPIN(AbNumSpinOffPres, GroupBoxPar5, 0.05, 2, 0.05, "#0.00#"),
+    SPIN(AbNumSpinOffDelay, GroupBoxPar5, 0, 3, 0.05, "#0.00#"),
+    SPIN(AbNumSpinMaxInj, GroupBoxPar5x, 10, 60, 1, "#0#"),
+    SPIN(AbNumSpinMinInj, GroupBoxPar2x, 0, 5, 0.05, "#0.0#"),
+    SPIN(AbNumSpinPeak, GroupBoxPar2x, 2, 5, 0.05, "#0.0#"),
+    SPIN(AbNumSpinHold, GroupBoxPar2x, 15, 60, 1, "#0#"),
+    SPIN(AbNumSpinE, GroupBoxPar3, 0, 5, 0.05, "#0.0#"),
+    SPIN(AbNumSpin14, GroupBoxPar3, 0, 5, 0.05, "#0.0#"),
+    SPIN(AbNumSpin24, GroupBoxPar3, 0, 5, 0.05, "#0.0#"),
+    SPIN(AbNumSpin34, GroupBoxPar3, 0, 5, 0.05, "#0.0#"),
+    SPIN(AbNumSpinRezRef, GroupBoxPar3, 1, 120, 1, "#0"),
+    SPIN(AbNumSpinFilterStep, GroupBoxAdv6x, 0.5, 10, 0.5001, "#0.#"),
+    SPIN(AbNumSpinAdvTempHeat, GroupBoxAdv6, 0, 90, 1, "#0#"),
+    SPIN(AbNumSpinAdvHeatT, GroupBoxAdv6, 0, 2000, 1, "#0#"),
+    SPIN(AbNumSpinAdvHeatNornal, GroupBoxAdv6, 0.1, 4, 0.05, "#0.0#"),
+    SPIN(AbNumSpinAdvHeatLow, GroupBoxAdv6, 0.1, 4, 0.05, "#0.0#"),
+    SPIN(AbNumSpinMazdaMinInj, GroupBoxAdv7x, 1.9, 5, 0.102, "#0.#"),
+    SPIN(AbNumSpinMazdaMaxInj, GroupBoxAdv7x, 10, 20, 0.501, "#0.#"),
+    SPIN(AbNumSpinMinRpm, GroupBoxAdv7x, 500, 2500, 100, "#0#"),
+    SPIN(AbNumSpinSerwis, GroupBoxAdv2, 50, 100000, 50, "#0"),
+};
+
+struct slider_row_t {
+  QSlider* P::*member;
+  const char* name;
+  const char* parent;
+  int lo, hi, line, page, ticks;
+  bool enabled;
+};
+const slider_row_t slider_rows[] = {
+    {&P::TrackBarSwitchBright, "TrackBarSwitchBright", "GroupBoxAdv6x", 55, 255, 5, 50, 20, true},
+    {&P::TrackBarBeepTime, "TrackBarBeepTime", "GroupBoxAdv6x", 3, 30, 1, 3, 3, true},
+    {&P::TrackBarExtraInj, "TrackBarExtraInj", "GroupBoxPar6", 0, 500, 1, 10, 50, false},
+    {&P::TrackBarAccelEnrich, "TrackBarAccelEnrich", "GroupBoxPar6", 100, 2500, 1, 100, 200, false},
+};
+
+const row_t<TEdit> edit_rows[] = {
+    ROW(EditTimeBackViz, GroupBoxPar5x, none()),
+    ROW(EditSwitchBright, GroupBoxAdv6x, none()),
+    ROW(EditBeepTime, GroupBoxAdv6x, none()),
+};
+
+#undef ROW
+#undef COMBO
+#undef SPIN
+
+}  // namespace
+
+QString params_page_t::text_of(std::uint32_t n) const {
+  if (texts) return texts(n);
+  return QString::fromStdString(localization.selected_language().text_utf8(n));
+}
+
+params_page_t::params_page_t(QWidget* tab, page_part_t& s, params_page_hooks_t h)
+    : state(s), hooks(std::move(h)), TabParameters(tab) {
+  if (!hooks.show_modal) hooks.show_modal = [](QDialog* d) { return d ? d->exec() : 0; };
+  build();
+  setup_temp_grids();
+  connect_handlers();
+}
+
+params_page_t::~params_page_t() = default;
+
+void params_page_t::build() {
+  form_rows::control_index_t index("parameters page");
+  const form_rows::text_fn text = [this](std::uint32_t n) { return text_of(n); };
+  auto named = [&](QWidget* w, const char* name) { index.add(w, name); };
+  auto parent = [&](const char* name) { return index.parent(name); };
+  auto caption = [&](const caption_t& c) { return form_rows::caption_text(c, text); };
+
+  PageParametry = new TPageControl(TabParameters);
+  named(PageParametry, "PageParametry");
+  const std::pair<QWidget* P::*, std::pair<const char*, std::uint32_t>> sheets[] = {
+      {&P::TabParametry, {"TabParametry", 102500}},
+      {&P::TabSheet10, {"TabSheet10", 102600}},
+      {&P::TabSheet11, {"TabSheet11", 102700}},
+      {&P::TabSheet9, {"TabSheet9", 102800}}};
+  for (const auto& [member, row] : sheets) {
+    auto* sheet = new QWidget;
+    named(sheet, row.first);
+    PageParametry->addTab(sheet, text_of(row.second));
+    this->*member = sheet;
+  }
+  for (const auto& r : group_rows) {
+    auto* g = is_detail_group(r.name) ? new QGroupBox(caption(r.caption), parent(r.parent))
+                                      : new heading_group_box_t(caption(r.caption), parent(r.parent));
+    named(g, r.name);
+    this->*r.member = g;
+  }
+  // The level indicator panel sits in the level setup box.
+  Panel7 = new QFrame(GroupBoxPar3);
+  Panel7->setFrameShape(QFrame::Panel);
+  Panel7->setFrameShadow(QFrame::Sunken);
+  named(Panel7, "Panel7");
+
+  for (const auto& r : shape_rows) {
+    auto* s = new TShape(parent(r.parent));
+    s->setBrushClear(true);
+    s->setPenColor(clSilver);
+    named(s, r.name);
+    this->*r.member = s;
+  }
+  for (const auto& r : label_rows) {
+    auto* l = new QLabel(caption(r.caption), parent(r.parent));
+    named(l, r.name);
+    this->*r.member = l;
+  }
+  PanelDelayValvCurr->setFrameShape(QFrame::Panel);
+  PanelDelayValvCurr->setFrameShadow(QFrame::Sunken);
+  PanelDelayValvCurr->setAlignment(Qt::AlignCenter);
+  LabelSerwisWhen = new TAbLabel(GroupBoxAdv2);
+  LabelSerwisWhen->setText(text_of(100566));
+  named(LabelSerwisWhen, "LabelSerwisWhen");
+
+  for (const auto& r : button_rows) {
+    auto* b = new QPushButton(caption(r.caption), parent(r.parent));
+    named(b, r.name);
+    this->*r.member = b;
+  }
+  for (const auto& r : check_rows) {
+    auto* c = new QCheckBox(caption(r.caption), parent(r.parent));
+    named(c, r.name);
+    this->*r.member = c;
+  }
+  for (const auto& r : switch_rows) {
+    auto* s = new TAbToggleSwitch(parent(r.parent));
+    s->setOffText(text_of(100567));
+    s->setOnText(text_of(100568));
+    named(s, r.name);
+    this->*r.member = s;
+  }
+  for (const auto& r : combo_rows())
+    this->*r.member = index.add(form_rows::make_item_combo(parent(r.parent), r.ids, r.fixed, text), r.name);
+  for (const auto& r : spin_rows)
+    this->*r.member = index.add(form_rows::make_num_spin(parent(r.parent), r.lo, r.hi, r.step, r.format), r.name);
+  for (const auto& r : slider_rows) {
+    auto* s = new QSlider(Qt::Horizontal, parent(r.parent));
+    widgets::wheel_needs_focus(s);
+    s->setRange(r.lo, r.hi);
+    s->setSingleStep(r.line);
+    s->setPageStep(r.page);
+    s->setTickInterval(r.ticks);
+    s->setTickPosition(QSlider::TicksBelow);
+    s->setEnabled(r.enabled);
+    named(s, r.name);
+    this->*r.member = s;
+  }
+  for (const auto& r : edit_rows) {
+    auto* e = new TEdit(parent(r.parent));
+    named(e, r.name);
+    this->*r.member = e;
+  }
+  EditTimeBackViz->setReadOnly(true);
+
+  StringGridMapTempGaz = new TStringGrid(GroupBoxAdv3);
+  named(StringGridMapTempGaz, "StringGridMapTempGaz");
+  StringGridMapTempRed = new TStringGrid(GroupBoxAdv4);
+  named(StringGridMapTempRed, "StringGridMapTempRed");
+  for (TStringGrid* g : {StringGridMapTempGaz, StringGridMapTempRed}) g->setToolTip(text_of(102638));
+
+  AbBarLvlPar = new TAbBar(Panel7);
+  AbBarLvlPar->setRange(0, 5);
+  named(AbBarLvlPar, "AbBarLvlPar");
+  TAbLED** leds[] = {&AbLEDLvlPar0, &AbLEDLvlPar1, &AbLEDLvlPar2, &AbLEDLvlPar3, &AbLEDLvlPar4};
+  for (int k = 0; k < 5; ++k) {
+    *leds[k] = new TAbLED(Panel7);
+    named(*leds[k], ("AbLEDLvlPar" + std::to_string(k)).c_str());
+  }
+
+  // The detail groups open only from their "..." buttons.
+  for (QGroupBox* g : {GroupBoxPar2x, GroupBoxPar5x, GroupBoxAdv1x, GroupBoxPar3, GroupBoxAdv6,
+                       GroupBoxAdv7x, GroupBoxAdv8})
+    g->hide();
+}
+
+void params_page_t::apply_texts(const std::function<QString(std::uint32_t)>& text) {
+  texts = text;
+  auto caption = [&](const caption_t& c) {
+    if (c.literal || c.id == 0) return QString();
+    return c.unit ? "[" + text_of(c.id) + "]" : text_of(c.id);
+  };
+  auto set_rows = [&](const auto& rows) {
+    for (const auto& r : rows)
+      if (const QString s = caption(r.caption); !s.isEmpty()) (this->*r.member)->setText(s);
+  };
+  PageParametry->setTabText(0, text_of(102500));
+  PageParametry->setTabText(1, text_of(102600));
+  PageParametry->setTabText(2, text_of(102700));
+  PageParametry->setTabText(3, text_of(102800));
+  for (const auto& r : group_rows)
+    if (const QString s = caption(r.caption); !s.isEmpty()) (this->*r.member)->setTitle(s);
+  set_rows(label_rows);
+  set_rows(button_rows);
+  set_rows(check_rows);
+  for (const auto& r : switch_rows) {
+    (this->*r.member)->setOffText(text_of(100567));
+    (this->*r.member)->setOnText(text_of(100568));
+  }
+  // Items are replaced in place, so the selection stays.
+  for (const auto& r : combo_rows()) {
+    QComboBox* c = this->*r.member;
+    for (std::size_t i = 0; i < r.ids.size() && static_cast<int>(i) < c->count(); ++i)
+      c->setItemText(static_cast<int>(i), text_of(r.ids[i]));
+  }
+  for (const drv::injector_type_t& t : drv::injector_types) {
+    const auto it = inj_code_to_item.find(t.code);
+    const int item = it == inj_code_to_item.end() ? 0 : it->second;
+    if (item < ComboBoxInjTyp->count())
+      ComboBoxInjTyp->setItemText(item, QString::fromStdString(drv::injector_type_names[t.code]));
+  }
+  if (ComboBoxInjTyp->count() > 0) ComboBoxInjTyp->setItemText(0, text_of(102504));
+  for (TStringGrid* g : {StringGridMapTempGaz, StringGridMapTempRed}) g->setToolTip(text_of(102638));
+}
