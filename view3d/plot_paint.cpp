@@ -105,6 +105,7 @@ struct vertex_batch_t {
     pos.insert(pos.end(), p.item, p.item + 3);
     if (c) col.insert(col.end(), c, c + 3);
   }
+  void add(const glfpoint3d_t& p, const TGLFColor& c) { add(p, c.data()); }
   // Without colours the vertices take the current colour; with them the
   // current colour is left undefined, and callers set one before drawing more.
   void draw(GLenum mode) const {
@@ -214,7 +215,7 @@ void plain_line_pattern(TGLControl* control, int slot, const vgrid_t& g, const s
 template <class Z>
 void ramp_line_pattern(TGLControl* control, int slot, const vgrid_t& g, const std::array<std::uint32_t, 14>& pl,
                        const std::array<std::uint32_t, 9>& rl, point2d_t<unsigned long> lo, point2d_t<unsigned long> hi,
-                       glcolormap_t& ramp, Z&& z) {
+                       const glcolormap_t& ramp, Z&& z) {
   draw_key_t key;
   key.add_ramp(ramp);
   line_pattern_nodes(pl, rl, lo, hi, [&](unsigned xi, unsigned yi) {
@@ -222,7 +223,7 @@ void ramp_line_pattern(TGLControl* control, int slot, const vgrid_t& g, const st
     key.add(z(xi, yi));
   });
   control->call_cached_list(slot, key.bytes, [&] {
-    line_pattern(g, pl, rl, lo, hi, [&](unsigned xi, unsigned yi) { return ramp.color_of(z(xi, yi)).data(); });
+    line_pattern(g, pl, rl, lo, hi, [&](unsigned xi, unsigned yi) { return ramp.color_of(z(xi, yi)); });
   });
 }
 
@@ -237,8 +238,8 @@ void quad_strips(const vgrid_t& g, unsigned x0, unsigned x1, unsigned y0, unsign
   colours.resize(static_cast<std::size_t>(x1 - x0 + 1) * ny);
   for (unsigned xi = x0; xi <= x1; ++xi)
     for (unsigned yi = y0; yi <= y1; ++yi) {
-      const float* c = colour(xi, yi);
-      colours[(xi - x0) * ny + (yi - y0)] = {c[0], c[1], c[2]};
+      const TGLFColor c = colour(xi, yi);
+      colours[(xi - x0) * ny + (yi - y0)] = {c.c[0], c.c[1], c.c[2]};
     }
   vertex_batch_t& b = batch();
   const auto node = [&](unsigned xi, unsigned yi) { b.add(g[xi][yi], colours[(xi - x0) * ny + (yi - y0)].data()); };
@@ -258,7 +259,7 @@ void quad_strips(const vgrid_t& g, unsigned x0, unsigned x1, unsigned y0, unsign
 // control until its nodes or the ramp change.
 template <class Z>
 void ramp_quad_strips(TGLControl* control, int slot, const vgrid_t& g, unsigned x0, unsigned x1, unsigned y0, unsigned y1,
-                      glcolormap_t& ramp, Z&& z) {
+                      const glcolormap_t& ramp, Z&& z) {
   if (x1 <= x0 || y1 <= y0) return;
   draw_key_t key;
   key.add_ramp(ramp);
@@ -269,7 +270,7 @@ void ramp_quad_strips(TGLControl* control, int slot, const vgrid_t& g, unsigned 
       key.add(z(xi, yi));
     }
   control->call_cached_list(slot, key.bytes, [&] {
-    quad_strips(g, x0, x1, y0, y1, [&](unsigned xi, unsigned yi) { return ramp.color_of(z(xi, yi)).data(); });
+    quad_strips(g, x0, x1, y0, y1, [&](unsigned xi, unsigned yi) { return ramp.color_of(z(xi, yi)); });
   });
 }
 
@@ -609,18 +610,18 @@ void draw_rotation_sphere(const gl_view_t& v, const TGLFColor& color) {
   gluSphere(v.objects->silhouette, std::sqrt(3.0) * 0.5, 15, 15);
 }
 
-void paint_pg_plot(mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) {
+void paint_pg_plot(const mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) {
   const unsigned t = mapping3d_model_t::turbo_index();
-  meshplot3d_t& g = model.pg_mesh();
-  auto& d = model.data.pg;
-  auto& c = model.color;
+  const meshplot3d_t& g = model.pg_mesh();
+  const auto& d = model.data.pg;
+  const auto& c = model.color;
   const line_widths_t& w = v.objects->widths;
   const long double step = t ? 0.2L : 0.1L;
   begin_scene(v);
 
   for (unsigned k = 0; k < 2; ++k) {
     glLineWidth(k ? w.gas : w.petrol);
-    glcolormap_t& ramp = k ? c.gas_ramp : c.petrol_ramp;
+    const glcolormap_t& ramp = k ? c.gas_ramp : c.petrol_ramp;
     ramp_line_pattern(v.text, slot_petrol_lines + static_cast<int>(k), g.vertices(k), d.pressure_lines[t], d.rpm_lines, d.block_lo[k],
                       d.block_hi[k], ramp, [&](unsigned xi, unsigned yi) { return g.z_value(k, xi, yi); });
   }
@@ -683,12 +684,12 @@ void paint_pg_plot(mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) 
   glDepthMask(GL_TRUE);
 }
 
-void paint_diff_plot(mapping3d_model_t& model, const gl_view_t& v) {
+void paint_diff_plot(const mapping3d_model_t& model, const gl_view_t& v) {
   const unsigned t = mapping3d_model_t::turbo_index();
-  meshplot3d_t& n = model.diff_mesh();
-  auto& pg = model.data.pg;
-  auto& d = model.data.diff;
-  auto& c = model.color;
+  const meshplot3d_t& n = model.diff_mesh();
+  const auto& pg = model.data.pg;
+  const auto& d = model.data.diff;
+  const auto& c = model.color;
   const line_widths_t& w = v.objects->widths;
   const long double step = t ? 0.2L : 0.1L;
   const auto& pl = pg.pressure_lines[t];
@@ -747,10 +748,10 @@ void paint_diff_plot(mapping3d_model_t& model, const gl_view_t& v) {
   glDepthMask(GL_TRUE);
 }
 
-void paint_enr_plot(mapping3d_model_t& model, const gl_view_t& v) {
-  meshplot3d_t& m = model.enr_mesh();
-  auto& e = model.data.enr;
-  auto& c = model.color;
+void paint_enr_plot(const mapping3d_model_t& model, const gl_view_t& v) {
+  const meshplot3d_t& m = model.enr_mesh();
+  const auto& e = model.data.enr;
+  const auto& c = model.color;
   const line_widths_t& w = v.objects->widths;
   begin_scene(v);
 
