@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "geometry/axis_walk.h"
 #include "mapping/graph_logic.h"
@@ -27,33 +28,27 @@ QString fmt(const char* picture, long double v) {
   return QString::fromStdString(platform::format_float(picture, v));
 }
 
-}  // namespace
+// The window's corners, and the full range's lower corner.
+struct adv_window_t {
+  rpoint2d_t low, wmin, wmax;
+};
 
-void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& view,
-                         const graph_metrics_t& settings, const mapping_texts_t& texts, const QFont& font,
-                         QSize size) {
-  if (size.isEmpty()) return;
-  if (a.graph_bitmap.size() != size) a.graph_bitmap = QImage(size, QImage::Format_RGB32);
-  const auto h = [&](std::size_t k) { return settings.hk(k); };
-  const auto v = [&](std::size_t k) { return settings.vk(k); };
-  const mapping_colors_t& col = d.colors;
-
-  // 1. A white surface with a maroon frame.
-  QPainter p(&a.graph_bitmap);
-  p.fillRect(a.graph_bitmap.rect(), Qt::white);
-  p.setPen(solid_pen(frame_color, 1));
-  p.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
-
-  // 2-4. The window over the full range, following the live trace.
+// 2-4. The window over the full range, following the live trace; nothing
+// when there is nothing to map.
+std::optional<adv_window_t> follow_window(map_23d_t& a, const map_2d_t& d, const mapping_view_t& view,
+                                          const graph_metrics_t& settings) {
   const rpoint2d_t low = d.samples_plot.point_count() > 0 ? const_cast<plot2d_t&>(d.samples_plot).world_min()
                                                           : rpoint2d_t(0, 0.05L);
   const rpoint2d_t high(view.inj_axis[17], samples_top(view.turbo));
-  if (!(high.x() > low.x()) || !(high.y() > low.y()) || !(h(1) > 0) || !(v(1) > 0)) return;
+  if (!(high.x() > low.x()) || !(high.y() > low.y()) || !(settings.hk(1) > 0) || !(settings.vk(1) > 0)) {
+    return std::nullopt;
+  }
   const view_window_t win = follow_live_point(a.live_trace, low, high, a.view_fraction, a.live_mark);
-  const rpoint2d_t wmin = win.world_min, wmax = win.world_max;
+  return adv_window_t{low, win.world_min, win.world_max};
+}
 
-  // 5. The plot and the fitted curves.
-  plot2d_t& plot = a.adv_plot;
+// 5. The plot and the fitted curves.
+void place_plot(plot2d_t& plot, const map_2d_t& d, const graph_metrics_t& settings, const adv_window_t& w) {
   if (plot.point_count() < 2 * curve_points) {
     plot.resize(2 * curve_points);
     for (int i = 0; i < curve_points; ++i) {
@@ -61,10 +56,10 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
       plot.set_x(i + curve_points, i * 0.1L);
     }
   }
-  plot.set_screen_origin(rpoint2d_t(h(0), v(0)));
-  plot.set_screen_size(rpoint2d_t(h(1), v(1)));
-  plot.set_world_min(wmin);
-  plot.set_world_max(wmax);
+  plot.set_screen_origin(rpoint2d_t(settings.hk(0), settings.vk(0)));
+  plot.set_screen_size(rpoint2d_t(settings.hk(1), settings.vk(1)));
+  plot.set_world_min(w.wmin);
+  plot.set_world_max(w.wmax);
   plot.compute_transform();
   for (int i = 0; i < curve_points; ++i) {
     if (d.petrol_fit_ok) {
@@ -76,24 +71,59 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
     }
   }
   plot.compute_screen_points();
+}
 
-  // 6. The live band.
-  const live_band_t band = live_band(view.live ? view.manifold_pressure : low.y(), view.turbo);
-
+// Steps 7 to 14, in order, with the painter of the frame until the plot is
+// done; then the live dot is laid over it.
+class adv_drawing_t : graph_canvas_t {
+ public:
   // 7. Texts.
-  p.setFont(sized_font(font, h(2)));
-  const QFontMetrics fm = p.fontMetrics();
-  const int th = fm.height();
-  const int tick = px(h(11));
-  const int W = size.width();
-  const QPoint s0 = at(plot.to_screen(wmin));
-  const QPoint s1 = at(plot.to_screen(wmax));
-  const auto label = [&](int x, int y, const QString& s, std::uint32_t c) {
-    p.setPen(colour(c));
-    text_at(p, x, y, s);
-  };
+  adv_drawing_t(QPainter& p, map_23d_t& a, const map_2d_t& d, const mapping_view_t& view,
+                const graph_metrics_t& settings, const mapping_texts_t& texts, const adv_window_t& w,
+                const live_band_t& band, const QFont& font, QSize size)
+      : graph_canvas_t(p, settings, d.colors, font, size),
+        a(a),
+        d(d),
+        view(view),
+        texts(texts),
+        band(band),
+        plot(a.adv_plot),
+        wmin(w.wmin),
+        wmax(w.wmax),
+        size(size),
+        s0(at(plot.to_screen(wmin))),
+        s1(at(plot.to_screen(wmax))),
+        axis_w(px(h(3))),
+        cell(std::clamp<std::int32_t>(view.live_inj_cell, 1, 17)),
+        cell_lo(view.inj_axis[cell - 1]),
+        cell_hi(view.inj_axis[cell]) {}
 
-  // 8. Pressure lines with labels on the right edge.
+  void pressure_lines();
+  void ms_lines();
+  void edges();
+  void live_marks();
+  void samples_and_curves();
+  void live_dot();
+
+ private:
+  map_23d_t& a;
+  const map_2d_t& d;
+  const mapping_view_t& view;
+  const mapping_texts_t& texts;
+  const live_band_t& band;
+  const plot2d_t& plot;
+  const rpoint2d_t wmin, wmax;
+  const QSize size;
+  const QPoint s0;
+  const QPoint s1;
+  const int axis_w;  // of the edges
+  // The live cell and the breakpoints bounding it.
+  const std::int32_t cell;
+  const long double cell_lo, cell_hi;
+};
+
+// 8. Pressure lines with labels on the right edge.
+void adv_drawing_t::pressure_lines() {
   const std::vector<std::int32_t> rows = band_lines(wmin.y(), wmax.y(), band.step);
   for (std::size_t n = 0; n < rows.size(); ++n) {
     const long double y = 0.1L + band.step * rows[n];
@@ -117,10 +147,10 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
     p.setPen(dotted_pen(col.grid_line_color));
     p.drawLine(s0.x(), at_edge.y(), s1.x(), at_edge.y());
   }
+}
 
-  // 9. Whole-ms lines with labels under the bottom edge.
-  const std::int32_t cell = std::clamp<std::int32_t>(view.live_inj_cell, 1, 17);
-  const long double cell_lo = view.inj_axis[cell - 1], cell_hi = view.inj_axis[cell];
+// 9. Whole-ms lines with labels under the bottom edge.
+void adv_drawing_t::ms_lines() {
   // As many labels as the plot's width holds side by side.
   const int label_room = fm.horizontalAdvance(fmt("#0", std::floor(wmax.x())) + " ");
   const std::size_t ms_labels =
@@ -144,15 +174,18 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
     p.setPen(dotted_pen(col.grid_line_color));
     p.drawLine(at_edge.x(), s0.y(), at_edge.x(), s1.y());
   }
+}
 
-  // 10. The right and bottom edges.
-  const int axis_w = px(h(3));
+// 10. The right and bottom edges.
+void adv_drawing_t::edges() {
   const auto seg = plot.axis_segments(wmin, rpoint2d_t(wmax.x(), wmin.y()), wmax);
   p.setPen(solid_pen(col.axis_color, axis_w));
   p.drawLine(seg[0], seg[1], seg[2], seg[3]);
   p.drawLine(seg[4], seg[5], seg[6], seg[7]);
+}
 
-  // 11. The live band and cell on those edges, within the window.
+// 11. The live band and cell on those edges, within the window.
+void adv_drawing_t::live_marks() {
   p.setPen(solid_pen(col.current_axis_color, axis_w));
   const long double band_lo = std::max(wmin.y(), band.low()), band_hi = std::min(wmax.y(), band.high());
   if (band_lo < band_hi) {
@@ -162,36 +195,23 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
   if (mark_lo < mark_hi) {
     p.drawLine(at(plot.to_screen(rpoint2d_t(mark_lo, wmin.y()))), at(plot.to_screen(rpoint2d_t(mark_hi, wmin.y()))));
   }
+}
 
-  // 12-13. Samples of the fuel in use and the fitted curves, inside the plot area.
+// 12-13. Samples of the fuel in use and the fitted curves, inside the plot
+// area; the plot is done.
+void adv_drawing_t::samples_and_curves() {
   p.save();
   p.setClipRect(QRect(s0.x(), s1.y(), s1.x() - s0.x() + 1, s0.y() - s1.y() + 1));
   p.setRenderHint(QPainter::Antialiasing, true);
-  const int marker = std::max(2, px(h(8)));
-  if (view.gas_mode) {
-    p.setPen(solid_pen(col.gas_pen_color, px(h(13))));
-    p.setBrush(colour(col.gas_brush_color));
-    draw_circles(p, d.gas_table, marker, plot);
-  } else {
-    p.setPen(solid_pen(col.petrol_pen_color, px(h(13))));
-    p.setBrush(colour(col.petrol_brush_color));
-    draw_squares(p, d.petrol_table, marker, plot);
-  }
-  p.setBrush(Qt::NoBrush);
-  const auto curve = [&](bool ok, const measure_table_t& table, int offset, std::uint32_t c) {
-    if (!ok) return;
-    // Held to the curve's own 301 points, as on the mapping graph.
-    const auto span = curve_span(table.y_low(), table.y_high());
-    if (!span) return;
-    p.setPen(solid_pen(c, px(h(7))));
-    p.drawPolyline(polyline(plot, offset + span->first, offset + span->last));
-  };
-  curve(d.petrol_fit_ok, d.petrol_table, 0, col.petrol_curve_color);
-  curve(d.gas_fit_ok, d.gas_table, curve_points, col.gas_curve_color);
+  draw_fuel_samples(p, d, view.gas_mode, std::max(2, px(h(8))), px(h(13)), plot);
+  // Held to the curve's own 301 points, as on the mapping graph.
+  draw_fitted_curves(p, d, plot, px(h(7)));
   p.restore();
   p.end();
+}
 
-  // 14. The live dot, half transparent; offline at the window's lower-left corner.
+// 14. The live dot, half transparent; offline at the window's lower-left corner.
+void adv_drawing_t::live_dot() {
   const int side = px(h(9) + 2 * marker_pad);
   if (side <= 0) return;
   if (a.live_marker_bitmap.size() != QSize(side, side)) {
@@ -211,4 +231,32 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
                                  : plot.to_screen(wmin);
   const long double shift = h(9) * 0.5L + marker_shift;
   blend_onto(a.graph_bitmap, a.live_marker_bitmap, col.live_blend, px(q.x() - shift), px(q.y() - shift));
+}
+
+}  // namespace
+
+void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& view,
+                         const graph_metrics_t& settings, const mapping_texts_t& texts, const QFont& font,
+                         QSize size) {
+  if (size.isEmpty()) return;
+  if (a.graph_bitmap.size() != size) a.graph_bitmap = QImage(size, QImage::Format_RGB32);
+
+  // 1. A white surface with a maroon frame.
+  QPainter p(&a.graph_bitmap);
+  p.fillRect(a.graph_bitmap.rect(), Qt::white);
+  p.setPen(solid_pen(frame_color, 1));
+  p.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
+
+  const std::optional<adv_window_t> window = follow_window(a, d, view, settings);
+  if (!window) return;
+  place_plot(a.adv_plot, d, settings, *window);
+  // 6. The live band.
+  const live_band_t band = live_band(view.live ? view.manifold_pressure : window->low.y(), view.turbo);
+  adv_drawing_t g(p, a, d, view, settings, texts, *window, band, font, size);
+  g.pressure_lines();
+  g.ms_lines();
+  g.edges();
+  g.live_marks();
+  g.samples_and_curves();
+  g.live_dot();
 }

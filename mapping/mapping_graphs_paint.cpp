@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "geometry/axis_walk.h"
 #include "mapping/graph_logic.h"
@@ -40,22 +42,17 @@ std::pair<long double, long double> cell_bounds(const mapping_view_t& view, std:
   return {view.inj_axis[c - 1], view.inj_axis[c]};
 }
 
-}  // namespace
+// The plots' common frame: both on the paint box, sharing the time axis.
+struct graphs_frame_t {
+  plot2d_t& cp;  // the correction graph
+  plot2d_t& sp;  // the sample graph
+  long double axis_end, top, y_high, s_bottom, c_bottom;
+};
 
-void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_metrics_t& settings,
-                          const graph_metrics_t& legend, const mapping_texts_t& texts, const QFont& font,
-                          QSize size) {
-  if (size.isEmpty()) return;
-  if (d.graph_bitmap.size() != size) {
-    // 32-bit: the raster engine draws it natively, much faster than 24-bit.
-    d.graph_bitmap = QImage(size, QImage::Format_RGB32);
-  }
-  d.graph_bitmap.fill(Qt::white);
+// 1. Frame of both plots; nothing when there is nothing to map.
+std::optional<graphs_frame_t> frame_plots(map_2d_t& d, const mapping_view_t& view, const graph_metrics_t& settings) {
   const auto h = [&](std::size_t k) { return settings.hk(k); };
   const auto v = [&](std::size_t k) { return settings.vk(k); };
-  const mapping_colors_t& col = d.colors;
-
-  // 1. Frame of both plots.
   const long double axis_end = view.inj_axis[17];
   const long double top = samples_top(view.turbo);
   const long double y_high = view.map_max + correction_margin;
@@ -71,14 +68,17 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
   // Nothing to map without a rising time axis (an image of zeros) or a plot area.
   if (!(axis_end > 0) || !(h(1) > 0) || !(v(1) > 0) || !(cp.world_max().y() > cp.world_min().y()) ||
       !(sp.world_max().y() > sp.world_min().y())) {
-    return;
+    return std::nullopt;
   }
   cp.compute_transform();
   sp.compute_transform();
   const long double s_bottom = sp.world_min().y();
   const long double c_bottom = cp.world_min().y();
+  return graphs_frame_t{cp, sp, axis_end, top, y_high, s_bottom, c_bottom};
+}
 
-  // 2. The map's points stand halfway between their breakpoints; the proposal repeats their x.
+// 2. The map's points stand halfway between their breakpoints; the proposal repeats their x.
+void place_map_points(const map_2d_t& d, const mapping_view_t& view, plot2d_t& cp, long double axis_end) {
   cp.set_x(0, view.inj_axis[0]);
   cp.set_y(0, view.map[0]);
   for (int i = 1; i <= 16; ++i) {
@@ -92,8 +92,10 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
     cp.set_y(18 + i, d.proposal[i]);
   }
   cp.compute_screen_points();
+}
 
-  // 3. Fitted curves.
+// 3. Fitted curves.
+void place_fitted_curves(const map_2d_t& d, plot2d_t& sp) {
   const std::uint32_t terms = d.petrol_table.fit_term_count;
   for (int i = 0; i < curve_points; ++i) {
     if (d.petrol_fit_ok) sp.set_y(i, measure_table_t::eval_polynomial(d.petrol_coeffs, terms, 0.1L * i));
@@ -102,30 +104,60 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
     }
   }
   sp.compute_screen_points();
+}
 
-  // 4. The live pressure band.
-  const live_band_t band = live_band(view.live ? view.manifold_pressure : s_bottom, view.turbo);
+// Steps 5 to 16, in order: they draw with one painter in the text font
+// until the plots are done, then lay the live point and the legend over them.
+class graphs_drawing_t : graph_canvas_t {
+ public:
+  // 5. Texts, with a painter on the graph's bitmap.
+  graphs_drawing_t(QPainter& p, map_2d_t& d, const mapping_view_t& view, const graph_metrics_t& settings,
+                   const graph_metrics_t& legend, const mapping_texts_t& texts, const graphs_frame_t& f,
+                   const live_band_t& band, const QFont& font, QSize size)
+      : graph_canvas_t(p, settings, d.colors, font, size),
+        d(d),
+        view(view),
+        legend(legend),
+        texts(texts),
+        f(f),
+        band(band),
+        c_left_top(at(f.cp.to_screen(rpoint2d_t(0, f.y_high)))),
+        c_right_bottom(at(f.cp.to_screen(rpoint2d_t(f.axis_end, f.c_bottom)))),
+        cell(cell_bounds(view, view.live_inj_cell)) {}
 
-  // 5. Texts.
-  QPainter p(&d.graph_bitmap);
-  const QFont text_font = sized_font(font, h(2));
-  p.setFont(text_font);
-  const QFontMetrics fm = p.fontMetrics();
-  const int th = fm.height();
-  const int tick = px(h(11));
-  const int W = size.width();
-  const auto label = [&](int x, int y, const QString& s, std::uint32_t c) {
-    p.setPen(colour(c));
-    text_at(p, x, y, s);
-  };
-  const auto tick_line = [&](const std::array<std::int32_t, 6>& m, std::uint32_t c) {
+  void percent_scale();
+  void time_scale();
+  void pressure_scale();
+  void axis_lines();
+  void samples();
+  void fitted_curves();
+  void map_line();
+  void readout();
+  void proposal();
+  void live_point();
+  void legend_box();
+
+ private:
+  void tick_line(const std::array<std::int32_t, 6>& m, std::uint32_t c) {
     p.setPen(solid_pen(c, px(h(4))));
     p.drawLine(m[0], m[1], m[2], m[3]);
-  };
-  const QPoint c_left_top = at(cp.to_screen(rpoint2d_t(0, y_high)));
-  const QPoint c_right_bottom = at(cp.to_screen(rpoint2d_t(axis_end, c_bottom)));
+  }
 
-  // 6. Left scale: the correction in %.
+  map_2d_t& d;
+  const mapping_view_t& view;
+  const graph_metrics_t& legend;
+  const mapping_texts_t& texts;
+  const graphs_frame_t& f;
+  const live_band_t& band;
+  const QPoint c_left_top;
+  const QPoint c_right_bottom;
+  // Breakpoints bounding the live cell.
+  const std::pair<long double, long double> cell;
+};
+
+// 6. Left scale: the correction in %.
+void graphs_drawing_t::percent_scale() {
+  const plot2d_t& cp = f.cp;
   for (const std::int32_t pct : percent_ticks(view.map_min, view.map_max)) {
     const QString s = fmt("+00;-00;0", pct);
     const int tw = fm.horizontalAdvance(s);
@@ -138,23 +170,26 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
   {
     const QString s = "[" + texts.percent + "]";
     const int tw = fm.horizontalAdvance(s);
-    const auto m = cp.screen_marker(rpoint2d_t(0, y_high), spoint2d_t(0, 0), spoint2d_t(-2 * tick - tw, -th));
+    const auto m = cp.screen_marker(rpoint2d_t(0, f.y_high), spoint2d_t(0, 0), spoint2d_t(-2 * tick - tw, -th));
     label(std::max(0, m[4]), std::max(0, m[5]), s, col.label_color);
   }
+}
 
-  // 7. Bottom scale: injection time in ms; the whole ms of the live cell stand out.
-  const auto [cell_lo, cell_hi] = cell_bounds(view, view.live_inj_cell);
+// 7. Bottom scale: injection time in ms; the whole ms of the live cell stand out.
+void graphs_drawing_t::time_scale() {
+  const plot2d_t& cp = f.cp;
+  const auto [cell_lo, cell_hi] = cell;
   long double next_t = 0;
   // As many labels as the plot's width holds side by side.
-  const int label_room = fm.horizontalAdvance(fmt("#0", std::floor(axis_end)) + " ");
+  const int label_room = fm.horizontalAdvance(fmt("#0", std::floor(f.axis_end)) + " ");
   const std::size_t time_labels =
       static_cast<std::size_t>(std::clamp(px(h(1)) / std::max(1, label_room), 2, static_cast<int>(max_axis_marks)));
-  const std::vector<std::int32_t> times = time_ticks(axis_end, time_labels);
+  const std::vector<std::int32_t> times = time_ticks(f.axis_end, time_labels);
   const long double time_step = times.size() > 1 ? times[1] - times[0] : 1;
   for (const std::int32_t t : times) {
     const QString s = fmt("#0", t);
     const int tw = fm.horizontalAdvance(s);
-    const auto m = cp.screen_marker(rpoint2d_t(t, c_bottom), spoint2d_t(0, tick), spoint2d_t(-(tw / 2), 2 * tick));
+    const auto m = cp.screen_marker(rpoint2d_t(t, f.c_bottom), spoint2d_t(0, tick), spoint2d_t(-(tw / 2), 2 * tick));
     const bool live = in_live_cell(t, cell_lo, cell_hi);
     tick_line(m, live ? col.current_axis_color : col.axis_color);
     p.setPen(dotted_pen(col.grid_line_color));
@@ -165,14 +200,17 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
   {
     const QString s = "[" + texts.ms + "]";
     const int tw = fm.horizontalAdvance(s);
-    const auto m = cp.screen_marker(rpoint2d_t(next_t, c_bottom), spoint2d_t(0, 0), spoint2d_t(-(tw / 2), 2 * tick));
+    const auto m = cp.screen_marker(rpoint2d_t(next_t, f.c_bottom), spoint2d_t(0, 0), spoint2d_t(-(tw / 2), 2 * tick));
     label(std::min(m[4], W - tw), m[5], s, col.label_color);
   }
+}
 
-  // 8. Right scale: manifold pressure in bar; the labels bounding the live band stand out.
-  for (const long double u : pressure_ticks(top, band.step)) {
+// 8. Right scale: manifold pressure in bar; the labels bounding the live band stand out.
+void graphs_drawing_t::pressure_scale() {
+  const plot2d_t& sp = f.sp;
+  for (const long double u : pressure_ticks(f.top, band.step)) {
     const QString s = fmt("#0.0", u);
-    const auto m = sp.screen_marker(rpoint2d_t(axis_end, u), spoint2d_t(tick, 0), spoint2d_t(2 * tick, -(th / 2)));
+    const auto m = sp.screen_marker(rpoint2d_t(f.axis_end, u), spoint2d_t(tick, 0), spoint2d_t(2 * tick, -(th / 2)));
     const bool live = bounds_band(u, band);
     tick_line(m, live ? col.current_axis_color : col.axis_color);
     label(m[4], m[5], s, live ? col.current_label_color : col.label_color);
@@ -180,11 +218,16 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
   {
     const QString s = "[" + texts.bar + "]";
     const int tw = fm.horizontalAdvance(s);
-    const auto m = sp.screen_marker(rpoint2d_t(axis_end, top), spoint2d_t(0, 0), spoint2d_t(2 * tick, -th));
+    const auto m = sp.screen_marker(rpoint2d_t(f.axis_end, f.top), spoint2d_t(0, 0), spoint2d_t(2 * tick, -th));
     label(std::min(m[4], W - tw), std::max(0, m[5]), s, col.label_color);
   }
+}
 
-  // 9. Axis lines with the live band and the live cell over them.
+// 9. Axis lines with the live band and the live cell over them.
+void graphs_drawing_t::axis_lines() {
+  const plot2d_t& cp = f.cp;
+  const plot2d_t& sp = f.sp;
+  const long double axis_end = f.axis_end, top = f.top, s_bottom = f.s_bottom, c_bottom = f.c_bottom;
   const int axis_w = px(h(3));
   p.setPen(solid_pen(col.axis_color, axis_w));
   p.drawLine(at(sp.to_screen(rpoint2d_t(axis_end, s_bottom))), at(sp.to_screen(rpoint2d_t(axis_end, top))));
@@ -194,44 +237,31 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
     p.setPen(solid_pen(col.current_axis_color, axis_w));
     p.drawLine(at(sp.to_screen(rpoint2d_t(axis_end, band_lo))), at(sp.to_screen(rpoint2d_t(axis_end, band_hi))));
   }
-  const auto seg = cp.axis_segments(rpoint2d_t(0, c_bottom), rpoint2d_t(0, c_bottom), rpoint2d_t(axis_end, y_high));
+  const auto seg = cp.axis_segments(rpoint2d_t(0, c_bottom), rpoint2d_t(0, c_bottom), rpoint2d_t(axis_end, f.y_high));
   p.setPen(solid_pen(col.axis_color, axis_w));
   p.drawLine(seg[0], seg[1], seg[2], seg[3]);
   p.drawLine(seg[4], seg[5], seg[6], seg[7]);
   p.setPen(solid_pen(col.current_axis_color, axis_w));
-  p.drawLine(at(cp.to_screen(rpoint2d_t(clip_to(cell_lo, 0, axis_end), c_bottom))),
-             at(cp.to_screen(rpoint2d_t(clip_to(cell_hi, 0, axis_end), c_bottom))));
+  p.drawLine(at(cp.to_screen(rpoint2d_t(clip_to(cell.first, 0, axis_end), c_bottom))),
+             at(cp.to_screen(rpoint2d_t(clip_to(cell.second, 0, axis_end), c_bottom))));
+}
 
-  // 10. Samples of the fuel the car runs on. What lies in the plot is held to
-  // its area: a damaged axis puts the map's points anywhere.
+// 10. Samples of the fuel the car runs on. What lies in the plot is held to
+// its area, up to the proposal (14): a damaged axis puts the map's points anywhere.
+void graphs_drawing_t::samples() {
   const QRect plot_area(px(h(0)), px(v(0)), px(h(1)) + 1, px(v(1)) + 1);
   p.save();
   p.setClipRect(plot_area);
   p.setRenderHint(QPainter::Antialiasing, true);
-  const int marker = std::max(2, px(h(8)));
-  if (view.gas_mode) {
-    p.setPen(solid_pen(col.gas_pen_color, px(h(13))));
-    p.setBrush(colour(col.gas_brush_color));
-    draw_circles(p, d.gas_table, marker, sp);
-  } else {
-    p.setPen(solid_pen(col.petrol_pen_color, px(h(13))));
-    p.setBrush(colour(col.petrol_brush_color));
-    draw_squares(p, d.petrol_table, marker, sp);
-  }
-  p.setBrush(Qt::NoBrush);
+  draw_fuel_samples(p, d, view.gas_mode, std::max(2, px(h(8))), px(h(13)), f.sp);
+}
 
-  // 11. Fitted curves over the whole ms the samples span, never past the curve's own points.
-  const auto curve = [&](bool ok, const measure_table_t& table, int offset, std::uint32_t c) {
-    if (!ok) return;
-    const auto span = curve_span(table.y_low(), table.y_high());
-    if (!span) return;
-    p.setPen(solid_pen(c, px(h(7))));
-    p.drawPolyline(polyline(sp, offset + span->first, offset + span->last));
-  };
-  curve(d.petrol_fit_ok, d.petrol_table, 0, col.petrol_curve_color);
-  curve(d.gas_fit_ok, d.gas_table, curve_points, col.gas_curve_color);
+// 11. Fitted curves over the whole ms the samples span, never past the curve's own points.
+void graphs_drawing_t::fitted_curves() { draw_fitted_curves(p, d, f.sp, px(h(7))); }
 
-  // 12. The map with a dot at each cell.
+// 12. The map with a dot at each cell.
+void graphs_drawing_t::map_line() {
+  const plot2d_t& cp = f.cp;
   p.setPen(solid_pen(col.correction_line_color, px(h(5))));
   p.drawPolyline(polyline(cp, 0, 17));
   const int dot = px(h(6));
@@ -241,8 +271,13 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
     const QPoint c = at(cp.screen_point(i));
     p.drawEllipse(QRect(QPoint(c.x() - dot, c.y() - dot), QPoint(c.x() + dot, c.y() + dot)));
   }
+}
 
-  // 13. Readout of the point under the pointer.
+// 13. Readout of the point under the pointer.
+void graphs_drawing_t::readout() {
+  // A plot keeps the last point it maps back to the world.
+  plot2d_t& cp = f.cp;
+  plot2d_t& sp = f.sp;
   const rpoint2d_t a = cp.to_world(d.mouse_pos);
   const rpoint2d_t b = sp.to_world(d.mouse_pos);
   if (b.x() >= 0 && b.y() >= 0) {
@@ -254,7 +289,7 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
     p.drawEllipse(QRect(QPoint(q.x() - r, q.y() - r), QPoint(q.x() + r, q.y() + r)));
     const QString s = QString::fromStdString(pointer_readout(c, a.x(), a.y(), b.y(), texts.ms.toStdString(),
                                                              texts.percent.toStdString(), texts.bar.toStdString()));
-    const QPoint corner = at(sp.to_screen(rpoint2d_t(axis_end, top)));
+    const QPoint corner = at(sp.to_screen(rpoint2d_t(f.axis_end, f.top)));
     p.setBrush(Qt::NoBrush);
     p.setClipping(false);  // the readout stands above the plot
     label(std::max(0, corner.x() - fm.horizontalAdvance(s) - 2 * tick), std::max(0, corner.y() - th), s,
@@ -262,16 +297,22 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
     p.setClipping(true);
   }
   p.setBrush(Qt::NoBrush);
+}
 
-  // 14. The calculated proposal while it waits for the fitter's answer.
+// 14. The calculated proposal while it waits for the fitter's answer; the
+// plots are done.
+void graphs_drawing_t::proposal() {
   if (d.proposal_ready) {
     p.setPen(solid_pen(col.proposal_line_color, px(h(10))));
-    p.drawPolyline(polyline(cp, 18, 35));
+    p.drawPolyline(polyline(f.cp, 18, 35));
   }
   p.restore();
   p.end();
+}
 
-  // 15. The live point, half transparent.
+// 15. The live point, half transparent.
+void graphs_drawing_t::live_point() {
+  plot2d_t& sp = f.sp;
   const int dia = px(h(9));
   const int side = dia + 2 * marker_pad;
   if (d.live_marker_bitmap.size() != QSize(side, side)) {
@@ -286,13 +327,15 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
     m.drawEllipse(QRect(QPoint(marker_pad, marker_pad), QPoint(dia + marker_pad, dia + marker_pad)));
   }
   // Held inside the plot, whatever the readings say.
-  const QPoint q = view.live ? at(sp.to_screen(rpoint2d_t(clip_to(view.ref_inj_time, 0, axis_end),
-                                                          clip_to(view.manifold_pressure, s_bottom, top))))
+  const QPoint q = view.live ? at(sp.to_screen(rpoint2d_t(clip_to(view.ref_inj_time, 0, f.axis_end),
+                                                          clip_to(view.manifold_pressure, f.s_bottom, f.top))))
                              : at(sp.to_screen(sp.world_min()));
   const int shift = px(h(9) / 2 + marker_shift);
   blend_onto(d.graph_bitmap, d.live_marker_bitmap, col.live_blend, q.x() - shift, q.y() - shift);
+}
 
-  // 16. The legend, half transparent.
+// 16. The legend, half transparent.
+void graphs_drawing_t::legend_box() {
   const auto R = [&](std::size_t k) { return legend.hk(k); };
   const auto S = [&](std::size_t k) { return legend.vk(k); };
   QFont small = text_font;
@@ -369,4 +412,36 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
     l.end();
     blend_onto(d.graph_bitmap, d.legend_bitmap, static_cast<float>(d.legend_blend), px(R(0)), px(S(0)));
   }
+}
+
+}  // namespace
+
+void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_metrics_t& settings,
+                          const graph_metrics_t& legend, const mapping_texts_t& texts, const QFont& font,
+                          QSize size) {
+  if (size.isEmpty()) return;
+  if (d.graph_bitmap.size() != size) {
+    // 32-bit: the raster engine draws it natively, much faster than 24-bit.
+    d.graph_bitmap = QImage(size, QImage::Format_RGB32);
+  }
+  d.graph_bitmap.fill(Qt::white);
+  const std::optional<graphs_frame_t> frame = frame_plots(d, view, settings);
+  if (!frame) return;
+  place_map_points(d, view, frame->cp, frame->axis_end);
+  place_fitted_curves(d, frame->sp);
+  // 4. The live pressure band.
+  const live_band_t band = live_band(view.live ? view.manifold_pressure : frame->s_bottom, view.turbo);
+  QPainter p(&d.graph_bitmap);
+  graphs_drawing_t g(p, d, view, settings, legend, texts, *frame, band, font, size);
+  g.percent_scale();
+  g.time_scale();
+  g.pressure_scale();
+  g.axis_lines();
+  g.samples();
+  g.fitted_curves();
+  g.map_line();
+  g.readout();
+  g.proposal();
+  g.live_point();
+  g.legend_box();
 }

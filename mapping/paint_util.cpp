@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mapping/graph_logic.h"
+
 namespace mapping_paint {
 
 namespace {
@@ -13,6 +15,12 @@ constexpr long double screen_dpi = 96;
 constexpr long double points_per_inch = 72;
 
 int held(int v) { return std::clamp(v, -coordinate_limit, coordinate_limit); }
+
+// Sets the painter's font; that font's measures on the painter's device.
+QFontMetrics font_metrics_in(QPainter& p, const QFont& font) {
+  p.setFont(font);
+  return p.fontMetrics();
+}
 
 }  // namespace
 
@@ -70,7 +78,50 @@ void draw_squares(QPainter& p, const measure_table_t& table, int r, const plot2d
   }
 }
 
+void draw_fuel_samples(QPainter& p, const map_2d_t& d, bool gas_mode, int marker, int pen_width,
+                       const plot2d_t& plot) {
+  const mapping_colors_t& col = d.colors;
+  if (gas_mode) {
+    p.setPen(solid_pen(col.gas_pen_color, pen_width));
+    p.setBrush(colour(col.gas_brush_color));
+    draw_circles(p, d.gas_table, marker, plot);
+  } else {
+    p.setPen(solid_pen(col.petrol_pen_color, pen_width));
+    p.setBrush(colour(col.petrol_brush_color));
+    draw_squares(p, d.petrol_table, marker, plot);
+  }
+  p.setBrush(Qt::NoBrush);
+}
+
+void draw_fitted_curves(QPainter& p, const map_2d_t& d, const plot2d_t& plot, int width) {
+  const auto curve = [&](bool ok, const measure_table_t& table, int offset, std::uint32_t c) {
+    if (!ok) return;
+    const auto span = curve_span(table.y_low(), table.y_high());
+    if (!span) return;
+    p.setPen(solid_pen(c, width));
+    p.drawPolyline(polyline(plot, offset + span->first, offset + span->last));
+  };
+  curve(d.petrol_fit_ok, d.petrol_table, 0, d.colors.petrol_curve_color);
+  curve(d.gas_fit_ok, d.gas_table, curve_points, d.colors.gas_curve_color);
+}
+
 void text_at(QPainter& p, int x, int y, const QString& s) { p.drawText(x, y + p.fontMetrics().ascent(), s); }
+
+graph_canvas_t::graph_canvas_t(QPainter& p, const graph_metrics_t& settings, const mapping_colors_t& col,
+                               const QFont& font, QSize size)
+    : p(p),
+      settings(settings),
+      col(col),
+      text_font(sized_font(font, settings.hk(2))),
+      fm(font_metrics_in(p, text_font)),
+      th(fm.height()),
+      tick(px(settings.hk(11))),
+      W(size.width()) {}
+
+void graph_canvas_t::label(int x, int y, const QString& s, std::uint32_t c) {
+  p.setPen(colour(c));
+  text_at(p, x, y, s);
+}
 
 void blend_onto(QImage& target, const QImage& source, float factor, int x, int y) {
   const QRect clip = QRect(x, y, source.width(), source.height()).intersected(target.rect());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -9,6 +10,8 @@
 
 #include <cstdint>
 
+#include "mapping/mapping_data.h"
+#include "mapping/mapping_paint.h"
 #include "mapping/measure_table.h"
 #include "readings/plot2d.h"
 
@@ -35,8 +38,38 @@ QPolygon polyline(const plot2d_t& plot, int first, int last);
 void draw_circles(QPainter& p, const measure_table_t& table, int r, const plot2d_t& plot);
 void draw_squares(QPainter& p, const measure_table_t& table, int r, const plot2d_t& plot);
 
+// The samples of the fuel the car runs on, gas as circles and petrol as
+// squares of half size `marker`, outlined `pen_width` wide; the brush is
+// none afterwards.
+void draw_fuel_samples(QPainter& p, const map_2d_t& d, bool gas_mode, int marker, int pen_width,
+                       const plot2d_t& plot);
+// The fitted curves, `width` wide, over the whole ms their samples span and
+// never past the curve's own points.
+void draw_fitted_curves(QPainter& p, const map_2d_t& d, const plot2d_t& plot, int width);
+
 // Text with its top-left corner at (x, y).
 void text_at(QPainter& p, int x, int y, const QString& s);
+
+// What the drawing steps of a graph share: the painter, set to the graph's
+// text font (channel 2 of the layout stream), with that font's measures on
+// the picture, the stream's values and the colours.
+struct graph_canvas_t {
+  graph_canvas_t(QPainter& p, const graph_metrics_t& settings, const mapping_colors_t& col, const QFont& font,
+                 QSize size);
+  long double h(std::size_t k) const { return settings.hk(k); }
+  long double v(std::size_t k) const { return settings.vk(k); }
+  // Text in a colour with its top-left corner at (x, y).
+  void label(int x, int y, const QString& s, std::uint32_t c);
+
+  QPainter& p;
+  const graph_metrics_t& settings;
+  const mapping_colors_t& col;
+  const QFont text_font;
+  const QFontMetrics fm;
+  const int th;    // a text's height
+  const int tick;  // a scale's tick (channel 11)
+  const int W;     // the picture's width
+};
 
 // Lays `source` (Format_BGR888, white = transparent) over `target`
 // (Format_RGB32) at (x, y) with blend_bitmap's weight rule. No painter may be

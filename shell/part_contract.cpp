@@ -1,16 +1,6 @@
 #include "shell/part_contract.h"
 
-namespace {
-
-template <class F>
-struct on_exit_t {
-  F f;
-  ~on_exit_t() { f(); }
-};
-template <class F>
-on_exit_t(F) -> on_exit_t<F>;
-
-}  // namespace
+#include "platform/on_exit.h"
 
 void init_all(const broadcast_targets_t& targets) {
   for (page_part_t* p : targets.parts) p->init();

@@ -135,11 +135,9 @@ void glcolormap_t::set_range(long double a, long double b) {
   value_map_.set(a, b, 0, static_cast<long double>(size()) - 1);
 }
 
-const TGLFColor& glcolormap_t::color_of(long double v) {
-  if (colors_.empty()) {
-    result_ = TGLFColor(0.f, 0.f, 0.f, 1.f);
-    return result_;
-  }
+TGLFColor glcolormap_t::color_of(long double v) const {
+  TGLFColor result(0.f, 0.f, 0.f, 1.f);
+  if (colors_.empty()) return result;
   const long double f = value_map_.apply(v, true, true);
   long double fc = std::floor(f), fd = std::ceil(f);
   // A not-a-number value clamps to the top; never index outside the ramp.
@@ -152,6 +150,6 @@ const TGLFColor& glcolormap_t::color_of(long double v) {
   const long double wc = 1 - (f - c), wd = 1 - (d - f);
   const long double div = c == d ? 2 : 1;
   for (int k = 0; k < 4; ++k)
-    result_.c[k] = static_cast<float>((colors_[c].c[k] * wc + colors_[d].c[k] * wd) / div);
-  return result_;
+    result.c[k] = static_cast<float>((colors_[c].c[k] * wc + colors_[d].c[k] * wd) / div);
+  return result;
 }

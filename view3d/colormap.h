@@ -31,13 +31,13 @@ class glcolormap_t {
   TGLFColor get(unsigned i) const;
   TGLFColor set(unsigned i, const TGLFColor& c);
   void set_range(long double a, long double b);
-  // The colour of v (clamped into the range). Returns a reference to one
-  // colour that the next call overwrites. An empty ramp gives opaque black.
-  const TGLFColor& color_of(long double v);
+  // The colour of v (clamped into the range). An empty ramp gives opaque
+  // black. Changes nothing: the plots of a window read one ramp from several
+  // threads at once.
+  TGLFColor color_of(long double v) const;
   const linear_map_t& value_map() const { return value_map_; }
 
  private:
   std::vector<TGLFColor> colors_;
   linear_map_t value_map_{};
-  TGLFColor result_{0.f, 0.f, 0.f, 1.f};
 };

@@ -4,17 +4,21 @@
 #include <QThread>
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <utility>
 
 namespace {
 frame_threads_t* the_threads = nullptr;
 }
 
-// One thread waiting for a job at a time.
+// One thread waiting for a job at a time. What a job throws is kept for
+// run() to pass on: an exception leaving a thread would end the program.
 struct frame_threads_t::worker_t : QThread {
   std::mutex m;
   std::condition_variable cv;
   const std::function<void()>* job = nullptr;
+  std::exception_ptr error;
   bool busy = false;
   bool stop = false;
 
@@ -25,8 +29,14 @@ struct frame_threads_t::worker_t : QThread {
       if (!job) return;
       const std::function<void()>* j = job;
       lock.unlock();
-      (*j)();
+      std::exception_ptr e;
+      try {
+        (*j)();
+      } catch (...) {
+        e = std::current_exception();
+      }
       lock.lock();
+      error = e;
       job = nullptr;
       busy = false;
       cv.notify_all();
@@ -38,9 +48,11 @@ struct frame_threads_t::worker_t : QThread {
     busy = true;
     cv.notify_all();
   }
-  void wait_job() {
+  // What the job threw, if anything.
+  std::exception_ptr wait_job() {
     std::unique_lock lock(m);
     cv.wait(lock, [&] { return !busy; });
+    return std::exchange(error, nullptr);
   }
   void end() {
     {
@@ -75,10 +87,22 @@ QThread* frame_threads_t::thread(std::size_t k) {
 }
 
 void frame_threads_t::run(const std::vector<std::function<void()>>& jobs, const std::function<void()>& own) {
-  for (std::size_t k = 0; k < jobs.size(); ++k) {
-    thread(k);
-    workers_[k]->start_job(jobs[k]);
+  // The workers use the caller's jobs: whatever is thrown here, every job
+  // started has ended before run() returns, and the first error is thrown then.
+  std::exception_ptr error;
+  std::size_t started = 0;
+  try {
+    for (; started < jobs.size(); ++started) {
+      thread(started);
+      workers_[started]->start_job(jobs[started]);
+    }
+    if (own) own();
+  } catch (...) {
+    error = std::current_exception();
   }
-  if (own) own();
-  for (std::size_t k = 0; k < jobs.size(); ++k) workers_[k]->wait_job();
+  for (std::size_t k = 0; k < started; ++k) {
+    std::exception_ptr e = workers_[k]->wait_job();
+    if (!error) error = e;
+  }
+  if (error) std::rethrow_exception(error);
 }

@@ -23,7 +23,8 @@ class frame_threads_t : public QObject {
   // its own thread (a context) is moved there before run().
   QThread* thread(std::size_t k);
   // Runs jobs[k] on thread(k) and `own` on the calling thread; returns when
-  // all of them have ended.
+  // all of them have ended, also when one throws: the first exception (own's
+  // before the jobs') is thrown again then.
   void run(const std::vector<std::function<void()>>& jobs, const std::function<void()>& own);
 
  private:

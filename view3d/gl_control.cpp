@@ -12,6 +12,7 @@
 #include <QSurfaceFormat>
 #include <QThread>
 
+#include "platform/on_exit.h"
 #include "view3d/frame_threads.h"
 #include "view3d/glyph_solid.h"
 #include "widgets/ab_common.h"
@@ -385,29 +386,35 @@ int TGLControl::draw_with_waiting_controls() {
   frame_threads_t& threads = frame_threads_t::instance();
   QThread* gui = QThread::currentThread();
   std::vector<std::function<void()>> jobs;
-  for (std::size_t k = 0; k < plans.size(); ++k) {
-    const plan_t& p = plans[k];
-    // A context is made current only on the thread it belongs to.
-    p.c->context_->moveToThread(threads.thread(k));
+  std::vector<QThread*> workers;
+  for (const plan_t& p : plans) {
+    workers.push_back(threads.thread(jobs.size()));
     jobs.push_back([p, gui] {
+      // Only the thread a context belongs to can hand it on: it goes back to
+      // the GUI thread however the drawing ends.
+      const on_exit_t give_back{[&] {
+        p.c->doneCurrent();
+        p.c->context_->moveToThread(gui);
+      }};
       p.c->makeCurrent();
       p.c->draw_frame(p.device, p.background);
       p.c->frame_ready_ = p.c->read_frame(p.dpr);
-      p.c->doneCurrent();
-      p.c->context_->moveToThread(gui);
     });
   }
+  // A context is made current only on the thread it belongs to; moved last,
+  // right before the jobs that give them back run.
+  for (std::size_t k = 0; k < plans.size(); ++k) plans[k].c->context_->moveToThread(workers[k]);
   bool drawn = false;
   const QSize device = buffer_->size();
   const QColor background = Color;
   const qreal dpr = devicePixelRatioF();
+  const on_exit_t forget{[&] { forget_early_frames_after_this_pass(); }};
   threads.run(jobs, [&] {
+    const on_exit_t done{[&] { doneCurrent(); }};
     makeCurrent();
     draw_frame(device, background);
     drawn = read_frame(dpr);
-    doneCurrent();
   });
-  forget_early_frames_after_this_pass();
   return drawn ? 1 : 0;
 }
 

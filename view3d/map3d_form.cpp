@@ -44,7 +44,7 @@ void TMap3DForm::paint_scene(const gl_view_t& v) {
   // The mapping window owns the data; without it there is nothing to draw.
   TMapping3DForm* source = Mapping3DForm;
   if (!source) return;
-  mapping3d_model_t& model = source->model();
+  const mapping3d_model_t& model = source->model();
   if (view_ == 0)
     paint_enr_plot(model, v);
   else if (view_ == 1)

@@ -327,7 +327,7 @@ void TMapping3DForm::tick() {
 
 // The three plots paint at the same time, each on its own thread: this
 // reads the window's data only, and draws with the plot's own context.
-void TMapping3DForm::paint(TGLControl* c) {
+void TMapping3DForm::paint(TGLControl* c) const {
   const auto& p = priv.plot;
   gl_view_t v;
   v.pan_zoom = *p.pan_zoom_of.at(c);

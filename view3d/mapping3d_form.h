@@ -102,7 +102,7 @@ class TMapping3DForm : public QDialog, public broadcast_window_t {
   void FormResize();
   void apply_texts();
   void touch(unsigned plots);
-  void paint(TGLControl* c);
+  void paint(TGLControl* c) const;
   QWidget* partner(QWidget* c) const;
   bool view_visible(int view) const;
 };

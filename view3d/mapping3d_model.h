@@ -81,6 +81,9 @@ struct mapping3d_model_t {
   meshplot3d_t& pg_mesh() { return meshes[mesh_pg + turbo_index()]; }
   meshplot3d_t& diff_mesh() { return meshes[mesh_diff + turbo_index()]; }
   meshplot3d_t& enr_mesh() { return meshes[mesh_enr]; }
+  const meshplot3d_t& pg_mesh() const { return meshes[mesh_pg + turbo_index()]; }
+  const meshplot3d_t& diff_mesh() const { return meshes[mesh_diff + turbo_index()]; }
+  const meshplot3d_t& enr_mesh() const { return meshes[mesh_enr]; }
 };
 
 // The correction plot's z range from the map's lowest and highest cell: 5

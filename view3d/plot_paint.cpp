@@ -1,3 +1,5 @@
+// The three mapping plots: the learned petrol and gas surfaces, their
+// difference and the correction map, with their markers and live bands.
 #include "view3d/plot_paint.h"
 
 #include <GL/gl.h>
@@ -10,163 +12,18 @@
 #include "geometry/axis_walk.h"
 #include "link/map_axes.h"
 #include "link/numeric.h"
+#include "view3d/plot_draw.h"
 
-float line_width_for(float k, float lo, float hi, float g) {
-  const long double c = k == 1 ? 0 : k;
-  return static_cast<float>(clamp(k, lo + c * g, hi));
-}
-
-line_widths_t current_line_widths() {
-  GLfloat range[2] = {1, 1}, g = 0;
-  glGetFloatv(GL_LINE_WIDTH_RANGE, range);
-  glGetFloatv(GL_LINE_WIDTH_GRANULARITY, &g);
-  const auto w = [&](float k) { return line_width_for(k, range[0], range[1], g); };
-  line_widths_t l;
-  l.sphere = l.frame = l.enr_grid = l.diff_grid = w(1);
-  l.band = l.petrol = l.gas = l.diff_range = w(3);
-  l.live_cell = w(7);
-  l.selection = w(4);
-  return l;
-}
-
-void gl_view_objects_t::init() {
-  fill = gluNewQuadric();
-  gluQuadricDrawStyle(fill, GLU_FILL);
-  silhouette = gluNewQuadric();
-  gluQuadricDrawStyle(silhouette, GLU_SILHOUETTE);
-  widths = current_line_widths();
-  point_sphere = glGenLists(2);
-  if (point_sphere) {
-    live_sphere = point_sphere + 1;
-    glNewList(point_sphere, GL_COMPILE);
-    gluSphere(fill, 0.01732, 15, 15);
-    glEndList();
-    glNewList(live_sphere, GL_COMPILE);
-    gluSphere(fill, 0.05, 30, 30);
-    glEndList();
-  }
-}
-
-void gl_view_objects_t::release() {
-  if (point_sphere) glDeleteLists(point_sphere, 2);
-  point_sphere = live_sphere = 0;
-  if (fill) gluDeleteQuadric(fill);
-  if (silhouette) gluDeleteQuadric(silhouette);
-  fill = silhouette = nullptr;
-}
-
-void init_gl_state() {
-  glShadeModel(GL_SMOOTH);
-  glClearDepth(1);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-  glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-}
-
-void set_view_projection(float width, float height) { gluPerspective(45, width / height, 1, 500); }
-
-std::string format_label(long double v, int decimals) {
-  const long double p = decimals ? 10 : 1;
-  long double r = std::round(v * p) / p;  // half away from zero, as the format does
-  if (r == 0) r = 0;                      // no "-0"
-  char buf[32];
-  std::snprintf(buf, sizeof buf, decimals ? "%.1Lf" : "%.0Lf", r);
-  return buf;
-}
-
-long double z_label_step(long double range, long double parts) { return std::max(1.0L, std::ceil(range / parts)); }
+using namespace plot_draw;
 
 namespace {
 
 using vgrid_t = meshplot3d_t::vertex_grid_t;
 
-void vertex(const glfpoint3d_t& p) { glVertex3fv(&p.item[0]); }
-
-void world_vertex(const meshplot3d_t& m, float x, float y, float z) { vertex(m.to_world(glfpoint3d_t(x, y, z))); }
-
 void translate_to(const meshplot3d_t& m, const glfpoint3d_t& data) {
   const glfpoint3d_t& w = m.to_world(data);
   glTranslatef(w.x(), w.y(), w.z());
 }
-
-// Vertices (and colours) gathered for one draw: OpenGL 1.1's vertex arrays
-// hand a whole surface over in one call instead of a call per vertex.
-struct vertex_batch_t {
-  std::vector<float> pos, col;
-  void clear() {
-    pos.clear();
-    col.clear();
-  }
-  void add(const glfpoint3d_t& p, const float* c) {
-    pos.insert(pos.end(), p.item, p.item + 3);
-    if (c) col.insert(col.end(), c, c + 3);
-  }
-  // Without colours the vertices take the current colour; with them the
-  // current colour is left undefined, and callers set one before drawing more.
-  void draw(GLenum mode) const {
-    if (pos.empty()) return;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, pos.data());
-    const bool coloured = col.size() == pos.size();
-    if (coloured) {
-      glEnableClientState(GL_COLOR_ARRAY);
-      glColorPointer(3, GL_FLOAT, 0, col.data());
-    }
-    glDrawArrays(mode, 0, static_cast<GLsizei>(pos.size() / 3));
-    if (coloured) glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-  }
-};
-
-// One per thread: the plots of a window paint at the same time.
-vertex_batch_t& batch() {
-  thread_local vertex_batch_t b;
-  b.clear();
-  return b;
-}
-
-// The display-list slots of a control (see TGLControl::call_cached_list):
-// the axes' labels take slots 0 to 2 by axis; a control draws one plot, but
-// each drawing keeps a slot of its own.
-enum list_slot_t : int {
-  slot_petrol_lines = 10,  // and 11 for gas
-  slot_diff_surface = 12,
-  slot_enr_surface = 13,
-  slot_petrol_cubes = 14,
-  slot_gas_spheres = 15,
-  slot_diff_grid = 16,  // and 17
-  slot_diff_markers = 18,
-  slot_enr_wires = 20,  // and 21
-};
-
-// What a cached drawing is made from, as bytes: a drawing is made again
-// when any of it changes.
-struct draw_key_t {
-  std::string bytes;
-  template <class T>
-  void add(const T& v) {
-    bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
-  }
-  // Exactly, whatever the padding of the type.
-  void add_exact(long double v) {
-    const double hi = static_cast<double>(v);
-    add(hi);
-    add(static_cast<double>(v - hi));
-  }
-  void add_colour(const TGLFColor& c, int components = 4) {
-    for (int k = 0; k < components; ++k) add(c.data()[k]);
-  }
-  void add_ramp(const glcolormap_t& r) {
-    add(r.size());
-    for (unsigned i = 0; i < r.size(); ++i) add(r.get(i));
-    add_exact(r.value_map().in_min());
-    add_exact(r.value_map().in_max());
-  }
-};
 
 // The learned-value surfaces' line pattern: every pressure line of the
 // block along rpm, then every rpm line along pressure. Legacy line strips
@@ -214,7 +71,7 @@ void plain_line_pattern(TGLControl* control, int slot, const vgrid_t& g, const s
 template <class Z>
 void ramp_line_pattern(TGLControl* control, int slot, const vgrid_t& g, const std::array<std::uint32_t, 14>& pl,
                        const std::array<std::uint32_t, 9>& rl, point2d_t<unsigned long> lo, point2d_t<unsigned long> hi,
-                       glcolormap_t& ramp, Z&& z) {
+                       const glcolormap_t& ramp, Z&& z) {
   draw_key_t key;
   key.add_ramp(ramp);
   line_pattern_nodes(pl, rl, lo, hi, [&](unsigned xi, unsigned yi) {
@@ -222,7 +79,7 @@ void ramp_line_pattern(TGLControl* control, int slot, const vgrid_t& g, const st
     key.add(z(xi, yi));
   });
   control->call_cached_list(slot, key.bytes, [&] {
-    line_pattern(g, pl, rl, lo, hi, [&](unsigned xi, unsigned yi) { return ramp.color_of(z(xi, yi)).data(); });
+    line_pattern(g, pl, rl, lo, hi, [&](unsigned xi, unsigned yi) { return ramp.color_of(z(xi, yi)); });
   });
 }
 
@@ -237,8 +94,8 @@ void quad_strips(const vgrid_t& g, unsigned x0, unsigned x1, unsigned y0, unsign
   colours.resize(static_cast<std::size_t>(x1 - x0 + 1) * ny);
   for (unsigned xi = x0; xi <= x1; ++xi)
     for (unsigned yi = y0; yi <= y1; ++yi) {
-      const float* c = colour(xi, yi);
-      colours[(xi - x0) * ny + (yi - y0)] = {c[0], c[1], c[2]};
+      const TGLFColor c = colour(xi, yi);
+      colours[(xi - x0) * ny + (yi - y0)] = {c.c[0], c.c[1], c.c[2]};
     }
   vertex_batch_t& b = batch();
   const auto node = [&](unsigned xi, unsigned yi) { b.add(g[xi][yi], colours[(xi - x0) * ny + (yi - y0)].data()); };
@@ -258,7 +115,7 @@ void quad_strips(const vgrid_t& g, unsigned x0, unsigned x1, unsigned y0, unsign
 // control until its nodes or the ramp change.
 template <class Z>
 void ramp_quad_strips(TGLControl* control, int slot, const vgrid_t& g, unsigned x0, unsigned x1, unsigned y0, unsigned y1,
-                      glcolormap_t& ramp, Z&& z) {
+                      const glcolormap_t& ramp, Z&& z) {
   if (x1 <= x0 || y1 <= y0) return;
   draw_key_t key;
   key.add_ramp(ramp);
@@ -269,7 +126,7 @@ void ramp_quad_strips(TGLControl* control, int slot, const vgrid_t& g, unsigned 
       key.add(z(xi, yi));
     }
   control->call_cached_list(slot, key.bytes, [&] {
-    quad_strips(g, x0, x1, y0, y1, [&](unsigned xi, unsigned yi) { return ramp.color_of(z(xi, yi)).data(); });
+    quad_strips(g, x0, x1, y0, y1, [&](unsigned xi, unsigned yi) { return ramp.color_of(z(xi, yi)); });
   });
 }
 
@@ -380,247 +237,18 @@ void rpm_band(const meshplot3d_t& m, unsigned long cy) {
 
 }  // namespace
 
-void begin_scene(const gl_view_t& v) {
-  glTranslatef(v.pan_zoom.x(), v.pan_zoom.y(), v.pan_zoom.z());
-  if (v.rotation) glMultMatrixf(v.rotation->data());
-  glDepthMask(GL_TRUE);
-}
-
-void draw_floor_lines(const meshplot3d_t& m, long double step, float z) {
-  const glfpoint3d_t& mn = m.data_min();
-  const glfpoint3d_t& mx = m.data_max();
-  glBegin(GL_LINES);
-  for (const long double v : axis_marks(step, mx.x(), step, max_floor_lines, true)) {
-    world_vertex(m, static_cast<float>(v), mn.y(), z);
-    world_vertex(m, static_cast<float>(v), mx.y(), z);
-  }
-  for (const long double v : axis_marks(1000, mx.y(), 1000, max_floor_lines, true)) {
-    world_vertex(m, mn.x(), static_cast<float>(v), z);
-    world_vertex(m, mx.x(), static_cast<float>(v), z);
-  }
-  glEnd();
-}
-
-void draw_box(const meshplot3d_t& mesh, const TGLFColor& color, float width) {
-  const glfpoint3d_t& o = mesh.world_origin();
-  const glfpoint3d_t& s = mesh.world_size();
-  const auto p = [&](float a, float b, float c) { glVertex3f(o.x() + s.x() * a, o.y() + s.y() * b, o.z() + s.z() * c); };
-  glColor4fv(color.data());
-  glLineWidth(width);
-  for (float i : {0.f, 1.f}) {
-    glBegin(GL_LINE_LOOP);
-    p(0, 0, i);
-    p(0, 1, i);
-    p(1, 1, i);
-    p(1, 0, i);
-    glEnd();
-  }
-  glBegin(GL_LINES);
-  const float corners[][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-  for (const auto& c : corners) {
-    p(c[0], c[1], 0);
-    p(c[0], c[1], 1);
-  }
-  glEnd();
-}
-
-namespace {
-// The turns that lay a label of the axis along it.
-void turn_label(int axis) {
-  if (axis == 0) {
-    glRotatef(45, 1, 0, 0);
-  } else if (axis == 1) {
-    glRotatef(90, 0, 0, 1);
-    glRotatef(135, 1, 0, 0);
-  } else {
-    glRotatef(-90, 0, 1, 0);
-    glRotatef(-45, 1, 0, 0);
-  }
-}
-}  // namespace
-
-namespace {
-
-// A column-major 4 x 4 matrix built up as OpenGL builds the modelview, to
-// place the labels' glyphs on the CPU.
-struct label_matrix_t {
-  double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  void mul(const double b[16]) {
-    double r[16];
-    for (int c = 0; c < 4; ++c)
-      for (int row = 0; row < 4; ++row) {
-        double v = 0;
-        for (int k = 0; k < 4; ++k) v += m[k * 4 + row] * b[c * 4 + k];
-        r[c * 4 + row] = v;
-      }
-    std::copy(r, r + 16, m);
-  }
-  void translate(double x, double y, double z) {
-    const double t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
-    mul(t);
-  }
-  void scale(double f) {
-    const double t[16] = {f, 0, 0, 0, 0, f, 0, 0, 0, 0, f, 0, 0, 0, 0, 1};
-    mul(t);
-  }
-  // glRotatef about one of the unit axes.
-  void rotate(double degrees, int axis) {
-    const double a = degrees * 3.14159265358979323846 / 180, c = std::cos(a), s = std::sin(a);
-    double t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const int i = (axis + 1) % 3, j = (axis + 2) % 3;
-    t[i * 4 + i] = c;
-    t[i * 4 + j] = s;
-    t[j * 4 + i] = -s;
-    t[j * 4 + j] = c;
-    mul(t);
-  }
-  void apply(const float* p, std::vector<float>& out) const {
-    for (int row = 0; row < 3; ++row)
-      out.push_back(static_cast<float>(m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row]));
-  }
-};
-
-// The turns that lay a label of the axis along it.
-void turn_label(label_matrix_t& m, int axis) {
-  if (axis == 0) {
-    m.rotate(45, 0);
-  } else if (axis == 1) {
-    m.rotate(90, 2);
-    m.rotate(135, 0);
-  } else {
-    m.rotate(-90, 1);
-    m.rotate(-45, 0);
-  }
-}
-
-// One label: where it stands on its axis and what it reads.
-struct label_t {
-  glfpoint3d_t at;
-  std::string text;  // glyph codes
-  bool last;
-};
-
-}  // namespace
-
-void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColor& frame, const TGLFColor& text,
-                 TGLControl* control) {
-  // Whether the labels of this axis face away from the viewer; the same for
-  // all of them, as only the view's rotation and the axis' own turns count.
-  bool flipped = false;
-  {
-    glPushMatrix();
-    turn_label(a.axis);
-    GLfloat mv[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
-    flipped = mv[10] < 0;
-    glPopMatrix();
-  }
-  std::vector<label_t> labels;
-  // As many labels as the axis holds side by side: long texts (a wild range)
-  // get fewer of them.
-  const std::size_t chars = std::max(format_label(a.start * a.shown_scale, a.decimals).size(),
-                                     format_label(a.end * a.shown_scale, a.decimals).size());
-  const std::size_t room = std::clamp<std::size_t>(label_room_chars / (chars + 1), 2, max_axis_labels);
-  const std::vector<long double> marks = axis_marks(a.start, a.end, a.step, room);
-  for (std::size_t k = 0; k < marks.size(); ++k) {
-    const float v = static_cast<float>(marks[k]);
-    glfpoint3d_t p = mesh.data_min();
-    p[a.axis] = v;
-    labels.push_back({mesh.to_world(p), format_label(v * a.shown_scale, a.decimals), k + 1 == marks.size()});
-  }
-  // The ticks and glyphs of the whole axis are placed once into one display
-  // list, made again only when what it shows changes: the same triangles the
-  // glyph lists draw, in two draws instead of a few hundred.
-  draw_key_t key;
-  key.add(a.axis);
-  key.add(flipped);
-  key.add_colour(frame);
-  key.add_colour(text);
-  key.bytes += a.suffix;
-  for (const label_t& l : labels) {
-    key.bytes += '\n';
-    key.add(l.at);
-    key.bytes += l.text;
-  }
-  control->call_cached_list(a.axis, key.bytes, [&] {
-    std::vector<float> ticks, glyphs;
-    const auto& metrics = control->glyph_metrics();
-    for (const label_t& l : labels) {
-      label_matrix_t m;
-      m.translate(l.at.x(), l.at.y(), l.at.z());
-      turn_label(m, a.axis);
-      const float tick[2][3] = {{0, 0, 0}, {0, -0.03f, 0}};
-      for (const auto& t : tick) m.apply(t, ticks);
-      m.translate(0, -0.03f, 0);
-      m.scale(0.08f);
-      std::string s = to_glyph_codes(l.text);
-      const auto e = text_extent(metrics, s);
-      m.translate(-e[0] * 0.5f, -e[1], -e[2] * 0.5f);
-      // A label whose face points away from the viewer would read mirrored: it
-      // is turned in place to face the viewer, the upright labels of the z
-      // axis about their reading line, the others about their upright.
-      if (flipped) {
-        m.translate(e[0] * 0.5f, e[1] * 0.5f, -e[2] * 0.5f);
-        m.rotate(180, a.axis == 2 ? 0 : 1);
-        m.translate(-e[0] * 0.5f, -e[1] * 0.5f, e[2] * 0.5f);
-      }
-      // Each glyph at the pen, which moves on by the glyph's advance.
-      const auto write = [&](const std::string& codes) {
-        for (const char ch : codes) {
-          const unsigned char c = static_cast<unsigned char>(ch);
-          const std::vector<float>& tris = control->glyph_triangles(c);
-          for (std::size_t k = 0; k < tris.size(); k += 3) m.apply(&tris[k], glyphs);
-          m.translate(metrics[c].cell_inc_x, metrics[c].cell_inc_y, 0);
-        }
-      };
-      if (l.last && flipped && a.axis != 2 && !a.suffix.empty()) {
-        // Turned about its upright the label reads against the axis: the unit
-        // goes before the number, so that it still stands past the axis end.
-        const std::string unit = to_glyph_codes(a.suffix.substr(a.suffix.find_first_not_of(' ')) + " ");
-        write(s);
-        m.translate(-e[0] - text_extent(metrics, unit)[0], 0, 0);
-        write(unit);
-      } else {
-        if (l.last) s += to_glyph_codes(a.suffix);
-        write(s);
-      }
-    }
-    glColor4fv(frame.data());
-    vertex_batch_t b;
-    b.pos = std::move(ticks);
-    b.draw(GL_LINES);
-    glColor4fv(text.data());
-    b.pos = std::move(glyphs);
-    // The glyphs are closed solids wound outward: their faces turned away
-    // lie behind the others and need not be drawn.
-    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
-    glFrontFace(GL_CCW);
-    glCullFace(GL_BACK);
-    glEnable(GL_CULL_FACE);
-    b.draw(GL_TRIANGLES);
-    glPopAttrib();
-  });
-}
-
-void draw_rotation_sphere(const gl_view_t& v, const TGLFColor& color) {
-  if (!v.draw_sphere || !v.objects || !v.objects->silhouette) return;
-  glColor4fv(color.data());
-  glLineWidth(v.objects->widths.sphere);
-  gluSphere(v.objects->silhouette, std::sqrt(3.0) * 0.5, 15, 15);
-}
-
-void paint_pg_plot(mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) {
+void paint_pg_plot(const mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) {
   const unsigned t = mapping3d_model_t::turbo_index();
-  meshplot3d_t& g = model.pg_mesh();
-  auto& d = model.data.pg;
-  auto& c = model.color;
+  const meshplot3d_t& g = model.pg_mesh();
+  const auto& d = model.data.pg;
+  const auto& c = model.color;
   const line_widths_t& w = v.objects->widths;
   const long double step = t ? 0.2L : 0.1L;
   begin_scene(v);
 
   for (unsigned k = 0; k < 2; ++k) {
     glLineWidth(k ? w.gas : w.petrol);
-    glcolormap_t& ramp = k ? c.gas_ramp : c.petrol_ramp;
+    const glcolormap_t& ramp = k ? c.gas_ramp : c.petrol_ramp;
     ramp_line_pattern(v.text, slot_petrol_lines + static_cast<int>(k), g.vertices(k), d.pressure_lines[t], d.rpm_lines, d.block_lo[k],
                       d.block_hi[k], ramp, [&](unsigned xi, unsigned yi) { return g.z_value(k, xi, yi); });
   }
@@ -683,12 +311,12 @@ void paint_pg_plot(mapping3d_model_t& model, const gl_view_t& v, bool gas_mode) 
   glDepthMask(GL_TRUE);
 }
 
-void paint_diff_plot(mapping3d_model_t& model, const gl_view_t& v) {
+void paint_diff_plot(const mapping3d_model_t& model, const gl_view_t& v) {
   const unsigned t = mapping3d_model_t::turbo_index();
-  meshplot3d_t& n = model.diff_mesh();
-  auto& pg = model.data.pg;
-  auto& d = model.data.diff;
-  auto& c = model.color;
+  const meshplot3d_t& n = model.diff_mesh();
+  const auto& pg = model.data.pg;
+  const auto& d = model.data.diff;
+  const auto& c = model.color;
   const line_widths_t& w = v.objects->widths;
   const long double step = t ? 0.2L : 0.1L;
   const auto& pl = pg.pressure_lines[t];
@@ -747,10 +375,10 @@ void paint_diff_plot(mapping3d_model_t& model, const gl_view_t& v) {
   glDepthMask(GL_TRUE);
 }
 
-void paint_enr_plot(mapping3d_model_t& model, const gl_view_t& v) {
-  meshplot3d_t& m = model.enr_mesh();
-  auto& e = model.data.enr;
-  auto& c = model.color;
+void paint_enr_plot(const mapping3d_model_t& model, const gl_view_t& v) {
+  const meshplot3d_t& m = model.enr_mesh();
+  const auto& e = model.data.enr;
+  const auto& c = model.color;
   const line_widths_t& w = v.objects->widths;
   begin_scene(v);
 

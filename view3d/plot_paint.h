@@ -59,9 +59,11 @@ void init_gl_state();
 // gluPerspective(45, width / height, 1, 500).
 void set_view_projection(float width, float height);
 
-void paint_pg_plot(mapping3d_model_t& m, const gl_view_t& v, bool gas_mode);
-void paint_diff_plot(mapping3d_model_t& m, const gl_view_t& v);
-void paint_enr_plot(mapping3d_model_t& m, const gl_view_t& v);
+// The plots of a window paint at the same time on several threads: they
+// only read the model.
+void paint_pg_plot(const mapping3d_model_t& m, const gl_view_t& v, bool gas_mode);
+void paint_diff_plot(const mapping3d_model_t& m, const gl_view_t& v);
+void paint_enr_plot(const mapping3d_model_t& m, const gl_view_t& v);
 
 // Pieces shared with the OBD view.
 void begin_scene(const gl_view_t& v);

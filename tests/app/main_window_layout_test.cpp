@@ -1,0 +1,199 @@
+// The main window's layout: the frame and the parameters page follow their
+// tables, a relayout that moves nothing repaints nothing, and the pictures
+// stretch during a drag and are scaled exactly when it stops.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QTabWidget>
+
+#include "layout/params_tab_layout.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/widgets/paint_counter.h"
+#include "widgets/ab_controls.h"
+#include "widgets/pictures.h"
+
+using namespace main_window_test;
+
+namespace {
+
+// The frame panels follow the layout engine: the design client size gives the
+// design bounds, the screens move the left bar and the pages, and a resize is
+// laid out again three poll ticks later.
+TEST_F(MainWindow, TheFrameFollowsTheLayoutOnBothScreens) {
+  TMainForm& w = open_window();
+  const QSize extra = w.size() - w.PanelAll->size();
+  w.resize(QSize(805, 695) + extra);
+  (void)QTest::qWaitFor([&] { return w.PanelAll->size() == QSize(805, 695); }, 30000);
+  ASSERT_EQ(w.PanelAll->size(), QSize(805, 695));
+  EXPECT_EQ(w.PanelDown->geometry(), QRect(0, 580, 805, 115));
+  EXPECT_EQ(w.PanelLeft->geometry(), QRect(-74, 0, 74, 579));  // welcome: off the left edge
+  EXPECT_EQ(w.PanelAllTabs->geometry(), QRect(0, 0, 805, 579));
+
+  w.CheckBoxShowWelcomeScr->click();  // the normal screen
+  (void)QTest::qWaitFor([&] { return w.PanelLeft->geometry() == QRect(0, 0, 74, 579); }, 30000);
+  EXPECT_EQ(w.PanelLeft->geometry(), QRect(0, 0, 74, 579));
+  EXPECT_EQ(w.PanelAllTabs->geometry(), QRect(75, 0, 730, 579));
+  EXPECT_EQ(w.TabReadings->geometry(), QRect(0, 0, 730, 579));
+
+  w.resize(QSize(1610, 1390) + extra);
+  // Past the deferred relayout.
+  (void)QTest::qWaitFor([&] { return w.PanelLeft->geometry() == QRect(0, 0, 148, 1158); }, 30000);
+  EXPECT_EQ(w.PanelDown->geometry(), QRect(0, 1160, 1610, 230));
+  EXPECT_EQ(w.PanelLeft->geometry(), QRect(0, 0, 148, 1158));
+}
+
+TEST_F(MainWindow, TheParametersPageFollowsItsLayoutTable) {
+  TMainForm& w = open_window();
+  const QSize extra = w.size() - w.PanelAll->size();
+  w.resize(QSize(805, 695) + extra);
+  w.CheckBoxShowWelcomeScr->click();  // the normal screen: the page is 730 x 579
+  press(Qt::Key_F3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.TabParameters->size() == QSize(730, 579); }, 30000));
+  auto* tabs = w.TabParameters->findChild<QTabWidget*>("PageParametry");
+  ASSERT_NE(tabs, nullptr);
+  // At the design size every control stands where its row puts it; a combo
+  // box keeps its own height, centred in its row.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->geometry() == QRect(0, 8, 730, 571); }, 30000));
+  for (const params_layout_row_t& r : params_layout_rows()) {
+    auto* c = w.TabParameters->findChild<QWidget*>(r.control);
+    ASSERT_NE(c, nullptr) << r.control;
+    EXPECT_TRUE(params_control_is(c, r.kind)) << r.control;
+    const QRect g = c->geometry();
+    EXPECT_EQ(std::pair(g.x(), g.width()), std::pair(r.h[0], r.h[1])) << r.control;
+    if (r.kind != param_ctl_t::combo) {
+      EXPECT_EQ(std::pair(g.y(), g.height()), std::pair(r.v[0], r.v[1])) << r.control;
+    }
+    if (r.font != 0) {
+      EXPECT_EQ(font_height(c), r.font) << r.control;
+    }
+  }
+  EXPECT_EQ(grid_outline_width(w.TabParameters->findChild<QWidget*>("StringGridMapTempGaz")), 4);
+  for (int i = 0; i < tabs->count(); ++i) {
+    tabs->setCurrentIndex(i);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.TabParameters->grab().save(QString(TALVOR_SCREENSHOT_DIR) + "/parameters_page_" +
+                                             tabs->widget(i)->objectName() + ".png"));
+  }
+}
+
+TEST_F(MainWindow, ARelayoutThatMovesNothingRepaintsNothingAndPicturesKeepTheirScaling) {
+  TMainForm& w = open_window();
+  paint_counter_t counter;
+  // The status lamp flashes while unconnected and so repaints on its own;
+  // held still, it shows what a relayout alone repaints.
+  auto* lamp = w.findChild<TAbLED*>("AbLEDStatus");
+  ASSERT_NE(lamp, nullptr);
+  lamp->setFlashing(false);
+  qApp->installEventFilter(&counter);
+  const QSize extra = w.size() - w.PanelAll->size();
+  w.resize(QSize(1000, 768) + extra);
+  auto shown_pictures = [&] {
+    std::vector<widgets::picture_control_t*> out;
+    for (auto* p : w.Image32Welcome)
+      if (p->isVisible()) out.push_back(p);
+    return out;
+  };
+  // The exact scalings of the new size follow a moment after the resize.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (auto* p : shown_pictures())
+      if (!p->holds_exact_picture() || p->exact_picture_pending() || p->scalings() == 0) return false;
+    if (ab_layer_t::redraws_pending() != 0) return false;
+    return w.PanelAll->size() == QSize(1000, 768);
+  }));
+  ASSERT_TRUE(settled(counter));
+  std::vector<std::uint64_t> scalings;
+  for (auto* p : shown_pictures()) scalings.push_back(p->scalings());
+
+  // The timer's relayout after the resize: nothing moves, nothing is drawn.
+  counter.paints = 0;
+  w.priv->main_form.layout.compute();
+  w.FormResize();
+  ASSERT_TRUE(settled(counter));
+  EXPECT_EQ(counter.paints, 0);
+
+  // One pixel wider: the pictures move at most, none is scaled again.
+  w.resize(QSize(1001, 768) + extra);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->width() == 1001; }, 60000));
+  ASSERT_TRUE(settled(counter));
+  const auto pictures = shown_pictures();
+  ASSERT_FALSE(pictures.empty());
+  for (std::size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i]->scalings(), scalings[i]) << i;
+  qApp->removeEventFilter(&counter);
+}
+
+// The bytes of an image, row by row, without the padding at line ends.
+std::vector<std::uint8_t> pixel_bytes(const QImage& img) {
+  std::vector<std::uint8_t> out;
+  const auto line = static_cast<std::size_t>(img.width()) * 4;
+  for (int y = 0; y < img.height(); ++y) out.insert(out.end(), img.constScanLine(y), img.constScanLine(y) + line);
+  return out;
+}
+
+bool exact_scaling_is_bytewise_exact(const widgets::picture_control_t& p) {
+  const QImage direct = widgets::lanczos_scaled(p.picture(), p.kept_picture().size());
+  return pixel_bytes(p.kept_picture()) == pixel_bytes(direct);
+}
+
+TEST_F(MainWindow, DraggingTheWindowStretchesThePicturesAndScalesThemExactlyWhenItStops) {
+  TMainForm& w = open_window();
+  const QSize extra = w.size() - w.PanelAll->size();
+  // On the welcome page the left bar lies off the window's left edge: its
+  // pictures are never painted there.
+  auto shown_pictures = [&] {
+    std::vector<widgets::picture_control_t*> out;
+    for (auto* p : w.Image32Welcome)
+      if (!p->visibleRegion().isEmpty()) out.push_back(p);
+    for (auto* p : w.Image32)
+      if (!p->visibleRegion().isEmpty()) out.push_back(p);
+    return out;
+  };
+  // Each shown picture holds a scaling of its present size, made by the
+  // Lanczos filter rather than stretched.
+  auto all_exact = [&] {
+    for (auto* p : shown_pictures())
+      if (!p->holds_exact_picture() || p->exact_picture_pending()) return false;
+    return true;
+  };
+
+  for (const bool welcome : {true, false}) {
+    SCOPED_TRACE(welcome ? "welcome page" : "normal screen");
+    if (w.CheckBoxShowWelcomeScr->isChecked() != welcome) w.CheckBoxShowWelcomeScr->click();
+    w.resize(QSize(900, 760) + extra);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->size() == QSize(900, 760); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor(all_exact, 20000));
+    const auto pictures = shown_pictures();
+    ASSERT_FALSE(pictures.empty());
+    std::vector<std::uint64_t> scalings;
+    std::vector<QSize> sizes;
+    for (auto* p : pictures) {
+      scalings.push_back(p->scalings());
+      sizes.push_back(p->size());
+      // However slow the machine, the burst below stays within the wait.
+      p->set_exact_delay(3600 * 1000);
+    }
+
+    // A drag: every step laid out and painted, no picture filtered.
+    for (int i = 1; i <= 15; ++i) {
+      const QSize client(900 + 7 * i, 760 + 5 * i);
+      w.resize(client + extra);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->size() == client; }, 60000)) << i;
+      QCoreApplication::sendPostedEvents();
+      QApplication::processEvents();
+    }
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      EXPECT_NE(pictures[i]->size(), sizes[i]) << i;
+      EXPECT_EQ(pictures[i]->scalings(), scalings[i]) << i;
+      EXPECT_TRUE(pictures[i]->exact_picture_pending()) << i;
+    }
+
+    // The drag stops: each picture gets the exact scaling of its final size.
+    for (auto* p : pictures) p->set_exact_delay(widgets::picture_control_t::exact_delay_ms);
+    ASSERT_TRUE(QTest::qWaitFor(all_exact, 20000));
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      EXPECT_GT(pictures[i]->scalings(), scalings[i]) << i;
+      EXPECT_TRUE(exact_scaling_is_bytewise_exact(*pictures[i])) << i;
+    }
+  }
+}
+
+}  // namespace
