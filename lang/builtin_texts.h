@@ -9,9 +9,7 @@
 #include <string>
 #include <string_view>
 
-// Key of a user-visible text. The ids are shared with the language files, so
-// an id keeps its meaning for good.
-using text_id_t = std::uint32_t;
+#include "lang/text_id.h"
 
 // Ordered by id as an unsigned number; at most one text per id.
 using text_map_t = std::map<text_id_t, std::string>;
@@ -22,8 +20,11 @@ struct lang_strorer_t {
   std::string default_text = " ";
 };
 
+// The name is the code's only: the build turns it into txt::<name> (lang/text_ids.h);
+// the language files know the id alone.
 struct builtin_text_t {
   text_id_t id;
+  std::string_view name;
   std::string_view text;
 };
 
