@@ -60,7 +60,7 @@ struct mapping_page_hooks_t {
   // operation waits); default: at once.
   std::function<void(const std::function<void()>&)> run;
   std::function<int(QDialog*)> show_modal;       // default: d ? d->exec() : 0
-  std::function<std::int32_t()> ask_calc_map;    // the "calculate map" question; 6 Yes
+  std::function<std::int32_t()> ask_calc_map;    // the "calculate map" question: id_yes or id_no
   std::function<std::uint8_t()> trip_flags;      // the replay state bits
   std::function<void(std::uint32_t)> mapping3d;  // OR bits into the 3D mapping window, update it
   std::function<void(std::uint32_t)> obd3d;      // the same for the OBD 3D window

@@ -17,6 +17,7 @@
 #include "mapping/map_calc.h"
 #include "mapping/map_edit.h"
 #include "mapping/mapping_page.h"
+#include "platform/msgbox.h"
 #include "readings/key_filters.h"
 #include "readings/modify_value_form.h"
 #include "widgets/paint_box.h"
@@ -75,9 +76,9 @@ void mapping_page_t::ButtonCallculateMapClick() {
   m.proposal_ready = true;
   // The graph shows the proposal beside the current map while the question is open.
   PaintBoxMapowanie->update();
-  const std::int32_t answer = hooks.ask_calc_map ? hooks.ask_calc_map() : 7;
+  const std::int32_t answer = hooks.ask_calc_map ? hooks.ask_calc_map() : platform::id_no;
   m.proposal_ready = false;
-  if (answer == 6) {
+  if (answer == platform::id_yes) {
     ButtonResetGazClick();
     write_map_2d_cells(1, 16, true, false, true, m.proposal.data() + 1, 0);
   }

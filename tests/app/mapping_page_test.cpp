@@ -441,7 +441,7 @@ TEST_F(MappingPage, ACalculatedMapIsWrittenOnlyAfterYes) {
   platform::set_msgbox_presenter(&presenter);
 
   sim->clear_frames();
-  boxes.answers = {7};
+  boxes.answers = {platform::id_no};
   p.ButtonCallculateMap->click();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].caption, "Calculating map");
@@ -454,7 +454,7 @@ TEST_F(MappingPage, ACalculatedMapIsWrittenOnlyAfterYes) {
   EXPECT_TRUE(drv::has_mapping_sample(drv::mapping_table_index(9, 0), false));
 
   sim->clear_frames();
-  boxes.answers = {6};
+  boxes.answers = {platform::id_yes};
   p.ButtonCallculateMap->click();
   ASSERT_EQ(boxes.shown.size(), 2u);
   for (unsigned i = 1; i <= 16; ++i)
@@ -822,7 +822,7 @@ TEST_F(MappingPage, ScreenshotsOfBothSheets) {
     std::int32_t show(const std::string&, const std::string&, std::uint32_t) override {
       page_of(w).PaintBoxMapowanie->repaint();
       w.grab().save(QString(TALVOR_SCREENSHOT_DIR) + "/mapping_proposal_1000x768.png");
-      return 7;
+      return platform::id_no;
     }
   } presenter(w);
   platform::set_msgbox_presenter(&presenter);
