@@ -25,24 +25,13 @@ namespace {
 
 using P = adv_page_t;
 
-using form_rows::caption_t;
-using form_rows::id;
-using form_rows::lit;
-using form_rows::none;
-using form_rows::unit;
+using namespace form_rows::captions;
 
-inline constexpr std::uint32_t u_ms = 100280, u_s = 100281, u_pct = 100284, u_bar = 100285, u_v = 100286;
 inline constexpr std::uint32_t t_off = 100567, t_on = 100568, t_graph = 105001, t_char_points = 100910;
 
 // A control kept in a member of the page (or, with a null member, by name only).
 template <class T>
-struct row_t {
-  T* P::*member;
-  const char* name;
-  const char* parent;
-  caption_t caption;
-};
-#define ROW(m, parent, cap) {&P::m, #m, #parent, cap}
+using row_t = form_rows::row_t<P, T>;
 #define NAMED(m, parent, cap) {nullptr, #m, #parent, cap}
 
 const row_t<QGroupBox> group_rows[] = {
@@ -130,7 +119,6 @@ const row_t<TStringGrid> grid_rows[] = {
 };
 
 using combo_row_t = form_rows::combo_row_t<P>;
-#define COMBO(m, parent, ids, fixed) {&P::m, #m, #parent, ids, fixed}
 
 using form_rows::numbers;
 
@@ -155,10 +143,7 @@ const std::vector<combo_row_t>& combo_rows() {
   return rows;
 }
 
-using spin_row_t = form_rows::spin_row_t<P>;
-#define SPIN(m, parent, lo, hi, step, fmt) {&P::m, #m, #parent, lo, hi, step, fmt}
-
-const spin_row_t spin_rows[] = {
+const form_rows::spin_row_t<P> spin_rows[] = {
     SPIN(AbNumSpinSwInjTime, GroupBoxAdvSwithToGas, 0, 5, 0.5, "#0.0#"),
     SPIN(AbNumSpinEmuSwitchOn, GroupBoxAdvSwithToGas, 0, 6, 0.01, "#0.00#"),
     SPIN(AbNumSpinSwitchOff, GroupBoxAdvSwithToGas, 0, 2, 0.01, "#0.00#"),
@@ -193,16 +178,9 @@ const grid_shape_t grid_shapes[] = {
     {&P::StringGridM4, 8, 4, vector_fixed},
 };
 
-QString caption_text(const adv_page_t& page, const caption_t& c) {
-  return form_rows::caption_text(c, [&page](std::uint32_t n) { return page.text_of(n); });
-}
-
 }  // namespace
 
-QString adv_page_t::text_of(std::uint32_t n) const {
-  if (texts) return texts(n);
-  return QString::fromStdString(localization.selected_language().text_utf8(n));
-}
+QString adv_page_t::text_of(std::uint32_t n) const { return form_rows::text_of(texts, n); }
 
 QWidget* adv_page_t::control(const std::string& name) const { return index_.find(name); }
 
@@ -217,9 +195,11 @@ adv_page_t::adv_page_t(QWidget* tab, page_part_t& st, adv_page_hooks_t h)
 adv_page_t::~adv_page_t() = default;
 
 void adv_page_t::build() {
+  using form_rows::captioned;
   const form_rows::text_fn text = [this](std::uint32_t n) { return text_of(n); };
   auto named = [&](QWidget* w, const char* name) { index_.add(w, name); };
   auto parent = [&](const char* name) { return index_.parent(name); };
+  auto rows = [&](const auto& table, auto make) { form_rows::build_rows(*this, table, index_, text, make); };
 
   PageControlAdvanced = new TPageControl(TabAdvanced);
   named(PageControlAdvanced, "PageControlAdvanced");
@@ -230,11 +210,7 @@ void adv_page_t::build() {
   PageControlAdvanced->addTab(TabSheetAdv, text_of(105000));
   PageControlAdvanced->addTab(TabSheetAdvInj, text_of(105022));
 
-  for (const auto& r : group_rows) {
-    auto* g = new QGroupBox(caption_text(*this, r.caption), parent(r.parent));
-    named(g, r.name);
-    this->*r.member = g;
-  }
+  rows(group_rows, captioned<QGroupBox>);
   for (const auto& r : shape_rows) {
     auto* sh = new TShape(parent(r[1]));
     sh->setBrushClear(true);
@@ -242,45 +218,28 @@ void adv_page_t::build() {
     named(sh, r[0]);
     sh->lower();  // behind the row it frames
   }
-  for (const auto& r : label_rows) {
-    auto* l = new QLabel(caption_text(*this, r.caption), parent(r.parent));
-    named(l, r.name);
-  }
-  for (const auto& r : button_rows) {
-    auto* b = new QPushButton(caption_text(*this, r.caption), parent(r.parent));
-    named(b, r.name);
-    this->*r.member = b;
-  }
-  for (const auto& r : switch_rows) {
-    auto* sw = new TAbToggleSwitch(parent(r.parent));
+  rows(label_rows, captioned<QLabel>);
+  rows(button_rows, captioned<QPushButton>);
+  rows(switch_rows, [this](QWidget* p, const QString&) {
+    auto* sw = new TAbToggleSwitch(p);
     sw->setOffText(text_of(t_off));
     sw->setOnText(text_of(t_on));
-    named(sw, r.name);
-    this->*r.member = sw;
-  }
-  for (const auto& r : edit_rows) {
-    auto* e = new TEdit(parent(r.parent));
+    return sw;
+  });
+  rows(edit_rows, [](QWidget* p, const QString& caption) {
+    auto* e = new TEdit(p);
     e->setReadOnly(true);
     e->setAlignment(Qt::AlignCenter);
     e->setFocusPolicy(Qt::NoFocus);
-    e->setText(caption_text(*this, r.caption));
-    named(e, r.name);
-    this->*r.member = e;
-  }
-  for (const auto& r : check_rows) {
-    auto* c = new QCheckBox(caption_text(*this, r.caption), parent(r.parent));
-    named(c, r.name);
-    this->*r.member = c;
-  }
+    e->setText(caption);
+    return e;
+  });
+  rows(check_rows, captioned<QCheckBox>);
   for (const auto& r : combo_rows())
     this->*r.member = index_.add(form_rows::make_item_combo(parent(r.parent), r.ids, r.fixed, text), r.name);
   for (const auto& r : spin_rows)
     this->*r.member = index_.add(form_rows::make_num_spin(parent(r.parent), r.lo, r.hi, r.step, r.format), r.name);
-  for (const auto& r : grid_rows) {
-    auto* g = new TStringGrid(parent(r.parent));
-    named(g, r.name);
-    this->*r.member = g;
-  }
+  rows(grid_rows, [](QWidget* p, const QString&) { return new TStringGrid(p); });
   for (const grid_shape_t& gs : grid_shapes) {
     TStringGrid* g = this->*gs.member;
     g->setColCount(gs.cols);
@@ -302,25 +261,17 @@ void adv_page_t::apply_texts(const std::function<QString(std::uint32_t)>& text) 
   texts = text;
   PageControlAdvanced->setTabText(0, text_of(105000));
   PageControlAdvanced->setTabText(1, text_of(105022));
-  auto set_caption = [&](QWidget* w, const caption_t& c) {
-    if (c.literal || c.id == 0) return;
-    const QString t = caption_text(*this, c);
-    if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(t);
-    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(t);
-    else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(t);
+  const form_rows::text_fn page_text = [this](std::uint32_t n) { return text_of(n); };
+  auto set_rows = [&](const auto& rows) {
+    form_rows::retext_rows_by(rows, page_text, [this](const auto& r) { return control(r.name); }, false);
   };
-  for (const auto& r : group_rows) set_caption(control(r.name), r.caption);
-  for (const auto& r : label_rows) set_caption(control(r.name), r.caption);
-  for (const auto& r : button_rows) set_caption(control(r.name), r.caption);
-  for (const auto& r : check_rows) set_caption(control(r.name), r.caption);
+  set_rows(group_rows);
+  set_rows(label_rows);
+  set_rows(button_rows);
+  set_rows(check_rows);
   for (const auto& r : switch_rows) {
     (this->*r.member)->setOffText(text_of(t_off));
     (this->*r.member)->setOnText(text_of(t_on));
   }
-  // Items are replaced in place, so the selection stays.
-  for (const auto& r : combo_rows()) {
-    QComboBox* c = this->*r.member;
-    for (std::size_t i = 0; i < r.ids.size() && static_cast<int>(i) < c->count(); ++i)
-      c->setItemText(static_cast<int>(i), text_of(r.ids[i]));
-  }
+  for (const auto& r : combo_rows()) form_rows::retext_items(this->*r.member, r.ids, page_text);
 }

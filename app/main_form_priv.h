@@ -96,8 +96,8 @@ struct TMainForm::priv_t {
     void tick() override {}
   };
 
-  // The data parts. Until their pages are built they follow only the
-  // convention: a lost or new data source becomes a reload (bit 3).
+  // The data parts: each owns its page, built with the window, and passes
+  // the broadcasts through to it.
   // The status panel along the bottom; the panel object holds its controls.
   struct down_panel_t final : part_t {
     using part_t::part_t;

@@ -4,18 +4,6 @@
 // handler of the window does.
 #include "app/main_form_priv.h"
 
-namespace {
-
-template <class Part>
-std::function<void(std::uint32_t)> part_hook(Part& part) {
-  return [&part](std::uint32_t bits) {
-    part.dirty |= bits;
-    part.update();
-  };
-}
-
-}  // namespace
-
 void TMainForm::priv_t::tab_adaptation_t::build() {
   priv_t& p = priv();
   adaptation_page_hooks_t hooks;
@@ -27,22 +15,8 @@ void TMainForm::priv_t::tab_adaptation_t::build() {
   page = std::make_unique<adaptation_page_t>(form.TabAdaptation, *this, std::move(hooks));
 }
 
-void TMainForm::priv_t::tab_adaptation_t::init() {
-  if (page) {
-    page->init();
-    return;
-  }
-  update_depth = 0;
-}
+void TMainForm::priv_t::tab_adaptation_t::init() { page->init(); }
 
-void TMainForm::priv_t::tab_adaptation_t::update() {
-  if (page) {
-    page->update();
-    return;
-  }
-  run_update(*this, [] {});
-}
+void TMainForm::priv_t::tab_adaptation_t::update() { page->update(); }
 
-void TMainForm::priv_t::tab_adaptation_t::tick() {
-  if (page) page->tick(priv().tick_status);
-}
+void TMainForm::priv_t::tab_adaptation_t::tick() { page->tick(priv().tick_status); }

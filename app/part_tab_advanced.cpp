@@ -9,13 +9,7 @@ void TMainForm::priv_t::tab_advanced_t::build() {
   TMainForm* f = &form;
   hooks.guarded = [f](const std::function<void()>& handler) { f->guarded(handler); };
   hooks.show_modal = [f](QDialog* d) { return f->show_modal(d); };
-  hooks.curve_window = [](int mode, std::uint32_t bits) {
-    if (mode < 0 || static_cast<std::size_t>(mode) >= Map2DForm.size()) return;
-    TMap2DForm* w = Map2DForm[static_cast<std::size_t>(mode)];
-    if (!w) return;
-    w->broadcast_state().dirty |= bits;
-    w->update();
-  };
+  hooks.curve_window = curve_window_request;
   hooks.curve_windows = [f](QWidget* control) {
     std::vector<TMap2DForm*> out;
     const auto [first, last] = f->priv->main_form.map2d_bindings.equal_range(control);
@@ -29,7 +23,6 @@ void TMainForm::priv_t::tab_advanced_t::build() {
 
 void TMainForm::priv_t::tab_advanced_t::init() {
   update_depth = 0;
-  if (!page) return;
   // The map pop-up menu is made after the page; the grids get it here.
   page->hooks.map_popup = form.PopupMenuMapEdit;
   for (TStringGrid* g : {page->StringGridDiffPEnr, page->StringGridDiffPOffset, page->StringGridMinInjDifP,
@@ -38,14 +31,6 @@ void TMainForm::priv_t::tab_advanced_t::init() {
   page->init();
 }
 
-void TMainForm::priv_t::tab_advanced_t::update() {
-  if (page) {
-    page->update();
-    return;
-  }
-  run_update(*this, [] {});
-}
+void TMainForm::priv_t::tab_advanced_t::update() { page->update(); }
 
-void TMainForm::priv_t::tab_advanced_t::tick() {
-  if (page) page->tick(priv().tick_status);
-}
+void TMainForm::priv_t::tab_advanced_t::tick() { page->tick(priv().tick_status); }

@@ -66,22 +66,8 @@ void TMainForm::priv_t::tab_diagnostic_t::build() {
   page = std::make_unique<diag_page_t>(form.TabDiagnostic, *this, std::move(h));
 }
 
-void TMainForm::priv_t::tab_diagnostic_t::init() {
-  if (page) {
-    page->init();
-    return;
-  }
-  update_depth = 0;
-}
+void TMainForm::priv_t::tab_diagnostic_t::init() { page->init(); }
 
-void TMainForm::priv_t::tab_diagnostic_t::update() {
-  if (page) {
-    page->update();
-    return;
-  }
-  run_update(*this, [] {});
-}
+void TMainForm::priv_t::tab_diagnostic_t::update() { page->update(); }
 
-void TMainForm::priv_t::tab_diagnostic_t::tick() {
-  if (page) page->tick(priv().tick_status);
-}
+void TMainForm::priv_t::tab_diagnostic_t::tick() { page->tick(priv().tick_status); }

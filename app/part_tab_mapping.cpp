@@ -7,13 +7,6 @@
 
 namespace {
 
-template <class Window>
-void window_request(Window* w, std::uint32_t bits) {
-  if (!w) return;
-  w->broadcast_state().dirty |= bits;
-  w->update();
-}
-
 graph_metrics_t stream_outputs(main_layout_t& layout, QWidget* box, const char* name) {
   const auto& s = layout[box].named(name);
   return {s.h().out(), s.v().out()};
@@ -36,10 +29,6 @@ void TMainForm::priv_t::tab_adjustment_t::build() {
 }
 
 void TMainForm::priv_t::tab_adjustment_t::init() {
-  if (!page) {
-    update_depth = 0;
-    return;
-  }
   // The pop-up menus are made after the page; the grids get them here.
   page->hooks.map_popup = form.PopupMenuMapEdit;
   page->hooks.map3d_popup = form.PopupMenuMap3D;
@@ -47,14 +36,6 @@ void TMainForm::priv_t::tab_adjustment_t::init() {
   page->init();
 }
 
-void TMainForm::priv_t::tab_adjustment_t::update() {
-  if (page) {
-    page->update();
-    return;
-  }
-  run_update(*this, [] {});
-}
+void TMainForm::priv_t::tab_adjustment_t::update() { page->update(); }
 
-void TMainForm::priv_t::tab_adjustment_t::tick() {
-  if (page) page->tick(priv().tick_status);
-}
+void TMainForm::priv_t::tab_adjustment_t::tick() { page->tick(priv().tick_status); }

@@ -5,25 +5,6 @@
 #include "app/sub_forms.h"
 #include "widgets/string_grid.h"
 
-namespace {
-
-template <class Part>
-std::function<void(std::uint32_t)> part_hook(Part& part) {
-  return [&part](std::uint32_t bits) {
-    part.dirty |= bits;
-    part.update();
-  };
-}
-
-template <class Window>
-void window_request(Window* w, std::uint32_t bits) {
-  if (!w) return;
-  w->broadcast_state().dirty |= bits;
-  w->update();
-}
-
-}  // namespace
-
 void TMainForm::priv_t::tab_parameters_t::build() {
   priv_t& p = priv();
   params_page_hooks_t hooks;
@@ -34,16 +15,12 @@ void TMainForm::priv_t::tab_parameters_t::build() {
   hooks.mapping = part_hook(p.tab_adjustment);
   hooks.mapping3d = [](std::uint32_t bits) { window_request(Mapping3DForm, bits); };
   hooks.obd3d = [](std::uint32_t bits) { window_request(OBDMap3DForm, bits); };
-  hooks.curve_window = [](int mode, std::uint32_t bits) {
-    if (mode >= 0 && static_cast<std::size_t>(mode) < Map2DForm.size())
-      window_request(Map2DForm[static_cast<std::size_t>(mode)], bits);
-  };
+  hooks.curve_window = curve_window_request;
   hooks.map_popup = form.PopupMenuMapEdit;
   page = std::make_unique<params_page_t>(form.TabParameters, *this, std::move(hooks));
 }
 
 void TMainForm::priv_t::tab_parameters_t::init() {
-  if (!page) return;
   // The map pop-up menu is made after the page; the grids get it here.
   page->hooks.map_popup = form.PopupMenuMapEdit;
   for (TStringGrid* g : {page->StringGridMapTempGaz, page->StringGridMapTempRed})
@@ -51,14 +28,6 @@ void TMainForm::priv_t::tab_parameters_t::init() {
   page->init();
 }
 
-void TMainForm::priv_t::tab_parameters_t::update() {
-  if (page) {
-    page->update();
-    return;
-  }
-  run_update(*this, [] {});
-}
+void TMainForm::priv_t::tab_parameters_t::update() { page->update(); }
 
-void TMainForm::priv_t::tab_parameters_t::tick() {
-  if (page) page->tick(priv().tick_status);
-}
+void TMainForm::priv_t::tab_parameters_t::tick() { page->tick(priv().tick_status); }

@@ -10,22 +10,8 @@ void TMainForm::priv_t::tab_readings_t::build() {
   page = std::make_unique<readings_page_t>(form.TabReadings, *this, std::move(hooks));
 }
 
-void TMainForm::priv_t::tab_readings_t::init() {
-  if (page) {
-    page->init();
-    return;
-  }
-  update_depth = 0;
-}
+void TMainForm::priv_t::tab_readings_t::init() { page->init(); }
 
-void TMainForm::priv_t::tab_readings_t::update() {
-  if (page) {
-    page->update();
-    return;
-  }
-  run_update(*this, [] {});
-}
+void TMainForm::priv_t::tab_readings_t::update() { page->update(); }
 
-void TMainForm::priv_t::tab_readings_t::tick() {
-  if (page) page->tick(priv().tick_status);
-}
+void TMainForm::priv_t::tab_readings_t::tick() { page->tick(priv().tick_status); }

@@ -2,6 +2,11 @@
 
 std::vector<TMap2DForm*> Map2DForm;
 
+void curve_window_request(int mode, std::uint32_t bits) {
+  if (mode >= 0 && static_cast<std::size_t>(mode) < Map2DForm.size())
+    window_request(Map2DForm[static_cast<std::size_t>(mode)], bits);
+}
+
 sub_form_t::sub_form_t(QWidget* owner, const char* object_name, std::uint32_t lost_bits,
                        std::uint32_t new_bits, bool reloads_image, bool applies_texts)
     : QDialog(owner, Qt::Window),

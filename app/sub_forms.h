@@ -49,3 +49,6 @@ class sub_form_t : public QDialog, public broadcast_window_t {
 
 // Program-wide holders, filled by the main window's start-up.
 extern std::vector<TMap2DForm*> Map2DForm;
+
+// A request to curve window `mode` (window_request); no such window takes none.
+void curve_window_request(int mode, std::uint32_t bits);

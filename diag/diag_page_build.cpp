@@ -23,20 +23,20 @@
 #include "widgets/string_grid.h"
 #include "widgets/form_rows.h"
 #include "widgets/page_control.h"
-#include "widgets/wheel_guard.h"
 
 namespace {
 
 using P = diag_page_t;
 
+// A row's caption is a text id, 0 for none.
 template <class T>
-struct row_t {
-  T* P::*member;
-  const char* name;
-  const char* parent;
-  std::uint32_t caption;  // 0: none
+using row_t = form_rows::row_t<P, T>;
+
+const form_rows::sheet_row_t<P> sheet_rows[] = {
+    {&P::TabSheet6, "TabSheet6", 100008},
+    {&P::TabSheetOBD, "TabSheetOBD", 100009},
+    {&P::TabSheet8, "TabSheet8", 100010},
 };
-#define ROW(m, parent, cap) {&P::m, #m, #parent, cap}
 
 const row_t<QFrame> panel_rows[] = {
     ROW(PanelDiagWtr, TabSheet6, 0), ROW(PanelErrDol, TabSheet6, 0), ROW(PanelErory, PanelErrDol, 0),
@@ -112,13 +112,7 @@ const colour_button_row_t colour_button_rows[] = {
     CBTN(AbColBitBtnPlayTripEject, PanelPlayTrip, 103196, 103196, 0x4040C0),
 };
 
-struct combo_row_t {
-  QComboBox* P::*member;
-  const char* name;
-  const char* parent;
-  std::vector<std::uint32_t> items;
-};
-const combo_row_t combo_rows[] = {
+const form_rows::combo_row_t<P> combo_rows[] = {
     {&P::ComboBoxGazAutoOn, "ComboBoxGazAutoOn", "PanelErory", {100621, 100622}},
     {&P::ComboBoxObd, "ComboBoxObd", "TabSheetOBD", {103103, 103102}},
     {&P::ComboBoxObdCorr, "ComboBoxObdCorr", "TabSheetOBD", {103105, 103106, 103107, 103108}},
@@ -131,6 +125,8 @@ const row_t<QCheckBox> check_rows[] = {
 };
 
 #undef ROW
+#undef COMBO
+#undef SPIN
 #undef CBTN
 
 // The counters of the logger and the recorder read like a panel meter.
@@ -139,74 +135,87 @@ void style_counter(QLabel* l) {
   l->setStyleSheet("color: #1a3a5a; font-weight: bold;");
 }
 
-}  // namespace
+// The build's steps, in the order the controls are made: they share the
+// page, the index of the controls built so far and the text lookup.
+struct builder_t {
+  P& page;
+  form_rows::control_index_t index{"diagnostic page"};
+  form_rows::text_fn text = [this](std::uint32_t n) { return page.text_of(n); };
 
-QString diag_page_t::text_of(std::uint32_t n) const {
-  if (texts) return texts(n);
-  return QString::fromStdString(localization.selected_language().text_utf8(n));
+  explicit builder_t(P& p) : page(p) {}
+  builder_t(const builder_t&) = delete;
+  builder_t& operator=(const builder_t&) = delete;
+
+  void named(QWidget* w, const std::string& name) { index.add(w, name); }
+  QWidget* parent(const char* name) const { return index.parent(name); }
+  template <class Rows, class Make>
+  void rows(const Rows& table, Make make) {
+    form_rows::build_rows(page, table, index, text, make);
+  }
+
+  void sheets();
+  void frames();
+  void injector_panels();
+  void captions();
+  void buttons();
+  void choices();
+  void obd_info();
+  void sequence_grid();
+  void error_grid();
+  void obd_error_grid();
+  void log_selector();
+  void backgrounds();
+};
+
+void builder_t::sheets() {
+  index.add(page.TabDiagnostic, "TabDiagnostic");  // the parent of the page's top rows
+  page.PageControlDiag = new TPageControl(page.TabDiagnostic);
+  named(page.PageControlDiag, "PageControlDiag");
+  form_rows::add_sheets(page, page.PageControlDiag, sheet_rows, index, text);
 }
 
-void diag_page_t::build() {
-  form_rows::control_index_t index("diagnostic page");
-  auto named = [&](QWidget* w, const std::string& name) { index.add(w, name); };
-  auto parent = [&](const char* name) { return index.parent(name); };
-  auto caption = [&](std::uint32_t id) { return id ? text_of(id) : QString(); };
-  index.add(TabDiagnostic, "TabDiagnostic");  // the parent of the page's top rows
-
-  PageControlDiag = new TPageControl(TabDiagnostic);
-  named(PageControlDiag, "PageControlDiag");
-  const std::pair<QWidget* P::*, std::pair<const char*, std::uint32_t>> sheets[] = {
-      {&P::TabSheet6, {"TabSheet6", 100008}},
-      {&P::TabSheetOBD, {"TabSheetOBD", 100009}},
-      {&P::TabSheet8, {"TabSheet8", 100010}}};
-  for (const auto& [member, row] : sheets) {
-    auto* sheet = new QWidget;
-    named(sheet, row.first);
-    PageControlDiag->addTab(sheet, text_of(row.second));
-    this->*member = sheet;
-  }
-
-  for (const auto& r : panel_rows) {
-    auto* f = new QFrame(parent(r.parent));
+// The panels, their backgrounds and the frames of the logger's rows.
+void builder_t::frames() {
+  rows(panel_rows, [](QWidget* p, const QString&) {
+    auto* f = new QFrame(p);
     f->setFrameShape(QFrame::StyledPanel);
     f->setFrameShadow(QFrame::Raised);
-    named(f, r.name);
-    this->*r.member = f;
-  }
-  for (const auto& r : gradient_rows) {
-    auto* g = new TAbGradient(parent(r.parent));
+    return f;
+  });
+  rows(gradient_rows, [](QWidget* p, const QString&) {
+    auto* g = new TAbGradient(p);
     g->setGradientStyle(TAbGradient::style_t::vertical);
     g->setColorFrom(QColor(0xEE, 0xF2, 0xF6));
     g->setColorTo(QColor(0xC9, 0xD3, 0xDD));
-    named(g, r.name);
-    this->*r.member = g;
-  }
-  for (const auto& r : shape_rows) {
-    auto* s = new TShape(parent(r.parent));
+    return g;
+  });
+  rows(shape_rows, [](QWidget* p, const QString&) {
+    auto* s = new TShape(p);
     s->setBrushClear(true);
     s->setPenColor(clGray);
-    named(s, r.name);
-    this->*r.member = s;
-  }
+    return s;
+  });
+}
 
-  // The injector panels, one row per injector.
+// The injector panels, one row per injector.
+void builder_t::injector_panels() {
   for (unsigned i = 0; i < 8; ++i) {
     const std::string n = std::to_string(i + 1);
-    auto* panel = new QFrame(PanelDiagWtr);
+    auto* panel = new QFrame(page.PanelDiagWtr);
     panel->setFrameShape(QFrame::NoFrame);
     named(panel, "PanelInj" + n);
-    PanelInj[i] = panel;
-    LabelDin[i] = new QLabel(QString::fromStdString(n), panel);
-    LabelDin[i]->setAlignment(Qt::AlignCenter);
-    LabelDin[i]->setStyleSheet("color: #1a3a5a; font-weight: bold;");
-    named(LabelDin[i], "LabelDin" + n);
-    AbLEDcut[i] = new TAbLED(panel);
-    AbLEDcut[i]->setColorOn(QColor(230, 30, 30));
-    AbLEDcut[i]->setColorOff(QColor(90, 30, 30));
-    named(AbLEDcut[i], "AbLEDcut" + n);
+    page.PanelInj[i] = panel;
+    page.LabelDin[i] = new QLabel(QString::fromStdString(n), panel);
+    page.LabelDin[i]->setAlignment(Qt::AlignCenter);
+    page.LabelDin[i]->setStyleSheet("color: #1a3a5a; font-weight: bold;");
+    named(page.LabelDin[i], "LabelDin" + n);
+    page.AbLEDcut[i] = new TAbLED(panel);
+    page.AbLEDcut[i]->setColorOn(QColor(230, 30, 30));
+    page.AbLEDcut[i]->setColorOff(QColor(90, 30, 30));
+    named(page.AbLEDcut[i], "AbLEDcut" + n);
     for (auto [bars, name, colour] :
-         {std::tuple{&AbBarDiagInjB, "AbBarDiagInjB", QColor(200, 60, 40)},
-          std::tuple{&AbBarDiagInjG, "AbBarDiagInjG", QColor(40, 140, 60)}}) {
+         {std::tuple{&page.AbBarDiagInjB, "AbBarDiagInjB", QColor(200, 60, 40)},
+          std::tuple{&page.AbBarDiagInjG, "AbBarDiagInjG", QColor(40, 140, 60)}}) {
       auto* b = new TAbBar(panel);
       b->setRange(0, 35);
       b->setFormat("##0.00");
@@ -215,196 +224,211 @@ void diag_page_t::build() {
       (*bars)[i] = b;
     }
     for (auto [buttons, name, hint] :
-         {std::tuple{&AbColBitBtnDiagEmu, "AbColBitBtnDiagEmu", 103182u},
-          std::tuple{&AbColBitBtnDiagGoff, "AbColBitBtnDiagGoff", 103183u}}) {
+         {std::tuple{&page.AbColBitBtnDiagEmu, "AbColBitBtnDiagEmu", 103182u},
+          std::tuple{&page.AbColBitBtnDiagGoff, "AbColBitBtnDiagGoff", 103183u}}) {
       auto* b = new TAbColBitBtn(panel);
-      b->setOffText(text_of(100224));
-      b->setOnText(text_of(100225));
-      b->setToolTip(text_of(hint));
+      b->setOffText(page.text_of(100224));
+      b->setOnText(page.text_of(100225));
+      b->setToolTip(page.text_of(hint));
       named(b, name + n);
       (*buttons)[i] = b;
     }
-    AbColBitBtnDiagEmu[i]->setColorOn(QColor(230, 160, 30));
-    AbColBitBtnDiagGoff[i]->setColorOn(QColor(60, 190, 80));
+    page.AbColBitBtnDiagEmu[i]->setColorOn(QColor(230, 160, 30));
+    page.AbColBitBtnDiagGoff[i]->setColorOn(QColor(60, 190, 80));
     auto* s = new TAbNumSpin(panel);
     s->setLimits(-2, 4);
     s->setIncrement(0.05);
     s->setFormat("#0.0#");
     named(s, "AbNumSpinDiagOffsetIn" + n);
-    AbNumSpinDiagOffsetIn[i] = s;
+    page.AbNumSpinDiagOffsetIn[i] = s;
   }
+}
 
-  for (const auto& r : label_rows) {
-    auto* l = new QLabel(caption(r.caption), parent(r.parent));
-    named(l, r.name);
-    this->*r.member = l;
-  }
-  for (QLabel* l : {LabelDiagInj, LabelCutOFF, LabelDiagBenzyna, LabelDiagGaz, LabelDiagIjnOffset,
-                    LabelSequenceType, Label14}) {
+// The headings, captions and counters.
+void builder_t::captions() {
+  rows(label_rows, form_rows::captioned<QLabel>);
+  P& p = page;
+  for (QLabel* l : {p.LabelDiagInj, p.LabelCutOFF, p.LabelDiagBenzyna, p.LabelDiagGaz, p.LabelDiagIjnOffset,
+                    p.LabelSequenceType, p.Label14}) {
     l->setAlignment(Qt::AlignCenter);
     l->setStyleSheet("color: #1a3a5a; font-weight: bold;");
   }
-  LabelDiagInj->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  for (QLabel* l : {StaticTextLog, StaticTextRecTrip, StaticTextPlayTrip})
+  p.LabelDiagInj->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  for (QLabel* l : {p.StaticTextLog, p.StaticTextRecTrip, p.StaticTextPlayTrip})
     l->setStyleSheet("color: #1a3a5a; font-weight: bold;");
-  for (QLabel* l : {LabelLogHNr, LabelLogFrameNr, LabelLogMinNr, LabelLogSecNr, LabelRecTripHNr,
-                    LabelRecTripFrameNr, LabelRecTripMinNr, LabelRecTripSecNr, LabelPlayTripHNr,
-                    LabelPlayTripMinNr, LabelPlayTripSecNr, LabelPlayTripFrameNr})
+  for (QLabel* l : {p.LabelLogHNr, p.LabelLogFrameNr, p.LabelLogMinNr, p.LabelLogSecNr, p.LabelRecTripHNr,
+                    p.LabelRecTripFrameNr, p.LabelRecTripMinNr, p.LabelRecTripSecNr, p.LabelPlayTripHNr,
+                    p.LabelPlayTripMinNr, p.LabelPlayTripSecNr, p.LabelPlayTripFrameNr})
     style_counter(l);
-  for (QLabel* l : {LabelPlayTripFrameTotalNr, LabelPlayTripFramePerc})
+  for (QLabel* l : {p.LabelPlayTripFrameTotalNr, p.LabelPlayTripFramePerc})
     l->setStyleSheet("color: #1a3a5a; font-weight: bold;");
+}
 
-  for (const auto& r : button_rows) {
-    auto* b = new QPushButton(caption(r.caption), parent(r.parent));
-    named(b, r.name);
-    this->*r.member = b;
-  }
-  for (const auto& r : wrap_button_rows) {
-    auto* b = new wrap_button_t(caption(r.caption), parent(r.parent));
-    named(b, r.name);
-    this->*r.member = b;
-  }
+void builder_t::buttons() {
+  rows(button_rows, form_rows::captioned<QPushButton>);
+  rows(wrap_button_rows, form_rows::captioned<wrap_button_t>);
   for (const auto& r : colour_button_rows) {
     auto* b = new TAbColBitBtn(parent(r.parent));
-    b->setOffText(text_of(r.off));
-    b->setOnText(text_of(r.on));
+    b->setOffText(page.text_of(r.off));
+    b->setOnText(page.text_of(r.on));
     b->setColorOff(to_qcolor(r.colour));
     named(b, r.name);
-    this->*r.member = b;
+    page.*r.member = b;
   }
-  for (const auto& r : combo_rows) {
-    auto* c = new QComboBox(parent(r.parent));
-    widgets::wheel_needs_focus(c);
-    for (std::uint32_t id : r.items) c->addItem(text_of(id));
-    named(c, r.name);
-    this->*r.member = c;
-  }
-  for (unsigned i = 0; i < 256; ++i) ComboBoxOBDholdValue->addItem(QString::fromStdString(diag::hold_value_text(i)));
-  ComboBoxOBDholdValue->setCurrentIndex(128);
-  ComboBoxObdInvert->hide();
-  for (const auto& r : check_rows) {
-    auto* c = new QCheckBox(caption(r.caption), parent(r.parent));
-    named(c, r.name);
-    this->*r.member = c;
-  }
+}
 
-  EditActualCorrObd = new TEdit(TabSheetOBD);
-  EditActualCorrObd->setReadOnly(true);
-  EditActualCorrObd->setAlignment(Qt::AlignCenter);
-  named(EditActualCorrObd, "EditActualCorrObd");
+// The drop-down lists and the player's check boxes.
+void builder_t::choices() {
+  for (const auto& r : combo_rows)
+    page.*r.member = index.add(form_rows::make_item_combo(parent(r.parent), r.ids, r.fixed, text), r.name);
+  for (unsigned i = 0; i < 256; ++i)
+    page.ComboBoxOBDholdValue->addItem(QString::fromStdString(diag::hold_value_text(i)));
+  page.ComboBoxOBDholdValue->setCurrentIndex(128);
+  page.ComboBoxObdInvert->hide();
+  rows(check_rows, form_rows::captioned<QCheckBox>);
+}
 
-  // The OBD INFO group: six panels of up to four items each.
-  GroupBoxObdInfo = new QGroupBox(text_of(103116), TabSheetOBD);
-  named(GroupBoxObdInfo, "GroupBoxObdInfo");
+// The OBD correction value and the OBD INFO group: six panels of up to four
+// items each.
+void builder_t::obd_info() {
+  page.EditActualCorrObd = new TEdit(page.TabSheetOBD);
+  page.EditActualCorrObd->setReadOnly(true);
+  page.EditActualCorrObd->setAlignment(Qt::AlignCenter);
+  named(page.EditActualCorrObd, "EditActualCorrObd");
+
+  page.GroupBoxObdInfo = new QGroupBox(page.text_of(103116), page.TabSheetOBD);
+  named(page.GroupBoxObdInfo, "GroupBoxObdInfo");
   for (unsigned p = 0; p < 6; ++p) {
-    auto* panel = new QFrame(GroupBoxObdInfo);
+    auto* panel = new QFrame(page.GroupBoxObdInfo);
     named(panel, "Panel" + std::to_string(p + 1));
-    PanelObd[p] = panel;
+    page.PanelObd[p] = panel;
   }
   for (unsigned k = 0; k < 21; ++k) {
-    QWidget* panel = PanelObd[k / 4];
-    auto* c = new QCheckBox(text_of(103117 + k), panel);
+    QWidget* panel = page.PanelObd[k / 4];
+    auto* c = new QCheckBox(page.text_of(103117 + k), panel);
     named(c, "CheckBox" + std::to_string(k + 1));
-    CheckBoxObd[k] = c;
+    page.CheckBoxObd[k] = c;
     auto* e = new TEdit(panel);
     e->setReadOnly(true);
     e->setAlignment(Qt::AlignRight);
     named(e, "EditOdb" + std::to_string(k + 1));
-    EditOdb[k] = e;
+    page.EditOdb[k] = e;
   }
+}
 
-  // The grids.
-  StringGridSequenceType = new TStringGrid(PanelDiagWtr);
-  named(StringGridSequenceType, "StringGridSequenceType");
-  StringGridSequenceType->setColCount(8);
-  StringGridSequenceType->setRowCount(8);
-  StringGridSequenceType->setFixedCols(0);
-  StringGridSequenceType->setFixedRows(0);
-  StringGridSequenceType->setDefaultColWidth(26);
-  StringGridSequenceType->setDefaultRowHeight(28);
-  StringGridSequenceType->setGridLineWidth(2);
-  StringGridSequenceType->setColor(clWhite);
-  StringGridSequenceType->setDefaultDrawing(false);
-  StringGridSequenceType->setScrollBars(TScrollStyle::ssNone);
-  StringGridSequenceType->setFocusPolicy(Qt::NoFocus);
-  {
-    QFont f("Arial");
-    f.setPixelSize(16);
-    f.setBold(true);
-    StringGridSequenceType->setFont(f);
-  }
+QFont bold_arial(int pixels) {
+  QFont f("Arial");
+  f.setPixelSize(pixels);
+  f.setBold(true);
+  return f;
+}
 
-  StringGridErrorMemory = new TStringGrid(PanelErrDol);
-  named(StringGridErrorMemory, "StringGridErrorMemory");
-  StringGridErrorMemory->setColCount(1);
-  StringGridErrorMemory->setRowCount(10);
-  StringGridErrorMemory->setFixedCols(0);
-  StringGridErrorMemory->setFixedRows(1);
-  StringGridErrorMemory->setDefaultColWidth(505);
-  StringGridErrorMemory->setDefaultRowHeight(20);
-  StringGridErrorMemory->setColor(14869218);
-  StringGridErrorMemory->setFixedColor(7105791);
-  StringGridErrorMemory->setDefaultDrawing(false);
-  StringGridErrorMemory->setScrollBars(TScrollStyle::ssVertical);
-  {
-    QFont f("Arial");
-    f.setPixelSize(15);
-    f.setBold(true);
-    StringGridErrorMemory->setFont(f);
-  }
+void builder_t::sequence_grid() {
+  TStringGrid* g = page.StringGridSequenceType = new TStringGrid(page.PanelDiagWtr);
+  named(g, "StringGridSequenceType");
+  g->setColCount(8);
+  g->setRowCount(8);
+  g->setFixedCols(0);
+  g->setFixedRows(0);
+  g->setDefaultColWidth(26);
+  g->setDefaultRowHeight(28);
+  g->setGridLineWidth(2);
+  g->setColor(clWhite);
+  g->setDefaultDrawing(false);
+  g->setScrollBars(TScrollStyle::ssNone);
+  g->setFocusPolicy(Qt::NoFocus);
+  g->setFont(bold_arial(16));
+}
 
-  StringGridObdErrors = new TStringGrid(TabSheetOBD);
-  named(StringGridObdErrors, "StringGridObdErrors");
-  StringGridObdErrors->setColCount(2);
-  StringGridObdErrors->setRowCount(7);
-  StringGridObdErrors->setFixedCols(0);
-  StringGridObdErrors->setFixedRows(0);
-  StringGridObdErrors->setColWidths(0, 70);
-  StringGridObdErrors->setColWidths(1, 337);
-  StringGridObdErrors->setDefaultDrawing(false);
-  StringGridObdErrors->setScrollBars(TScrollStyle::ssVertical);
+void builder_t::error_grid() {
+  TStringGrid* g = page.StringGridErrorMemory = new TStringGrid(page.PanelErrDol);
+  named(g, "StringGridErrorMemory");
+  g->setColCount(1);
+  g->setRowCount(10);
+  g->setFixedCols(0);
+  g->setFixedRows(1);
+  g->setDefaultColWidth(505);
+  g->setDefaultRowHeight(20);
+  g->setColor(14869218);
+  g->setFixedColor(7105791);
+  g->setDefaultDrawing(false);
+  g->setScrollBars(TScrollStyle::ssVertical);
+  g->setFont(bold_arial(15));
+}
 
-  AbHSliderPlayTrip = new TAbHSlider(PanelPlayTrip);
-  named(AbHSliderPlayTrip, "AbHSliderPlayTrip");
+void builder_t::obd_error_grid() {
+  TStringGrid* g = page.StringGridObdErrors = new TStringGrid(page.TabSheetOBD);
+  named(g, "StringGridObdErrors");
+  g->setColCount(2);
+  g->setRowCount(7);
+  g->setFixedCols(0);
+  g->setFixedRows(0);
+  g->setColWidths(0, 70);
+  g->setColWidths(1, 337);
+  g->setDefaultDrawing(false);
+  g->setScrollBars(TScrollStyle::ssVertical);
+}
 
-  // The logger's column boxes: all checked, the group never shown.
-  GroupBoxLogsSelector = new QGroupBox(PanelLog);
-  named(GroupBoxLogsSelector, "GroupBoxLogsSelector");
-  GroupBoxLogsSelector->hide();
+// The player's slider, then the logger's column boxes: all checked, the
+// group never shown.
+void builder_t::log_selector() {
+  page.AbHSliderPlayTrip = new TAbHSlider(page.PanelPlayTrip);
+  named(page.AbHSliderPlayTrip, "AbHSliderPlayTrip");
+
+  page.GroupBoxLogsSelector = new QGroupBox(page.PanelLog);
+  named(page.GroupBoxLogsSelector, "GroupBoxLogsSelector");
+  page.GroupBoxLogsSelector->hide();
   for (const diag::csv_column_def_t& c : diag::csv_columns()) {
-    auto* box = new QCheckBox(text_of(c.caption_id), GroupBoxLogsSelector);
+    auto* box = new QCheckBox(page.text_of(c.caption_id), page.GroupBoxLogsSelector);
     box->setChecked(true);
     named(box, c.check_box);
-    log_boxes.push_back(box);
+    page.log_boxes.push_back(box);
   }
+}
 
-  // The panels' backgrounds lie under everything else and fill their panel.
+// The panels' backgrounds lie under everything else and fill their panel.
+void builder_t::backgrounds() {
   for (const auto& r : gradient_rows) {
-    TAbGradient* g = this->*r.member;
+    TAbGradient* g = page.*r.member;
     g->lower();
-    g->parentWidget()->installEventFilter(this);
+    g->parentWidget()->installEventFilter(&page);
   }
-  AbColBitBtnPlayTripPause->hide();
+  page.AbColBitBtnPlayTripPause->hide();
+}
+
+}  // namespace
+
+QString diag_page_t::text_of(std::uint32_t n) const { return form_rows::text_of(texts, n); }
+
+void diag_page_t::build() {
+  builder_t b(*this);
+  b.sheets();
+  b.frames();
+  b.injector_panels();
+  b.captions();
+  b.buttons();
+  b.choices();
+  b.obd_info();
+  b.sequence_grid();
+  b.error_grid();
+  b.obd_error_grid();
+  b.log_selector();
+  b.backgrounds();
 }
 
 void diag_page_t::apply_texts(const std::function<QString(std::uint32_t)>& text) {
   texts = text;
-  PageControlDiag->setTabText(0, text_of(100008));
-  PageControlDiag->setTabText(1, text_of(100009));
-  PageControlDiag->setTabText(2, text_of(100010));
-  for (const auto& r : label_rows)
-    if (r.caption) (this->*r.member)->setText(text_of(r.caption));
-  for (const auto& r : button_rows) (this->*r.member)->setText(text_of(r.caption));
-  for (const auto& r : wrap_button_rows) (this->*r.member)->setText(text_of(r.caption));
+  const form_rows::text_fn page_text = [this](std::uint32_t n) { return text_of(n); };
+  form_rows::retext_sheets(PageControlDiag, sheet_rows, page_text);
+  form_rows::retext_rows(*this, label_rows, page_text, false);
+  form_rows::retext_rows(*this, button_rows, page_text, false);
+  form_rows::retext_rows(*this, wrap_button_rows, page_text, false);
   for (const auto& r : colour_button_rows) {
     (this->*r.member)->setOffText(text_of(r.off));
     (this->*r.member)->setOnText(text_of(r.on));
   }
-  // Items are replaced in place, so the selection stays.
-  for (const auto& r : combo_rows)
-    for (std::size_t i = 0; i < r.items.size() && static_cast<int>(i) < (this->*r.member)->count(); ++i)
-      (this->*r.member)->setItemText(static_cast<int>(i), text_of(r.items[i]));
-  for (const auto& r : check_rows) (this->*r.member)->setText(text_of(r.caption));
+  for (const auto& r : combo_rows) form_rows::retext_items(this->*r.member, r.ids, page_text);
+  form_rows::retext_rows(*this, check_rows, page_text, false);
   for (unsigned i = 0; i < 8; ++i) {
     for (TAbColBitBtn* b : {AbColBitBtnDiagEmu[i], AbColBitBtnDiagGoff[i]}) {
       b->setOffText(text_of(100224));

@@ -14,7 +14,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "lang/localization.h"
 #include "mapping/mapping_page.h"
 #include "adaptation/adaptation_rules.h"
 #include "mapping/map_16x8_presets.h"
@@ -29,21 +28,15 @@ namespace {
 
 using P = mapping_page_t;
 
-inline constexpr std::uint32_t u_ms = 100280, u_pct = 100284, u_bar = 100285;
-
-using form_rows::caption_t;
-using form_rows::id;
-using form_rows::lit;
-using form_rows::unit;
+using namespace form_rows::captions;
 
 template <class T>
-struct row_t {
-  T* P::*member;
-  const char* name;
-  const char* parent;
-  caption_t caption;
+using row_t = form_rows::row_t<P, T>;
+
+const form_rows::sheet_row_t<P> sheet_rows[] = {
+    {&P::TabSheet41, "TabSheet41", 103000},
+    {&P::TabSheet51, "TabSheet51", 103001},
 };
-#define ROW(m, parent, cap) {&P::m, #m, #parent, cap}
 
 const row_t<QLabel> label_rows[] = {
     ROW(LabelWzbogacenieGlowne, PanelAdj, id(100901)),
@@ -77,26 +70,16 @@ const row_t<QCheckBox> check_rows[] = {
     ROW(CheckBoxModPchar, PanelMapAdj, id(100910)),
 };
 
-struct spin_row_t {
-  TAbNumSpin* P::*member;
-  const char* name;
-  double lo, hi, step;
-  const char* format;
-};
-const spin_row_t spin_rows[] = {
-    {&P::AbNumSpinWzbogacenieGlowne, "AbNumSpinWzbogacenieGlowne", -25, 50, 1, "#0"},
-    {&P::AbNumSpinOffsetGlowny, "AbNumSpinOffsetGlowny", -2, 4, 0.05001, "#0.0#"},
-    {&P::AbNumSpinCisnieniePracy, "AbNumSpinCisnieniePracy", adaptation::work_pressure_min_bar,
-     adaptation::work_pressure_max_bar, 0.05001, "#0.0#"},
+// The three settings of the strip.
+const form_rows::spin_row_t<P> spin_rows[] = {
+    SPIN(AbNumSpinWzbogacenieGlowne, PanelAdj, -25, 50, 1, "#0"),
+    SPIN(AbNumSpinOffsetGlowny, PanelAdj, -2, 4, 0.05001, "#0.0#"),
+    SPIN(AbNumSpinCisnieniePracy, PanelAdj, adaptation::work_pressure_min_bar, adaptation::work_pressure_max_bar,
+         0.05001, "#0.0#"),
 };
 
 // Combo boxes: the looked-up texts of the first items, then the fixed ones.
-struct combo_row_t {
-  QComboBox* P::*member;
-  const char* name;
-  const char* parent;
-  std::vector<std::uint32_t> ids;
-};
+using combo_row_t = form_rows::combo_row_t<P>;
 const std::vector<combo_row_t>& combo_rows() {
   static const std::vector<combo_row_t> rows = {
       {&P::ComboBoxMap2DInjTDefs, "ComboBoxMap2DInjTDefs", "PanelMapowaniePrzyciski", {103005}},
@@ -108,13 +91,12 @@ const std::vector<combo_row_t>& combo_rows() {
 }
 
 #undef ROW
+#undef COMBO
+#undef SPIN
 
 }  // namespace
 
-QString mapping_page_t::text_of(std::uint32_t n) const {
-  if (texts_) return texts_(n);
-  return QString::fromStdString(localization.selected_language().text_utf8(n));
-}
+QString mapping_page_t::text_of(std::uint32_t n) const { return form_rows::text_of(texts_, n); }
 
 mapping_page_t::mapping_page_t(QWidget* tab, page_part_t& s, mapping_page_hooks_t h)
     : state(s), hooks(std::move(h)), TabAdjustment(tab) {
@@ -132,7 +114,7 @@ void mapping_page_t::build() {
   const form_rows::text_fn text = [this](std::uint32_t n) { return text_of(n); };
   auto named = [&](QWidget* w, const char* name) { index.add(w, name); };
   auto parent = [&](const char* name) { return index.parent(name); };
-  auto caption = [&](const caption_t& c) { return form_rows::caption_text(c, text); };
+  auto rows = [&](const auto& table, auto make) { form_rows::build_rows(*this, table, index, text, make); };
   auto panel = [&](QWidget* owner, const char* name) {
     auto* f = new QFrame(owner);
     named(f, name);
@@ -151,12 +133,7 @@ void mapping_page_t::build() {
 
   PageControlNastawy = new TPageControl(TabAdjustment);
   named(PageControlNastawy, "PageControlNastawy");
-  TabSheet41 = new QWidget;
-  named(TabSheet41, "TabSheet41");
-  PageControlNastawy->addTab(TabSheet41, text_of(103000));
-  TabSheet51 = new QWidget;
-  named(TabSheet51, "TabSheet51");
-  PageControlNastawy->addTab(TabSheet51, text_of(103001));
+  form_rows::add_sheets(*this, PageControlNastawy, sheet_rows, index, text);
 
   PaintBoxMapowanie = new TPaintBox(TabSheet41);
   named(PaintBoxMapowanie, "PaintBoxMapowanie");
@@ -173,11 +150,7 @@ void mapping_page_t::build() {
   named(PaintBoxMap2Din3D, "PaintBoxMap2Din3D");
   PaintBoxMap2Din3D->setAttribute(Qt::WA_OpaquePaintEvent);
 
-  for (const auto& r : label_rows) {
-    auto* l = new QLabel(caption(r.caption), parent(r.parent));
-    named(l, r.name);
-    this->*r.member = l;
-  }
+  rows(label_rows, form_rows::captioned<QLabel>);
   // The captions run under their spin's left end by design: left-aligned,
   // the text ends well before it.
   for (QLabel* l : {LabelWzbogacenieGlowne, LabelOffsetGlowny, LabelCisnieniePracy}) {
@@ -188,19 +161,14 @@ void mapping_page_t::build() {
     l->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
   for (QLabel* l : {Label9, Label10}) l->setAlignment(Qt::AlignCenter);
 
-  for (const auto& r : button_rows) {
-    auto* b = new QPushButton(caption(r.caption), parent(r.parent));
-    named(b, r.name);
+  rows(button_rows, [](QWidget* p, const QString& caption) {
+    auto* b = new QPushButton(caption, p);
     b->setFocusPolicy(Qt::NoFocus);  // the grid keeps the focus and its selection frame
-    this->*r.member = b;
-  }
-  for (const auto& r : check_rows) {
-    auto* c = new QCheckBox(caption(r.caption), parent(r.parent));
-    named(c, r.name);
-    this->*r.member = c;
-  }
+    return b;
+  });
+  rows(check_rows, form_rows::captioned<QCheckBox>);
   for (const auto& r : spin_rows)
-    this->*r.member = index.add(form_rows::make_num_spin(PanelAdj, r.lo, r.hi, r.step, r.format), r.name);
+    this->*r.member = index.add(form_rows::make_num_spin(parent(r.parent), r.lo, r.hi, r.step, r.format), r.name);
   for (const auto& r : combo_rows())
     this->*r.member = index.add(form_rows::make_item_combo(parent(r.parent), r.ids, {}, text), r.name);
   for (QComboBox* c : {ComboBoxMap2DInjTDefs, ComboBoxInjTdefs})
@@ -228,25 +196,13 @@ void mapping_page_t::load_graph_texts() {
 
 void mapping_page_t::apply_texts(const std::function<QString(std::uint32_t)>& text) {
   texts_ = text;
-  auto caption = [&](const caption_t& c) {
-    if (c.literal || c.id == 0) return QString();
-    return c.unit ? "[" + text_of(c.id) + "]" : text_of(c.id);
-  };
-  auto set_rows = [&](const auto& rows) {
-    for (const auto& r : rows)
-      if (const QString s = caption(r.caption); !s.isEmpty()) (this->*r.member)->setText(s);
-  };
-  set_rows(label_rows);
-  set_rows(button_rows);
-  set_rows(check_rows);
-  PageControlNastawy->setTabText(0, text_of(103000));
-  PageControlNastawy->setTabText(1, text_of(103001));
-  // Items are replaced in place, so the selection stays.
-  for (const auto& r : combo_rows()) {
-    QComboBox* c = this->*r.member;
-    for (std::size_t i = 0; i < r.ids.size() && static_cast<int>(i) < c->count(); ++i)
-      c->setItemText(static_cast<int>(i), text_of(r.ids[i]));
-  }
+  const form_rows::text_fn page_text = [this](std::uint32_t n) { return text_of(n); };
+  // An empty text leaves a caption as it was.
+  form_rows::retext_rows(*this, label_rows, page_text, true);
+  form_rows::retext_rows(*this, button_rows, page_text, true);
+  form_rows::retext_rows(*this, check_rows, page_text, true);
+  form_rows::retext_sheets(PageControlNastawy, sheet_rows, page_text);
+  for (const auto& r : combo_rows()) form_rows::retext_items(this->*r.member, r.ids, page_text);
   StringGridMapa2D->setToolTip(text_of(103012));
   StringGridMapa->setToolTip(text_of(103013));
   load_graph_texts();

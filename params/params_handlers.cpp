@@ -84,6 +84,213 @@ void on_slide(params_page_t& page, QSlider* bar, Write write) {
   });
 }
 
+// One step of the extra injection or of the acceleration enrichment.
+void extra_step(params_page_t& page, int direction) {
+  drv::set_extra_inj(static_cast<double>(extra_inj_step(drv::get_extra_inj(), direction)));
+  page.request(params_dirty::B3);
+}
+void accel_step_by(params_page_t& page, int direction) {
+  drv::set_accel_rich(static_cast<double>(accel_step(drv::get_accel_rich(), direction)));
+  page.request(params_dirty::B3);
+}
+
+// The page's controls bound to their setters, as data. Each control writes
+// only for the fitter's own edit; then the page's own `bits` are requested
+// (0: none).
+using P = params_page_t;
+using namespace params_dirty;
+
+// A drop-down list: the fitter's choice (activated never fires for the
+// page's own setCurrentIndex).
+struct list_binding_t {
+  QComboBox* P::*control;
+  void (*write)(P& page, int item);
+  std::uint32_t bits = 0;
+};
+const list_binding_t list_bindings[] = {
+    // Parameters sheet.
+    {&P::ComboBoxRpmSet, [](P&, int i) { drv::set_rpm_type(i); }},
+    {&P::ComboBoxRpmSignal, [](P&, int i) { drv::set_rpm_signal(i); }, B0},
+    {&P::ComboBoxTurbo, turbo_change},
+    {&P::ComboBoxInjNum,
+     [](P& page, int i) {
+       drv::set_injector_count(i);
+       tell(page.hooks.status_panel, cross_bit::status_cylinders);
+       tell(page.hooks.diagnostic, cross_bit::diag_injectors);
+     }},
+    {&P::ComboBoxFuelType,
+     [](P& page, int i) {
+       drv::set_fuel_type(i != 0);
+       tell(page.hooks.adaptation, cross_bit::adapt_nozzle);
+     }},
+    {&P::ComboBoxInjTyp,
+     [](P& page, int i) {
+       drv::set_injector_type(static_cast<std::uint8_t>(page.inj_item_to_code[i]));  // a stranger gets code 0
+     },
+     B0},
+    {&P::ComboBoxRpmSw, [](P&, int i) { drv::set_switch_rpm(rpm_sw_value(i)); }},
+    {&P::ComboBoxTempSw, [](P&, int i) { drv::set_switch_temp(static_cast<std::uint8_t>(temp_sw_value(i))); }},
+    {&P::ComboBoxMinRpm,
+     [](P&, int i) {
+       if (i != 0) drv::set_min_rpm(min_rpm_value(i));
+       drv::set_min_rpm_on(i != 0);
+     }},
+    {&P::ComboBoxPowrotZminRpm, [](P&, int i) { drv::set_return_after_min_rpm(i != 0); }, B0},
+    {&P::ComboBoxPowrotZminRpmTime, [](P&, int i) { drv::set_return_after_min_rpm_time(i); }},
+    {&P::ComboBoxMaxRpm,
+     [](P&, int i) {
+       if (i != 0) drv::set_max_rpm(max_rpm_value(i));
+       drv::set_max_rpm_on(i != 0);
+     }},
+    {&P::ComboBoxMaxInjOn, [](P&, int i) { drv::set_max_inj_on(i != 0); }, B0},
+    // Sensors sheet.
+    {&P::ComboBoxTRsensor, [](P&, int i) { drv::set_reducer_temp_sensor(i); }},
+    {&P::ComboBoxLambdaTyp,
+     [](P& page, int i) {
+       drv::set_lambda_type(i);
+       tell(page.hooks.status_panel, cross_bit::status_lambda);
+       tell(page.hooks.readings, cross_bit::readings_lambda);
+     }},
+    {&P::ComboBoxLevSensor,
+     [](P& page, int i) {
+       drv::set_level_sensor(i);
+       // The setter loaded the sensor's preset points: reload the whole page.
+       page.state.change_mask |= change_bit::image_replaced;
+       page.update();
+     }},
+    {&P::ComboBoxTGsensor, [](P&, int i) { drv::set_gas_temp_sensor(i); }, B1},
+    {&P::ComboBoxPresSensor, [](P&, int i) { drv::set_pressure_sensor(i); }, B1},
+    {&P::ComboBoxMAPSensType, [](P&, int i) { drv::set_map_sensor_type(i); }, B1},
+    // Functions sheet.
+    {&P::ComboBoxHeatMode, [](P&, int i) { drv::set_heat_mode(i); }},
+    {&P::ComboBoxHeatPower, [](P&, int i) { drv::set_heat_power(i); }},
+    {&P::ComboBoxDifPenEm28,
+     [](P&, int i) { drv::set_switch_filter(static_cast<std::uint16_t>(switch_filter_value(i))); }},
+    {&P::ComboBoxRpmCutInjCut, [](P&, int i) { drv::set_rpm_cut_inj_cut(i != 0); }},
+    {&P::ComboBoxBeepsWhenEmpty, [](P&, int i) { drv::set_beeps_when_empty(i); }},
+    {&P::ComboBoxErrorsBeep, [](P&, int i) { drv::set_errors_beep(i); }},
+    // Service and other.
+    {&P::ComboBoxExtRelay, [](P&, int i) { drv::set_ext_relay(i); }},
+    {&P::ComboBoxAccRich, [](P&, int i) { drv::set_accel_rich_on(i != 0); }, B3},
+};
+
+// A spin edit: a value the fitter typed or stepped to; the page's own
+// setValue (clamped or not) and an unchanged entry raise nothing.
+struct spin_binding_t {
+  TAbNumSpin* P::*control;
+  void (*write)(double value);
+};
+const spin_binding_t spin_bindings[] = {
+    // Parameters sheet.
+    {&P::AbNumSpinRpmSignalV, [](double v) { drv::set_rpm_signal_voltage(v); }},
+    {&P::AbNumSpinMinInj, [](double v) { drv::set_min_inj(v); }},
+    {&P::AbNumSpinPeak, [](double v) { drv::set_peak(v); }},
+    {&P::AbNumSpinHold, [](double v) { drv::set_hold(v); }},
+    {&P::AbNumSpinOnDelay, [](double v) { drv::set_on_delay(v); }},
+    {&P::AbNumSpinCylinderTime, [](double v) { drv::set_cylinder_time(v); }},
+    {&P::AbNumSpinFillDelay, [](double v) { drv::set_fill_delay(fill_delay_hundredths(v)); }},
+    {&P::AbNumSpinOffPres, [](double v) { drv::set_off_pressure(v); }},
+    {&P::AbNumSpinOffDelay, [](double v) { drv::set_off_delay(v); }},
+    {&P::AbNumSpinMaxInj, [](double v) { drv::set_max_inj(static_cast<std::int32_t>(std::trunc(v))); }},
+    // Sensors sheet: the level points 1..4, the reference time.
+    {&P::AbNumSpinE, [](double v) { drv::set_level_point(1, v); }},
+    {&P::AbNumSpin14, [](double v) { drv::set_level_point(2, v); }},
+    {&P::AbNumSpin24, [](double v) { drv::set_level_point(3, v); }},
+    {&P::AbNumSpin34, [](double v) { drv::set_level_point(4, v); }},
+    {&P::AbNumSpinRezRef, [](double v) { drv::set_ref_time(static_cast<std::int32_t>(std::trunc(v))); }},
+    // Functions sheet.
+    {&P::AbNumSpinAdvTempHeat, [](double v) { drv::set_adv_temp_heat(static_cast<int>(std::trunc(v))); }},
+    {&P::AbNumSpinAdvHeatT, [](double v) { drv::set_adv_heat_t(v); }},
+    {&P::AbNumSpinAdvHeatNornal, [](double v) { drv::set_adv_heat_normal(v); }},
+    {&P::AbNumSpinAdvHeatLow, [](double v) { drv::set_adv_heat_low(v); }},
+    {&P::AbNumSpinFilterStep, [](double v) { drv::set_filter_step(v); }},
+    {&P::AbNumSpinMazdaMinInj, [](double v) { drv::set_mazda_min_inj(v); }},
+    {&P::AbNumSpinMazdaMaxInj, [](double v) { drv::set_mazda_max_inj(v); }},
+    {&P::AbNumSpinMinRpm, [](double v) { drv::set_mazda_min_rpm(static_cast<std::uint32_t>(std::trunc(v))); }},
+};
+
+// A check box: writes only while the page is not loading it (its `guard`
+// bit of handler_guard is set).
+struct check_binding_t {
+  QCheckBox* P::*control;
+  std::uint8_t guard;
+  void (*write)(bool on);
+  std::uint32_t bits = 0;
+};
+const check_binding_t check_bindings[] = {
+    {&P::CheckBoxLevelSensorNegativ, params_guard::level, [](bool on) { drv::set_level_sensor_negative(on); }},
+    {&P::CheckBoxWskaznikZasilany, params_guard::level, [](bool on) { drv::set_indicator_powered(on); }},
+    {&P::CheckBoxGazStart, params_guard::gas_start, [](bool on) { drv::set_gas_start(on); }, B0},
+    {&P::CheckBoxValvetronic, params_guard::valvetronic, [](bool on) { drv::set_valvetronic(on); }, B0 | B1},
+    {&P::CheckBoxSilentMode, params_guard::beep, [](bool on) { drv::set_silent_mode(on); }, B2},
+    {&P::CheckBoxBeepWhenGazOn, params_guard::beep, [](bool on) { drv::set_beep_when_gas_on(on); }},
+    {&P::CheckBoxBeepWhenSwClick, params_guard::beep, [](bool on) { drv::set_beep_when_sw_click(on); }},
+    {&P::CheckBoxBeepWhenError, params_guard::beep, [](bool on) { drv::set_beep_when_error(on); }},
+};
+
+// A switch: its state after the fitter's click.
+struct switch_binding_t {
+  TAbToggleSwitch* P::*control;
+  void (*write)(bool on);
+  std::uint32_t bits;
+};
+const switch_binding_t switch_bindings[] = {
+    {&P::AbToggleSwitchInjHeat, [](bool on) { drv::set_inj_heat(on); }, A6},
+    {&P::AbToggleSwitchAdv7, [](bool on) { drv::set_adv7(on); }, A7},
+};
+
+// A track bar (on_slide).
+struct slider_binding_t {
+  QSlider* P::*control;
+  void (*write)(int position);
+};
+const slider_binding_t slider_bindings[] = {
+    {&P::TrackBarSwitchBright, [](int pos) { drv::set_switch_brightness(static_cast<std::uint8_t>(pos)); }},
+    {&P::TrackBarBeepTime, [](int pos) { drv::set_beep_time(static_cast<std::uint8_t>(pos)); }},
+};
+
+// A percent edit (percent_edit_key): the lowest percent, the percent the
+// page shows for the stored value, the write of a percent.
+struct percent_binding_t {
+  TEdit* P::*control;
+  double min;
+  int (*shown)();
+  void (*write)(long double percent);
+};
+const percent_binding_t percent_bindings[] = {
+    {&P::EditSwitchBright, 21.5, [] { return params_load::percent_shown(drv::get_switch_brightness(), 255); },
+     [](long double p) { drv::set_switch_brightness(brightness_from_percent(p)); }},
+    {&P::EditBeepTime, 9, [] { return params_load::percent_shown(drv::get_beep_time(), 30); },
+     [](long double p) { drv::set_beep_time(beep_from_percent(p)); }},
+};
+
+// A button: its click, with the button as sender.
+struct button_binding_t {
+  QPushButton* P::*control;
+  void (*click)(P& page, QObject* sender);
+};
+void show_details(P& page, QObject* sender) { page.ButtonAdvancedShowClick(sender); }
+const button_binding_t button_bindings[] = {
+    // The "..." buttons open their detail groups.
+    {&P::ButtonAdvancedShow1, show_details},
+    {&P::Button2, show_details},
+    {&P::Button3, show_details},
+    {&P::Button4, show_details},
+    {&P::Button1, show_details},
+    {&P::Button5, show_details},
+    {&P::Button7, show_details},
+    // Service and other.
+    {&P::ButtonSetSerwis,
+     [](P& page, QObject*) {
+       if (page.AbNumSpinSerwis) drv::set_service_left(service_seconds(spin_value(page.AbNumSpinSerwis)));
+     }},
+    {&P::ButtonDeleteSerwis, [](P&, QObject*) { drv::set_service_on(false); }},
+    {&P::ButtonExtraInPlus, [](P& page, QObject*) { extra_step(page, +1); }},
+    {&P::ButtonExtraInMinus, [](P& page, QObject*) { extra_step(page, -1); }},
+    {&P::ButtonAccelPlus, [](P& page, QObject*) { accel_step_by(page, +1); }},
+    {&P::ButtonAccelMinus, [](P& page, QObject*) { accel_step_by(page, -1); }},
+};
+
 }  // namespace
 
 void params_page_t::ButtonAdvancedShowClick(QObject* sender) {
@@ -92,159 +299,44 @@ void params_page_t::ButtonAdvancedShowClick(QObject* sender) {
   request(params_dirty::A5);
 }
 
-// A control the build did not make has nothing to connect.
+// A control the build did not make has nothing to connect. The temperature
+// grids connect their own controls.
 void params_page_t::connect_handlers() {
-  using namespace params_dirty;
-  // A combo box: the user's choice (activated never fires for the page's own
-  // setCurrentIndex) goes to `write`, then `bits` are requested.
-  const auto on_combo = [this](QComboBox* c, auto write, std::uint32_t bits = 0) {
-    if (!c) return;
-    connect(c, &QComboBox::activated, this, [this, c, write, bits](int item) {
+  for (const list_binding_t& b : list_bindings) {
+    QComboBox* c = this->*b.control;
+    if (!c) continue;
+    connect(c, &QComboBox::activated, this, [this, c, &b](int item) {
       if (!chosen(c, item)) return;
-      write(item);
-      if (bits) request(bits);
+      b.write(*this, item);
+      if (b.bits) request(b.bits);
     });
-  };
-  // A spin edit: a value the fitter typed or stepped to goes to `write`; the
-  // page's own setValue (clamped or not) and an unchanged entry raise nothing.
-  const auto on_spin = [this](TAbNumSpin* s, auto write) {
-    if (!s) return;
-    connect(s, &TAbNumSpin::edited, this, [s, write] { write(spin_value(s)); });
-  };
-  // A guarded check box: writes only while the page is not loading it.
-  const auto on_check = [this](QCheckBox* b, std::uint8_t guard, auto write, std::uint32_t bits = 0) {
-    if (!b) return;
-    connect(b, &QCheckBox::toggled, this, [this, guard, write, bits](bool on) {
-      if (!(handler_guard & guard)) return;
-      write(on);
-      if (bits) request(bits);
+  }
+  for (const spin_binding_t& b : spin_bindings)
+    if (TAbNumSpin* s = this->*b.control) connect(s, &TAbNumSpin::edited, this, [s, &b] { b.write(spin_value(s)); });
+  for (const check_binding_t& b : check_bindings) {
+    QCheckBox* box = this->*b.control;
+    if (!box) continue;
+    connect(box, &QCheckBox::toggled, this, [this, &b](bool on) {
+      if (!(handler_guard & b.guard)) return;
+      b.write(on);
+      if (b.bits) request(b.bits);
     });
-  };
-
-  // Parameters sheet.
-  on_combo(ComboBoxRpmSet, [](int i) { drv::set_rpm_type(i); });
-  on_combo(ComboBoxRpmSignal, [](int i) { drv::set_rpm_signal(i); }, B0);
-  on_spin(AbNumSpinRpmSignalV, [](double v) { drv::set_rpm_signal_voltage(v); });
-  on_combo(ComboBoxTurbo, [this](int i) { turbo_change(*this, i); });
-  on_combo(ComboBoxInjNum, [this](int i) {
-    drv::set_injector_count(i);
-    tell(hooks.status_panel, cross_bit::status_cylinders);
-    tell(hooks.diagnostic, cross_bit::diag_injectors);
-  });
-  on_combo(ComboBoxFuelType, [this](int i) {
-    drv::set_fuel_type(i != 0);
-    tell(hooks.adaptation, cross_bit::adapt_nozzle);
-  });
-  on_combo(ComboBoxInjTyp, [this](int i) {
-    drv::set_injector_type(static_cast<std::uint8_t>(inj_item_to_code[i]));  // a stranger gets code 0
-  }, B0);
-  on_spin(AbNumSpinMinInj, [](double v) { drv::set_min_inj(v); });
-  on_spin(AbNumSpinPeak, [](double v) { drv::set_peak(v); });
-  on_spin(AbNumSpinHold, [](double v) { drv::set_hold(v); });
-  on_combo(ComboBoxRpmSw, [](int i) { drv::set_switch_rpm(rpm_sw_value(i)); });
-  on_combo(ComboBoxTempSw, [](int i) { drv::set_switch_temp(static_cast<std::uint8_t>(temp_sw_value(i))); });
-  on_spin(AbNumSpinOnDelay, [](double v) { drv::set_on_delay(v); });
-  on_spin(AbNumSpinCylinderTime, [](double v) { drv::set_cylinder_time(v); });
-  on_spin(AbNumSpinFillDelay, [](double v) { drv::set_fill_delay(fill_delay_hundredths(v)); });
-  on_spin(AbNumSpinOffPres, [](double v) { drv::set_off_pressure(v); });
-  on_spin(AbNumSpinOffDelay, [](double v) { drv::set_off_delay(v); });
-  on_combo(ComboBoxMinRpm, [](int i) {
-    if (i != 0) drv::set_min_rpm(min_rpm_value(i));
-    drv::set_min_rpm_on(i != 0);
-  });
-  on_combo(ComboBoxPowrotZminRpm, [](int i) { drv::set_return_after_min_rpm(i != 0); }, B0);
-  on_combo(ComboBoxPowrotZminRpmTime, [](int i) { drv::set_return_after_min_rpm_time(i); });
-  on_combo(ComboBoxMaxRpm, [](int i) {
-    if (i != 0) drv::set_max_rpm(max_rpm_value(i));
-    drv::set_max_rpm_on(i != 0);
-  });
-  on_combo(ComboBoxMaxInjOn, [](int i) { drv::set_max_inj_on(i != 0); }, B0);
-  on_spin(AbNumSpinMaxInj, [](double v) { drv::set_max_inj(static_cast<std::int32_t>(std::trunc(v))); });
-  for (QPushButton* b : {ButtonAdvancedShow1, Button2, Button3, Button4, Button1, Button5, Button7})
-    if (b) connect(b, &QPushButton::clicked, this, [this, b] { ButtonAdvancedShowClick(b); });
-
-  // Sensors sheet (the temperature grids connect their own controls).
-  on_combo(ComboBoxTRsensor, [](int i) { drv::set_reducer_temp_sensor(i); });
-  on_combo(ComboBoxLambdaTyp, [this](int i) {
-    drv::set_lambda_type(i);
-    tell(hooks.status_panel, cross_bit::status_lambda);
-    tell(hooks.readings, cross_bit::readings_lambda);
-  });
-  on_combo(ComboBoxLevSensor, [this](int i) {
-    drv::set_level_sensor(i);
-    // The setter loaded the sensor's preset points: reload the whole page.
-    state.change_mask |= change_bit::image_replaced;
-    update();
-  });
-  on_combo(ComboBoxTGsensor, [](int i) { drv::set_gas_temp_sensor(i); }, B1);
-  on_combo(ComboBoxPresSensor, [](int i) { drv::set_pressure_sensor(i); }, B1);
-  on_combo(ComboBoxMAPSensType, [](int i) { drv::set_map_sensor_type(i); }, B1);
-  const std::pair<TAbNumSpin*, int> level_points[] = {
-      {AbNumSpinE, 1}, {AbNumSpin14, 2}, {AbNumSpin24, 3}, {AbNumSpin34, 4}};
-  for (auto [spin, point] : level_points)
-    on_spin(spin, [point](double v) { drv::set_level_point(point, v); });
-  on_spin(AbNumSpinRezRef, [](double v) { drv::set_ref_time(static_cast<std::int32_t>(std::trunc(v))); });
-  on_check(CheckBoxLevelSensorNegativ, params_guard::level, [](bool on) { drv::set_level_sensor_negative(on); });
-  on_check(CheckBoxWskaznikZasilany, params_guard::level, [](bool on) { drv::set_indicator_powered(on); });
-
-  // Functions sheet.
-  if (AbToggleSwitchInjHeat) connect(AbToggleSwitchInjHeat, &TAbToggleSwitch::clicked, this, [this] {
-    drv::set_inj_heat(AbToggleSwitchInjHeat->isChecked());
-    request(A6);
-  });
-  on_combo(ComboBoxHeatMode, [](int i) { drv::set_heat_mode(i); });
-  on_spin(AbNumSpinAdvTempHeat, [](double v) { drv::set_adv_temp_heat(static_cast<int>(std::trunc(v))); });
-  on_spin(AbNumSpinAdvHeatT, [](double v) { drv::set_adv_heat_t(v); });
-  on_spin(AbNumSpinAdvHeatNornal, [](double v) { drv::set_adv_heat_normal(v); });
-  on_spin(AbNumSpinAdvHeatLow, [](double v) { drv::set_adv_heat_low(v); });
-  on_combo(ComboBoxHeatPower, [](int i) { drv::set_heat_power(i); });
-  if (AbToggleSwitchAdv7) connect(AbToggleSwitchAdv7, &TAbToggleSwitch::clicked, this, [this] {
-    drv::set_adv7(AbToggleSwitchAdv7->isChecked());
-    request(A7);
-  });
-  on_spin(AbNumSpinFilterStep, [](double v) { drv::set_filter_step(v); });
-  on_spin(AbNumSpinMazdaMinInj, [](double v) { drv::set_mazda_min_inj(v); });
-  on_spin(AbNumSpinMazdaMaxInj, [](double v) { drv::set_mazda_max_inj(v); });
-  on_spin(AbNumSpinMinRpm, [](double v) { drv::set_mazda_min_rpm(static_cast<std::uint32_t>(std::trunc(v))); });
-  on_check(CheckBoxGazStart, params_guard::gas_start, [](bool on) { drv::set_gas_start(on); }, B0);
-  on_check(CheckBoxValvetronic, params_guard::valvetronic, [](bool on) { drv::set_valvetronic(on); }, B0 | B1);
-  on_slide(*this, TrackBarSwitchBright, [](int pos) { drv::set_switch_brightness(static_cast<std::uint8_t>(pos)); });
-  on_slide(*this, TrackBarBeepTime, [](int pos) { drv::set_beep_time(static_cast<std::uint8_t>(pos)); });
-  if (EditSwitchBright) EditSwitchBright->onKeyPress = [this](QObject* sender, char16_t& key) {
-    percent_edit_key(*this, sender, key, 21.5, params_load::percent_shown(drv::get_switch_brightness(), 255),
-                     [](long double p) { drv::set_switch_brightness(brightness_from_percent(p)); });
-  };
-  if (EditBeepTime) EditBeepTime->onKeyPress = [this](QObject* sender, char16_t& key) {
-    percent_edit_key(*this, sender, key, 9, params_load::percent_shown(drv::get_beep_time(), 30),
-                     [](long double p) { drv::set_beep_time(beep_from_percent(p)); });
-  };
-  on_check(CheckBoxSilentMode, params_guard::beep, [](bool on) { drv::set_silent_mode(on); }, B2);
-  on_check(CheckBoxBeepWhenGazOn, params_guard::beep, [](bool on) { drv::set_beep_when_gas_on(on); });
-  on_check(CheckBoxBeepWhenSwClick, params_guard::beep, [](bool on) { drv::set_beep_when_sw_click(on); });
-  on_check(CheckBoxBeepWhenError, params_guard::beep, [](bool on) { drv::set_beep_when_error(on); });
-  on_combo(ComboBoxDifPenEm28, [](int i) {
-    drv::set_switch_filter(static_cast<std::uint16_t>(switch_filter_value(i)));
-  });
-  on_combo(ComboBoxRpmCutInjCut, [](int i) { drv::set_rpm_cut_inj_cut(i != 0); });
-  on_combo(ComboBoxBeepsWhenEmpty, [](int i) { drv::set_beeps_when_empty(i); });
-  on_combo(ComboBoxErrorsBeep, [](int i) { drv::set_errors_beep(i); });
-
-  // Service and other.
-  on_combo(ComboBoxExtRelay, [](int i) { drv::set_ext_relay(i); });
-  if (ButtonSetSerwis && AbNumSpinSerwis) connect(ButtonSetSerwis, &QPushButton::clicked, this,
-          [this] { drv::set_service_left(service_seconds(spin_value(AbNumSpinSerwis))); });
-  if (ButtonDeleteSerwis) connect(ButtonDeleteSerwis, &QPushButton::clicked, this, [] { drv::set_service_on(false); });
-  const auto extra = [this](int direction) {
-    drv::set_extra_inj(static_cast<double>(extra_inj_step(drv::get_extra_inj(), direction)));
-    request(B3);
-  };
-  const auto accel = [this](int direction) {
-    drv::set_accel_rich(static_cast<double>(accel_step(drv::get_accel_rich(), direction)));
-    request(B3);
-  };
-  if (ButtonExtraInPlus) connect(ButtonExtraInPlus, &QPushButton::clicked, this, [extra] { extra(+1); });
-  if (ButtonExtraInMinus) connect(ButtonExtraInMinus, &QPushButton::clicked, this, [extra] { extra(-1); });
-  on_combo(ComboBoxAccRich, [](int i) { drv::set_accel_rich_on(i != 0); }, B3);
-  if (ButtonAccelPlus) connect(ButtonAccelPlus, &QPushButton::clicked, this, [accel] { accel(+1); });
-  if (ButtonAccelMinus) connect(ButtonAccelMinus, &QPushButton::clicked, this, [accel] { accel(-1); });
+  }
+  for (const switch_binding_t& b : switch_bindings) {
+    TAbToggleSwitch* sw = this->*b.control;
+    if (!sw) continue;
+    connect(sw, &TAbToggleSwitch::clicked, this, [this, sw, &b] {
+      b.write(sw->isChecked());
+      request(b.bits);
+    });
+  }
+  for (const slider_binding_t& b : slider_bindings) on_slide(*this, this->*b.control, b.write);
+  for (const percent_binding_t& b : percent_bindings)
+    if (TEdit* e = this->*b.control)
+      e->onKeyPress = [this, &b](QObject* sender, char16_t& key) {
+        percent_edit_key(*this, sender, key, b.min, b.shown(), b.write);
+      };
+  for (const button_binding_t& b : button_bindings)
+    if (QPushButton* button = this->*b.control)
+      connect(button, &QPushButton::clicked, this, [this, button, &b] { b.click(*this, button); });
 }

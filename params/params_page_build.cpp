@@ -18,7 +18,6 @@
 #include <string>
 #include <string_view>
 
-#include "lang/localization.h"
 #include "link/injector_types.h"
 #include "params/params_page.h"
 #include "widgets/shape.h"
@@ -57,23 +56,17 @@ bool is_detail_group(std::string_view name) {
   return false;
 }
 
-using form_rows::caption_t;
-using form_rows::id;
-using form_rows::lit;
-using form_rows::none;
-using form_rows::unit;
-
-inline constexpr std::uint32_t u_ms = 100280, u_s = 100281, u_pct = 100284, u_bar = 100285,
-                               u_v = 100286, u_rpm = 100287, u_deg = 100288, u_km = 100289;
+using namespace form_rows::captions;
 
 template <class T>
-struct row_t {
-  T* P::*member;
-  const char* name;
-  const char* parent;
-  caption_t caption;
+using row_t = form_rows::row_t<P, T>;
+
+const form_rows::sheet_row_t<P> sheet_rows[] = {
+    {&P::TabParametry, "TabParametry", 102500},
+    {&P::TabSheet10, "TabSheet10", 102600},
+    {&P::TabSheet11, "TabSheet11", 102700},
+    {&P::TabSheet9, "TabSheet9", 102800},
 };
-#define ROW(m, parent, cap) {&P::m, #m, #parent, cap}
 
 const row_t<QGroupBox> group_rows[] = {
     ROW(GroupBoxPar1, TabParametry, id(100461)),  ROW(GroupBoxPar2, TabParametry, id(100462)),
@@ -193,7 +186,6 @@ const row_t<TAbToggleSwitch> switch_rows[] = {
 
 // Combo items: a run of text ids (first..last, then any listed ids), or fixed texts.
 using combo_row_t = form_rows::combo_row_t<P>;
-#define COMBO(m, parent, ids, fixed) {&P::m, #m, #parent, ids, fixed}
 
 std::vector<std::uint32_t> run(std::uint32_t first, std::uint32_t last) {
   std::vector<std::uint32_t> v;
@@ -248,10 +240,7 @@ const std::vector<combo_row_t>& combo_rows() {
   return rows;
 }
 
-using spin_row_t = form_rows::spin_row_t<P>;
-#define SPIN(m, parent, lo, hi, step, fmt) {&P::m, #m, #parent, lo, hi, step, fmt}
-
-const spin_row_t spin_rows[] = {
+const form_rows::spin_row_t<P> spin_rows[] = {
     SPIN(AbNumSpinRpmSignalV, GroupBoxPar1, 0.10001, 13, 0.050001, "#0.0#"),
     SPIN(AbNumSpinCylinderTime, GroupBoxPar4, 0, 10, 0.05, "#0.00#"),
     SPIN(AbNumSpinOnDelay, GroupBoxPar4, 0, 25, 0.1, "#0.0#"),
@@ -304,10 +293,7 @@ const row_t<TEdit> edit_rows[] = {
 
 }  // namespace
 
-QString params_page_t::text_of(std::uint32_t n) const {
-  if (texts) return texts(n);
-  return QString::fromStdString(localization.selected_language().text_utf8(n));
-}
+QString params_page_t::text_of(std::uint32_t n) const { return form_rows::text_of(texts, n); }
 
 params_page_t::params_page_t(QWidget* tab, page_part_t& s, params_page_hooks_t h)
     : state(s), hooks(std::move(h)), TabParameters(tab) {
@@ -320,28 +306,20 @@ params_page_t::params_page_t(QWidget* tab, page_part_t& s, params_page_hooks_t h
 params_page_t::~params_page_t() = default;
 
 void params_page_t::build() {
+  using form_rows::captioned;
   form_rows::control_index_t index("parameters page");
   const form_rows::text_fn text = [this](std::uint32_t n) { return text_of(n); };
   auto named = [&](QWidget* w, const char* name) { index.add(w, name); };
   auto parent = [&](const char* name) { return index.parent(name); };
-  auto caption = [&](const caption_t& c) { return form_rows::caption_text(c, text); };
+  auto rows = [&](const auto& table, auto make) { form_rows::build_rows(*this, table, index, text, make); };
 
   PageParametry = new TPageControl(TabParameters);
   named(PageParametry, "PageParametry");
-  const std::pair<QWidget* P::*, std::pair<const char*, std::uint32_t>> sheets[] = {
-      {&P::TabParametry, {"TabParametry", 102500}},
-      {&P::TabSheet10, {"TabSheet10", 102600}},
-      {&P::TabSheet11, {"TabSheet11", 102700}},
-      {&P::TabSheet9, {"TabSheet9", 102800}}};
-  for (const auto& [member, row] : sheets) {
-    auto* sheet = new QWidget;
-    named(sheet, row.first);
-    PageParametry->addTab(sheet, text_of(row.second));
-    this->*member = sheet;
-  }
+  form_rows::add_sheets(*this, PageParametry, sheet_rows, index, text);
   for (const auto& r : group_rows) {
-    auto* g = is_detail_group(r.name) ? new QGroupBox(caption(r.caption), parent(r.parent))
-                                      : new heading_group_box_t(caption(r.caption), parent(r.parent));
+    const QString caption = form_rows::caption_text(r.caption, text);
+    auto* g = is_detail_group(r.name) ? new QGroupBox(caption, parent(r.parent))
+                                      : new heading_group_box_t(caption, parent(r.parent));
     named(g, r.name);
     this->*r.member = g;
   }
@@ -351,18 +329,13 @@ void params_page_t::build() {
   Panel7->setFrameShadow(QFrame::Sunken);
   named(Panel7, "Panel7");
 
-  for (const auto& r : shape_rows) {
-    auto* s = new TShape(parent(r.parent));
+  rows(shape_rows, [](QWidget* p, const QString&) {
+    auto* s = new TShape(p);
     s->setBrushClear(true);
     s->setPenColor(clSilver);
-    named(s, r.name);
-    this->*r.member = s;
-  }
-  for (const auto& r : label_rows) {
-    auto* l = new QLabel(caption(r.caption), parent(r.parent));
-    named(l, r.name);
-    this->*r.member = l;
-  }
+    return s;
+  });
+  rows(label_rows, captioned<QLabel>);
   PanelDelayValvCurr->setFrameShape(QFrame::Panel);
   PanelDelayValvCurr->setFrameShadow(QFrame::Sunken);
   PanelDelayValvCurr->setAlignment(Qt::AlignCenter);
@@ -370,23 +343,14 @@ void params_page_t::build() {
   LabelSerwisWhen->setText(text_of(100566));
   named(LabelSerwisWhen, "LabelSerwisWhen");
 
-  for (const auto& r : button_rows) {
-    auto* b = new QPushButton(caption(r.caption), parent(r.parent));
-    named(b, r.name);
-    this->*r.member = b;
-  }
-  for (const auto& r : check_rows) {
-    auto* c = new QCheckBox(caption(r.caption), parent(r.parent));
-    named(c, r.name);
-    this->*r.member = c;
-  }
-  for (const auto& r : switch_rows) {
-    auto* s = new TAbToggleSwitch(parent(r.parent));
+  rows(button_rows, captioned<QPushButton>);
+  rows(check_rows, captioned<QCheckBox>);
+  rows(switch_rows, [this](QWidget* p, const QString&) {
+    auto* s = new TAbToggleSwitch(p);
     s->setOffText(text_of(100567));
     s->setOnText(text_of(100568));
-    named(s, r.name);
-    this->*r.member = s;
-  }
+    return s;
+  });
   for (const auto& r : combo_rows())
     this->*r.member = index.add(form_rows::make_item_combo(parent(r.parent), r.ids, r.fixed, text), r.name);
   for (const auto& r : spin_rows)
@@ -403,11 +367,7 @@ void params_page_t::build() {
     named(s, r.name);
     this->*r.member = s;
   }
-  for (const auto& r : edit_rows) {
-    auto* e = new TEdit(parent(r.parent));
-    named(e, r.name);
-    this->*r.member = e;
-  }
+  rows(edit_rows, [](QWidget* p, const QString&) { return new TEdit(p); });
   EditTimeBackViz->setReadOnly(true);
 
   StringGridMapTempGaz = new TStringGrid(GroupBoxAdv3);
@@ -433,33 +393,18 @@ void params_page_t::build() {
 
 void params_page_t::apply_texts(const std::function<QString(std::uint32_t)>& text) {
   texts = text;
-  auto caption = [&](const caption_t& c) {
-    if (c.literal || c.id == 0) return QString();
-    return c.unit ? "[" + text_of(c.id) + "]" : text_of(c.id);
-  };
-  auto set_rows = [&](const auto& rows) {
-    for (const auto& r : rows)
-      if (const QString s = caption(r.caption); !s.isEmpty()) (this->*r.member)->setText(s);
-  };
-  PageParametry->setTabText(0, text_of(102500));
-  PageParametry->setTabText(1, text_of(102600));
-  PageParametry->setTabText(2, text_of(102700));
-  PageParametry->setTabText(3, text_of(102800));
-  for (const auto& r : group_rows)
-    if (const QString s = caption(r.caption); !s.isEmpty()) (this->*r.member)->setTitle(s);
-  set_rows(label_rows);
-  set_rows(button_rows);
-  set_rows(check_rows);
+  const form_rows::text_fn page_text = [this](std::uint32_t n) { return text_of(n); };
+  // An empty text leaves a caption as it was.
+  form_rows::retext_sheets(PageParametry, sheet_rows, page_text);
+  form_rows::retext_rows(*this, group_rows, page_text, true);
+  form_rows::retext_rows(*this, label_rows, page_text, true);
+  form_rows::retext_rows(*this, button_rows, page_text, true);
+  form_rows::retext_rows(*this, check_rows, page_text, true);
   for (const auto& r : switch_rows) {
     (this->*r.member)->setOffText(text_of(100567));
     (this->*r.member)->setOnText(text_of(100568));
   }
-  // Items are replaced in place, so the selection stays.
-  for (const auto& r : combo_rows()) {
-    QComboBox* c = this->*r.member;
-    for (std::size_t i = 0; i < r.ids.size() && static_cast<int>(i) < c->count(); ++i)
-      c->setItemText(static_cast<int>(i), text_of(r.ids[i]));
-  }
+  for (const auto& r : combo_rows()) form_rows::retext_items(this->*r.member, r.ids, page_text);
   for (const drv::injector_type_t& t : drv::injector_types) {
     const auto it = inj_code_to_item.find(t.code);
     const int item = it == inj_code_to_item.end() ? 0 : it->second;

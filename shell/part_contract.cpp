@@ -2,6 +2,19 @@
 
 #include "platform/on_exit.h"
 
+std::function<void(std::uint32_t)> part_hook(page_part_t& part) {
+  return [&part](std::uint32_t bits) {
+    part.dirty |= bits;
+    part.update();
+  };
+}
+
+void window_request(broadcast_window_t* w, std::uint32_t bits) {
+  if (!w) return;
+  w->broadcast_state().dirty |= bits;
+  w->update();
+}
+
 void init_all(const broadcast_targets_t& targets) {
   for (page_part_t* p : targets.parts) p->init();
 }

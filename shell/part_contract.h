@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 // Status of the current timer tick; words 0 and 1 are 0 between broadcasts,
@@ -129,6 +130,11 @@ inline bool take_reload(std::uint32_t& mask, std::uint32_t lost_bits, std::uint3
   mask &= ~change_bit::image_replaced;
   return reload;
 }
+
+// A request to a part: ORs `bits` into its dirty and runs its update.
+std::function<void(std::uint32_t)> part_hook(page_part_t& part);
+// The same for a sub-window; an absent window (null) takes none.
+void window_request(broadcast_window_t* w, std::uint32_t bits);
 
 // Everything the two broadcasts address, in broadcast order: the ten parts,
 // then the auto-detection dialog, the 15 curve windows, the mapping 3D
