@@ -5,7 +5,7 @@
 
 namespace drv {
 
-// Fills tx_frame, pauses `before_ms`, waits for earlier output to leave,
+// Builds the frame, pauses `before_ms`, waits for earlier output to leave,
 // writes the frame and pauses `after_ms`.
 void send_frame(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
                 unsigned before_ms, unsigned after_ms);

@@ -15,7 +15,6 @@ extern bool port_open;
 extern std::string port_name;
 // 0 or 1: selects the baud rate and the tick lengths.
 extern std::uint8_t link_variant;
-extern std::array<std::uint8_t, 6> tx_frame;
 
 struct rx_buffer_t {
   static constexpr std::uint32_t capacity = 1024;
