@@ -16,10 +16,10 @@ void send_readings_request();
 // Reads a 128-byte block at `address` into `destination` (stored in memory
 // order). True when the reply was accepted; a rejected reply leaves the
 // destination as it was.
-bool read_block(std::uint16_t address, std::uint8_t* destination);
+[[nodiscard]] bool read_block(std::uint16_t address, std::uint8_t* destination);
 // Reads both halves of the 256-byte error memory; each half is judged by
 // itself. True when both were accepted.
-bool read_error_block(std::uint8_t* destination);
+[[nodiscard]] bool read_error_block(std::uint8_t* destination);
 
 void send_obd_read_all();
 void send_obd_erase_dtcs();

@@ -46,7 +46,7 @@ inline constexpr unsigned quiet_look_ms = 10;
 
 std::uint32_t baud_for_variant(std::uint8_t variant);
 
-bool open_port();
+[[nodiscard]] bool open_port();
 bool write_port(platform::port_handle_t handle, const std::uint8_t* bytes, std::uint32_t count);
 bool read_port(platform::port_handle_t handle, std::uint8_t* destination, std::uint32_t& count,
                std::uint32_t maximum);
