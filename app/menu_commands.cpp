@@ -109,7 +109,7 @@ void TMainForm::MenuSaveParametersClick() {
       platform::format_date_time(platform::short_date_format(), platform::now_local());
   const std::string name = parameter_save_name(*chosen, date);
   if (!may_replace(name)) return;
-  if (drv::save_param_file(name)) msgboxes[platform::msgbox_save_error].show();
+  if (drv::save_param_file(name).failed()) msgboxes[platform::msgbox_save_error].show();
 }
 
 // Petrol, the bulk write and its read-back (and, for a reset, the learned
@@ -147,7 +147,7 @@ void TMainForm::MenuLoadParametersClick() {
   auto request = parameter_dialog(platform::file_dialog_request_t::mode_t::open);
   const std::optional<std::string> chosen = platform::file_dialog().run(request);
   if (!chosen) return;
-  if (drv::load_param_file(*chosen)) {
+  if (drv::load_param_file(*chosen).failed()) {
     msgboxes[platform::msgbox_load_error].show();
     return;
   }

@@ -144,7 +144,8 @@ fs::path one_hour_recording(const fs::path& dir) {
     drv::drv_exp::capture();
     drv::drive_samples.back().time_stamp = 46000.5 + i * 0.08 / 86400.0;
   }
-  drv::drv_exp::save(path.string(), 0);
+  // A failed save shows up as a recording the benchmarks cannot load.
+  static_cast<void>(drv::drv_exp::save(path.string(), 0));
   drv::drv_exp::clear();
   return path;
 }

@@ -152,7 +152,7 @@ void diag_page_t::stop_record() {
   if (!recording) return;
   // The file is written beside and put in place whole; on failure the
   // samples stay in memory for another try.
-  const bool failed = drv::drv_exp::save(record_path, 0);
+  const bool failed = drv::drv_exp::save(record_path, 0).failed();
   recording = false;
   record_pending = failed;
   if (hooks.show_record_name) hooks.show_record_name(std::string());
@@ -168,7 +168,7 @@ bool diag_page_t::retry_record_save() {
   if (!chosen) return false;
   std::string path = *chosen;
   if (path.find(".vtdr") == std::string::npos) path += ".vtdr";
-  if (!drv::drv_exp::save(path, 0)) {
+  if (drv::drv_exp::save(path, 0).ok()) {
     record_path = path;
     record_pending = false;
     return true;
@@ -215,7 +215,7 @@ void diag_page_t::AbColBitBtnPlayTripOpenClick() {
       hooks.logs_folder ? hooks.logs_folder() : std::string()));
   if (!chosen) return;
   // The file is read first: one that fails leaves the loaded recording as it was.
-  if (drv::drv_exp::load(*chosen)) {
+  if (drv::drv_exp::load(*chosen).failed()) {
     if (hooks.show_box) hooks.show_box(platform::msgbox_load_error);
     return;
   }

@@ -11,8 +11,8 @@ extern std::uint8_t ident_hw_code;
 extern std::uint8_t ident_sw_version;
 
 // True when the controller on COM `port` answered identify at `variant`.
-bool connect(unsigned port, std::uint8_t variant);
-bool identify();
+[[nodiscard]] bool connect(unsigned port, std::uint8_t variant);
+[[nodiscard]] bool identify();
 void disconnect();
 
 bool is_online();

@@ -90,8 +90,8 @@ void capture() {
   drive_samples.push_back(s);
 }
 
-bool save(const std::string& path, std::uint32_t reserved) {
-  if (drive_samples.size() > std::numeric_limits<std::uint32_t>::max()) return true;
+file_result_t save(const std::string& path, std::uint32_t reserved) {
+  if (drive_samples.size() > std::numeric_limits<std::uint32_t>::max()) return file_result_t::failure();
   header_t header{};
   put_header_word(header, 0, file_format);
   put_header_word(header, 1, ident_hw_code);
@@ -101,17 +101,17 @@ bool save(const std::string& path, std::uint32_t reserved) {
 
   const std::string_view samples(reinterpret_cast<const char*>(drive_samples.data()),
                                  drive_samples.size() * sizeof(priv_drive_exp_data_t));
-  return !platform::replace_file(
-      path, {std::string_view(reinterpret_cast<const char*>(header.data()), header.size()), samples});
+  return file_result_t::success_if(platform::replace_file(
+      path, {std::string_view(reinterpret_cast<const char*>(header.data()), header.size()), samples}));
 }
 
-bool load(const std::string& path) {
+file_result_t load(const std::string& path) {
   std::uint64_t size = 0;
   const int fd = platform::open_regular_file(path, &size);
-  if (fd < 0) return true;
+  if (fd < 0) return file_result_t::failure();
   const bool ok = read_recording(fd, size);
   ::close(fd);
-  return !ok;
+  return file_result_t::success_if(ok);
 }
 
 long double time_of(std::uint32_t i) {

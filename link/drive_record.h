@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "link/file_result.h"
 #include "link/protocol.h"
 
 namespace drv {
@@ -46,14 +47,14 @@ std::uint32_t count();
 void capture();
 
 // Writes header and samples to a file beside `path`, then puts it in place of
-// `path`; `reserved` goes into the header's last word. True on error, and
-// then whatever `path` held before is still there.
-bool save(const std::string& path, std::uint32_t reserved);
-// Reads a whole recording and adopts its controller identification. True on
-// error (unreadable, not a regular file, wrong format word, no sample, or a
-// size that does not match the sample count), and then neither the samples
-// nor the identification change.
-bool load(const std::string& path);
+// `path`; `reserved` goes into the header's last word. On failure whatever
+// `path` held before is still there.
+file_result_t save(const std::string& path, std::uint32_t reserved);
+// Reads a whole recording and adopts its controller identification. On
+// failure (unreadable, not a regular file, wrong format word, no sample, or a
+// size that does not match the sample count) neither the samples nor the
+// identification change.
+file_result_t load(const std::string& path);
 
 // Time stamp of sample i; 0 past the end.
 long double time_of(std::uint32_t i);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "link/blocks.h"
+#include "link/file_result.h"
 
 namespace drv {
 
@@ -16,15 +17,14 @@ inline constexpr std::size_t param_file_size = param_file_header_size + param_im
 
 // Writes param_image (through staging_image, which ends equal to it) under
 // `path`. The file is written beside the target and renamed over it only
-// when whole, so a failed save leaves an existing file as it was. True on
-// error.
-bool save_param_file(const std::string& path);
+// when whole, so a failed save leaves an existing file as it was.
+file_result_t save_param_file(const std::string& path);
 
 // Reads a regular file of exactly param_file_size bytes whose format word
 // is param_file_format into `destination`, keeping the identity fields of
 // the current param_image. Anything else, or a read error, leaves
 // `destination` untouched. The identity words of the header are not
-// compared with anything. True on error.
-bool load_param_file(const std::string& path, param_image_t& destination = staging_image);
+// compared with anything.
+file_result_t load_param_file(const std::string& path, param_image_t& destination = staging_image);
 
 }  // namespace drv

@@ -1,5 +1,7 @@
 #include "link/senders.h"
 
+#include <array>
+
 #include "link/blocks.h"
 #include "link/pause.h"
 #include "link/protocol.h"
@@ -25,16 +27,17 @@ std::uint8_t lo(std::uint16_t v) { return static_cast<std::uint8_t>(v); }
 // reply to an earlier request must not pass for this one's (a late first half
 // of the error memory would otherwise land in the second). After a failed
 // transaction a late reply may still be on its way, so the line must first
-// fall quiet.
+// fall quiet. The frame is the caller's own: the pauses pump events, and a
+// handler that sends meanwhile must not rewrite it.
 void write_frame(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
                  unsigned before_ms, unsigned after_ms, bool discard_input) {
-  tx_frame = {b0, b1, b2, b3, 0, frame_end};
-  tx_frame[4] = frame_checksum(tx_frame.data());
+  std::array<std::uint8_t, frame_length> frame{b0, b1, b2, b3, 0, frame_end};
+  frame[4] = frame_checksum(frame.data());
   pause_ms(before_ms);
   if (discard_input && line_suspect) settle_line();
   drain_port();
   if (discard_input) platform::serial_discard_input(port_handle);
-  write_port(port_handle, tx_frame.data(), frame_length);
+  write_port(port_handle, frame.data(), frame_length);
   pause_ms(after_ms);
 }
 

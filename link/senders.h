@@ -5,7 +5,7 @@
 
 namespace drv {
 
-// Fills tx_frame, pauses `before_ms`, waits for earlier output to leave,
+// Builds the frame, pauses `before_ms`, waits for earlier output to leave,
 // writes the frame and pauses `after_ms`.
 void send_frame(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
                 unsigned before_ms, unsigned after_ms);
@@ -16,10 +16,10 @@ void send_readings_request();
 // Reads a 128-byte block at `address` into `destination` (stored in memory
 // order). True when the reply was accepted; a rejected reply leaves the
 // destination as it was.
-bool read_block(std::uint16_t address, std::uint8_t* destination);
+[[nodiscard]] bool read_block(std::uint16_t address, std::uint8_t* destination);
 // Reads both halves of the 256-byte error memory; each half is judged by
 // itself. True when both were accepted.
-bool read_error_block(std::uint8_t* destination);
+[[nodiscard]] bool read_error_block(std::uint8_t* destination);
 
 void send_obd_read_all();
 void send_obd_erase_dtcs();

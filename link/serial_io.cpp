@@ -13,7 +13,6 @@ platform::port_handle_t port_handle = platform::invalid_port_handle;
 bool port_open = false;
 std::string port_name;
 std::uint8_t link_variant = 0;
-std::array<std::uint8_t, 6> tx_frame{};
 rx_buffer_t rx_buffer;
 bool port_lost = false;
 bool line_suspect = false;

@@ -15,7 +15,6 @@ extern bool port_open;
 extern std::string port_name;
 // 0 or 1: selects the baud rate and the tick lengths.
 extern std::uint8_t link_variant;
-extern std::array<std::uint8_t, 6> tx_frame;
 
 struct rx_buffer_t {
   static constexpr std::uint32_t capacity = 1024;
@@ -47,7 +46,7 @@ inline constexpr unsigned quiet_look_ms = 10;
 
 std::uint32_t baud_for_variant(std::uint8_t variant);
 
-bool open_port();
+[[nodiscard]] bool open_port();
 bool write_port(platform::port_handle_t handle, const std::uint8_t* bytes, std::uint32_t count);
 bool read_port(platform::port_handle_t handle, std::uint8_t* destination, std::uint32_t& count,
                std::uint32_t maximum);

@@ -48,25 +48,8 @@ void set_editing(TStringGrid* grid, bool on) {
 
 }  // namespace
 
-void mapping_page_t::write_adv_map_cells(std::int32_t row_first, std::int32_t row_last, std::int32_t col_first,
-                                         std::int32_t col_last, std::int32_t value, const long double* values,
-                                         bool set_mode, bool border_only, bool reset_progress) {
-  adv_write_call_t call;
-  call.row_first = row_first;
-  call.row_last = row_last;
-  call.col_first = col_first;
-  call.col_last = col_last;
-  call.value = value;
-  call.set_mode = set_mode;
-  call.border_only = border_only;
-  call.reset_progress = reset_progress;
-  if (values) {
-    adv_map_values_t v{};
-    for (int r = 0; r < adv_rows; ++r)
-      for (int c = 0; c < adv_columns; ++c) v[r][c] = values[r * adv_columns + c];
-    call.values = v;
-  }
-  if (reset_progress) drv::progress_start(0, adv_progress_max(call));
+void mapping_page_t::write_adv_map_cells(const adv_write_call_t& call) {
+  if (call.reset_progress) drv::progress_start(0, adv_progress_max(call));
   for (const adv_cell_write_t& w : adv_map_cell_writes(call)) {
     const auto r = static_cast<unsigned>(w.row), c = static_cast<unsigned>(w.column);
     if (w.set_mode) drv::set_adv_map_correction(r, c, w.operand);
@@ -76,26 +59,17 @@ void mapping_page_t::write_adv_map_cells(std::int32_t row_first, std::int32_t ro
   request(mapping_dirty::adv_map_changed);
 }
 
-namespace {
-
-void run_call(mapping_page_t& p, const adv_write_call_t& c) {
-  p.write_adv_map_cells(c.row_first, c.row_last, c.col_first, c.col_last, c.value,
-                        c.values ? &(*c.values)[0][0] : nullptr, c.set_mode, c.border_only, c.reset_progress);
-}
-
-}  // namespace
-
 void mapping_page_t::ButtonMapSmoothClick() {
   adv_map_values_t v{};
   const adv_map_cells_t now = adv_map_now();
   for (int r = 0; r < adv_rows; ++r)
     for (int c = 0; c < adv_columns; ++c) v[r][c] = now[r][c];
   smooth_adv_map(v);
-  run_call(*this, adv_map_whole_write(v));
+  write_adv_map_cells(adv_map_whole_write(v));
 }
 
 void mapping_page_t::ButtonAdvStepClick(std::int32_t step) {
-  run_call(*this, adv_map_step_edit(selection_of(StringGridMapa), step));
+  write_adv_map_cells(adv_map_step_edit(selection_of(StringGridMapa), step));
 }
 
 void mapping_page_t::StringGridMapaKeyUp(std::uint16_t& key, bool shift) {
@@ -123,7 +97,7 @@ void mapping_page_t::value_dialog_adv() {
                                                   selection_of(StringGridMapa), adv_map_now(),
                                                   drv::map_correction_min());
   if (edit.progress_max) drv::progress_start(0, *edit.progress_max);
-  for (const adv_write_call_t& c : edit.calls) run_call(*this, c);
+  for (const adv_write_call_t& c : edit.calls) write_adv_map_cells(c);
 }
 
 void mapping_page_t::StringGridMapaClick() {
@@ -237,7 +211,7 @@ void mapping_page_t::ComboBoxInjTdefsChange(QComboBox* sender) {
 void mapping_page_t::ComboBoxMapResetChange() {
   const adv_map_preset_t* p = adv_map_preset(ComboBoxMapReset->currentIndex());
   if (!p) return;
-  run_call(*this, adv_map_whole_write(adv_map_preset_values(*p)));
+  write_adv_map_cells(adv_map_whole_write(adv_map_preset_values(*p)));
   const QSignalBlocker quiet(ComboBoxMapReset);
   ComboBoxMapReset->setCurrentIndex(0);
 }

@@ -1,5 +1,6 @@
 #include "mapping/map_edit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "link/numeric.h"
@@ -32,6 +33,13 @@ map_2d_write_call_t map_2d_step_edit(std::int32_t first, std::int32_t last, std:
   c.last = last;
   c.set_mode = false;
   c.value = step;
+  return c;
+}
+
+map_2d_write_call_t map_2d_whole_write(std::span<const long double, 16> values) {
+  map_2d_write_call_t c;
+  c.values.emplace();
+  std::copy(values.begin(), values.end(), c.values->begin());
   return c;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "geometry/points.h"
@@ -26,6 +27,10 @@ std::optional<std::int32_t> key_step(int key, bool shift);
 
 // +-1 / +-5 on the selected cells first..last (1-based): add mode, all cells.
 map_2d_write_call_t map_2d_step_edit(std::int32_t first, std::int32_t last, std::int32_t step);
+
+// The whole map in set mode, cell i from values[i - 1] (smoothing, an
+// accepted proposal).
+map_2d_write_call_t map_2d_whole_write(std::span<const long double, 16> values);
 
 // The value dialog closed with OK on cells first..last with value v:
 // SET TO sets v (0 included); ADD/SUB and ADD/SUB BY % do nothing for 0;

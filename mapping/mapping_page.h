@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 
+#include "mapping/map_16x8.h"
+#include "mapping/map_calc.h"
 #include "mapping/mapping_data.h"
 #include "mapping/mapping_paint.h"
 #include "readings/value_actions.h"
@@ -90,11 +92,8 @@ class mapping_page_t : public QObject {
   void show_sheet(int index);
 
   // Map writers (the 3D mapping window writes its table through the second).
-  void write_map_2d_cells(std::int32_t first, std::int32_t last, bool reset_progress, bool edges_only,
-                          bool set_mode, const long double* values, std::int32_t value);
-  void write_adv_map_cells(std::int32_t row_first, std::int32_t row_last, std::int32_t col_first,
-                           std::int32_t col_last, std::int32_t value, const long double* values, bool set_mode,
-                           bool border_only, bool reset_progress);
+  void write_map_2d_cells(const map_2d_write_call_t& call);
+  void write_adv_map_cells(const adv_write_call_t& call);
 
   // Mapping sheet handlers.
   void ButtonCallculateMapClick();

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <span>
 
 #include "link/connection.h"
 #include "link/curve_maps.h"
@@ -33,21 +34,8 @@ std::array<std::int32_t, 16> map_now() {
 
 }  // namespace
 
-void mapping_page_t::write_map_2d_cells(std::int32_t first, std::int32_t last, bool reset_progress, bool edges_only,
-                                        bool set_mode, const long double* values, std::int32_t value) {
-  map_2d_write_call_t call;
-  call.first = first;
-  call.last = last;
-  call.reset_progress = reset_progress;
-  call.edges_only = edges_only;
-  call.set_mode = set_mode;
-  call.value = value;
-  if (values) {
-    std::array<long double, 16> v{};
-    std::copy(values, values + 16, v.begin());
-    call.values = v;
-  }
-  if (reset_progress) drv::progress_start(0, map_2d_progress_max(call));
+void mapping_page_t::write_map_2d_cells(const map_2d_write_call_t& call) {
+  if (call.reset_progress) drv::progress_start(0, map_2d_progress_max(call));
   for (const map_cell_write_t& w : map_2d_cell_writes(call)) {
     const auto cell = static_cast<unsigned>(w.cell);
     if (w.set_mode) drv::set_map_correction(cell, w.operand);
@@ -56,15 +44,6 @@ void mapping_page_t::write_map_2d_cells(std::int32_t first, std::int32_t last, b
   }
   request(mapping_dirty::map_2d_changed);
 }
-
-namespace {
-
-void run_call(mapping_page_t& p, const map_2d_write_call_t& c) {
-  p.write_map_2d_cells(c.first, c.last, c.reset_progress, c.edges_only, c.set_mode,
-                       c.values ? c.values->data() : nullptr, c.value);
-}
-
-}  // namespace
 
 void mapping_page_t::ButtonCallculateMapClick() {
   if (!drv::is_online()) return;
@@ -80,7 +59,8 @@ void mapping_page_t::ButtonCallculateMapClick() {
   m.proposal_ready = false;
   if (answer == platform::id_yes) {
     ButtonResetGazClick();
-    write_map_2d_cells(1, 16, true, false, true, m.proposal.data() + 1, 0);
+    // The proposal counts its cells from 1.
+    write_map_2d_cells(map_2d_whole_write(std::span(m.proposal).subspan<1, 16>()));
   }
   request(mapping_dirty::repaint_2d);
 }
@@ -89,7 +69,7 @@ void mapping_page_t::ButtonMapowanieSmoothClick() {
   std::array<long double, 16> v{};
   for (unsigned i = 1; i <= 16; ++i) v[i - 1] = drv::get_map_correction(i);
   smooth_map_2d(v);
-  write_map_2d_cells(1, 16, true, false, true, v.data(), 0);
+  write_map_2d_cells(map_2d_whole_write(v));
 }
 
 void mapping_page_t::ButtonResetBenzClick() {
@@ -112,7 +92,7 @@ void mapping_page_t::ButtonResetGazClick() {
 
 void mapping_page_t::ButtonStepClick(std::int32_t step) {
   const TGridRect sel = StringGridMapa2D->selection();
-  run_call(*this, map_2d_step_edit(sel.left + 1, sel.right + 1, step));
+  write_map_2d_cells(map_2d_step_edit(sel.left + 1, sel.right + 1, step));
 }
 
 void mapping_page_t::StringGridMapa2DKeyPress(char16_t& key) {
@@ -143,7 +123,7 @@ void mapping_page_t::value_dialog_2d() {
   const map_2d_edit_t edit = map_2d_dialog_edit(asked->action, asked->value, asked->neighbours, sel.left + 1,
                                                 sel.right + 1, map_now(), drv::map_correction_min());
   if (edit.progress_max) drv::progress_start(0, *edit.progress_max);
-  for (const map_2d_write_call_t& c : edit.calls) run_call(*this, c);
+  for (const map_2d_write_call_t& c : edit.calls) write_map_2d_cells(c);
 }
 
 void mapping_page_t::StringGridMapa2DKeyUp(std::uint16_t& key, bool shift) {

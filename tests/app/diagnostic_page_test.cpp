@@ -601,7 +601,7 @@ fs::path make_recording(const fs::path& path, std::uint32_t n) {
     drv::drv_exp::capture();
     drv::drive_samples.back().time_stamp = 46000.5 + i / 86400.0;
   }
-  EXPECT_FALSE(drv::drv_exp::save(path.string(), 0));
+  EXPECT_TRUE(drv::drv_exp::save(path.string(), 0).ok());
   drv::drv_exp::clear();
   return path;
 }

@@ -116,7 +116,7 @@ TEST_F(DriveRecord, AnEmptyRecording) {
   drv::ident_hw_code = 0x21;
   drv::ident_sw_version = 4;
   const fs::path p = dir / "empty.vtdr";
-  EXPECT_FALSE(drv::drv_exp::save(p.string(), 0xDEADBEEF));
+  EXPECT_TRUE(drv::drv_exp::save(p.string(), 0xDEADBEEF).ok());
   EXPECT_EQ(read_file(p), header(1, 0x21, 4, 0, 0xDEADBEEF));
 }
 
@@ -173,7 +173,7 @@ TEST_F(DriveRecord, SaveAndLoadRoundTrip) {
   drv::ident_sw_version = 3;
   const std::vector<sample_t> recorded = drv::drive_samples;
   const fs::path p = dir / "drive.vtdr";
-  EXPECT_FALSE(drv::drv_exp::save(p.string(), 77));
+  EXPECT_TRUE(drv::drv_exp::save(p.string(), 77).ok());
   const bytes_t file = read_file(p);
   ASSERT_EQ(file.size(), 20u + 3 * 1952);
   EXPECT_EQ(bytes_t(file.begin(), file.begin() + 20), header(1, 0x27, 3, 3, 77));
@@ -183,7 +183,7 @@ TEST_F(DriveRecord, SaveAndLoadRoundTrip) {
   drv::drv_exp::clear();
   drv::ident_hw_code = 0;
   drv::ident_sw_version = 0;
-  EXPECT_FALSE(drv::drv_exp::load(p.string()));
+  EXPECT_TRUE(drv::drv_exp::load(p.string()).ok());
   ASSERT_EQ(drv::drv_exp::count(), 3u);
   EXPECT_EQ(std::memcmp(drv::drive_samples.data(), recorded.data(), 3 * sizeof(sample_t)), 0);
   EXPECT_EQ(drv::ident_hw_code, 0x27);
@@ -191,7 +191,7 @@ TEST_F(DriveRecord, SaveAndLoadRoundTrip) {
 
   // Saving over a longer file leaves nothing of it behind.
   drv::drive_samples.resize(1);
-  EXPECT_FALSE(drv::drv_exp::save(p.string(), 77));
+  EXPECT_TRUE(drv::drv_exp::save(p.string(), 77).ok());
   EXPECT_EQ(fs::file_size(p), 20u + 1952);
 }
 
@@ -200,7 +200,7 @@ TEST_F(DriveRecord, LoadAdoptsTheLowByteOfTheIdentification) {
   file.resize(20 + 1952, 0x5A);
   const fs::path p = dir / "ident.vtdr";
   write_file(p, file);
-  EXPECT_FALSE(drv::drv_exp::load(p.string()));
+  EXPECT_TRUE(drv::drv_exp::load(p.string()).ok());
   EXPECT_EQ(drv::ident_hw_code, 2);
   EXPECT_EQ(drv::ident_sw_version, 0xFF);
   ASSERT_EQ(drv::drv_exp::count(), 1u);
@@ -252,7 +252,7 @@ TEST_F(DriveRecord, BadFilesChangeNeitherSamplesNorIdentification) {
     const fs::path p = dir / "bad.vtdr";
     fs::remove(p);
     if (c.create) write_file(p, c.bytes);
-    EXPECT_TRUE(drv::drv_exp::load(p.string())) << c.name;
+    EXPECT_TRUE(drv::drv_exp::load(p.string()).failed()) << c.name;
     ASSERT_EQ(drv::drv_exp::count(), 2u) << c.name;
     EXPECT_EQ(std::memcmp(drv::drive_samples.data(), loaded.data(), 2 * sizeof(sample_t)), 0) << c.name;
     EXPECT_EQ(drv::ident_hw_code, 0x11) << c.name;
@@ -265,17 +265,17 @@ TEST_F(DriveRecord, BadFilesChangeNeitherSamplesNorIdentification) {
     EXPECT_EQ(drv::ident_hw_code, 0x11) << what;
   };
   EXPECT_TRUE(load_from_fifo((dir / "fifo.vtdr").string(), one,
-                             [](const std::string& p) { return drv::drv_exp::load(p); }));
+                             [](const std::string& p) { return drv::drv_exp::load(p); }).failed());
   unchanged("fifo");
   fs::create_directories(dir / "folder.vtdr");
   for (const std::string& p : {(dir / "folder.vtdr").string(), std::string("/dev/zero")}) {
-    EXPECT_TRUE(drv::drv_exp::load(p)) << p;
+    EXPECT_TRUE(drv::drv_exp::load(p).failed()) << p;
     unchanged(p);
   }
   // The good one of the same family loads.
   const fs::path good = dir / "good.vtdr";
   write_file(good, one);
-  EXPECT_FALSE(drv::drv_exp::load(good.string()));
+  EXPECT_TRUE(drv::drv_exp::load(good.string()).ok());
   EXPECT_EQ(drv::drv_exp::count(), 1u);
   EXPECT_EQ(drv::ident_hw_code, 0x99);
 }
@@ -295,7 +295,7 @@ TEST_F(DriveRecord, AFailedSaveKeepsTheOldFile) {
   rlimit small = saved;
   small.rlim_cur = 3000;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool failed = drv::drv_exp::save(p.string(), 0);
+  const bool failed = drv::drv_exp::save(p.string(), 0).failed();
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, old_handler);
 
@@ -303,7 +303,7 @@ TEST_F(DriveRecord, AFailedSaveKeepsTheOldFile) {
   EXPECT_EQ(read_file(p), old);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 
-  EXPECT_TRUE(drv::drv_exp::save((dir / "no such folder" / "x.vtdr").string(), 0));
+  EXPECT_TRUE(drv::drv_exp::save((dir / "no such folder" / "x.vtdr").string(), 0).failed());
 }
 
 // A recording saved again under its name keeps the file's permissions.
@@ -315,7 +315,7 @@ TEST_F(DriveRecord, AReplacedFileKeepsItsMode) {
     const fs::path p = dir / "kept.vtdr";
     write_file(p, header(1, 1, 1, 0, 5));
     fs::permissions(p, mode);
-    ASSERT_FALSE(drv::drv_exp::save(p.string(), 0));
+    ASSERT_TRUE(drv::drv_exp::save(p.string(), 0).ok());
     EXPECT_EQ(fs::status(p).permissions(), mode);
     EXPECT_EQ(fs::file_size(p), 20u + 1952u);
   }

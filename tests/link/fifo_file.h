@@ -15,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "link/file_result.h"
+
 // Runs `load` on a FIFO at `path` that holds `bytes` with its writer still
 // open. A load that waits on the FIFO is let go (the writer closes, so it
 // reads the bytes and the end) and the test fails instead of hanging. The
 // load's result.
-inline bool load_from_fifo(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                           const std::function<bool(const std::string&)>& load) {
+inline drv::file_result_t load_from_fifo(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                                         const std::function<drv::file_result_t(const std::string&)>& load) {
   EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
   // Read-write: the open does not wait for a reader.
   const int writer = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -30,7 +32,7 @@ inline bool load_from_fifo(const std::string& path, const std::vector<std::uint8
   if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
     ADD_FAILURE() << "the load waited on a FIFO";
   ::close(writer);
-  const bool failed = result.get();
+  const drv::file_result_t loaded = result.get();
   ::unlink(path.c_str());
-  return failed;
+  return loaded;
 }

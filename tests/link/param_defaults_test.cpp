@@ -48,7 +48,7 @@ struct Defaults : ::testing::Test {
 TEST_F(Defaults, FileSavedRightAfterStartHoldsTheDefaultSet) {
   drv::load_defaults(1);
   const std::string path = temp_path("start.vtecu");
-  ASSERT_FALSE(drv::save_param_file(path));
+  ASSERT_TRUE(drv::save_param_file(path).ok());
   const std::vector<std::uint8_t> file = read_file(path);
   std::remove(path.c_str());
 

@@ -72,7 +72,7 @@ TEST_F(ParamFile, SaveWritesHeaderAndImage) {
   drv::param_image = pattern(5);
   drv::ident_hw_code = 0x27;
   drv::ident_sw_version = 3;
-  ASSERT_FALSE(drv::save_param_file(path("a.vtecu")));
+  ASSERT_TRUE(drv::save_param_file(path("a.vtecu")).ok());
   const file_t file = read_file(path("a.vtecu"));
   ASSERT_EQ(file.size(), 780u);
   EXPECT_EQ(file_t(file.begin(), file.begin() + 12),
@@ -85,12 +85,12 @@ TEST_F(ParamFile, SaveWritesHeaderAndImage) {
 TEST_F(ParamFile, RoundTripKeepsTheCurrentIdentity) {
   const drv::param_image_t saved = pattern(5);
   drv::param_image = saved;
-  ASSERT_FALSE(drv::save_param_file(path("a.vtecu")));
+  ASSERT_TRUE(drv::save_param_file(path("a.vtecu")).ok());
 
   const drv::param_image_t current = pattern(99);
   drv::param_image = current;
   drv::staging_image.fill(0);
-  ASSERT_FALSE(drv::load_param_file(path("a.vtecu")));
+  ASSERT_TRUE(drv::load_param_file(path("a.vtecu")).ok());
   for (unsigned i = 0; i < 768; ++i) {
     const bool identity = i >= 0x85 && i <= 0x89;
     ASSERT_EQ(drv::staging_image[i], identity ? current[i] : saved[i]) << i;
@@ -100,10 +100,10 @@ TEST_F(ParamFile, RoundTripKeepsTheCurrentIdentity) {
 
 TEST_F(ParamFile, LoadsIntoAnyDestination) {
   drv::param_image = pattern(5);
-  ASSERT_FALSE(drv::save_param_file(path("a.vtecu")));
+  ASSERT_TRUE(drv::save_param_file(path("a.vtecu")).ok());
   drv::param_image_t other{};
   drv::staging_image.fill(0x77);
-  ASSERT_FALSE(drv::load_param_file(path("a.vtecu"), other));
+  ASSERT_TRUE(drv::load_param_file(path("a.vtecu"), other).ok());
   EXPECT_EQ(other, drv::param_image);
   drv::param_image_t untouched;
   untouched.fill(0x77);
@@ -112,7 +112,7 @@ TEST_F(ParamFile, LoadsIntoAnyDestination) {
 
 TEST_F(ParamFile, AnySizeButExactlyTheFileSizeIsRefused) {
   drv::param_image = pattern(5);
-  ASSERT_FALSE(drv::save_param_file(path("good.vtecu")));
+  ASSERT_TRUE(drv::save_param_file(path("good.vtecu")).ok());
   const file_t good = read_file(path("good.vtecu"));
   const drv::param_image_t before = pattern(200);
   for (std::size_t size : {std::size_t{0}, std::size_t{12}, std::size_t{779}, std::size_t{781},
@@ -123,10 +123,10 @@ TEST_F(ParamFile, AnySizeButExactlyTheFileSizeIsRefused) {
               bytes.begin());
     write_file(path("bad.vtecu"), bytes);
     drv::staging_image = before;
-    EXPECT_TRUE(drv::load_param_file(path("bad.vtecu")));
+    EXPECT_TRUE(drv::load_param_file(path("bad.vtecu")).failed());
     EXPECT_EQ(drv::staging_image, before);
   }
-  EXPECT_TRUE(drv::load_param_file(path("missing.vtecu")));
+  EXPECT_TRUE(drv::load_param_file(path("missing.vtecu")).failed());
   EXPECT_EQ(drv::staging_image, before);
 }
 
@@ -148,7 +148,7 @@ TEST_F(ParamFile, OnlyFormatOneLoadsWhateverTheIdentity) {
     bytes[12 + 0x100] = 0x42;
     write_file(path("odd.vtecu"), bytes);
     drv::staging_image = before;
-    EXPECT_EQ(drv::load_param_file(path("odd.vtecu")), !c.loads);
+    EXPECT_EQ(drv::load_param_file(path("odd.vtecu")).ok(), c.loads);
     EXPECT_EQ(drv::staging_image[0x100], c.loads ? 0x42 : before[0x100]);
     if (!c.loads) {
       EXPECT_EQ(drv::staging_image, before);
@@ -160,19 +160,19 @@ TEST_F(ParamFile, OnlyFormatOneLoadsWhateverTheIdentity) {
 // good file; nothing waits on a FIFO.
 TEST_F(ParamFile, OnlyARegularFileIsRead) {
   drv::param_image = pattern(5);
-  ASSERT_FALSE(drv::save_param_file(path("good.vtecu")));
+  ASSERT_TRUE(drv::save_param_file(path("good.vtecu")).ok());
   const file_t good = read_file(path("good.vtecu"));
   const drv::param_image_t before = pattern(200);
 
   drv::staging_image = before;
   EXPECT_TRUE(load_from_fifo(path("fifo.vtecu"), good,
-                             [](const std::string& p) { return drv::load_param_file(p); }));
+                             [](const std::string& p) { return drv::load_param_file(p); }).failed());
   EXPECT_EQ(drv::staging_image, before);
 
   ASSERT_EQ(::mkdir(path("folder.vtecu").c_str(), 0700), 0);
   for (const std::string& p : {path("folder.vtecu"), std::string("/dev/zero"), std::string("/dev/null")}) {
     SCOPED_TRACE(p);
-    EXPECT_TRUE(drv::load_param_file(p));
+    EXPECT_TRUE(drv::load_param_file(p).failed());
     EXPECT_EQ(drv::staging_image, before);
   }
 }
@@ -180,7 +180,7 @@ TEST_F(ParamFile, OnlyARegularFileIsRead) {
 TEST_F(ParamFile, SaveReplacesALongerFileWhole) {
   write_file(path("a.vtecu"), file_t(2000, 0xAB));
   drv::param_image = pattern(1);
-  ASSERT_FALSE(drv::save_param_file(path("a.vtecu")));
+  ASSERT_TRUE(drv::save_param_file(path("a.vtecu")).ok());
   const file_t file = read_file(path("a.vtecu"));
   ASSERT_EQ(file.size(), 780u);
   EXPECT_TRUE(std::equal(drv::param_image.begin(), drv::param_image.end(), file.begin() + 12));
@@ -199,7 +199,7 @@ TEST_F(ParamFile, FailedSaveLeavesTheOldFileIntact) {
   rlimit small = saved;
   small.rlim_cur = 100;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool failed = drv::save_param_file(path("a.vtecu"));
+  const bool failed = drv::save_param_file(path("a.vtecu")).failed();
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, old_handler);
 
@@ -209,7 +209,7 @@ TEST_F(ParamFile, FailedSaveLeavesTheOldFileIntact) {
 }
 
 TEST_F(ParamFile, SaveIntoAMissingFolderFails) {
-  EXPECT_TRUE(drv::save_param_file(path("no/such/folder.vtecu")));
+  EXPECT_TRUE(drv::save_param_file(path("no/such/folder.vtecu")).failed());
 }
 
 }  // namespace

@@ -291,7 +291,7 @@ TEST_F(ParamSim, DefaultsAfterAVariantOneConnection) {
   drv::load_defaults(1);
   const std::string path =
       ::testing::TempDir() + "talvor_defaults_" + std::to_string(::getpid()) + "_variant1.vtecu";
-  ASSERT_FALSE(drv::save_param_file(path));
+  ASSERT_TRUE(drv::save_param_file(path).ok());
   std::ifstream in(path, std::ios::binary);
   const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in),
                                        std::istreambuf_iterator<char>()};

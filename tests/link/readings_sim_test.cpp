@@ -299,7 +299,7 @@ TEST_F(ReadingsSim, ADriveOfTenLiveFramesSurvivesItsFile) {
   std::filesystem::create_directories(dir);
   const auto first = dir / "drive.vtdr";
   const auto second = dir / "again.vtdr";
-  ASSERT_FALSE(drv::drv_exp::save(first.string(), 0x01020304));
+  ASSERT_TRUE(drv::drv_exp::save(first.string(), 0x01020304).ok());
   const std::vector<drv::drv_exp::priv_drive_exp_data_t> recorded = drv::drive_samples;
   const std::vector<std::uint8_t> file = read_file(first);
   ASSERT_EQ(file.size(), 20u + 10 * 1952);
@@ -313,10 +313,10 @@ TEST_F(ReadingsSim, ADriveOfTenLiveFramesSurvivesItsFile) {
   drv::ident_hw_code = 0;
   drv::ident_sw_version = 0;
   drv::drv_exp::clear();
-  ASSERT_FALSE(drv::drv_exp::load(first.string()));
+  ASSERT_TRUE(drv::drv_exp::load(first.string()).ok());
   EXPECT_EQ(drv::ident_hw_code, 0x27);
   EXPECT_EQ(drv::ident_sw_version, 4);
-  ASSERT_FALSE(drv::drv_exp::save(second.string(), 0x01020304));
+  ASSERT_TRUE(drv::drv_exp::save(second.string(), 0x01020304).ok());
   EXPECT_EQ(read_file(second), file);
 
   drv::param_image.fill(0);

@@ -95,6 +95,19 @@ TEST(MapEdit, PercentOfTheDistanceFromTheMapsMinimum) {
   EXPECT_EQ(percent_edit_values(eighty, 10)[0], 92);  // the setter then stores 80
 }
 
+TEST(MapEdit, WholeWriteSetsEveryCellFromItsValue) {
+  std::array<long double, 16> values{};
+  for (int i = 0; i < 16; ++i) values[i] = (i - 8) * 3 + (i < 8 ? -0.5L : 0.5L);
+  map_2d_edit_t e;
+  e.calls.push_back(map_2d_whole_write(values));
+  EXPECT_TRUE(e.calls[0].reset_progress);
+  cells_t start{};
+  start.fill(30);
+  cells_t want{};
+  for (int i = 0; i < 16; ++i) want[i] = (i - 8) * 3;  // truncated toward zero
+  EXPECT_EQ(after(e, start), want);
+}
+
 TEST(MapEdit, GraphClick) {
   const auto cell_of = [](long double ms) { return static_cast<std::int32_t>(ms) + 1; };
   const auto hit = map_2d_graph_click(rpoint2d_t(3.7L, 12.9L), 22, cell_of);
