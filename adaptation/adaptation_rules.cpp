@@ -42,8 +42,6 @@ const measure_rule_t* measure_rule(int state) {
   return nullptr;
 }
 
-std::span<const measure_rule_t> measure_rules() { return rules; }
-
 measure_verdict_t judge(const measure_rule_t& rule, double gas_mean, double petrol_mean) {
   const double d = gas_mean - petrol_mean;
   if (std::fabs(d) < rule.tolerance_ms) return {true, 0};

@@ -78,7 +78,6 @@ struct measure_rule_t {
 };
 // The rule of a measuring state on gas (6, 7, 14); nullptr for others.
 const measure_rule_t* measure_rule(int state);
-std::span<const measure_rule_t> measure_rules();
 
 // What one finished measurement decides.
 struct measure_verdict_t {

@@ -77,7 +77,8 @@ class TMainForm : public QMainWindow {
   QWidget* PanelStatus = nullptr;
   QLabel* LabelFirmSoft = nullptr;
 
-  // Controls of later pages that the shell reads or writes.
+  // Controls of the readings and diagnostic pages that the shell reads or
+  // writes (the pages own them).
   std::array<QComboBox*, 4> ComboBoxOsc{};  // ComboBoxOsc1 .. ComboBoxOsc4
   QCheckBox* CheckBoxPlayTripLoop = nullptr;
   QCheckBox* CheckBoxPlayTripVizOnly = nullptr;
@@ -221,7 +222,8 @@ class TMainForm : public QMainWindow {
   void SpeedButtonWelcomeClick(int row);
   void CheckBoxShowWelcomeScrClick();
 
-  // Handlers of later pages that the shell calls.
+  // Handlers of the status panel's and the pages' controls that the shell
+  // calls; each passes the event on to the panel or page that owns the control.
   void BitBtn1Click();
   void ComboBoxOscChange(QComboBox* sender);
   void AbColBitBtnPlayTripEjectClick();

@@ -1,6 +1,7 @@
-// Handlers of later pages' controls that the shell itself uses: the fuel
-// button, the oscilloscope channel boxes and the replay controls. Their pages
-// extend them.
+// Handlers of the status panel's and the pages' controls that the shell
+// itself uses: the fuel button, the oscilloscope channel boxes and the replay
+// controls. Each passes the event on to the panel or page that owns the
+// control, and does nothing while that is not built.
 #include <QCheckBox>
 #include <QComboBox>
 

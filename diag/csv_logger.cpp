@@ -144,10 +144,4 @@ bool csv_logger_t::save_pending(const std::string& path) {
   return true;
 }
 
-void csv_logger_t::drop_pending() {
-  pending_ = false;
-  text_.clear();
-  record_count_ = 0;
-}
-
 }  // namespace diag

@@ -59,7 +59,6 @@ class csv_logger_t {
   // another file. True when written (or when no log ran).
   bool stop();
   bool save_pending(const std::string& path);
-  void drop_pending();
 
   bool logging() const { return logging_; }
   bool pending() const { return pending_; }

@@ -135,7 +135,9 @@ class mapping_page_t : public QObject {
   std::int32_t mouse_col = -1, mouse_row = -1;
   bool dragging = false;
   bool graph_dragging = false;
-  // Map cell of the live operating point.
+  // Where the engine works now: its injection-time cell (up to 17, for the
+  // graphs), that cell held to 16 (the row of the 16 x 8 map; the 16-cell
+  // grid shows it in column row - 1) and the rpm column of the 16 x 8 map.
   std::int32_t live_inj_row = 1;
   std::int32_t live_inj_cell = 1;
   std::int32_t live_rpm_col = 1;

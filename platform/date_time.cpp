@@ -172,7 +172,6 @@ std::string date_time_to_str(const civil_time_t& t, std::string_view short_date,
 
 const std::string& short_date_format() { return g_short_date; }
 void set_short_date_format(std::string_view format) { g_short_date = std::string(format); }
-const std::string& long_time_format() { return g_long_time; }
 void set_long_time_format(std::string_view format) { g_long_time = std::string(format); }
 
 std::string date_time_to_str(const civil_time_t& t) { return date_time_to_str(t, g_short_date, g_long_time); }

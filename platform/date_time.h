@@ -43,7 +43,6 @@ std::string date_time_to_str(const civil_time_t& t, std::string_view short_date,
 // "hh mm ss" until set).
 const std::string& short_date_format();
 void set_short_date_format(std::string_view format);
-const std::string& long_time_format();
 void set_long_time_format(std::string_view format);
 std::string date_time_to_str(const civil_time_t& t);
 

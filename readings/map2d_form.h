@@ -95,7 +95,6 @@ class TMap2DForm : public QDialog, public broadcast_window_t {
   void init();
   void layout();
   void FormResize();
-  void refresh_curve();
 
   struct colours_t {
     QRgb axes, text, cell, cell_text, point_line, point_fill, mouse_line, mouse_fill, curve, grid;

@@ -120,15 +120,6 @@ void draw_traces(multiscope_t& scope, QImage& image, TCanvas& canvas, const pixe
 
 scope_picture_t::scope_picture_t() = default;
 
-void scope_draw(multiscope_t& scope, QImage& image, TCanvas& canvas, std::uint32_t selected) {
-  if (image.isNull()) return;
-  const pixels_t px(image);
-  QPainter p(&image);
-  canvas.begin(&p);
-  draw_traces(scope, image, canvas, px, selected);
-  canvas.end();
-}
-
 const QImage& scope_picture_t::paint(multiscope_t& scope, int width, int height, const QFont& font,
                                      std::uint32_t selected) {
   if (width < 1 || height < 1) return bitmap_;

@@ -43,9 +43,6 @@ class scope_picture_t {
   TCanvas canvas_;
 };
 
-// Draws the traces only (multiscope_t::draw) onto `image` through `canvas`.
-void scope_draw(multiscope_t& scope, QImage& image, TCanvas& canvas, std::uint32_t selected);
-
 // PaintBoxAxisPaint on `box` (the axis paint box itself during its paint
 // event, or any picture): cleared white, then the axes of the first and
 // second shown groups (second_pair false: PaintBoxAxis12) or of the third and

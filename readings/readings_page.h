@@ -111,6 +111,7 @@ class readings_page_t : public QObject {
   multiscope_t scope;
   std::array<scope_data_t*, 12> channels{};
   scope_picture_t bitmap;
-  std::array<int, 4> bound_{};
-  std::map<QWidget*, std::pair<int, int>> font_heights_;  // channel bound to each selector
+  std::array<int, 4> bound_{};  // channel bound to each selector (0 none)
+  // The unit and scale font heights last given to each dial.
+  std::map<QWidget*, std::pair<int, int>> font_heights_;
 };

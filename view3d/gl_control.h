@@ -1,8 +1,10 @@
 // The OpenGL drawing control of the 3D windows: one context of legacy
 // OpenGL with GLU, and 255 display lists of outline-font glyphs (extruded
 // 0.01 deep) made from the control's font. The windows hand it their drawing
-// through four events; text in a scene is drawn with TextOutA and measured
-// with TextExtent. A frame is drawn into the control's own off-screen buffer
+// through four events. The plots place their labels' glyphs themselves, from
+// the triangles and metrics the control keeps of every glyph; TextOutA draws
+// a text through the glyph lists at the current origin and TextExtent
+// measures one. A frame is drawn into the control's own off-screen buffer
 // (the back buffer) and put on the control as a picture: the window then
 // stays a plain raster window that the display takes as it is, with no
 // composition of OpenGL textures on every paint.

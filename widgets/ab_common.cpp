@@ -107,15 +107,6 @@ void ab_layer_t::prepare(QPainter& p, const QWidget& w) {
   p.setRenderHint(QPainter::TextAntialiasing);
 }
 
-QString ab_look_key(double from, double to, const QString& unit,
-                    const std::vector<ab_sector_t>& sectors) {
-  QString k = QString::number(from, 'g', 17) + '|' + QString::number(to, 'g', 17) + '|' + unit;
-  for (const ab_sector_t& s : sectors)
-    k += '|' + QString::number(s.from_digit) + ',' + QString::number(s.to_digit) + ',' +
-         QString::number(s.color.rgba());
-  return k;
-}
-
 ab_flash_clock_t& ab_flash_clock_t::instance() {
   // Parented to the application so that it lives on the window thread and
   // goes with the application; a lamp destroyed later finds a fresh one.
@@ -420,12 +411,6 @@ QImage make_halo_picture(const QString& text, const QFont& font, const QColor& c
 }
 
 }  // namespace
-
-void halo_text(QPainter& p, const QRectF& r, int flags, const QString& text,
-               const QColor& color, const QColor& halo) {
-  if (text.isEmpty()) return;
-  halo_text_at(p, p.boundingRect(r, flags, text), text, color, halo);
-}
 
 void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QColor& color,
                   const QColor& halo) {

@@ -112,10 +112,6 @@ class ab_layer_t {
   static inline int pending_ = 0;
 };
 
-// Key text of the look of a ranged control: range, unit and sectors.
-QString ab_look_key(double from, double to, const QString& unit,
-                    const std::vector<ab_sector_t>& sectors);
-
 namespace ab_paint {
 
 // Darker or lighter shade of `c` by `factor` (0 .. 1 towards black or white).
@@ -138,11 +134,9 @@ void glass(QPainter& p, const QRectF& face, bool round);
 // Signal lamp in `r` of colour `on`: lit glows, unlit shows `off`.
 void lamp(QPainter& p, const QRectF& r, const QColor& on, const QColor& off, bool lit,
           bool round);
-// Text with a one-pixel light halo so that it reads on any bar colour.
-void halo_text(QPainter& p, const QRectF& r, int flags, const QString& text,
-               const QColor& color, const QColor& halo);
-// The same for a text whose bounding rectangle `at` (QPainter::boundingRect
-// of it in the painter's font) the caller already has.
+// Text with a one-pixel light halo so that it reads on any bar colour, in
+// `at`: its bounding rectangle (QPainter::boundingRect of it in the
+// painter's font), which the caller already has.
 void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QColor& color,
                   const QColor& halo);
 
