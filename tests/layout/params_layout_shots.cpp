@@ -1,5 +1,5 @@
-// Renders the stand-in parameters page, laid out by its table, sheet by
-// sheet at a few page sizes: params_layout_shots <folder>.
+// Renders the parameters page, laid out by its table, sheet by sheet at a
+// few page sizes: params_layout_shots <folder>.
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "layout/params_tab_layout.h"
-#include "tests/layout/params_page_standin.h"
+#include "tests/layout/params_layout_page.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   QDir().mkpath(folder);
   const QSize sizes[] = {{730, 579}, {800, 600}, {1600, 1000}};
   for (const QSize size : sizes) {
-    params_page_standin_t page = make_params_page_standin();
+    params_layout_page_t page;
     hierarhic_control_resizer_t root;
     root[page.TabParameters.get()].own_client_size = 1;
     init_layout_tab_parameters(root, page.TabParameters.get());

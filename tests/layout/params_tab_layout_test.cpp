@@ -12,11 +12,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
 
-#include "tests/layout/params_page_standin.h"
+#include "tests/layout/params_layout_page.h"
 #include "tests/widgets/test_app.h"
 #include "widgets/ab_controls.h"
 #include "widgets/string_grid.h"
@@ -33,21 +34,21 @@ class ParamsTabLayout : public ::testing::Test {
  protected:
   void SetUp() override {
     widgets_test_app();
-    page = make_params_page_standin();
+    page = std::make_unique<params_layout_page_t>();
     // The frame gives TabParameters its extent; here it is the window.
-    root[page.TabParameters.get()].own_client_size = 1;
-    init_layout_tab_parameters(root, page.TabParameters.get());
+    root[page->TabParameters.get()].own_client_size = 1;
+    init_layout_tab_parameters(root, page->TabParameters.get());
     root.close();
   }
   void relayout(int w, int h) {
-    page.TabParameters->resize(w, h);
-    page.TabParameters->show();
+    page->TabParameters->resize(w, h);
+    page->TabParameters->show();
     root.compute();
     root.apply();
     QCoreApplication::processEvents();
   }
   QWidget* w(const char* name) const {
-    QWidget* c = page.control(name);
+    QWidget* c = page->control(name);
     EXPECT_NE(c, nullptr) << name;
     return c;
   }
@@ -60,7 +61,7 @@ class ParamsTabLayout : public ::testing::Test {
   // Controls the table places with rows of their own under a parent.
   static bool is_frame(const params_layout_row_t& r) { return r.kind == param_ctl_t::shape; }
 
-  params_page_standin_t page;
+  std::unique_ptr<params_layout_page_t> page;
   hierarhic_control_resizer_t root;
 };
 
@@ -265,7 +266,7 @@ TEST(ParamsTabLayoutErrors, AMissingOrMistypedControlIsNamed) {
   };
   for (const case_t c : {case_t{"Label86", false}, case_t{"PageParametry", false}, case_t{"ComboBoxTurbo", true},
                          case_t{"StringGridMapTempRed", true}}) {
-    params_page_standin_t page = make_params_page_standin();
+    params_layout_page_t page;
     QWidget* victim = page.control(c.name);
     if (c.retype) {
       auto* other = new QLabel(victim->parentWidget());
