@@ -28,11 +28,13 @@ constexpr std::uint32_t size_word_ids[] = {101105, 101106, 101107};
 adaptation_page_t::adaptation_page_t(QWidget* tab, page_part_t& s, adaptation_page_hooks_t h,
                                      adaptation_link_t& link)
     : state(s), hooks(std::move(h)), wizard(s, link, {}), TabAdaptation(tab) {
+  // The wizard wrote the enrichment, offset and working pressure, and the
+  // cylinder time (in the parameters page's B0 group).
   wizard.hooks.mapping_reload = [this] {
-    if (hooks.mapping) hooks.mapping(adapt_cross_bit::mapping_settings_changed);
+    if (hooks.mapping) hooks.mapping(mapping_dirty::settings_changed);
   };
   wizard.hooks.params_reload = [this] {
-    if (hooks.parameters) hooks.parameters(adapt_cross_bit::params_car_setup);
+    if (hooks.parameters) hooks.parameters(params_dirty::B0);
   };
   wizard.hooks.no_connection = [this] {
     if (hooks.no_connection) hooks.no_connection();

@@ -17,6 +17,8 @@
 
 #include "adaptation/adaptation_wizard.h"
 #include "shell/part_contract.h"
+#include "shell/mapping_requests.h"
+#include "shell/params_requests.h"
 
 class QFrame;
 class QProgressBar;
@@ -35,15 +37,10 @@ class TStaticText final : public QLabel {
   void paintEvent(QPaintEvent*) override;
 };
 
-// Request bits the page raises in the other parts.
-namespace adapt_cross_bit {
-inline constexpr std::uint32_t mapping_settings_changed = 1u << 6;  // enrichment, offset, pressure
-inline constexpr std::uint32_t params_car_setup = 1u << 8;          // the group with the cylinder time
-}  // namespace adapt_cross_bit
-
 struct adaptation_page_hooks_t {
-  // Each ORs the bits into that part's dirty and runs its update.
-  std::function<void(std::uint32_t)> mapping, parameters;
+  // Each ORs the request into that part's dirty and runs its update.
+  std::function<void(mapping_dirty::request_t)> mapping;
+  std::function<void(params_dirty::request_t)> parameters;
   std::function<std::uint8_t()> trip_flags;  // replay state (trip_flag bits)
   std::function<void()> no_connection;       // the "No connection" message box
   // Runs a button's handler; by default at once.

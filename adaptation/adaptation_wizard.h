@@ -12,6 +12,7 @@
 
 #include "adaptation/adaptation_rules.h"
 #include "shell/part_contract.h"
+#include "shell/adaptation_requests.h"
 
 // The controller calls the wizard makes. The program's instance calls the
 // controller link; tests may stand a fake in for it.
@@ -43,13 +44,6 @@ struct adaptation_link_t {
 
 // The controller link itself.
 adaptation_link_t& drv_adaptation_link();
-
-// Own request bits, kept in page_part_t::dirty.
-namespace adapt_dirty {
-inline constexpr std::uint32_t leave_state = 0x1;
-inline constexpr std::uint32_t enter_state = 0x2;
-inline constexpr std::uint32_t nozzle_range = 0x4;
-}  // namespace adapt_dirty
 
 // What the page shows.
 struct adaptation_view_t {

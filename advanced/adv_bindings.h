@@ -102,18 +102,6 @@ struct op_point_t {
   locator_t locator = nullptr;
 };
 
-// Request bits of the page (`dirty`), served in this order.
-namespace adv_dirty {
-inline constexpr std::uint32_t switch_over = 1u << 0;
-inline constexpr std::uint32_t emission = 1u << 1;
-inline constexpr std::uint32_t injectors = 1u << 2;
-inline constexpr std::uint32_t curve_switches = 1u << 3;
-inline constexpr std::uint32_t curve_cells = 1u << 4;
-inline constexpr std::uint32_t vector_switches = 1u << 5;
-inline constexpr std::uint32_t vector_view = 1u << 6;
-inline constexpr std::uint32_t vector_cells = 1u << 7;
-}  // namespace adv_dirty
-
 // The page's tables. Keys and values point to the main window's controls,
 // which outlive the tables; the tables own nothing. Filled once at start-up;
 // every later access is a find, so nothing is ever added by a lookup.

@@ -111,9 +111,9 @@ void adv_page_t::write_curve_axes() {
       grid->setCells(c, 0, shown("0.00", axis.first(static_cast<unsigned>(c) + (axis.second() ? 0 : 1))));
 }
 
-void adv_page_t::tell_curves(int first, int last, std::uint32_t bits) {
+void adv_page_t::tell_curves(int first, int last, map2d_dirty::request_t request) {
   if (!hooks.curve_window) return;
-  for (int mode = first; mode <= last; ++mode) hooks.curve_window(mode, bits);
+  for (int mode = first; mode <= last; ++mode) hooks.curve_window(mode, request);
 }
 
 void adv_page_t::update() {
@@ -259,7 +259,7 @@ void adv_page_t::curve_cells_step() {
       grid->setCells(c, 1, shown(d.cell_format, d.value_get(static_cast<unsigned>(c) + 1, 0)));
     grid->invalidate();
   }
-  tell_curves(0, 2, TMap2DForm::dirty_values);
+  tell_curves(0, 2, map2d_dirty::values);
   state.dirty &= ~adv::adv_dirty::curve_cells;
 }
 
@@ -327,12 +327,12 @@ void adv_page_t::vector_view_step() {
     grid->invalidate();
     cp.flags &= static_cast<std::uint8_t>(~adv::char_flag::refresh);
   }
-  tell_curves(3, 12, TMap2DForm::dirty_axis);
+  tell_curves(3, 12, map2d_dirty::axis);
   state.dirty &= ~adv::adv_dirty::vector_view;
 }
 
 void adv_page_t::vector_cells_step() {
-  tell_curves(3, 12, TMap2DForm::dirty_values);
+  tell_curves(3, 12, map2d_dirty::values);
   for (auto& [grid, rows] : s.data_2d) {
     for (const auto& [id, d] : rows) {
       if (static_cast<std::int32_t>(id) >= grid->rowCount()) continue;  // the axis-only view has no vector rows

@@ -21,6 +21,8 @@
 
 #include "advanced/adv_bindings.h"
 #include "shell/part_contract.h"
+#include "shell/advanced_requests.h"
+#include "shell/map2d_requests.h"
 #include "widgets/canvas.h"
 #include "widgets/form_rows.h"
 #include "widgets/string_grid.h"
@@ -37,8 +39,8 @@ struct adv_page_hooks_t {
   // Runs a handler as the window runs its own (held while a link operation waits).
   std::function<void(const std::function<void()>&)> guarded;
   std::function<int(QDialog*)> show_modal;  // default: d ? d->exec() : 0
-  // ORs bits into curve window `mode`'s requests and runs its update.
-  std::function<void(int mode, std::uint32_t bits)> curve_window;
+  // ORs the request into curve window `mode`'s requests and runs its update.
+  std::function<void(int mode, map2d_dirty::request_t)> curve_window;
   // The curve windows bound to a grid or graph button, in their bound order.
   std::function<std::vector<TMap2DForm*>(QWidget*)> curve_windows;
   std::function<std::uint32_t()> view_mode;  // 0 basic, 1 advanced, 2 developer
@@ -143,7 +145,7 @@ class adv_page_t : public QObject {
   void dialog_edit(TStringGrid* grid, std::uint32_t vector, const adv::map_data_t& d);
   void draw_outlines(TStringGrid* grid, std::int32_t col, const TRect& rect, TGridDrawState st,
                      std::int32_t op_col, std::int32_t sel_top, std::int32_t sel_bottom);
-  void tell_curves(int first, int last, std::uint32_t bits);
+  void tell_curves(int first, int last, map2d_dirty::request_t request);
   template <class F>
   void guard(F&& f);
 

@@ -12,6 +12,8 @@
 #include "app/main_form_priv.h"
 #include "readings/modify_value_form.h"
 #include "params/params_page.h"
+#include "shell/advanced_requests.h"
+#include "shell/params_requests.h"
 #include "app/shell_link.h"
 #include "app/sub_forms.h"
 #include "view3d/view3d_hooks.h"
@@ -73,13 +75,6 @@ void TMainForm::priv_t::main_form_t::init() {
   form.PopupMenuMap3D->insertSeparator(form.MenuItemAll3D);
 }
 
-namespace {
-// Dirty bits of the pages that own the curves: the advanced page's
-// one-dimensional and vector cells.
-constexpr std::uint32_t advanced_dirty_cells = 0x10;
-constexpr std::uint32_t advanced_dirty_vectors = 0x80;
-}  // namespace
-
 void TMainForm::create_subforms() {
   auto& m = priv->main_form;
   for (int mode = 0; mode < 15; ++mode) {
@@ -91,7 +86,7 @@ void TMainForm::create_subforms() {
     // (3..12), or the parameters page's correction rows (13, 14).
     w->owner_refresh = [this, mode] {
       if (mode <= 12) {
-        priv->tab_advanced.dirty |= mode <= 2 ? advanced_dirty_cells : advanced_dirty_vectors;
+        priv->tab_advanced.dirty |= mode <= 2 ? adv::adv_dirty::curve_cells : adv::adv_dirty::vector_cells;
         priv->tab_advanced.update();
       } else {
         priv->tab_parameters.dirty |= params_dirty::A4;

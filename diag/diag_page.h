@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "diag/csv_logger.h"
+#include "shell/diag_requests.h"
 #include "diag/diag_rules.h"
 #include "platform/msgbox.h"
 #include "shell/part_contract.h"
@@ -43,14 +44,6 @@ class TEdit;
 class TShape;
 class TStringGrid;
 struct TRect;
-
-// Own request bits in page_part_t::dirty.
-namespace diag_dirty {
-inline constexpr std::uint32_t injectors = 0x1;    // injector count changed
-inline constexpr std::uint32_t errors = 0x2;       // rebuild the error-memory grid
-inline constexpr std::uint32_t obd_colours = 0x4;  // OBD settings and colours
-inline constexpr std::uint32_t obd_codes = 0x8;    // rebuild the trouble-code grid
-}  // namespace diag_dirty
 
 // What the page needs of the main window.
 struct diag_page_hooks_t {

@@ -180,8 +180,8 @@ void mapping_page_t::apply_axis_mode() {
   }
   for (unsigned c = 1; c <= 8; ++c)
     StringGridMapa->setCells(static_cast<std::int32_t>(c), 0, fmt("#0", drv::get_rpm_axis(c)));
-  if (hooks.mapping3d) hooks.mapping3d(mapping_cross_bit::mapping3d_rpm_axis);
-  if (hooks.obd3d) hooks.obd3d(mapping_cross_bit::obd3d_rpm_axis);
+  if (hooks.mapping3d) hooks.mapping3d(mapping3d_dirty::axes);
+  if (hooks.obd3d) hooks.obd3d(obd_map3d_dirty::rpm_axis);
   set_editing(StringGridMapa, false);
   set_editing(StringGridMapa2D, false);
   state.dirty |= mapping_dirty::repaint_2d | mapping_dirty::repaint_adv_grid;

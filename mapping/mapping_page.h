@@ -21,8 +21,11 @@
 #include "mapping/map_calc.h"
 #include "mapping/mapping_data.h"
 #include "mapping/mapping_paint.h"
+#include "shell/mapping_requests.h"
 #include "readings/value_actions.h"
 #include "shell/part_contract.h"
+#include "shell/mapping3d_requests.h"
+#include "shell/obd_map3d_requests.h"
 
 class QCheckBox;
 class QComboBox;
@@ -38,24 +41,6 @@ class TPopupMenu;
 class TShape;
 class TStringGrid;
 
-// The part's own requests, kept in page_part_t::dirty.
-namespace mapping_dirty {
-inline constexpr std::uint32_t map_2d_changed = 1u << 0;    // refill the 16-cell row
-inline constexpr std::uint32_t adv_map_changed = 1u << 1;   // refill the 16 x 8 grid
-inline constexpr std::uint32_t axis_mode_changed = 1u << 2; // apply the axis-edit mode
-inline constexpr std::uint32_t repaint_2d = 1u << 3;        // grid and both graphs
-inline constexpr std::uint32_t repaint_adv_grid = 1u << 4;  // the 16 x 8 grid
-inline constexpr std::uint32_t repaint_all = 1u << 5;       // both of the above
-inline constexpr std::uint32_t settings_changed = 1u << 6;  // the three setting spins
-}  // namespace mapping_dirty
-
-// Requests of the 3D windows that this page raises.
-namespace mapping_cross_bit {
-inline constexpr std::uint32_t mapping3d_adv_map = 0x1;
-inline constexpr std::uint32_t mapping3d_rpm_axis = 0x2;
-inline constexpr std::uint32_t obd3d_rpm_axis = 0x1;
-}  // namespace mapping_cross_bit
-
 // How the page reaches the rest of the window; an absent function does nothing.
 struct mapping_page_hooks_t {
   // Runs a handler as the window runs its handlers (held while a link
@@ -64,8 +49,9 @@ struct mapping_page_hooks_t {
   std::function<int(QDialog*)> show_modal;       // default: d ? d->exec() : 0
   std::function<std::int32_t()> ask_calc_map;    // the "calculate map" question: id_yes or id_no
   std::function<std::uint8_t()> trip_flags;      // the replay state bits
-  std::function<void(std::uint32_t)> mapping3d;  // OR bits into the 3D mapping window, update it
-  std::function<void(std::uint32_t)> obd3d;      // the same for the OBD 3D window
+  // OR the request into the 3D mapping window or the OBD 3D window and update it.
+  std::function<void(mapping3d_dirty::request_t)> mapping3d;
+  std::function<void(obd_map3d_dirty::request_t)> obd3d;
   TPopupMenu* map_popup = nullptr;               // the map edit menu, for the 16-cell grid
   TPopupMenu* map3d_popup = nullptr;             // the 3D window menu, for the 16 x 8 grid
   // The outputs of a graph's named layout stream ("Settings", "LegendCor-");

@@ -95,7 +95,7 @@ void mapping_page_t::update() {
     }
     if (dirty & adv_map_changed) {
       refill_adv_map();
-      if (hooks.mapping3d) hooks.mapping3d(mapping_cross_bit::mapping3d_adv_map);
+      if (hooks.mapping3d) hooks.mapping3d(mapping3d_dirty::values);
       dirty = (dirty & ~adv_map_changed) | repaint_adv_grid;
     }
     if (dirty & axis_mode_changed) {

@@ -32,8 +32,9 @@ double spin_value(const TAbNumSpin* s) { return std::clamp(s->value(), s->minVal
 // The chosen item, or nothing for no choice (-1) and anything past the list.
 bool chosen(const QComboBox* c, int item) { return is_list_choice(item, c->count()); }
 
-void tell(const std::function<void(std::uint32_t)>& target, std::uint32_t bits) {
-  if (target) target(bits);
+template <class Request>
+void tell(const std::function<void(Request)>& target, Request request) {
+  if (target) target(request);
 }
 
 // Turbo on or off changes the pressure scale of the learned samples: the
@@ -41,13 +42,13 @@ void tell(const std::function<void(std::uint32_t)>& target, std::uint32_t bits) 
 void turbo_change(params_page_t& page, int item) {
   if (item == static_cast<int>(drv::get_turbo())) return;
   drv::set_turbo(item != 0);
-  tell(page.hooks.mapping, cross_bit::mapping_repaint_all);
+  tell(page.hooks.mapping, mapping_dirty::repaint_all);
   drv::clear_mapping_table_gas();
   drv::clear_mapping_table_petrol();
   drv::clear_mapping_grid_gas();
   drv::clear_mapping_grid_petrol();
-  tell(page.hooks.mapping3d, cross_bit::mapping3d_turbo);
-  tell(page.hooks.obd3d, cross_bit::obd3d_load_axis);
+  tell(page.hooks.mapping3d, mapping3d_dirty::load_axis);
+  tell(page.hooks.obd3d, obd_map3d_dirty::pressure_axis);
 }
 
 // The brightness and beeper percent edits: digits only; Enter (also sent on
@@ -115,13 +116,13 @@ const list_binding_t list_bindings[] = {
     {&P::ComboBoxInjNum,
      [](P& page, int i) {
        drv::set_injector_count(i);
-       tell(page.hooks.status_panel, cross_bit::status_cylinders);
-       tell(page.hooks.diagnostic, cross_bit::diag_injectors);
+       tell(page.hooks.status_panel, status_dirty::cylinders);
+       tell(page.hooks.diagnostic, diag_dirty::injectors);
      }},
     {&P::ComboBoxFuelType,
      [](P& page, int i) {
        drv::set_fuel_type(i != 0);
-       tell(page.hooks.adaptation, cross_bit::adapt_nozzle);
+       tell(page.hooks.adaptation, adapt_dirty::nozzle_range);
      }},
     {&P::ComboBoxInjTyp,
      [](P& page, int i) {
@@ -148,8 +149,8 @@ const list_binding_t list_bindings[] = {
     {&P::ComboBoxLambdaTyp,
      [](P& page, int i) {
        drv::set_lambda_type(i);
-       tell(page.hooks.status_panel, cross_bit::status_lambda);
-       tell(page.hooks.readings, cross_bit::readings_lambda);
+       tell(page.hooks.status_panel, status_dirty::lambda);
+       tell(page.hooks.readings, readings_dirty::lambda);
      }},
     {&P::ComboBoxLevSensor,
      [](P& page, int i) {

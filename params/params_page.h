@@ -16,6 +16,15 @@
 #include <utility>
 
 #include "shell/part_contract.h"
+#include "shell/diag_requests.h"
+#include "shell/adaptation_requests.h"
+#include "shell/mapping_requests.h"
+#include "shell/map2d_requests.h"
+#include "shell/params_requests.h"
+#include "shell/readings_requests.h"
+#include "shell/status_requests.h"
+#include "shell/mapping3d_requests.h"
+#include "shell/obd_map3d_requests.h"
 
 class QCheckBox;
 class QComboBox;
@@ -37,22 +46,6 @@ class TPopupMenu;
 class TShape;
 class TStringGrid;
 
-// Own request bits, kept in page_part_t::dirty (A and B are cleared together).
-namespace params_dirty {
-inline constexpr std::uint32_t A0 = 1u << 0;  // reducer grid rows and mode
-inline constexpr std::uint32_t A1 = 1u << 1;  // reducer correction on/off
-inline constexpr std::uint32_t A2 = 1u << 2;  // gas grid rows and mode
-inline constexpr std::uint32_t A3 = 1u << 3;  // gas correction on/off
-inline constexpr std::uint32_t A4 = 1u << 4;  // correction rows of both grids
-inline constexpr std::uint32_t A5 = 1u << 5;  // visibility of the detail groups
-inline constexpr std::uint32_t A6 = 1u << 6;  // injector heating switch
-inline constexpr std::uint32_t A7 = 1u << 7;  // filter switch
-inline constexpr std::uint32_t B0 = 1u << 8;  // injector, switch-over and limits
-inline constexpr std::uint32_t B1 = 1u << 9;  // sensors and level
-inline constexpr std::uint32_t B2 = 1u << 10;  // brightness and beeper
-inline constexpr std::uint32_t B3 = 1u << 11;  // extra injection and acceleration
-}  // namespace params_dirty
-
 // While a reload sets check boxes it clears their bit: the click handlers
 // write only while it is set.
 namespace params_guard {
@@ -69,26 +62,19 @@ inline constexpr std::uint8_t axis_edit = 2;
 inline constexpr std::uint8_t no_writeback = 4;
 }  // namespace temp_flag
 
-// Request bits of the other parts and windows that this page asks for.
-namespace cross_bit {
-inline constexpr std::uint32_t status_lambda = 0x1, status_cylinders = 0x2;
-inline constexpr std::uint32_t readings_lambda = 0x1;
-inline constexpr std::uint32_t diag_injectors = 0x1;
-inline constexpr std::uint32_t adapt_nozzle = 0x4;
-inline constexpr std::uint32_t mapping_repaint_all = 0x20;
-inline constexpr std::uint32_t mapping3d_turbo = 0x4;
-inline constexpr std::uint32_t obd3d_load_axis = 0x2;
-inline constexpr std::uint32_t curve_values = 0x1, curve_axis = 0x2;
-}  // namespace cross_bit
-
 enum class temp_grid_t { gas, reducer };
 
-// How the page reaches the rest of the window. Each function ORs the bits into
-// that target's dirty and runs its update; an absent one does nothing.
+// How the page reaches the rest of the window. Each function ORs the request
+// into that target's dirty and runs its update; an absent one does nothing.
 struct params_page_hooks_t {
-  std::function<void(std::uint32_t)> status_panel, readings, diagnostic, adaptation, mapping,
-      mapping3d, obd3d;
-  std::function<void(int mode, std::uint32_t)> curve_window;  // curve window `mode`
+  std::function<void(status_dirty::request_t)> status_panel;
+  std::function<void(readings_dirty::request_t)> readings;
+  std::function<void(diag_dirty::request_t)> diagnostic;
+  std::function<void(adapt_dirty::request_t)> adaptation;
+  std::function<void(mapping_dirty::request_t)> mapping;
+  std::function<void(mapping3d_dirty::request_t)> mapping3d;
+  std::function<void(obd_map3d_dirty::request_t)> obd3d;
+  std::function<void(int mode, map2d_dirty::request_t)> curve_window;  // curve window `mode`
   std::function<int(QDialog*)> show_modal;  // default: d ? d->exec() : 0
   TPopupMenu* map_popup = nullptr;
 };

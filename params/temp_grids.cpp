@@ -65,8 +65,8 @@ std::int32_t correction(bool gas, unsigned i) {
 
 QString cell_text(std::int32_t v) { return QString::fromStdString(platform::format_float(cell_format, v)); }
 
-void tell_curve(const params_page_hooks_t& hooks, int mode, std::uint32_t bits) {
-  if (hooks.curve_window) hooks.curve_window(mode, bits);
+void tell_curve(const params_page_hooks_t& hooks, int mode, map2d_dirty::request_t request) {
+  if (hooks.curve_window) hooks.curve_window(mode, request);
 }
 
 void show_corrections(TStringGrid* grid, bool gas) {
@@ -299,14 +299,14 @@ void params_page_t::temp_grid_step(temp_grid_t g) {
     set_editing(s.grid, false);
   }
   s.grid->invalidate();
-  tell_curve(hooks, s.curve_mode, cross_bit::curve_axis);
+  tell_curve(hooks, s.curve_mode, map2d_dirty::axis);
   s.flags &= static_cast<std::uint8_t>(~temp_flag::no_writeback);
   state.dirty &= ~s.grid_bit;
 }
 
 void params_page_t::temp_corrections_step() {
-  tell_curve(hooks, 13, cross_bit::curve_values);
-  tell_curve(hooks, 14, cross_bit::curve_values);
+  tell_curve(hooks, 13, map2d_dirty::values);
+  tell_curve(hooks, 14, map2d_dirty::values);
   show_corrections(StringGridMapTempGaz, true);
   show_corrections(StringGridMapTempRed, false);
   StringGridMapTempGaz->invalidate();

@@ -140,7 +140,7 @@ void TMap2DForm::update() {
       m &= ~change_bit::connected;
     }
     if (m & (change_bit::image_replaced | change_bit::image_written)) {
-      d |= dirty_values | dirty_axis;
+      d |= map2d_dirty::values | map2d_dirty::axis;
       m &= ~(change_bit::image_replaced | change_bit::image_written);
     }
     const map2d_mode_t* mode = map2d_mode(get_mode());
@@ -153,16 +153,16 @@ void TMap2DForm::update() {
       PaintBoxPlot->update();
       m &= ~change_bit::language_changed;
     }
-    if (d & dirty_axis) {
+    if (d & map2d_dirty::axis) {
       if (mode && mode->fixed_x_step == 0) x_step_ = map2d_x_step(get_mode(), axis_value(0), axis_value(n_));
       PaintBoxPlot->update();
-      d &= ~dirty_axis;
+      d &= ~map2d_dirty::axis;
     }
-    if (d & dirty_values) {
+    if (d & map2d_dirty::values) {
       const map2d_curve_t c = map2d_read(get_mode());
       range_ = value_range(mode && mode->percent, c.values);
       PaintBoxPlot->update();
-      d &= ~dirty_values;
+      d &= ~map2d_dirty::values;
     }
   });
 }
@@ -195,7 +195,7 @@ void TMap2DForm::PaintBoxPlotMouseDown(Qt::MouseButton button, QPoint p) {
   if (button != Qt::LeftButton || !transform_ok_) return;
   const rpoint2d_t w = plot_.to_world(p.x(), p.y());
   if (!map2d_click(get_mode(), w.x(), w.y())) return;
-  state_.dirty |= dirty_values;
+  state_.dirty |= map2d_dirty::values;
   update();
   if (owner_refresh) owner_refresh();
 }

@@ -17,6 +17,7 @@
 
 #include "layout/widget_layout.h"
 #include "readings/map2d_logic.h"
+#include "shell/map2d_requests.h"
 #include "readings/plot2d.h"
 #include "shell/part_contract.h"
 
@@ -42,9 +43,6 @@ class TMap2DForm : public QDialog, public broadcast_window_t {
  public:
   static constexpr int design_width = 400;
   static constexpr int design_height = 300;
-
-  static constexpr std::uint32_t dirty_values = 0x1;
-  static constexpr std::uint32_t dirty_axis = 0x2;
 
   TMap2DForm(QWidget* owner, int plot_mode);
   ~TMap2DForm() override;

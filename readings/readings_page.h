@@ -19,6 +19,7 @@
 #include "readings/multiscope.h"
 #include "shell/part_contract.h"
 #include "widgets/paint_box.h"
+#include "shell/readings_requests.h"
 
 class QComboBox;
 class QFrame;
@@ -39,12 +40,6 @@ class TLegendLabel final : public QLabel {
  protected:
   void paintEvent(QPaintEvent* e) override;
 };
-
-// Own request bits, kept in page_part_t::dirty.
-namespace readings_dirty {
-inline constexpr std::uint32_t lambda = 0x1;   // lambda set-up
-inline constexpr std::uint32_t legends = 0x2;  // legends and axes
-}  // namespace readings_dirty
 
 struct readings_page_hooks_t {
   std::function<std::uint8_t()> trip_flags;   // replay state (trip_flag bits)

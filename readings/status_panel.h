@@ -20,6 +20,7 @@
 
 #include "readings/status_panel_rules.h"
 #include "shell/part_contract.h"
+#include "shell/status_requests.h"
 
 class QLabel;
 class QProgressBar;
@@ -29,13 +30,6 @@ class TAbBar;
 class TAbColBitBtn;
 class TAbLED;
 class TEdit;
-
-// Own request bits in page_part_t::dirty.
-namespace status_dirty {
-inline constexpr std::uint32_t lambda = 0x1;
-inline constexpr std::uint32_t cylinders = 0x2;
-inline constexpr std::uint32_t obd = 0x4;
-}  // namespace status_dirty
 
 struct status_panel_hooks_t {
   std::function<void()> show_diagnostic;  // a click on the status lamp

@@ -242,7 +242,7 @@ void TMapping3DForm::update() {
       m &= ~change_bit::source_new;
     }
     if (m & change_bit::image_replaced) {
-      f |= rebuild_values | rebuild_axes | rebuild_load_axis;
+      f |= mapping3d_dirty::values | mapping3d_dirty::axes | mapping3d_dirty::load_axis;
       m &= ~change_bit::image_replaced;
     }
     if (m & change_bit::language_changed) {
@@ -253,17 +253,17 @@ void TMapping3DForm::update() {
     const std::uint8_t trip = view3d_hooks().trip_flags ? view3d_hooks().trip_flags() : 0;
     const bool replaying = (trip & (trip_flag::loaded | trip_flag::playing)) == (trip_flag::loaded | trip_flag::playing);
     const bool show_now = !drv::is_online() && !replaying;
-    if (f & rebuild_axes) {
+    if (f & mapping3d_dirty::axes) {
       touch(priv.model.rebuild_axes(show_now));
-      f &= ~rebuild_axes;
+      f &= ~mapping3d_dirty::axes;
     }
-    if (f & rebuild_load_axis) {
+    if (f & mapping3d_dirty::load_axis) {
       touch(priv.model.rebuild_load_axis(show_now));
-      f &= ~rebuild_load_axis;
+      f &= ~mapping3d_dirty::load_axis;
     }
-    if (f & rebuild_values) {
+    if (f & mapping3d_dirty::values) {
       touch(priv.model.rebuild_corrections());
-      f &= ~rebuild_values;
+      f &= ~mapping3d_dirty::values;
     }
   });
 }

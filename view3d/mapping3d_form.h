@@ -13,6 +13,7 @@
 #include "layout/widget_layout.h"
 #include "shell/part_contract.h"
 #include "view3d/mapping3d_model.h"
+#include "shell/mapping3d_requests.h"
 #include "view3d/mouse_rotator.h"
 #include "view3d/plot_paint.h"
 
@@ -28,10 +29,6 @@ class TMapping3DForm : public QDialog, public broadcast_window_t {
  public:
   static constexpr int design_width = 800;
   static constexpr int design_height = 600;
-  // Rebuild requests (broadcast_state().dirty).
-  static constexpr std::uint32_t rebuild_values = 0x1;
-  static constexpr std::uint32_t rebuild_axes = 0x2;
-  static constexpr std::uint32_t rebuild_load_axis = 0x4;
 
   explicit TMapping3DForm(QWidget* owner);
   ~TMapping3DForm() override;
@@ -57,7 +54,7 @@ class TMapping3DForm : public QDialog, public broadcast_window_t {
   QCheckBox* CheckBoxRotate = nullptr;
 
   struct priv_t {
-    window_state_t state;  // dirty holds the rebuild requests
+    window_state_t state;  // dirty holds the rebuild requests (mapping3d_dirty)
     hierarhic_control_resizer_t resizer;
     std::uint8_t layout_flags = 0;  // bit 0 suspended, bit 1 size change pending
     std::int64_t relayout_at = -1;

@@ -12,15 +12,12 @@
 #include "link/readings.h"
 #include "view3d/gl_control.h"
 #include "view3d/gl_surface.h"
+#include "shell/obd_map3d_requests.h"
 #include "view3d/view3d_texts.h"
 
 TOBDMap3DForm* OBDMap3DForm = nullptr;
 
 namespace {
-// OBD window rebuild bits.
-constexpr std::uint32_t rebuild_rpm_axis = 0x1;
-constexpr std::uint32_t rebuild_pressure_axis = 0x2;
-
 // The pressure axis from point i to point i + 1, in bar.
 rpoint2d_t pressure_span(unsigned i) {
   return rpoint2d_t(drv::get_obd_map_pressure_axis(i), drv::get_obd_map_pressure_axis(i + 1));
@@ -68,7 +65,7 @@ void TOBDMap3DForm::update() {
       m &= ~change_bit::source_new;
     }
     if (m & change_bit::image_replaced) {
-      f |= rebuild_rpm_axis | rebuild_pressure_axis;
+      f |= obd_map3d_dirty::rpm_axis | obd_map3d_dirty::pressure_axis;
       m &= ~change_bit::image_replaced;
     }
     if (m & change_bit::language_changed) {
@@ -76,7 +73,7 @@ void TOBDMap3DForm::update() {
       invalidate(GLControl);
       m &= ~change_bit::language_changed;
     }
-    if (f & rebuild_rpm_axis) {
+    if (f & obd_map3d_dirty::rpm_axis) {
       std::uint32_t r[9];
       for (unsigned j = 0; j <= 8; ++j) r[j] = drv::get_obd_map_rpm_axis(j);
       for (unsigned j = 0; j < 8; ++j)
@@ -93,9 +90,9 @@ void TOBDMap3DForm::update() {
       mesh_.update_maps();
       mesh_.update_vertices();
       invalidate(GLControl);
-      f &= ~rebuild_rpm_axis;
+      f &= ~obd_map3d_dirty::rpm_axis;
     }
-    if (f & rebuild_pressure_axis) {
+    if (f & obd_map3d_dirty::pressure_axis) {
       long double p[17];
       for (unsigned i = 0; i <= 16; ++i) p[i] = drv::get_obd_map_pressure_axis(i);
       for (unsigned i = 0; i < 16; ++i) data_.value_grid.set_x(i, (p[i] + p[i + 1]) * 0.5L);
@@ -109,7 +106,7 @@ void TOBDMap3DForm::update() {
       mesh_.update_maps();
       mesh_.update_vertices();
       invalidate(GLControl);
-      f &= ~rebuild_pressure_axis;
+      f &= ~obd_map3d_dirty::pressure_axis;
     }
   });
 }

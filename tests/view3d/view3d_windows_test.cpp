@@ -317,7 +317,7 @@ TEST_F(Windows3D, NestedRebuildRequestRunsAnotherPass) {
   view3d_hooks().trip_flags = [&]() -> std::uint8_t {
     if (!nested) {
       nested = true;
-      m.broadcast_state().dirty |= TMapping3DForm::rebuild_values;
+      m.broadcast_state().dirty |= mapping3d_dirty::values;
       m.update();  // only counts: the running update passes again
     }
     return 0;
