@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "lang/text_ids.h"
 #include "platform/float_format.h"
 #include "widgets/ab_controls.h"
 #include "widgets/colors.h"
@@ -21,7 +22,7 @@ void set_text(QLabel* l, const QString& s) {
 
 QString ms_text(double ms) { return QString::fromStdString(platform::format_float("#0.00 ", ms)); }
 
-constexpr std::uint32_t size_word_ids[] = {101105, 101106, 101107};
+constexpr std::uint32_t size_word_ids[] = {txt::adapt_too_small, txt::adapt_normal, txt::adapt_too_big};
 
 }  // namespace
 
@@ -94,13 +95,13 @@ void adaptation_page_t::ButtonAdaptNextClick() {
 
 void adaptation_page_t::apply_texts(const std::function<QString(std::uint32_t)>& text) {
   if (text) texts_ = text;
-  ButtonAdaptacjaStart->setText(text_of(101101));
-  ButtonAdaptacjaStop->setText(text_of(101102));
-  ButtonAdaptNext->setText(text_of(101103));
-  StaticTextAdaptNozzle->setText(text_of(101104));
-  LabelAdaptInjTPetr->setText(text_of(100322));
-  LabelAdaptInjTGas->setText(text_of(100323));
-  const QString unit = "[" + text_of(100280) + "]";
+  ButtonAdaptacjaStart->setText(text_of(txt::adapt_start));
+  ButtonAdaptacjaStop->setText(text_of(txt::adapt_stop));
+  ButtonAdaptNext->setText(text_of(txt::adapt_next));
+  StaticTextAdaptNozzle->setText(text_of(txt::adapt_injector_size));
+  LabelAdaptInjTPetr->setText(text_of(txt::readings_inj_petrol));
+  LabelAdaptInjTGas->setText(text_of(txt::readings_inj_gas));
+  const QString unit = "[" + text_of(txt::unit_ms) + "]";
   LabelAdaptInjTPetrU->setText(unit);
   LabelAdaptInjTGasU->setText(unit);
   render();

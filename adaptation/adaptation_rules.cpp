@@ -4,13 +4,14 @@
 #include <cmath>
 #include <numeric>
 
+#include "lang/text_ids.h"
 #include "link/numeric.h"
 
 namespace adaptation {
 
 namespace {
 
-constexpr std::uint32_t first_text_id = 101200;
+constexpr std::uint32_t first_text_id = txt::adapt_step_press_start;
 
 constexpr int slots_with_text[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 95, 96, 97, 98, 99};
 

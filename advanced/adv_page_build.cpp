@@ -15,6 +15,7 @@
 
 #include "advanced/adv_page.h"
 #include "lang/localization.h"
+#include "lang/text_ids.h"
 #include "widgets/shape.h"
 #include "widgets/ab_controls.h"
 #include "widgets/edit.h"
@@ -27,7 +28,8 @@ using P = adv_page_t;
 
 using namespace form_rows::captions;
 
-inline constexpr std::uint32_t t_off = 100567, t_on = 100568, t_graph = 105001, t_char_points = 100910;
+inline constexpr std::uint32_t t_off = txt::toggle_off, t_on = txt::toggle_on, t_graph = txt::adv_graphically,
+                               t_char_points = txt::map_mod_char_point;
 
 // A control kept in a member of the page (or, with a null member, by name only).
 template <class T>
@@ -35,11 +37,16 @@ using row_t = form_rows::row_t<P, T>;
 #define NAMED(m, parent, cap) {nullptr, #m, #parent, cap}
 
 const row_t<QGroupBox> group_rows[] = {
-    ROW(GroupBoxDiffPEnr, TabSheetAdv, id(105002)),   ROW(GroupBoxDiffPOffset, TabSheetAdv, id(105003)),
-    ROW(GroupBoxMinInjDifP, TabSheetAdv, id(105004)), ROW(GroupBoxAdvSwithToGas, TabSheetAdv, id(105017)),
-    ROW(GroupBoxEmission, TabSheetAdv, id(105005)),   ROW(GroupBoxM1, TabSheetAdvInj, id(105023)),
-    ROW(GroupBoxM2, TabSheetAdvInj, id(105027)),      ROW(GroupBoxM4, TabSheetAdvInj, id(105036)),
-    ROW(GroupBoxM3, TabSheetAdvInj, id(105032)),      ROW(GroupBox1, TabSheetAdvInj, id(105040)),
+    ROW(GroupBoxDiffPEnr, TabSheetAdv, id(txt::adv_enrich_diff_p)),
+    ROW(GroupBoxDiffPOffset, TabSheetAdv, id(txt::adv_offset_diff_p)),
+    ROW(GroupBoxMinInjDifP, TabSheetAdv, id(txt::adv_min_inj_diff_p)),
+    ROW(GroupBoxAdvSwithToGas, TabSheetAdv, id(txt::adv_switchover)),
+    ROW(GroupBoxEmission, TabSheetAdv, id(txt::adv_emission)),
+    ROW(GroupBoxM1, TabSheetAdvInj, id(txt::adv_map_manifold)),
+    ROW(GroupBoxM2, TabSheetAdvInj, id(txt::adv_map_diff_p)),
+    ROW(GroupBoxM4, TabSheetAdvInj, id(txt::adv_map_gas_pressure)),
+    ROW(GroupBoxM3, TabSheetAdvInj, id(txt::adv_map_inj_time)),
+    ROW(GroupBox1, TabSheetAdvInj, id(txt::adv_injector_setting)),
 };
 
 // Frames behind the rows of the settings groups.
@@ -52,34 +59,53 @@ const char* const shape_rows[][2] = {
 };
 
 const row_t<QLabel> label_rows[] = {
-    NAMED(Label38, GroupBoxDiffPEnr, unit(u_bar)),       NAMED(Label40, GroupBoxDiffPEnr, unit(u_pct)),
-    NAMED(Label11, GroupBoxDiffPOffset, unit(u_bar)),    NAMED(Label37, GroupBoxDiffPOffset, unit(u_ms)),
-    NAMED(Label41, GroupBoxMinInjDifP, unit(u_bar)),     NAMED(Label42, GroupBoxMinInjDifP, unit(u_ms)),
-    NAMED(LabelInjTimeSwitch, GroupBoxAdvSwithToGas, id(105018)),
-    NAMED(LabelInjTSwOpis, GroupBoxAdvSwithToGas, id(105019)),
+    NAMED(Label38, GroupBoxDiffPEnr, unit(u_bar)),
+    NAMED(Label40, GroupBoxDiffPEnr, unit(u_pct)),
+    NAMED(Label11, GroupBoxDiffPOffset, unit(u_bar)),
+    NAMED(Label37, GroupBoxDiffPOffset, unit(u_ms)),
+    NAMED(Label41, GroupBoxMinInjDifP, unit(u_bar)),
+    NAMED(Label42, GroupBoxMinInjDifP, unit(u_ms)),
+    NAMED(LabelInjTimeSwitch, GroupBoxAdvSwithToGas, id(txt::adv_min_petrol_inj)),
+    NAMED(LabelInjTSwOpis, GroupBoxAdvSwithToGas, id(txt::adv_min_petrol_inj_note)),
     NAMED(Label48, GroupBoxAdvSwithToGas, unit(u_ms)),
-    NAMED(LabelEmuSwOn, GroupBoxAdvSwithToGas, id(105020)),
+    NAMED(LabelEmuSwOn, GroupBoxAdvSwithToGas, id(txt::adv_sequence_on)),
     NAMED(Label49, GroupBoxAdvSwithToGas, unit(u_s)),
-    NAMED(LabelEmuSwOff, GroupBoxAdvSwithToGas, id(105021)),
+    NAMED(LabelEmuSwOff, GroupBoxAdvSwithToGas, id(txt::adv_sequence_off)),
     NAMED(Label57, GroupBoxAdvSwithToGas, unit(u_s)),
-    NAMED(LabelEmmision, GroupBoxEmission, id(105006)),  NAMED(LabelEmisActCor, GroupBoxEmission, id(105010)),
-    NAMED(Label68, GroupBoxEmission, unit(u_pct)),       NAMED(LabelEmisCorL, GroupBoxEmission, id(105011)),
-    NAMED(Label59, GroupBoxEmission, unit(u_pct)),       NAMED(LabelEmisCorH, GroupBoxEmission, id(105012)),
-    NAMED(Label61, GroupBoxEmission, unit(u_pct)),       NAMED(LabelEmmisionMinInj, GroupBoxEmission, id(105015)),
-    NAMED(Label66, GroupBoxEmission, unit(u_ms)),        NAMED(LabelEmmisionLambdaLow, GroupBoxEmission, id(105013)),
-    NAMED(Label63, GroupBoxEmission, unit(u_v)),         NAMED(LabelEmissLambdaH, GroupBoxEmission, id(105014)),
-    NAMED(Label64, GroupBoxEmission, unit(u_v)),         NAMED(LabelEmmisionMaxInj, GroupBoxEmission, id(105016)),
+    NAMED(LabelEmmision, GroupBoxEmission, id(txt::adv_emission_status)),
+    NAMED(LabelEmisActCor, GroupBoxEmission, id(txt::adv_emission_correction)),
+    NAMED(Label68, GroupBoxEmission, unit(u_pct)),
+    NAMED(LabelEmisCorL, GroupBoxEmission, id(txt::adv_emission_min_corr)),
+    NAMED(Label59, GroupBoxEmission, unit(u_pct)),
+    NAMED(LabelEmisCorH, GroupBoxEmission, id(txt::adv_emission_max_corr)),
+    NAMED(Label61, GroupBoxEmission, unit(u_pct)),
+    NAMED(LabelEmmisionMinInj, GroupBoxEmission, id(txt::adv_emission_min_inj)),
+    NAMED(Label66, GroupBoxEmission, unit(u_ms)),
+    NAMED(LabelEmmisionLambdaLow, GroupBoxEmission, id(txt::adv_emission_min_voltage)),
+    NAMED(Label63, GroupBoxEmission, unit(u_v)),
+    NAMED(LabelEmissLambdaH, GroupBoxEmission, id(txt::adv_emission_max_voltage)),
+    NAMED(Label64, GroupBoxEmission, unit(u_v)),
+    NAMED(LabelEmmisionMaxInj, GroupBoxEmission, id(txt::adv_emission_max_inj)),
     NAMED(Label67, GroupBoxEmission, unit(u_ms)),
-    NAMED(LabelM1DistVec, GroupBoxM1, id(105024)),       NAMED(LabelM1OffsetVec, GroupBoxM1, id(105025)),
-    NAMED(LabelM2DistVec, GroupBoxM2, id(105028)),       NAMED(LabelM2BlowPressure, GroupBoxM2, id(105048)),
-    NAMED(LabelM2Delay, GroupBoxM2, id(105039)),         NAMED(LabelM3MixtRich, GroupBoxM3, id(105033)),
-    NAMED(LabelM3OffsetVec, GroupBoxM3, id(105034)),     NAMED(LabelM4FullCurr, GroupBoxM4, id(105037)),
-    NAMED(LabelM4AddInjT, GroupBoxM4, id(105038)),       NAMED(LabelM4Delay, GroupBoxM4, id(105039)),
-    NAMED(LabelMaxInjT, GroupBox1, id(105042)),          NAMED(Label72, GroupBox1, unit(u_ms)),
-    NAMED(LabelGasInjDelay, GroupBox1, id(105044)),      NAMED(Label73, GroupBox1, unit(u_ms)),
-    NAMED(LabelDisturbInj, GroupBox1, id(105045)),       NAMED(Label47, GroupBox1, unit(u_ms)),
-    NAMED(LabelMaxPsysCorr, GroupBox1, id(105046)),      NAMED(Label22, GroupBox1, unit(u_bar)),
-    NAMED(LabelCurrSens, GroupBox1, id(105047)),
+    NAMED(LabelM1DistVec, GroupBoxM1, id(txt::adv_manifold_filter)),
+    NAMED(LabelM1OffsetVec, GroupBoxM1, id(txt::adv_manifold_offset)),
+    NAMED(LabelM2DistVec, GroupBoxM2, id(txt::adv_diff_p_filter)),
+    NAMED(LabelM2BlowPressure, GroupBoxM2, id(txt::adv_relief_pressure)),
+    NAMED(LabelM2Delay, GroupBoxM2, id(txt::adv_switch_on_delay)),
+    NAMED(LabelM3MixtRich, GroupBoxM3, id(txt::adv_mixture_enrichment)),
+    NAMED(LabelM3OffsetVec, GroupBoxM3, id(txt::adv_inj_time_offset)),
+    NAMED(LabelM4FullCurr, GroupBoxM4, id(txt::adv_full_current)),
+    NAMED(LabelM4AddInjT, GroupBoxM4, id(txt::adv_extra_inj_time)),
+    NAMED(LabelM4Delay, GroupBoxM4, id(txt::adv_switch_on_delay)),
+    NAMED(LabelMaxInjT, GroupBox1, id(txt::adv_max_inj_time)),
+    NAMED(Label72, GroupBox1, unit(u_ms)),
+    NAMED(LabelGasInjDelay, GroupBox1, id(txt::adv_gas_inj_delay)),
+    NAMED(Label73, GroupBox1, unit(u_ms)),
+    NAMED(LabelDisturbInj, GroupBox1, id(txt::adv_injector_filter)),
+    NAMED(Label47, GroupBox1, unit(u_ms)),
+    NAMED(LabelMaxPsysCorr, GroupBox1, id(txt::adv_max_pressure_corr)),
+    NAMED(Label22, GroupBox1, unit(u_bar)),
+    NAMED(LabelCurrSens, GroupBox1, id(txt::adv_current_sensitivity)),
 };
 
 const row_t<QPushButton> button_rows[] = {
@@ -125,9 +151,13 @@ using form_rows::numbers;
 const std::vector<combo_row_t>& combo_rows() {
   static const std::vector<combo_row_t> rows = {
       COMBO(ComboBoxInjTimeSwitch, GroupBoxAdvSwithToGas, (std::vector<std::uint32_t>{t_off, t_on}), {}),
-      COMBO(ComboBoxEmmision, GroupBoxEmission, (std::vector<std::uint32_t>{105007, 105008, 105009}), {}),
-      COMBO(ComboBoxFastCutoff, GroupBoxM2, (std::vector<std::uint32_t>{105041, 105043}), {}),
-      COMBO(ComboBoxBlowPressure, GroupBoxM2, (std::vector<std::uint32_t>{105029, 105030}), {}),
+      COMBO(ComboBoxEmmision, GroupBoxEmission,
+            (std::vector<std::uint32_t>{txt::adv_emission_none, txt::adv_emission_lambda_1, txt::adv_emission_egt}),
+            {}),
+      COMBO(ComboBoxFastCutoff, GroupBoxM2,
+            (std::vector<std::uint32_t>{txt::adv_cut_off_fast, txt::adv_cut_off_normal}), {}),
+      COMBO(ComboBoxBlowPressure, GroupBoxM2, (std::vector<std::uint32_t>{txt::adv_no_relief, txt::adv_high_relief}),
+            {}),
       COMBO(ComboBoxCurSens, GroupBox1, {}, numbers(2, 15)),
       COMBO(ComboBoxM1DistVec, GroupBoxM1, (std::vector<std::uint32_t>{t_off, t_on}), {}),
       COMBO(ComboBoxM1OffsetVec, GroupBoxM1, (std::vector<std::uint32_t>{t_off, t_on}), {}),
@@ -207,8 +237,8 @@ void adv_page_t::build() {
   named(TabSheetAdv, "TabSheetAdv");
   TabSheetAdvInj = new QWidget;
   named(TabSheetAdvInj, "TabSheetAdvInj");
-  PageControlAdvanced->addTab(TabSheetAdv, text_of(105000));
-  PageControlAdvanced->addTab(TabSheetAdvInj, text_of(105022));
+  PageControlAdvanced->addTab(TabSheetAdv, text_of(txt::adv_tab_advanced));
+  PageControlAdvanced->addTab(TabSheetAdvInj, text_of(txt::adv_tab_injector));
 
   rows(group_rows, captioned<QGroupBox>);
   for (const auto& r : shape_rows) {
@@ -259,8 +289,8 @@ void adv_page_t::build() {
 
 void adv_page_t::apply_texts(const std::function<QString(std::uint32_t)>& text) {
   texts = text;
-  PageControlAdvanced->setTabText(0, text_of(105000));
-  PageControlAdvanced->setTabText(1, text_of(105022));
+  PageControlAdvanced->setTabText(0, text_of(txt::adv_tab_advanced));
+  PageControlAdvanced->setTabText(1, text_of(txt::adv_tab_injector));
   const form_rows::text_fn page_text = [this](std::uint32_t n) { return text_of(n); };
   auto set_rows = [&](const auto& rows) {
     form_rows::retext_rows_by(rows, page_text, [this](const auto& r) { return control(r.name); }, false);

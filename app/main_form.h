@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/text_ids.h"
 #include "platform/msgbox.h"
 #include "shell/part_contract.h"
 
@@ -130,16 +131,21 @@ class TMainForm : public QMainWindow {
   // The shell's fixed message boxes.
   std::array<platform::msgbox_t, platform::shell_msgbox_count> msgboxes;
   // The readings page's refusal of a channel already shown on another trace.
-  platform::msgbox_t msgbox_graph_shown{102470, 102471, platform::mb_ok | platform::mb_iconinformation};
+  platform::msgbox_t msgbox_graph_shown{txt::box_graph_shown_caption, txt::box_graph_shown_text,
+                                        platform::mb_ok | platform::mb_iconinformation};
   // Its refusal of the lambda reading while no lambda sensor is set.
-  platform::msgbox_t msgbox_no_lambda{102472, 102473, platform::mb_ok | platform::mb_iconinformation};
+  platform::msgbox_t msgbox_no_lambda{txt::box_no_lambda_caption, txt::box_no_lambda_text,
+                                      platform::mb_ok | platform::mb_iconinformation};
   // The mapping page's question before a calculated map is written.
-  platform::msgbox_t msgbox_calc_map{103002, 103003, platform::mb_yesno | platform::mb_iconwarning};
+  platform::msgbox_t msgbox_calc_map{txt::box_calc_map_caption, txt::box_calc_map_text,
+                                     platform::mb_yesno | platform::mb_iconwarning};
   // Before closing with a log or drive recording whose save failed.
-  platform::msgbox_t msgbox_unsaved{102002, 102020, platform::mb_yesnocancel | platform::mb_iconwarning};
+  platform::msgbox_t msgbox_unsaved{txt::box_save_error_caption, txt::box_unsaved_text,
+                                    platform::mb_yesnocancel | platform::mb_iconwarning};
   // Help when the help folder cannot be shown or holds no document (the
   // folder is added to the text).
-  platform::msgbox_t msgbox_no_help{100117, 102021, platform::mb_ok | platform::mb_iconinformation};
+  platform::msgbox_t msgbox_no_help{txt::menu_help, txt::box_no_help_text,
+                                    platform::mb_ok | platform::mb_iconinformation};
 
   std::unique_ptr<priv_t> priv;
 

@@ -15,6 +15,7 @@
 #include "app/main_form_priv.h"
 #include "app/sub_forms.h"
 #include "app/texts.h"
+#include "lang/text_ids.h"
 #include "link/connection.h"
 #include "link/learned.h"
 #include "link/param_file.h"
@@ -35,7 +36,7 @@ platform::file_dialog_request_t parameter_dialog(platform::file_dialog_request_t
   platform::file_dialog_request_t r;
   r.mode = mode;
   r.initial_dir = platform::app_dirs.parameters_dir();
-  r.filters = {{text_utf8(102100), {"*.vtecu"}}};
+  r.filters = {{text_utf8(txt::file_ecu_data), {"*.vtecu"}}};
   return r;
 }
 
@@ -46,8 +47,8 @@ bool may_replace(const std::string& path) {
   if (::lstat(path.c_str(), &st) != 0) return true;
   const QString file_name = QFileInfo(QString::fromStdString(path)).fileName();
   platform::msgbox_t question;
-  question.caption = text_utf8(100102);
-  question.text = QString::fromStdString(text_utf8(102114)).arg(file_name).toStdString();
+  question.caption = text_utf8(txt::menu_save);
+  question.text = QString::fromStdString(text_utf8(txt::file_replace_question)).arg(file_name).toStdString();
   question.style = platform::mb_yesno | platform::mb_iconwarning | platform::mb_defbutton2;
   return question.show() == platform::id_yes;
 }

@@ -27,6 +27,7 @@
 #include "layout/caption_fit.h"
 #include "lang/languages.h"
 #include "lang/localization.h"
+#include "lang/text_ids.h"
 #include "link/error_memory.h"
 #include "link/injector_types.h"
 #include "platform/screen_place.h"
@@ -251,47 +252,53 @@ void TMainForm::apply_language() {
   msgbox_no_help.apply_texts(lookup);
 
   const std::pair<QMenu*, text_id_t> menus[] = {
-      {MenuFile, 100101}, {MenuCOMPort, 100105}, {MenuOptions, 100107},
-      {MenuView, 100134}, {MenuLanguage, 100116}};
+      {MenuFile, txt::menu_file}, {MenuCOMPort, txt::menu_port}, {MenuOptions, txt::menu_options},
+      {MenuView, txt::menu_view}, {MenuLanguage, txt::menu_language}};
   for (const auto& [menu, id] : menus) menu->setTitle(qtext(id));
   const std::pair<QAction*, text_id_t> items[] = {
-      {MenuSaveParameters, 100102}, {MenuLoadParameters, 100103}, {MenuExit, 100104},
-      {MenuCOMPortAutoconnect, 100106}, {MenuDisconnect, 100003}, {MenuShowWelcomeScr, 102103},
-      {MenuWelcomeScr, 102102}, {MenuReadings, 100108}, {MenuParameters, 100109},
-      {MenuMapping, 100132}, {MenuAdvancedMap, 100133}, {MenuDiagnostic, 100111},
-      {MenuAdaptation, 100005}, {MenuAdvanced, 100004}, {MenuResetECU, 100115},
-      {MenuToPetrol, 100131}, {MenuToAuto, 100113}, {MenuToGas, 100114},
-      {MenuViewSimple, 100135}, {MenuViewAdv, 100136}, {MenuViewAll, 100137},
-      {MenuHelp, 100117}, {MenuShowGraphMap, 105001}, {MenuItemShow, 150009},
-      {MenuItemAll3D, 150006}, {MenuItemMPG3D, 150007}, {MenuItemDiff3D, 150008}};
+      {MenuSaveParameters, txt::menu_save}, {MenuLoadParameters, txt::menu_load},
+      {MenuExit, txt::menu_exit}, {MenuCOMPortAutoconnect, txt::menu_autoconnect},
+      {MenuDisconnect, txt::menu_disconnect}, {MenuShowWelcomeScr, txt::menu_show_welcome_screen},
+      {MenuWelcomeScr, txt::menu_welcome_screen}, {MenuReadings, txt::menu_readings},
+      {MenuParameters, txt::menu_parameters}, {MenuMapping, txt::menu_mapping},
+      {MenuAdvancedMap, txt::menu_advanced_map}, {MenuDiagnostic, txt::menu_diagnostic},
+      {MenuAdaptation, txt::menu_adaptation}, {MenuAdvanced, txt::menu_advanced},
+      {MenuResetECU, txt::menu_reset_ecu}, {MenuToPetrol, txt::menu_to_petrol},
+      {MenuToAuto, txt::menu_to_auto}, {MenuToGas, txt::menu_to_gas},
+      {MenuViewSimple, txt::menu_view_basic}, {MenuViewAdv, txt::menu_view_advanced},
+      {MenuViewAll, txt::menu_view_developer}, {MenuHelp, txt::menu_help},
+      {MenuShowGraphMap, txt::adv_graphically}, {MenuItemShow, txt::view3d_map},
+      {MenuItemAll3D, txt::menu_3d_all_maps}, {MenuItemMPG3D, txt::menu_3d_petrol_gas_map},
+      {MenuItemDiff3D, txt::menu_3d_difference_map}};
   for (const auto& [action, id] : items) action->setText(qtext(id));
   for (QAction* a : language_items) a->setText(qtext(a->property("talvor_text_id").toUInt()));
 
-  const text_id_t hints[] = {100108, 100109, 100132, 100133, 100111, 100005};
+  const text_id_t hints[] = {txt::menu_readings,     txt::menu_parameters, txt::menu_mapping,
+                             txt::menu_advanced_map, txt::menu_diagnostic, txt::menu_adaptation};
   for (std::size_t k = 0; k < std::size(hints); ++k) {
     SpeedButton[k]->setToolTip(qtext(hints[k]));
     SpeedButtonWelcome[k]->setToolTip(qtext(hints[k]));
   }
-  LabelMenu->setText(qtext(102213));
-  CheckBoxShowWelcomeScr->setText(qtext(104000));
+  LabelMenu->setText(qtext(txt::button_bar_menu));
+  CheckBoxShowWelcomeScr->setText(qtext(txt::welcome_show_on_start));
 
   if (AutoDetectForm) {
     set_language_font(AutoDetectForm, lang);
     set_language_font(AutoDetectForm->BitBtnAnuluj, lang);
-    AutoDetectForm->setWindowTitle(qtext(120000));
-    AutoDetectForm->BitBtnAnuluj->setText(qtext(110007));
+    AutoDetectForm->setWindowTitle(qtext(txt::autodetect_connecting));
+    AutoDetectForm->BitBtnAnuluj->setText(qtext(txt::dlg_cancel));
   }
   if (ModifyValueForm) {
     TModifyValueForm& v = *ModifyValueForm;
     set_language_font(&v, lang);
-    v.setWindowTitle(qtext(110000));
-    v.GroupBoxSelAction->setTitle(qtext(110001));
+    v.setWindowTitle(qtext(txt::dlg_modify_value));
+    v.GroupBoxSelAction->setTitle(qtext(txt::dlg_select_action));
     for (int i = 0; i < 3 && i < v.ListBoxSelectOpt->count(); ++i)
-      v.ListBoxSelectOpt->item(i)->setText(qtext(110002 + static_cast<text_id_t>(i)));
-    v.GroupBoxValue->setTitle(qtext(110005));
-    v.CheckBoxModifyNeighbours->setText(qtext(110006));
-    v.BitBtnAnuluj->setText(qtext(110007));
-    v.BitBtnOK->setText(qtext(110008));
+      v.ListBoxSelectOpt->item(i)->setText(qtext(txt::dlg_set_to + static_cast<text_id_t>(i)));
+    v.GroupBoxValue->setTitle(qtext(txt::dlg_value));
+    v.CheckBoxModifyNeighbours->setText(qtext(txt::dlg_modify_around));
+    v.BitBtnAnuluj->setText(qtext(txt::dlg_cancel));
+    v.BitBtnOK->setText(qtext(txt::dlg_ok));
   }
   drv::apply_error_texts(lookup);
   drv::apply_injector_type_names(lookup);

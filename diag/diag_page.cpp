@@ -11,6 +11,7 @@
 
 #include "diag/diag_page.h"
 #include "lang/localization.h"
+#include "lang/text_ids.h"
 #include "link/drive_record.h"
 #include "link/error_memory.h"
 #include "link/log_values.h"
@@ -216,7 +217,7 @@ void diag_page_t::error_grid_step() {
       errors_unread ? std::string() : drv::no_errors_text);
   TStringGrid* g = StringGridErrorMemory;
   g->setRowCount(static_cast<std::int32_t>(rows.size()) + 1);
-  g->setCells(0, 0, text_of(103141));
+  g->setCells(0, 0, text_of(txt::diag_error_history));
   for (std::size_t r = 0; r < rows.size(); ++r)
     g->setCells(0, static_cast<std::int32_t>(r + 1), QString::fromStdString(rows[r]));
 }

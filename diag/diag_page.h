@@ -23,6 +23,7 @@
 #include "diag/csv_logger.h"
 #include "shell/diag_requests.h"
 #include "diag/diag_rules.h"
+#include "lang/text_ids.h"
 #include "platform/msgbox.h"
 #include "shell/part_contract.h"
 
@@ -171,7 +172,8 @@ class diag_page_t : public QObject {
   long double trip_start_time = 0;
   // The sample a slider move applied, shown by the tick it runs.
   std::optional<std::uint32_t> slider_sample;
-  platform::msgbox_t msgbox_disconnect{103184, 103185, platform::mb_yesno | platform::mb_iconwarning};
+  platform::msgbox_t msgbox_disconnect{txt::box_disconnect_caption, txt::box_disconnect_text,
+                                       platform::mb_yesno | platform::mb_iconwarning};
 
   // Controls.
   QWidget* TabDiagnostic = nullptr;

@@ -16,6 +16,7 @@
 #include "diag/diag_page.h"
 #include "diag/wrap_button.h"
 #include "lang/localization.h"
+#include "lang/text_ids.h"
 #include "widgets/shape.h"
 #include "widgets/ab_controls.h"
 #include "widgets/colors.h"
@@ -33,9 +34,9 @@ template <class T>
 using row_t = form_rows::row_t<P, T>;
 
 const form_rows::sheet_row_t<P> sheet_rows[] = {
-    {&P::TabSheet6, "TabSheet6", 100008},
-    {&P::TabSheetOBD, "TabSheetOBD", 100009},
-    {&P::TabSheet8, "TabSheet8", 100010},
+    {&P::TabSheet6, "TabSheet6", txt::page_ecu},
+    {&P::TabSheetOBD, "TabSheetOBD", txt::page_obd},
+    {&P::TabSheet8, "TabSheet8", txt::page_data_logger},
 };
 
 const row_t<QFrame> panel_rows[] = {
@@ -56,39 +57,63 @@ const row_t<TShape> shape_rows[] = {
 
 // Headings and captions (a 0 caption: a value the page writes).
 const row_t<QLabel> label_rows[] = {
-    ROW(LabelDiagInj, PanelDiagWtr, 101001),      ROW(LabelCutOFF, PanelDiagWtr, 101002),
-    ROW(LabelDiagBenzyna, PanelDiagWtr, 101003),  ROW(LabelDiagGaz, PanelDiagWtr, 101004),
-    ROW(LabelDiagIjnOffset, PanelDiagWtr, 101005), ROW(LabelSequenceType, PanelDiagWtr, 101006),
-    ROW(Label14, PanelDiagWtr, 100464),           ROW(LabelDiagErrorAuto, PanelErory, 100611),
-    ROW(Label88, TabSheetOBD, 103100),            ROW(LabelObd, TabSheetOBD, 103101),
-    ROW(LabelObdSelfCtrl, TabSheetOBD, 103104),   ROW(Label89, TabSheetOBD, 103111),
-    ROW(Label44, TabSheetOBD, 103112),
-    ROW(StaticTextLog, PanelLog, 103197),         ROW(LabelLogTime, PanelLog, 103187),
-    ROW(LabelLogFrame, PanelLog, 103186),         ROW(LabelLogHNr, PanelLog, 0),
-    ROW(LabelLogFrameNr, PanelLog, 0),            ROW(LabelLogH, PanelLog, 100283),
-    ROW(LabelLogMinNr, PanelLog, 0),              ROW(LabelLogMin, PanelLog, 100282),
-    ROW(LabelLogSecNr, PanelLog, 0),              ROW(LabelLogSec, PanelLog, 100281),
-    ROW(StaticTextRecTrip, PanelRecTrip, 103198), ROW(LabelRecTripTime, PanelRecTrip, 103187),
-    ROW(LabelRecTripFrame, PanelRecTrip, 103186), ROW(LabelRecTripHNr, PanelRecTrip, 0),
-    ROW(LabelRecTripFrameNr, PanelRecTrip, 0),    ROW(LabelRecTripH, PanelRecTrip, 100283),
-    ROW(LabelRecTripMinNr, PanelRecTrip, 0),      ROW(LabelRecTripMin, PanelRecTrip, 100282),
-    ROW(LabelRecTripSecNr, PanelRecTrip, 0),      ROW(LabelRecTripSec, PanelRecTrip, 100281),
-    ROW(StaticTextPlayTrip, PanelPlayTrip, 103190), ROW(LabelPlayTripTime, PanelPlayTrip, 103187),
-    ROW(LabelPlayTripFrame, PanelPlayTrip, 103186), ROW(LabelPlayTripHNr, PanelPlayTrip, 0),
-    ROW(LabelPlayTripH, PanelPlayTrip, 100283),   ROW(LabelPlayTripMinNr, PanelPlayTrip, 0),
-    ROW(LabelPlayTripMin, PanelPlayTrip, 100282), ROW(LabelPlayTripSecNr, PanelPlayTrip, 0),
-    ROW(LabelPlayTripSec, PanelPlayTrip, 100281), ROW(LabelPlayTripFrameNr, PanelPlayTrip, 0),
-    ROW(LabelPlayTripFrameTotalNr, PanelPlayTrip, 0), ROW(LabelPlayTripFramePerc, PanelPlayTrip, 0),
+    ROW(LabelDiagInj, PanelDiagWtr, txt::diag_injectors),
+    ROW(LabelCutOFF, PanelDiagWtr, txt::diag_cut_off),
+    ROW(LabelDiagBenzyna, PanelDiagWtr, txt::diag_petrol),
+    ROW(LabelDiagGaz, PanelDiagWtr, txt::diag_gas),
+    ROW(LabelDiagIjnOffset, PanelDiagWtr, txt::diag_inj_offset),
+    ROW(LabelSequenceType, PanelDiagWtr, txt::diag_sequence),
+    ROW(Label14, PanelDiagWtr, txt::par_switch_to_gas),
+    ROW(LabelDiagErrorAuto, PanelErory, txt::errors_return_to_gas),
+    ROW(Label88, TabSheetOBD, txt::obd_status),
+    ROW(LabelObd, TabSheetOBD, txt::obd_connection),
+    ROW(LabelObdSelfCtrl, TabSheetOBD, txt::obd_mixture_correction),
+    ROW(Label89, TabSheetOBD, txt::obd_sustain),
+    ROW(Label44, TabSheetOBD, txt::obd_correction),
+    ROW(StaticTextLog, PanelLog, txt::log_caption),
+    ROW(LabelLogTime, PanelLog, txt::trip_time),
+    ROW(LabelLogFrame, PanelLog, txt::trip_frame),
+    ROW(LabelLogHNr, PanelLog, 0),
+    ROW(LabelLogFrameNr, PanelLog, 0),
+    ROW(LabelLogH, PanelLog, txt::unit_h),
+    ROW(LabelLogMinNr, PanelLog, 0),
+    ROW(LabelLogMin, PanelLog, txt::unit_min),
+    ROW(LabelLogSecNr, PanelLog, 0),
+    ROW(LabelLogSec, PanelLog, txt::unit_s),
+    ROW(StaticTextRecTrip, PanelRecTrip, txt::trip_record),
+    ROW(LabelRecTripTime, PanelRecTrip, txt::trip_time),
+    ROW(LabelRecTripFrame, PanelRecTrip, txt::trip_frame),
+    ROW(LabelRecTripHNr, PanelRecTrip, 0),
+    ROW(LabelRecTripFrameNr, PanelRecTrip, 0),
+    ROW(LabelRecTripH, PanelRecTrip, txt::unit_h),
+    ROW(LabelRecTripMinNr, PanelRecTrip, 0),
+    ROW(LabelRecTripMin, PanelRecTrip, txt::unit_min),
+    ROW(LabelRecTripSecNr, PanelRecTrip, 0),
+    ROW(LabelRecTripSec, PanelRecTrip, txt::unit_s),
+    ROW(StaticTextPlayTrip, PanelPlayTrip, txt::trip_replay),
+    ROW(LabelPlayTripTime, PanelPlayTrip, txt::trip_time),
+    ROW(LabelPlayTripFrame, PanelPlayTrip, txt::trip_frame),
+    ROW(LabelPlayTripHNr, PanelPlayTrip, 0),
+    ROW(LabelPlayTripH, PanelPlayTrip, txt::unit_h),
+    ROW(LabelPlayTripMinNr, PanelPlayTrip, 0),
+    ROW(LabelPlayTripMin, PanelPlayTrip, txt::unit_min),
+    ROW(LabelPlayTripSecNr, PanelPlayTrip, 0),
+    ROW(LabelPlayTripSec, PanelPlayTrip, txt::unit_s),
+    ROW(LabelPlayTripFrameNr, PanelPlayTrip, 0),
+    ROW(LabelPlayTripFrameTotalNr, PanelPlayTrip, 0),
+    ROW(LabelPlayTripFramePerc, PanelPlayTrip, 0),
 };
 
 const row_t<QPushButton> button_rows[] = {
-    ROW(ButtonErrorShow, PanelErory, 100612),        ROW(ButtonObdCorr3D, TabSheetOBD, 103199),
-    ROW(ButtonReadObdErrors, TabSheetOBD, 103113),   ROW(ButtonEraseObdErrors, TabSheetOBD, 103114),
-    ROW(Button6, TabSheetOBD, 103115),
+    ROW(ButtonErrorShow, PanelErory, txt::errors_show),
+    ROW(ButtonObdCorr3D, TabSheetOBD, txt::diag_show_3d_map),
+    ROW(ButtonReadObdErrors, TabSheetOBD, txt::obd_read_errors),
+    ROW(ButtonEraseObdErrors, TabSheetOBD, txt::obd_erase_errors),
+    ROW(Button6, TabSheetOBD, txt::obd_read_all),
 };
 // The two sequence buttons carry captions of two or three lines.
 const row_t<QPushButton> wrap_button_rows[] = {
-    ROW(Button8, PanelDiagWtr, 103180), ROW(Button9, PanelDiagWtr, 103181),
+    ROW(Button8, PanelDiagWtr, txt::diag_sequence_from_engine), ROW(Button9, PanelDiagWtr, txt::diag_sequence_reset),
 };
 
 // Instrument buttons: caption when off, when on.
@@ -101,27 +126,31 @@ struct colour_button_row_t {
 };
 #define CBTN(m, parent, off, on, colour) {&P::m, #m, #parent, off, on, colour}
 const colour_button_row_t colour_button_rows[] = {
-    CBTN(AbColBitBtn42, PanelErory, 100614, 100613, 0x4040C0),
-    CBTN(AbColBitBtnLogStart, PanelLog, 103138, 103138, 0x40A040),
-    CBTN(AbColBitBtnLogStop, PanelLog, 103139, 103139, 0x4040C0),
-    CBTN(AbColBitBtnRecTripStart, PanelRecTrip, 103188, 103188, 0x40A040),
-    CBTN(AbColBitBtnRecTripStop, PanelRecTrip, 103189, 103189, 0x4040C0),
-    CBTN(AbColBitBtnPlayTripOpen, PanelPlayTrip, 103193, 103193, 0xA07840),
-    CBTN(AbColBitBtnPlayTripPause, PanelPlayTrip, 103194, 103194, 0x40B0D0),
-    CBTN(AbColBitBtnPlayTripPlay, PanelPlayTrip, 103195, 103195, 0x40A040),
-    CBTN(AbColBitBtnPlayTripEject, PanelPlayTrip, 103196, 103196, 0x4040C0),
+    CBTN(AbColBitBtn42, PanelErory, txt::errors_erase, txt::errors_erase_on, 0x4040C0),
+    CBTN(AbColBitBtnLogStart, PanelLog, txt::log_start, txt::log_start, 0x40A040),
+    CBTN(AbColBitBtnLogStop, PanelLog, txt::log_end, txt::log_end, 0x4040C0),
+    CBTN(AbColBitBtnRecTripStart, PanelRecTrip, txt::trip_record_start, txt::trip_record_start, 0x40A040),
+    CBTN(AbColBitBtnRecTripStop, PanelRecTrip, txt::trip_record_stop, txt::trip_record_stop, 0x4040C0),
+    CBTN(AbColBitBtnPlayTripOpen, PanelPlayTrip, txt::trip_open, txt::trip_open, 0xA07840),
+    CBTN(AbColBitBtnPlayTripPause, PanelPlayTrip, txt::trip_pause, txt::trip_pause, 0x40B0D0),
+    CBTN(AbColBitBtnPlayTripPlay, PanelPlayTrip, txt::trip_play, txt::trip_play, 0x40A040),
+    CBTN(AbColBitBtnPlayTripEject, PanelPlayTrip, txt::trip_eject, txt::trip_eject, 0x4040C0),
 };
 
 const form_rows::combo_row_t<P> combo_rows[] = {
-    {&P::ComboBoxGazAutoOn, "ComboBoxGazAutoOn", "PanelErory", {100621, 100622}},
-    {&P::ComboBoxObd, "ComboBoxObd", "TabSheetOBD", {103103, 103102}},
-    {&P::ComboBoxObdCorr, "ComboBoxObdCorr", "TabSheetOBD", {103105, 103106, 103107, 103108}},
-    {&P::ComboBoxObdInvert, "ComboBoxObdInvert", "TabSheetOBD", {103109, 103110}},
+    {&P::ComboBoxGazAutoOn, "ComboBoxGazAutoOn", "PanelErory", {txt::errors_no, txt::errors_yes}},
+    {&P::ComboBoxObd, "ComboBoxObd", "TabSheetOBD", {txt::obd_off, txt::obd_on}},
+    {&P::ComboBoxObdCorr,
+     "ComboBoxObdCorr",
+     "TabSheetOBD",
+     {txt::obd_corr_off, txt::obd_corr_both_trims, txt::obd_corr_short_trim, txt::obd_corr_long_trim}},
+    {&P::ComboBoxObdInvert, "ComboBoxObdInvert", "TabSheetOBD", {txt::obd_standard, txt::obd_reversed}},
     {&P::ComboBoxOBDholdValue, "ComboBoxOBDholdValue", "TabSheetOBD", {}},
 };
 
 const row_t<QCheckBox> check_rows[] = {
-    ROW(CheckBoxPlayTripLoop, PanelPlayTrip, 103191), ROW(CheckBoxPlayTripVizOnly, PanelPlayTrip, 103192),
+    ROW(CheckBoxPlayTripLoop, PanelPlayTrip, txt::trip_loop),
+    ROW(CheckBoxPlayTripVizOnly, PanelPlayTrip, txt::trip_visual_only),
 };
 
 #undef ROW
@@ -224,11 +253,11 @@ void builder_t::injector_panels() {
       (*bars)[i] = b;
     }
     for (auto [buttons, name, hint] :
-         {std::tuple{&page.AbColBitBtnDiagEmu, "AbColBitBtnDiagEmu", 103182u},
-          std::tuple{&page.AbColBitBtnDiagGoff, "AbColBitBtnDiagGoff", 103183u}}) {
+         {std::tuple{&page.AbColBitBtnDiagEmu, "AbColBitBtnDiagEmu", txt::emu_petrol_hint},
+          std::tuple{&page.AbColBitBtnDiagGoff, "AbColBitBtnDiagGoff", txt::emu_gas_off_hint}}) {
       auto* b = new TAbColBitBtn(panel);
-      b->setOffText(page.text_of(100224));
-      b->setOnText(page.text_of(100225));
+      b->setOffText(page.text_of(txt::emu_off));
+      b->setOnText(page.text_of(txt::emu_on));
       b->setToolTip(page.text_of(hint));
       named(b, name + n);
       (*buttons)[i] = b;
@@ -296,7 +325,7 @@ void builder_t::obd_info() {
   page.EditActualCorrObd->setAlignment(Qt::AlignCenter);
   named(page.EditActualCorrObd, "EditActualCorrObd");
 
-  page.GroupBoxObdInfo = new QGroupBox(page.text_of(103116), page.TabSheetOBD);
+  page.GroupBoxObdInfo = new QGroupBox(page.text_of(txt::obd_readings), page.TabSheetOBD);
   named(page.GroupBoxObdInfo, "GroupBoxObdInfo");
   for (unsigned p = 0; p < 6; ++p) {
     auto* panel = new QFrame(page.GroupBoxObdInfo);
@@ -305,7 +334,7 @@ void builder_t::obd_info() {
   }
   for (unsigned k = 0; k < 21; ++k) {
     QWidget* panel = page.PanelObd[k / 4];
-    auto* c = new QCheckBox(page.text_of(103117 + k), panel);
+    auto* c = new QCheckBox(page.text_of(txt::obd_st_bank_1 + k), panel);
     named(c, "CheckBox" + std::to_string(k + 1));
     page.CheckBoxObd[k] = c;
     auto* e = new TEdit(panel);
@@ -431,14 +460,14 @@ void diag_page_t::apply_texts(const std::function<QString(std::uint32_t)>& text)
   form_rows::retext_rows(*this, check_rows, page_text, false);
   for (unsigned i = 0; i < 8; ++i) {
     for (TAbColBitBtn* b : {AbColBitBtnDiagEmu[i], AbColBitBtnDiagGoff[i]}) {
-      b->setOffText(text_of(100224));
-      b->setOnText(text_of(100225));
+      b->setOffText(text_of(txt::emu_off));
+      b->setOnText(text_of(txt::emu_on));
     }
-    AbColBitBtnDiagEmu[i]->setToolTip(text_of(103182));
-    AbColBitBtnDiagGoff[i]->setToolTip(text_of(103183));
+    AbColBitBtnDiagEmu[i]->setToolTip(text_of(txt::emu_petrol_hint));
+    AbColBitBtnDiagGoff[i]->setToolTip(text_of(txt::emu_gas_off_hint));
   }
-  GroupBoxObdInfo->setTitle(text_of(103116));
-  for (unsigned k = 0; k < 21; ++k) CheckBoxObd[k]->setText(text_of(103117 + k));
+  GroupBoxObdInfo->setTitle(text_of(txt::obd_readings));
+  for (unsigned k = 0; k < 21; ++k) CheckBoxObd[k]->setText(text_of(txt::obd_st_bank_1 + k));
   const auto cols = diag::csv_columns();
   for (std::size_t i = 0; i < cols.size() && i < log_boxes.size(); ++i)
     log_boxes[i]->setText(text_of(cols[i].caption_id));

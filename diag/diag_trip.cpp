@@ -12,6 +12,7 @@
 
 #include "diag/diag_page.h"
 #include "lang/localization.h"
+#include "lang/text_ids.h"
 #include "link/connection.h"
 #include "link/drive_record.h"
 #include "platform/date_time.h"
@@ -59,7 +60,7 @@ void diag_page_t::AbColBitBtnLogStartClick() {
   // A log whose file could not be written is saved first, or nothing starts.
   if (logger.pending() && !retry_log_save()) return;
   const auto chosen = platform::file_dialog().run(file_request(
-      platform::file_dialog_request_t::mode_t::save, text_of(102101), "*.csv",
+      platform::file_dialog_request_t::mode_t::save, text_of(txt::file_log), "*.csv",
       hooks.logs_folder ? hooks.logs_folder() : std::string()));
   if (!chosen) return;
   if (logger.logging()) stop_log();
@@ -72,7 +73,7 @@ void diag_page_t::AbColBitBtnLogStartClick() {
   for (std::size_t i = 0; i < defs.size(); ++i)
     columns.push_back({defs[i].name, log_boxes[i]->text().toStdString(), log_boxes[i]->isChecked()});
   logger.set_code_page(localization.selected_language().code_page());
-  const bool opened = logger.start(path, text_of(103140).toStdString(), columns);
+  const bool opened = logger.start(path, text_of(txt::log_time_column).toStdString(), columns);
   if (hooks.show_log_name) hooks.show_log_name(diag::file_part(path));
   // The log runs in memory all the same; its save is tried again at the stop.
   if (!opened && hooks.show_box) hooks.show_box(platform::msgbox_save_error);
@@ -96,7 +97,7 @@ void diag_page_t::stop_log() {
 }
 
 bool diag_page_t::retry_log_save() {
-  auto request = file_request(platform::file_dialog_request_t::mode_t::save, text_of(102101), "*.csv",
+  auto request = file_request(platform::file_dialog_request_t::mode_t::save, text_of(txt::file_log), "*.csv",
                               hooks.logs_folder ? hooks.logs_folder() : std::string());
   request.file_name = diag::file_part(logger.path());
   const auto chosen = platform::file_dialog().run(request);
@@ -119,7 +120,7 @@ void diag_page_t::AbColBitBtnRecTripStartClick() {
   // a new one would take its samples' place.
   if (record_pending && !retry_record_save()) return;
   const auto chosen = platform::file_dialog().run(file_request(
-      platform::file_dialog_request_t::mode_t::save, text_of(102113), "*.vtdr",
+      platform::file_dialog_request_t::mode_t::save, text_of(txt::file_drive_recording), "*.vtdr",
       hooks.logs_folder ? hooks.logs_folder() : std::string()));
   if (!chosen) return;
   if (recording) stop_record();
@@ -161,8 +162,8 @@ void diag_page_t::stop_record() {
 }
 
 bool diag_page_t::retry_record_save() {
-  auto request = file_request(platform::file_dialog_request_t::mode_t::save, text_of(102113), "*.vtdr",
-                              hooks.logs_folder ? hooks.logs_folder() : std::string());
+  auto request = file_request(platform::file_dialog_request_t::mode_t::save, text_of(txt::file_drive_recording),
+                              "*.vtdr", hooks.logs_folder ? hooks.logs_folder() : std::string());
   request.file_name = diag::file_part(record_path);
   const auto chosen = platform::file_dialog().run(request);
   if (!chosen) return false;
@@ -211,7 +212,7 @@ void diag_page_t::AbColBitBtnPlayTripOpenClick() {
     if (hooks.disconnect) hooks.disconnect();
   }
   const auto chosen = platform::file_dialog().run(file_request(
-      platform::file_dialog_request_t::mode_t::open, text_of(102113), "*.vtdr",
+      platform::file_dialog_request_t::mode_t::open, text_of(txt::file_drive_recording), "*.vtdr",
       hooks.logs_folder ? hooks.logs_folder() : std::string()));
   if (!chosen) return;
   // The file is read first: one that fails leaves the loaded recording as it was.

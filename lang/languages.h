@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lang/builtin_texts.h"
+#include "lang/text_ids.h"
 
 class localization_t;
 
@@ -23,21 +24,21 @@ struct known_language_t {
 inline constexpr const char* english_language_key = "ang.txt";
 
 inline constexpr std::array<known_language_t, 14> known_languages{{
-    {"czech.txt", "obd.ang.txt", "Arial", 238, "MenuCzech", 102104, true},
-    {"chorw.txt", "obd.ang.txt", "Arial", 238, "MenuCroatia", 102105, false},
-    {"ang.txt", "obd.ang.txt", "Arial", 1, "MenuEnglish", 100121, true},
-    {"greece.txt", "obd.ang.txt", "Arial", 161, "MenuGreece", 102106, true},
-    {"ital.txt", "obd.ang.txt", "Arial", 1, "MenuItalian", 102107, false},
-    {"spain.txt", "obd.ang.txt", "Arial", 1, "MenuSpain", 102108, true},
-    {"ger.txt", "obd.ang.txt", "Arial", 1, "MenuGerman", 102109, true},
-    {"lit.txt", "obd.ang.txt", "Arial", 186, "MenuLithuanian", 100125, true},
-    {"pol.txt", "obd.ang.txt", "Arial", 238, "MenuPolish", 100122, true},
-    {"port.txt", "obd.ang.txt", "Arial", 1, "MenuPortuguese", 102110, false},
-    {"rus.txt", "obd.russ.txt", "Arial", 204, "MenuRussian", 100123, true},
-    {"svk.txt", "obd.ang.txt", "Arial", 238, "MenuSlovakia", 102111, true},
+    {"czech.txt", "obd.ang.txt", "Arial", 238, "MenuCzech", txt::lang_czech, true},
+    {"chorw.txt", "obd.ang.txt", "Arial", 238, "MenuCroatia", txt::lang_croatian, false},
+    {"ang.txt", "obd.ang.txt", "Arial", 1, "MenuEnglish", txt::lang_english, true},
+    {"greece.txt", "obd.ang.txt", "Arial", 161, "MenuGreece", txt::lang_greek, true},
+    {"ital.txt", "obd.ang.txt", "Arial", 1, "MenuItalian", txt::lang_italian, false},
+    {"spain.txt", "obd.ang.txt", "Arial", 1, "MenuSpain", txt::lang_spanish, true},
+    {"ger.txt", "obd.ang.txt", "Arial", 1, "MenuGerman", txt::lang_german, true},
+    {"lit.txt", "obd.ang.txt", "Arial", 186, "MenuLithuanian", txt::lang_lithuanian, true},
+    {"pol.txt", "obd.ang.txt", "Arial", 238, "MenuPolish", txt::lang_polish, true},
+    {"port.txt", "obd.ang.txt", "Arial", 1, "MenuPortuguese", txt::lang_portuguese, false},
+    {"rus.txt", "obd.russ.txt", "Arial", 204, "MenuRussian", txt::lang_russian, true},
+    {"svk.txt", "obd.ang.txt", "Arial", 238, "MenuSlovakia", txt::lang_slovak, true},
     // Ukrainian: the East European set, not the Russian one.
-    {"ukr.txt", "obd.ang.txt", "Arial", 238, "MenuUkrainian", 102112, false},
-    {"thai.txt", "obd.ang.txt", "Calibri", 222, "MenuThai", 100124, true},
+    {"ukr.txt", "obd.ang.txt", "Arial", 238, "MenuUkrainian", txt::lang_ukrainian, false},
+    {"thai.txt", "obd.ang.txt", "Calibri", 222, "MenuThai", txt::lang_thai, true},
 }};
 
 // Sets the registry's folder first (each record copies the folder of the

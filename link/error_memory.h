@@ -6,12 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "lang/text_ids.h"
+
 namespace drv {
 
 inline constexpr unsigned error_code_slots = 32;  // code words held in the memory
 inline constexpr unsigned error_text_count = 30;  // codes 0..29 have a text
-inline constexpr std::uint32_t error_text_first_id = 100701;
-inline constexpr std::uint32_t no_errors_text_id = 103142;
+inline constexpr std::uint32_t error_text_first_id = txt::ecu_err_undefined_0;
+inline constexpr std::uint32_t no_errors_text_id = txt::diag_no_errors;
 
 // Text of each error code in the current language; slots 30 and 31 stay empty.
 extern std::array<std::string, error_code_slots> error_texts;

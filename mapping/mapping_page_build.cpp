@@ -16,6 +16,7 @@
 
 #include "mapping/mapping_page.h"
 #include "adaptation/adaptation_rules.h"
+#include "lang/text_ids.h"
 #include "mapping/map_16x8_presets.h"
 #include "widgets/paint_box.h"
 #include "widgets/shape.h"
@@ -34,40 +35,40 @@ template <class T>
 using row_t = form_rows::row_t<P, T>;
 
 const form_rows::sheet_row_t<P> sheet_rows[] = {
-    {&P::TabSheet41, "TabSheet41", 103000},
-    {&P::TabSheet51, "TabSheet51", 103001},
+    {&P::TabSheet41, "TabSheet41", txt::map_tab_mapping},
+    {&P::TabSheet51, "TabSheet51", txt::map_tab_advanced},
 };
 
 const row_t<QLabel> label_rows[] = {
-    ROW(LabelWzbogacenieGlowne, PanelAdj, id(100901)),
+    ROW(LabelWzbogacenieGlowne, PanelAdj, id(txt::map_main_enrichment)),
     ROW(LabelWzbogacanieProc, PanelAdj, unit(u_pct)),
-    ROW(LabelOffsetGlowny, PanelAdj, id(100902)),
+    ROW(LabelOffsetGlowny, PanelAdj, id(txt::map_idle_correction)),
     ROW(LabelOffsetGlownyJednostka, PanelAdj, unit(u_ms)),
-    ROW(LabelCisnieniePracy, PanelAdj, id(100903)),
+    ROW(LabelCisnieniePracy, PanelAdj, id(txt::map_work_pressure)),
     ROW(LabelCisnieniePracyJednostka, PanelAdj, unit(u_bar)),
     ROW(Label10, PanelMapowaniePrzyciski, unit(u_ms)),
     ROW(Label9, PanelMapowaniePrzyciski, unit(u_pct)),
 };
 
 const row_t<QPushButton> button_rows[] = {
-    ROW(ButtonCallculateMap, PanelMapowaniePrzyciski, id(100907)),
-    ROW(ButtonResetBenz, PanelMapowaniePrzyciski, id(100905)),
-    ROW(ButtonResetGaz, PanelMapowaniePrzyciski, id(100906)),
+    ROW(ButtonCallculateMap, PanelMapowaniePrzyciski, id(txt::map_calculate)),
+    ROW(ButtonResetBenz, PanelMapowaniePrzyciski, id(txt::map_reset_petrol)),
+    ROW(ButtonResetGaz, PanelMapowaniePrzyciski, id(txt::map_reset_gas)),
     ROW(ButtonPlus1, PanelMapowaniePrzyciski, lit("+1")),
     ROW(ButtonPlus5, PanelMapowaniePrzyciski, lit("+5")),
     ROW(ButtonMinus1, PanelMapowaniePrzyciski, lit("-1")),
     ROW(ButtonMinus5, PanelMapowaniePrzyciski, lit("-5")),
-    ROW(ButtonMapowanieSmooth, PanelMapowaniePrzyciski, id(100904)),
+    ROW(ButtonMapowanieSmooth, PanelMapowaniePrzyciski, id(txt::map_smooth)),
     ROW(ButtonInc1, PanelMapAdj, lit("+1")),
     ROW(ButtonInc5, PanelMapAdj, lit("+5")),
     ROW(ButtonDecr1, PanelMapAdj, lit("-1")),
     ROW(ButtonDecr5, PanelMapAdj, lit("-5")),
-    ROW(ButtonMapSmooth, PanelMapAdj, id(100913)),
+    ROW(ButtonMapSmooth, PanelMapAdj, id(txt::map_adv_smooth)),
 };
 
 const row_t<QCheckBox> check_rows[] = {
-    ROW(CheckBoxMap2DModCharPt, PanelMapowaniePrzyciski, id(100910)),
-    ROW(CheckBoxModPchar, PanelMapAdj, id(100910)),
+    ROW(CheckBoxMap2DModCharPt, PanelMapowaniePrzyciski, id(txt::map_mod_char_point)),
+    ROW(CheckBoxModPchar, PanelMapAdj, id(txt::map_mod_char_point)),
 };
 
 // The three settings of the strip.
@@ -82,10 +83,14 @@ const form_rows::spin_row_t<P> spin_rows[] = {
 using combo_row_t = form_rows::combo_row_t<P>;
 const std::vector<combo_row_t>& combo_rows() {
   static const std::vector<combo_row_t> rows = {
-      {&P::ComboBoxMap2DInjTDefs, "ComboBoxMap2DInjTDefs", "PanelMapowaniePrzyciski", {103005}},
-      {&P::ComboBoxMapReset, "ComboBoxMapReset", "PanelMapAdj", {100911, 100916, 100917, 100918, 100919, 100920}},
-      {&P::ComboBoxInjTdefs, "ComboBoxInjTdefs", "PanelMapAdj", {103005}},
-      {&P::ComboBoxRpmDefs, "ComboBoxRpmDefs", "PanelMapAdj", {103006}},
+      {&P::ComboBoxMap2DInjTDefs, "ComboBoxMap2DInjTDefs", "PanelMapowaniePrzyciski", {txt::map_axis_inj_time}},
+      {&P::ComboBoxMapReset,
+       "ComboBoxMapReset",
+       "PanelMapAdj",
+       {txt::map_reset, txt::map_reset_low_flow, txt::map_reset_average_flow, txt::map_reset_big_flow,
+        txt::map_reset_very_big_flow, txt::map_reset_to_zero}},
+      {&P::ComboBoxInjTdefs, "ComboBoxInjTdefs", "PanelMapAdj", {txt::map_axis_inj_time}},
+      {&P::ComboBoxRpmDefs, "ComboBoxRpmDefs", "PanelMapAdj", {txt::map_axis_rpm}},
   };
   return rows;
 }
@@ -178,17 +183,17 @@ void mapping_page_t::build() {
     ComboBoxRpmDefs->addItem(QString::fromLatin1(rpm_preset(item)->text));
   for (const auto& r : combo_rows()) (this->*r.member)->setCurrentIndex(0);
   for (QComboBox* c : {ComboBoxMap2DInjTDefs, ComboBoxInjTdefs, ComboBoxRpmDefs}) c->hide();
-  StringGridMapa2D->setToolTip(text_of(103012));
-  StringGridMapa->setToolTip(text_of(103013));
+  StringGridMapa2D->setToolTip(text_of(txt::map_2d_hint));
+  StringGridMapa->setToolTip(text_of(txt::map_adv_hint));
   load_graph_texts();
 }
 
 void mapping_page_t::load_graph_texts() {
-  graph_texts.legend = text_of(103007);
-  graph_texts.petrol = text_of(103008);
-  graph_texts.gas = text_of(103009);
-  graph_texts.current_correction = text_of(103010);
-  graph_texts.calculated_correction = text_of(103011);
+  graph_texts.legend = text_of(txt::map_legend);
+  graph_texts.petrol = text_of(txt::map_legend_petrol);
+  graph_texts.gas = text_of(txt::map_legend_gas);
+  graph_texts.current_correction = text_of(txt::map_legend_current);
+  graph_texts.calculated_correction = text_of(txt::map_legend_calculated);
   graph_texts.ms = text_of(u_ms);
   graph_texts.percent = text_of(u_pct);
   graph_texts.bar = text_of(u_bar);
@@ -203,8 +208,8 @@ void mapping_page_t::apply_texts(const std::function<QString(std::uint32_t)>& te
   form_rows::retext_rows(*this, check_rows, page_text, true);
   form_rows::retext_sheets(PageControlNastawy, sheet_rows, page_text);
   for (const auto& r : combo_rows()) form_rows::retext_items(this->*r.member, r.ids, page_text);
-  StringGridMapa2D->setToolTip(text_of(103012));
-  StringGridMapa->setToolTip(text_of(103013));
+  StringGridMapa2D->setToolTip(text_of(txt::map_2d_hint));
+  StringGridMapa->setToolTip(text_of(txt::map_adv_hint));
   load_graph_texts();
   for (TPaintBox* b : {PaintBoxMapowanie, PaintBoxMap2Din3D}) b->update();
 }

@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QTabWidget>
 
+#include "lang/text_ids.h"
 #include "link/connection.h"
 #include "link/curve_maps.h"
 #include "link/injector_types.h"
@@ -99,7 +100,7 @@ void params_page_t::update() {
       gas_live_cell = red_live_cell = 1;
       service_state = 0;
       LabelSerwisWhen->setTextColor(to_qcolor(service_colours[0]));
-      LabelSerwisWhen->setText(text_of(100566));
+      LabelSerwisWhen->setText(text_of(txt::par_service_off));
       ButtonSetSerwis->setEnabled(false);
       ButtonDeleteSerwis->setEnabled(false);
       ComboBoxHeatPower->setVisible(true);
@@ -124,7 +125,7 @@ void params_page_t::update() {
       if (drv::is_online())
         service_state = static_cast<std::uint8_t>((service_state + 1) % 5);
       else
-        LabelSerwisWhen->setText(text_of(100566));
+        LabelSerwisWhen->setText(text_of(txt::par_service_off));
       mask &= ~change_bit::language_changed;
     }
     if (state.dirty & B0) b0_step();
@@ -321,12 +322,13 @@ void params_page_t::tick(const tick_status_t& ts) {
     service_state = s;
     ButtonDeleteSerwis->setEnabled(s != 0);
     LabelSerwisWhen->setTextColor(to_qcolor(service_colours[s]));
-    if (s == 0) LabelSerwisWhen->setText(text_of(100566));
-    if (s == 1) LabelSerwisWhen->setText(text_of(102540));
+    if (s == 0) LabelSerwisWhen->setText(text_of(txt::par_service_off));
+    if (s == 1) LabelSerwisWhen->setText(text_of(txt::par_service_required));
   }
   if (service_state >= 2) {
-    const params_load::service_words_t w{text_of(100565).toStdString(), text_of(100282).toStdString(),
-                                         text_of(102541).toStdString()};
+    const params_load::service_words_t w{text_of(txt::par_service_left).toStdString(),
+                                         text_of(txt::unit_min).toStdString(),
+                                         text_of(txt::par_service_beeps).toStdString()};
     LabelSerwisWhen->setText(
         QString::fromStdString(params_load::service_text(w, left, drv::get_service_status_byte())));
   }

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "lang/text_ids.h"
 #include "link/injector_types.h"
 #include "params/params_page.h"
 #include "widgets/shape.h"
@@ -62,22 +63,31 @@ template <class T>
 using row_t = form_rows::row_t<P, T>;
 
 const form_rows::sheet_row_t<P> sheet_rows[] = {
-    {&P::TabParametry, "TabParametry", 102500},
-    {&P::TabSheet10, "TabSheet10", 102600},
-    {&P::TabSheet11, "TabSheet11", 102700},
-    {&P::TabSheet9, "TabSheet9", 102800},
+    {&P::TabParametry, "TabParametry", txt::par_tab_parameters},
+    {&P::TabSheet10, "TabSheet10", txt::par_tab_sensors},
+    {&P::TabSheet11, "TabSheet11", txt::par_tab_functions},
+    {&P::TabSheet9, "TabSheet9", txt::par_tab_service},
 };
 
 const row_t<QGroupBox> group_rows[] = {
-    ROW(GroupBoxPar1, TabParametry, id(100461)),  ROW(GroupBoxPar2, TabParametry, id(100462)),
-    ROW(GroupBoxPar4, TabParametry, id(100464)),  ROW(GroupBoxPar5, TabParametry, id(100465)),
-    ROW(GroupBoxPar5x, TabParametry, id(100465)), ROW(GroupBoxPar2x, TabParametry, id(100462)),
-    ROW(GroupBoxAdv1, TabSheet10, id(100551)),    ROW(GroupBoxAdv3, TabSheet10, id(100553)),
-    ROW(GroupBoxAdv4, TabSheet10, id(100554)),    ROW(GroupBoxAdv1x, TabSheet10, id(100551)),
-    ROW(GroupBoxPar3, TabSheet10, id(100463)),    ROW(GroupBoxAdv6x, TabSheet11, none()),
-    ROW(GroupBoxAdv6, TabSheet11, id(100556)),    ROW(GroupBoxAdv7x, TabSheet11, id(100557)),
-    ROW(GroupBoxAdv8, TabSheet11, id(100558)),    ROW(GroupBoxAdv5, TabSheet9, id(100555)),
-    ROW(GroupBoxAdv2, TabSheet9, id(100552)),     ROW(GroupBoxPar6, TabSheet9, id(100466)),
+    ROW(GroupBoxPar1, TabParametry, id(txt::par_car_setup)),
+    ROW(GroupBoxPar2, TabParametry, id(txt::par_gas_injector)),
+    ROW(GroupBoxPar4, TabParametry, id(txt::par_switch_to_gas)),
+    ROW(GroupBoxPar5, TabParametry, id(txt::par_back_to_petrol)),
+    ROW(GroupBoxPar5x, TabParametry, id(txt::par_back_to_petrol)),
+    ROW(GroupBoxPar2x, TabParametry, id(txt::par_gas_injector)),
+    ROW(GroupBoxAdv1, TabSheet10, id(txt::par_sensors)),
+    ROW(GroupBoxAdv3, TabSheet10, id(txt::par_gas_temp_corr)),
+    ROW(GroupBoxAdv4, TabSheet10, id(txt::par_reducer_temp_corr)),
+    ROW(GroupBoxAdv1x, TabSheet10, id(txt::par_sensors)),
+    ROW(GroupBoxPar3, TabSheet10, id(txt::par_level_setup)),
+    ROW(GroupBoxAdv6x, TabSheet11, none()),
+    ROW(GroupBoxAdv6, TabSheet11, id(txt::par_injector_heating)),
+    ROW(GroupBoxAdv7x, TabSheet11, id(txt::par_mazda)),
+    ROW(GroupBoxAdv8, TabSheet11, id(txt::par_extras)),
+    ROW(GroupBoxAdv5, TabSheet9, id(txt::par_relay_driver)),
+    ROW(GroupBoxAdv2, TabSheet9, id(txt::par_service)),
+    ROW(GroupBoxPar6, TabSheet9, id(txt::par_extra_injection)),
 };
 
 const row_t<TShape> shape_rows[] = {
@@ -109,74 +119,124 @@ const row_t<TShape> shape_rows[] = {
 };
 
 const row_t<QLabel> label_rows[] = {
-    ROW(LabelCoil, GroupBoxPar1, id(100402)),     ROW(LabelRpmSig, GroupBoxPar1, id(100401)),
-    ROW(LabelRpmSigV, GroupBoxPar1, unit(u_v)),   ROW(LabelTurbo, GroupBoxPar1, id(100405)),
-    ROW(LabelCylinders, GroupBoxPar1, id(100471)), ROW(LabelFuelType, GroupBoxPar1, id(100406)),
-    ROW(Label25, GroupBoxPar4, id(100487)),       ROW(Label50, GroupBoxPar4, unit(u_rpm)),
-    ROW(Label26, GroupBoxPar4, id(100488)),       ROW(Label51, GroupBoxPar4, unit(u_deg)),
-    ROW(Label31, GroupBoxPar4, id(100490)),       ROW(Label53, GroupBoxPar4, unit(u_s)),
-    ROW(Label28, GroupBoxPar4, id(100489)),       ROW(PanelDelayValvCurr, GroupBoxPar4, lit("0.0")),
-    ROW(Label52, GroupBoxPar4, unit(u_s)),        ROW(LabelFillDelay, GroupBoxPar4, id(100470)),
-    ROW(Label18, GroupBoxPar4, unit(u_s)),        ROW(Label32, GroupBoxPar5, id(100491)),
-    ROW(Label54, GroupBoxPar5, unit(u_bar)),      ROW(Label35, GroupBoxPar5, id(100492)),
-    ROW(Label58, GroupBoxPar5, unit(u_s)),        ROW(Label33, GroupBoxPar5x, id(100493)),
-    ROW(Label55, GroupBoxPar5x, unit(u_rpm)),     ROW(Label65, GroupBoxPar5x, id(100495)),
-    ROW(LabelCzasPowrotuG, GroupBoxPar5x, unit(u_s)), ROW(LabelCzasPowrotuG2, GroupBoxPar5x, unit(u_s)),
-    ROW(Label34, GroupBoxPar5x, id(100494)),      ROW(Label56, GroupBoxPar5x, unit(u_rpm)),
-    ROW(LabelMaxInj, GroupBoxPar5x, id(102531)),  ROW(LabelMaxInjMs, GroupBoxPar5x, unit(u_ms)),
-    ROW(LabelMinIjj, GroupBoxPar2x, id(100481)),  ROW(LabelMinInjms, GroupBoxPar2x, unit(u_ms)),
-    ROW(LabelPeak, GroupBoxPar2x, id(100482)),    ROW(LabelPeakms, GroupBoxPar2x, unit(u_ms)),
-    ROW(LabelHold, GroupBoxPar2x, id(100483)),    ROW(LabelHoldProc, GroupBoxPar2x, unit(u_pct)),
-    ROW(Image1, GroupBoxPar2x, none()),           ROW(LabelTRsensor, GroupBoxAdv1, id(100560)),
-    ROW(LabelLambdaTyp, GroupBoxAdv1, id(100472)), ROW(LabelLevelSetup, GroupBoxAdv1, id(100463)),
-    ROW(LabelStopnieGaz, GroupBoxAdv3, unit(u_deg)), ROW(LabelProcentyGaz, GroupBoxAdv3, unit(u_pct)),
-    ROW(Label3, GroupBoxAdv4, unit(u_deg)),       ROW(Label2, GroupBoxAdv4, unit(u_pct)),
-    ROW(Image3, GroupBoxPar3, none()),            ROW(LabelLevelE, GroupBoxPar3, id(102636)),
-    ROW(LabelLevel14, GroupBoxPar3, lit("1/4")),  ROW(LabelLevel24, GroupBoxPar3, lit("2/4")),
-    ROW(LabelLevel34, GroupBoxPar3, lit("3/4")),  ROW(LabelLevelF, GroupBoxPar3, id(102637)),
-    ROW(LabelRefTime, GroupBoxPar3, id(100486)),  ROW(LabelRefTimes, GroupBoxPar3, unit(u_s)),
-    ROW(Label16, Panel7, id(100307)),             ROW(LabelTGSEnsor, GroupBoxAdv1x, id(100559)),
-    ROW(LabelPresSensTyp, GroupBoxAdv1x, id(100561)), ROW(LabelMapType, GroupBoxAdv1x, id(100562)),
-    ROW(LabelInjHeatLabel, GroupBoxAdv6x, id(100556)), ROW(Label7, GroupBoxAdv6x, id(100589)),
-    ROW(LabelFiltrMazda, GroupBoxAdv6x, id(100557)), ROW(Label60, GroupBoxAdv6x, id(100654)),
-    ROW(Label8, GroupBoxAdv6x, id(100664)),       ROW(LabelSwitchBright, GroupBoxAdv6x, id(100665)),
-    ROW(LabelBeepProc, GroupBoxAdv6x, unit(u_pct)), ROW(LabelBeeper, GroupBoxAdv6x, id(100666)),
-    ROW(LabelSwitchBrightProc, GroupBoxAdv6x, unit(u_pct)), ROW(LabelDodatki, GroupBoxAdv6x, id(100558)),
-    ROW(LabelRedTemp, GroupBoxAdv6, id(100585)),  ROW(Label1, GroupBoxAdv6, unit(u_deg)),
-    ROW(LabelHeatTime, GroupBoxAdv6, id(100586)), ROW(Label4, GroupBoxAdv6, unit(u_s)),
-    ROW(LabelHeatPulse, GroupBoxAdv6, id(100587)), ROW(Label5, GroupBoxAdv6, unit(u_ms)),
-    ROW(Label78, GroupBoxAdv6, id(100588)),       ROW(Label6, GroupBoxAdv6, unit(u_ms)),
-    ROW(Label15, GroupBoxAdv6, id(102702)),       ROW(Label12, GroupBoxAdv7x, none()),
-    ROW(LabelMazdaMinInj, GroupBoxAdv7x, id(100651)), ROW(LabelMazdaMinms, GroupBoxAdv7x, unit(u_ms)),
-    ROW(LabelMazdaMaxInj, GroupBoxAdv7x, id(100652)), ROW(LabelMazMaxms, GroupBoxAdv7x, unit(u_ms)),
-    ROW(LabelMazdaMinRpm, GroupBoxAdv7x, id(100653)), ROW(LabelMazRpm, GroupBoxAdv7x, unit(u_rpm)),
-    ROW(LabelDifPEnEm, GroupBoxAdv8, id(100660)), ROW(LabelRpmCutInjCut, GroupBoxAdv8, id(102710)),
-    ROW(Label39, GroupBoxAdv8, id(100662)),       ROW(Label62, GroupBoxAdv8, id(100663)),
-    ROW(LabelAdvRelayMode, GroupBoxAdv5, id(102801)), ROW(Label86, GroupBoxAdv2, unit(u_km)),
-    ROW(Label13, GroupBoxPar6, id(100496)),
+    ROW(LabelCoil, GroupBoxPar1, id(txt::par_rpm_type)),
+    ROW(LabelRpmSig, GroupBoxPar1, id(txt::par_rpm_signal)),
+    ROW(LabelRpmSigV, GroupBoxPar1, unit(u_v)),
+    ROW(LabelTurbo, GroupBoxPar1, id(txt::par_turbo)),
+    ROW(LabelCylinders, GroupBoxPar1, id(txt::par_cylinders)),
+    ROW(LabelFuelType, GroupBoxPar1, id(txt::par_fuel_type)),
+    ROW(Label25, GroupBoxPar4, id(txt::par_switch_rpm)),
+    ROW(Label50, GroupBoxPar4, unit(u_rpm)),
+    ROW(Label26, GroupBoxPar4, id(txt::par_switch_temp)),
+    ROW(Label51, GroupBoxPar4, unit(u_deg)),
+    ROW(Label31, GroupBoxPar4, id(txt::par_cylinder_time)),
+    ROW(Label53, GroupBoxPar4, unit(u_s)),
+    ROW(Label28, GroupBoxPar4, id(txt::par_switch_delay)),
+    ROW(PanelDelayValvCurr, GroupBoxPar4, lit("0.0")),
+    ROW(Label52, GroupBoxPar4, unit(u_s)),
+    ROW(LabelFillDelay, GroupBoxPar4, id(txt::par_gas_fill_time)),
+    ROW(Label18, GroupBoxPar4, unit(u_s)),
+    ROW(Label32, GroupBoxPar5, id(txt::par_min_pressure)),
+    ROW(Label54, GroupBoxPar5, unit(u_bar)),
+    ROW(Label35, GroupBoxPar5, id(txt::par_back_delay)),
+    ROW(Label58, GroupBoxPar5, unit(u_s)),
+    ROW(Label33, GroupBoxPar5x, id(txt::par_min_rpm)),
+    ROW(Label55, GroupBoxPar5x, unit(u_rpm)),
+    ROW(Label65, GroupBoxPar5x, id(txt::par_return_after_min_rpm)),
+    ROW(LabelCzasPowrotuG, GroupBoxPar5x, unit(u_s)),
+    ROW(LabelCzasPowrotuG2, GroupBoxPar5x, unit(u_s)),
+    ROW(Label34, GroupBoxPar5x, id(txt::par_max_rpm)),
+    ROW(Label56, GroupBoxPar5x, unit(u_rpm)),
+    ROW(LabelMaxInj, GroupBoxPar5x, id(txt::par_max_inj)),
+    ROW(LabelMaxInjMs, GroupBoxPar5x, unit(u_ms)),
+    ROW(LabelMinIjj, GroupBoxPar2x, id(txt::par_min_inj)),
+    ROW(LabelMinInjms, GroupBoxPar2x, unit(u_ms)),
+    ROW(LabelPeak, GroupBoxPar2x, id(txt::par_peak)),
+    ROW(LabelPeakms, GroupBoxPar2x, unit(u_ms)),
+    ROW(LabelHold, GroupBoxPar2x, id(txt::par_hold)),
+    ROW(LabelHoldProc, GroupBoxPar2x, unit(u_pct)),
+    ROW(Image1, GroupBoxPar2x, none()),
+    ROW(LabelTRsensor, GroupBoxAdv1, id(txt::par_reducer_temp_sensor)),
+    ROW(LabelLambdaTyp, GroupBoxAdv1, id(txt::par_lambda)),
+    ROW(LabelLevelSetup, GroupBoxAdv1, id(txt::par_level_setup)),
+    ROW(LabelStopnieGaz, GroupBoxAdv3, unit(u_deg)),
+    ROW(LabelProcentyGaz, GroupBoxAdv3, unit(u_pct)),
+    ROW(Label3, GroupBoxAdv4, unit(u_deg)),
+    ROW(Label2, GroupBoxAdv4, unit(u_pct)),
+    ROW(Image3, GroupBoxPar3, none()),
+    ROW(LabelLevelE, GroupBoxPar3, id(txt::par_level_empty)),
+    ROW(LabelLevel14, GroupBoxPar3, lit("1/4")),
+    ROW(LabelLevel24, GroupBoxPar3, lit("2/4")),
+    ROW(LabelLevel34, GroupBoxPar3, lit("3/4")),
+    ROW(LabelLevelF, GroupBoxPar3, id(txt::par_level_full)),
+    ROW(LabelRefTime, GroupBoxPar3, id(txt::par_ref_time)),
+    ROW(LabelRefTimes, GroupBoxPar3, unit(u_s)),
+    ROW(Label16, Panel7, id(txt::readings_level)),
+    ROW(LabelTGSEnsor, GroupBoxAdv1x, id(txt::par_gas_temp_sensor)),
+    ROW(LabelPresSensTyp, GroupBoxAdv1x, id(txt::par_gas_pressure_sensor)),
+    ROW(LabelMapType, GroupBoxAdv1x, id(txt::par_vacuum_sensor)),
+    ROW(LabelInjHeatLabel, GroupBoxAdv6x, id(txt::par_injector_heating)),
+    ROW(Label7, GroupBoxAdv6x, id(txt::par_heating_mode)),
+    ROW(LabelFiltrMazda, GroupBoxAdv6x, id(txt::par_mazda)),
+    ROW(Label60, GroupBoxAdv6x, id(txt::par_filter_step)),
+    ROW(Label8, GroupBoxAdv6x, id(txt::par_switch_extras)),
+    ROW(LabelSwitchBright, GroupBoxAdv6x, id(txt::par_brightness)),
+    ROW(LabelBeepProc, GroupBoxAdv6x, unit(u_pct)),
+    ROW(LabelBeeper, GroupBoxAdv6x, id(txt::par_volume)),
+    ROW(LabelSwitchBrightProc, GroupBoxAdv6x, unit(u_pct)),
+    ROW(LabelDodatki, GroupBoxAdv6x, id(txt::par_extras)),
+    ROW(LabelRedTemp, GroupBoxAdv6, id(txt::par_heat_reducer_temp)),
+    ROW(Label1, GroupBoxAdv6, unit(u_deg)),
+    ROW(LabelHeatTime, GroupBoxAdv6, id(txt::par_heat_time)),
+    ROW(Label4, GroupBoxAdv6, unit(u_s)),
+    ROW(LabelHeatPulse, GroupBoxAdv6, id(txt::par_heat_normal_pulse)),
+    ROW(Label5, GroupBoxAdv6, unit(u_ms)),
+    ROW(Label78, GroupBoxAdv6, id(txt::par_heat_low_pulse)),
+    ROW(Label6, GroupBoxAdv6, unit(u_ms)),
+    ROW(Label15, GroupBoxAdv6, id(txt::par_heat_power)),
+    ROW(Label12, GroupBoxAdv7x, none()),
+    ROW(LabelMazdaMinInj, GroupBoxAdv7x, id(txt::par_mazda_min_inj)),
+    ROW(LabelMazdaMinms, GroupBoxAdv7x, unit(u_ms)),
+    ROW(LabelMazdaMaxInj, GroupBoxAdv7x, id(txt::par_mazda_max_inj)),
+    ROW(LabelMazMaxms, GroupBoxAdv7x, unit(u_ms)),
+    ROW(LabelMazdaMinRpm, GroupBoxAdv7x, id(txt::par_mazda_min_rpm)),
+    ROW(LabelMazRpm, GroupBoxAdv7x, unit(u_rpm)),
+    ROW(LabelDifPEnEm, GroupBoxAdv8, id(txt::par_switch_filter)),
+    ROW(LabelRpmCutInjCut, GroupBoxAdv8, id(txt::par_rpm_inj_cut)),
+    ROW(Label39, GroupBoxAdv8, id(txt::par_empty_tank_beep)),
+    ROW(Label62, GroupBoxAdv8, id(txt::par_error_beep)),
+    ROW(LabelAdvRelayMode, GroupBoxAdv5, id(txt::par_relay_mode)),
+    ROW(Label86, GroupBoxAdv2, unit(u_km)),
+    ROW(Label13, GroupBoxPar6, id(txt::par_extra_inj_sensitivity)),
 };
 
 const row_t<QPushButton> button_rows[] = {
-    ROW(ButtonAdvancedShow1, GroupBoxPar2, lit("...")), ROW(Button2, GroupBoxPar5, lit("...")),
-    ROW(Button3, GroupBoxAdv1, lit("...")),            ROW(Button4, GroupBoxAdv1, lit("...")),
-    ROW(Button1, GroupBoxAdv6x, lit("...")),           ROW(Button5, GroupBoxAdv6x, lit("...")),
-    ROW(Button7, GroupBoxAdv6x, lit("...")),           ROW(ButtonSetSerwis, GroupBoxAdv2, id(100563)),
-    ROW(ButtonDeleteSerwis, GroupBoxAdv2, id(100564)), ROW(ButtonExtraInPlus, GroupBoxPar6, lit("+")),
-    ROW(ButtonExtraInMinus, GroupBoxPar6, lit("-")),   ROW(ButtonAccelPlus, GroupBoxPar6, lit("+")),
+    ROW(ButtonAdvancedShow1, GroupBoxPar2, lit("...")),
+    ROW(Button2, GroupBoxPar5, lit("...")),
+    ROW(Button3, GroupBoxAdv1, lit("...")),
+    ROW(Button4, GroupBoxAdv1, lit("...")),
+    ROW(Button1, GroupBoxAdv6x, lit("...")),
+    ROW(Button5, GroupBoxAdv6x, lit("...")),
+    ROW(Button7, GroupBoxAdv6x, lit("...")),
+    ROW(ButtonSetSerwis, GroupBoxAdv2, id(txt::par_set_service)),
+    ROW(ButtonDeleteSerwis, GroupBoxAdv2, id(txt::par_delete_service)),
+    ROW(ButtonExtraInPlus, GroupBoxPar6, lit("+")),
+    ROW(ButtonExtraInMinus, GroupBoxPar6, lit("-")),
+    ROW(ButtonAccelPlus, GroupBoxPar6, lit("+")),
     ROW(ButtonAccelMinus, GroupBoxPar6, lit("-")),
 };
 
 const row_t<QCheckBox> check_rows[] = {
-    ROW(CheckBoxGazVector, GroupBoxAdv3, id(100569)),
-    ROW(CheckBoxReducerVector, GroupBoxAdv4, id(100569)),
-    ROW(CheckBoxLevelSensorNegativ, GroupBoxPar3, id(100484)),
-    ROW(CheckBoxWskaznikZasilany, GroupBoxPar3, id(100485)),
-    ROW(CheckBoxSilentMode, GroupBoxAdv6x, id(100667)),
-    ROW(CheckBoxBeepWhenGazOn, GroupBoxAdv6x, id(100668)),
-    ROW(CheckBoxBeepWhenSwClick, GroupBoxAdv6x, id(100669)),
-    ROW(CheckBoxBeepWhenError, GroupBoxAdv6x, id(100670)),
-    ROW(CheckBoxGazStart, GroupBoxAdv6x, id(100661)),
-    ROW(CheckBoxValvetronic, GroupBoxAdv6x, id(102701)),
+    ROW(CheckBoxGazVector, GroupBoxAdv3, id(txt::par_mod_temp_points)),
+    ROW(CheckBoxReducerVector, GroupBoxAdv4, id(txt::par_mod_temp_points)),
+    ROW(CheckBoxLevelSensorNegativ, GroupBoxPar3, id(txt::par_level_negative)),
+    ROW(CheckBoxWskaznikZasilany, GroupBoxPar3, id(txt::par_valve_powered)),
+    ROW(CheckBoxSilentMode, GroupBoxAdv6x, id(txt::par_silent)),
+    ROW(CheckBoxBeepWhenGazOn, GroupBoxAdv6x, id(txt::par_beep_gas_on)),
+    ROW(CheckBoxBeepWhenSwClick, GroupBoxAdv6x, id(txt::par_beep_switch_press)),
+    ROW(CheckBoxBeepWhenError, GroupBoxAdv6x, id(txt::par_beep_error)),
+    ROW(CheckBoxGazStart, GroupBoxAdv6x, id(txt::par_gas_start)),
+    ROW(CheckBoxValvetronic, GroupBoxAdv6x, id(txt::par_valvetronic)),
 };
 
 const row_t<TAbToggleSwitch> switch_rows[] = {
@@ -209,33 +269,37 @@ std::vector<std::string> tenths(int first, int last) {  // "1,5".."3,0"
 
 const std::vector<combo_row_t>& combo_rows() {
   static const std::vector<combo_row_t> rows = {
-      COMBO(ComboBoxRpmSet, GroupBoxPar1, run(100474, 100480), {}),
-      COMBO(ComboBoxRpmSignal, GroupBoxPar1, run(102501, 102503), {}),
-      COMBO(ComboBoxTurbo, GroupBoxPar1, run(100441, 100442), {}),
+      COMBO(ComboBoxRpmSet, GroupBoxPar1, run(txt::par_rpm_1_coil, txt::par_rpm_8_cyl), {}),
+      COMBO(ComboBoxRpmSignal, GroupBoxPar1, run(txt::par_signal_12v, txt::par_signal_injector), {}),
+      COMBO(ComboBoxTurbo, GroupBoxPar1, run(txt::par_turbo_none, txt::par_turbo_engine), {}),
       COMBO(ComboBoxInjNum, GroupBoxPar1, {}, join_text({"..."}, numbers(1, 8))),
-      COMBO(ComboBoxFuelType, GroupBoxPar1, run(100407, 100408), {}),
+      COMBO(ComboBoxFuelType, GroupBoxPar1, run(txt::par_fuel_lpg, txt::par_fuel_cng), {}),
       COMBO(ComboBoxInjTyp, GroupBoxPar2, {}, std::vector<std::string>(24, " ")),
       COMBO(ComboBoxRpmSw, GroupBoxPar4, {}, numbers(500, 2000, 100)),
       COMBO(ComboBoxTempSw, GroupBoxPar4, {}, numbers(15, 70)),
-      COMBO(ComboBoxMinRpm, GroupBoxPar5x, {102529}, numbers(500, 2000, 100)),
-      COMBO(ComboBoxPowrotZminRpm, GroupBoxPar5x, run(100499, 100500), {}),
+      COMBO(ComboBoxMinRpm, GroupBoxPar5x, {txt::par_min_rpm_off}, numbers(500, 2000, 100)),
+      COMBO(ComboBoxPowrotZminRpm, GroupBoxPar5x, run(txt::par_off, txt::par_on), {}),
       COMBO(ComboBoxPowrotZminRpmTime, GroupBoxPar5x, {}, numbers(0, 30)),
-      COMBO(ComboBoxMaxRpm, GroupBoxPar5x, {102530}, numbers(2000, 8000, 100)),
-      COMBO(ComboBoxMaxInjOn, GroupBoxPar5x, run(102532, 102533), {}),
-      COMBO(ComboBoxTRsensor, GroupBoxAdv1, run(102604, 102611), {}),
-      COMBO(ComboBoxLambdaTyp, GroupBoxAdv1, join({100473}, run(102612, 102615)), {}),
-      COMBO(ComboBoxLevSensor, GroupBoxAdv1, join(run(102616, 102622), run(102639, 102641)), {}),
-      COMBO(ComboBoxTGsensor, GroupBoxAdv1x, run(102604, 102611), {}),
-      COMBO(ComboBoxPresSensor, GroupBoxAdv1x, run(102623, 102628), {}),
-      COMBO(ComboBoxMAPSensType, GroupBoxAdv1x, run(102629, 102635), {}),
+      COMBO(ComboBoxMaxRpm, GroupBoxPar5x, {txt::par_max_rpm_off}, numbers(2000, 8000, 100)),
+      COMBO(ComboBoxMaxInjOn, GroupBoxPar5x, run(txt::par_max_inj_off, txt::par_max_inj_on), {}),
+      COMBO(ComboBoxTRsensor, GroupBoxAdv1, run(txt::sens_temp_2k, txt::sens_temp_10k), {}),
+      COMBO(ComboBoxLambdaTyp, GroupBoxAdv1,
+            join({txt::par_lambda_none}, run(txt::sens_lambda_0_1v, txt::sens_lambda_1_5_4v)), {}),
+      COMBO(ComboBoxLevSensor, GroupBoxAdv1,
+            join(run(txt::sens_level_none, txt::sens_level_hall_5v_0), run(txt::sens_level_806, txt::sens_level_r1052)),
+            {}),
+      COMBO(ComboBoxTGsensor, GroupBoxAdv1x, run(txt::sens_temp_2k, txt::sens_temp_10k), {}),
+      COMBO(ComboBoxPresSensor, GroupBoxAdv1x, run(txt::sens_gas_bosch_3_5, txt::sens_gas_freescale_7_0), {}),
+      COMBO(ComboBoxMAPSensType, GroupBoxAdv1x, run(txt::sens_manifold_bosch_2_5, txt::sens_manifold_freescale_4_0),
+            {}),
       COMBO(ComboBoxHeatMode, GroupBoxAdv6x, {}, numbers(1, 4)),
-      COMBO(ComboBoxHeatPower, GroupBoxAdv6, run(102703, 102708), {}),
-      COMBO(ComboBoxDifPenEm28, GroupBoxAdv8, {102709}, tenths(15, 30)),
-      COMBO(ComboBoxRpmCutInjCut, GroupBoxAdv8, run(100499, 100500), {}),
+      COMBO(ComboBoxHeatPower, GroupBoxAdv6, run(txt::par_heat_power_off, txt::par_heat_power_5), {}),
+      COMBO(ComboBoxDifPenEm28, GroupBoxAdv8, {txt::par_switch_filter_inactive}, tenths(15, 30)),
+      COMBO(ComboBoxRpmCutInjCut, GroupBoxAdv8, run(txt::par_off, txt::par_on), {}),
       COMBO(ComboBoxBeepsWhenEmpty, GroupBoxAdv8, {}, numbers(0, 15)),
       COMBO(ComboBoxErrorsBeep, GroupBoxAdv8, {}, numbers(0, 15)),
-      COMBO(ComboBoxExtRelay, GroupBoxAdv5, run(100570, 100584), {}),
-      COMBO(ComboBoxAccRich, GroupBoxPar6, run(100497, 100498), {}),
+      COMBO(ComboBoxExtRelay, GroupBoxAdv5, run(txt::relay_always_off, txt::relay_on_gas_no_warnings), {}),
+      COMBO(ComboBoxAccRich, GroupBoxPar6, run(txt::par_acc_enrich_off, txt::par_acc_enrich_on), {}),
   };
   return rows;
 }
@@ -340,15 +404,15 @@ void params_page_t::build() {
   PanelDelayValvCurr->setFrameShadow(QFrame::Sunken);
   PanelDelayValvCurr->setAlignment(Qt::AlignCenter);
   LabelSerwisWhen = new TAbLabel(GroupBoxAdv2);
-  LabelSerwisWhen->setText(text_of(100566));
+  LabelSerwisWhen->setText(text_of(txt::par_service_off));
   named(LabelSerwisWhen, "LabelSerwisWhen");
 
   rows(button_rows, captioned<QPushButton>);
   rows(check_rows, captioned<QCheckBox>);
   rows(switch_rows, [this](QWidget* p, const QString&) {
     auto* s = new TAbToggleSwitch(p);
-    s->setOffText(text_of(100567));
-    s->setOnText(text_of(100568));
+    s->setOffText(text_of(txt::toggle_off));
+    s->setOnText(text_of(txt::toggle_on));
     return s;
   });
   for (const auto& r : combo_rows())
@@ -374,7 +438,7 @@ void params_page_t::build() {
   named(StringGridMapTempGaz, "StringGridMapTempGaz");
   StringGridMapTempRed = new TStringGrid(GroupBoxAdv4);
   named(StringGridMapTempRed, "StringGridMapTempRed");
-  for (TStringGrid* g : {StringGridMapTempGaz, StringGridMapTempRed}) g->setToolTip(text_of(102638));
+  for (TStringGrid* g : {StringGridMapTempGaz, StringGridMapTempRed}) g->setToolTip(text_of(txt::par_temp_grid_hint));
 
   AbBarLvlPar = new TAbBar(Panel7);
   AbBarLvlPar->setRange(0, 5);
@@ -401,8 +465,8 @@ void params_page_t::apply_texts(const std::function<QString(std::uint32_t)>& tex
   form_rows::retext_rows(*this, button_rows, page_text, true);
   form_rows::retext_rows(*this, check_rows, page_text, true);
   for (const auto& r : switch_rows) {
-    (this->*r.member)->setOffText(text_of(100567));
-    (this->*r.member)->setOnText(text_of(100568));
+    (this->*r.member)->setOffText(text_of(txt::toggle_off));
+    (this->*r.member)->setOnText(text_of(txt::toggle_on));
   }
   for (const auto& r : combo_rows()) form_rows::retext_items(this->*r.member, r.ids, page_text);
   for (const drv::injector_type_t& t : drv::injector_types) {
@@ -411,6 +475,6 @@ void params_page_t::apply_texts(const std::function<QString(std::uint32_t)>& tex
     if (item < ComboBoxInjTyp->count())
       ComboBoxInjTyp->setItemText(item, QString::fromStdString(drv::injector_type_names[t.code]));
   }
-  if (ComboBoxInjTyp->count() > 0) ComboBoxInjTyp->setItemText(0, text_of(102504));
-  for (TStringGrid* g : {StringGridMapTempGaz, StringGridMapTempRed}) g->setToolTip(text_of(102638));
+  if (ComboBoxInjTyp->count() > 0) ComboBoxInjTyp->setItemText(0, text_of(txt::inj_custom));
+  for (TStringGrid* g : {StringGridMapTempGaz, StringGridMapTempRed}) g->setToolTip(text_of(txt::par_temp_grid_hint));
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "lang/text_ids.h"
 #include "link/curve_maps.h"
 #include "platform/float_format.h"
 
@@ -14,26 +15,26 @@ namespace {
 constexpr const char* bar_fmt = "#0.00";
 constexpr const char* ms_fmt = "+#0.00;-#0.00;0.00";
 constexpr const char* pc_fmt = "+#0;-#0;0";
-constexpr text_id_t ms = 100280, pc = 100284, bar = 100285, deg = 100288;
+constexpr text_id_t ms = txt::unit_ms, pc = txt::unit_percent, bar = txt::unit_bar, deg = txt::unit_deg_c;
 
 // Caption ids: 105002..105004 for the three pressure curves, 130000.. for the
 // ten vectors, 100553/100554 for the temperature corrections.
 constexpr map2d_mode_t modes[map2d_mode_count] = {
-    {25, 105002, bar, pc, bar_fmt, pc_fmt, 0.15L, true, true},
-    {24, 105003, bar, ms, bar_fmt, ms_fmt, 0.3L, false, true},
-    {24, 105004, bar, ms, bar_fmt, ms_fmt, 0.25L, false, false},
-    {8, 130000, bar, ms, bar_fmt, ms_fmt, 0, false, false},
-    {8, 130001, bar, ms, bar_fmt, ms_fmt, 0, false, true},
-    {8, 130002, bar, ms, bar_fmt, ms_fmt, 0, false, true},
-    {8, 130003, bar, ms, bar_fmt, ms_fmt, 0, false, true},
-    {8, 130004, bar, ms, bar_fmt, ms_fmt, 0, false, true},
-    {8, 130005, bar, ms, bar_fmt, ms_fmt, 0, false, true},
-    {8, 130006, bar, ms, bar_fmt, ms_fmt, 0, false, true},
-    {8, 130007, bar, ms, bar_fmt, ms_fmt, 0, false, true},
-    {8, 130008, ms, pc, bar_fmt, pc_fmt, 0, true, true},
-    {8, 130009, ms, ms, bar_fmt, ms_fmt, 0, false, true},
-    {6, 100553, deg, pc, pc_fmt, pc_fmt, 0, true, true},
-    {6, 100554, deg, pc, pc_fmt, pc_fmt, 0, true, true},
+    {25, txt::adv_enrich_diff_p, bar, pc, bar_fmt, pc_fmt, 0.15L, true, true},
+    {24, txt::adv_offset_diff_p, bar, ms, bar_fmt, ms_fmt, 0.3L, false, true},
+    {24, txt::adv_min_inj_diff_p, bar, ms, bar_fmt, ms_fmt, 0.25L, false, false},
+    {8, txt::curve_manifold_filter, bar, ms, bar_fmt, ms_fmt, 0, false, false},
+    {8, txt::curve_manifold_offset, bar, ms, bar_fmt, ms_fmt, 0, false, true},
+    {8, txt::curve_diff_p_filter, bar, ms, bar_fmt, ms_fmt, 0, false, true},
+    {8, txt::curve_diff_p_relief, bar, ms, bar_fmt, ms_fmt, 0, false, true},
+    {8, txt::curve_diff_p_delay, bar, ms, bar_fmt, ms_fmt, 0, false, true},
+    {8, txt::curve_gas_p_full_current, bar, ms, bar_fmt, ms_fmt, 0, false, true},
+    {8, txt::curve_gas_p_extra_inj, bar, ms, bar_fmt, ms_fmt, 0, false, true},
+    {8, txt::curve_gas_p_delay, bar, ms, bar_fmt, ms_fmt, 0, false, true},
+    {8, txt::curve_inj_time_enrichment, ms, pc, bar_fmt, pc_fmt, 0, true, true},
+    {8, txt::curve_gas_p_offset, ms, ms, bar_fmt, ms_fmt, 0, false, true},
+    {6, txt::par_gas_temp_corr, deg, pc, pc_fmt, pc_fmt, 0, true, true},
+    {6, txt::par_reducer_temp_corr, deg, pc, pc_fmt, pc_fmt, 0, true, true},
 };
 
 // A whole number for the link's integer setters and searches, held inside

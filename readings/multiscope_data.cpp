@@ -1,6 +1,7 @@
 #include "readings/multiscope_data.h"
 
 #include "geometry/axis_walk.h"
+#include "lang/text_ids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,27 +188,27 @@ bool multiscope_t::next_shown_group(group_iterator& it) {
 // ---- the readings page's scope ----
 
 const std::array<scope_group_spec_t, 7> scope_group_specs = {{
-    {"INJ", 0, 35, 102420, 100280},
-    {"RPM", 0, 8000, 102421, 0},
-    {"PRE", 0, 3, 102424, 100285},
-    {"TMP", -10, 90, 102422, 100288},
-    {"VDC", 0, 20, 102426, 100286},
-    {"LAM", 0, 1, 102423, 100286},
-    {"GLV", 0, 5, 102425, 100286},
+    {"INJ", 0, 35, txt::scope_axis_inj_time, txt::unit_ms},
+    {"RPM", 0, 8000, txt::scope_axis_rpm, 0},
+    {"PRE", 0, 3, txt::scope_axis_pressure, txt::unit_bar},
+    {"TMP", -10, 90, txt::scope_axis_temp, txt::unit_deg_c},
+    {"VDC", 0, 20, txt::scope_axis_voltage, txt::unit_volt},
+    {"LAM", 0, 1, txt::scope_axis_lambda, txt::unit_volt},
+    {"GLV", 0, 5, txt::scope_axis_gas_level, txt::unit_volt},
 }};
 
 const std::array<scope_channel_spec_t, 11> scope_channel_specs = {{
-    {1, 102403, 102440, "INJ"},
-    {2, 102404, 102441, "INJ"},
-    {3, 102405, 102442, "RPM"},
-    {4, 102406, 102447, "PRE"},
-    {5, 102407, 102446, "PRE"},
-    {6, 102408, 102448, "PRE"},
-    {7, 102409, 102443, "TMP"},
-    {8, 102410, 102444, "TMP"},
-    {9, 102411, 102449, "VDC"},
-    {10, 102412, 102445, "LAM"},
-    {11, 102413, 102450, "GLV"},
+    {1, txt::scope_petrol_inj_1, txt::scope_short_p1, "INJ"},
+    {2, txt::scope_gas_inj_1, txt::scope_short_g1, "INJ"},
+    {3, txt::scope_rpm, txt::scope_short_rpm, "RPM"},
+    {4, txt::scope_abs_pressure, txt::scope_short_abs, "PRE"},
+    {5, txt::scope_vacuum, txt::scope_short_vac, "PRE"},
+    {6, txt::scope_gas_pressure, txt::scope_short_gas, "PRE"},
+    {7, txt::scope_gas_temp, txt::scope_short_gt, "TMP"},
+    {8, txt::scope_reducer_temp, txt::scope_short_rt, "TMP"},
+    {9, txt::scope_dc_voltage, txt::scope_short_vdc, "VDC"},
+    {10, txt::scope_lambda, txt::scope_short_l, "LAM"},
+    {11, txt::scope_gas_level, txt::scope_short_lvl, "GLV"},
 }};
 
 void scope_setup(multiscope_t& scope, std::array<scope_data_t*, 12>& channels) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "geometry/points.h"
+#include "lang/text_ids.h"
 #include "platform/float_format.h"
 #include "readings/string_adder.h"
 
@@ -217,7 +218,7 @@ struct scope_channel_spec_t {
 };
 extern const std::array<scope_channel_spec_t, 11> scope_channel_specs;
 // The selector's item 0 ("select option").
-inline constexpr std::uint32_t scope_item0_text = 102402;
+inline constexpr std::uint32_t scope_item0_text = txt::scope_select;
 
 // init steps 3 to 5: size (100, 100), 100 columns, origin (0, 0), the seven
 // groups with their ranges, and channels[id] for ids 1 .. 11 (channels[0] null).

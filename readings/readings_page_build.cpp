@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "lang/localization.h"
+#include "lang/text_ids.h"
 #include "readings/readings_page.h"
 #include "readings/readings_rules.h"
 #include "widgets/ab_controls.h"
@@ -34,14 +35,14 @@ struct caption_row_t {
   std::uint32_t text;
 };
 const caption_row_t caption_rows[] = {
-    {&readings_page_t::LabelOdT, "LabelOdT", 100304},
-    {&readings_page_t::LabelOdTR, "LabelOdTR", 100306},
-    {&readings_page_t::LabelOdTg, "LabelOdTg", 100305},
-    {&readings_page_t::LabelOdLevel, "LabelOdLevel", 100307},
-    {&readings_page_t::LabelOdInj, "LabelOdInj", 100321},
-    {&readings_page_t::LabelOdInjB, "LabelOdInjB", 100322},
-    {&readings_page_t::LabelOdInjG, "LabelOdInjG", 100323},
-    {&readings_page_t::LabelOdLambda, "LabelOdLambda", 100324},
+    {&readings_page_t::LabelOdT, "LabelOdT", txt::readings_temperature},
+    {&readings_page_t::LabelOdTR, "LabelOdTR", txt::readings_temp_regulator},
+    {&readings_page_t::LabelOdTg, "LabelOdTg", txt::readings_temp_gas},
+    {&readings_page_t::LabelOdLevel, "LabelOdLevel", txt::readings_level},
+    {&readings_page_t::LabelOdInj, "LabelOdInj", txt::readings_injectors},
+    {&readings_page_t::LabelOdInjB, "LabelOdInjB", txt::readings_inj_petrol},
+    {&readings_page_t::LabelOdInjG, "LabelOdInjG", txt::readings_inj_gas},
+    {&readings_page_t::LabelOdLambda, "LabelOdLambda", txt::readings_lambda},
 };
 
 }  // namespace
@@ -190,10 +191,10 @@ void readings_page_t::apply_texts(const std::function<QString(std::uint32_t)>& t
   for (const caption_row_t& c : caption_rows) (this->*c.member)->setText(text_of(c.text));
   // The instruments' units: the dials name their reading, the injection bars
   // show the time unit in brackets.
-  Ab270MeterRPM->setUnit(text_of(102400));
-  Ab180MeterDIFP->setUnit(text_of(102401));
-  for (TAbHBar* b : {AbHBarInjBenz, AbHBarInjGaz}) b->setUnit("[" + text_of(100280) + "]");
-  AbBarLambda->setUnit(text_of(100286));
+  Ab270MeterRPM->setUnit(text_of(txt::readings_rpm_meter));
+  Ab180MeterDIFP->setUnit(text_of(txt::readings_pressure_meter));
+  for (TAbHBar* b : {AbHBarInjBenz, AbHBarInjGaz}) b->setUnit("[" + text_of(txt::unit_ms) + "]");
+  AbBarLambda->setUnit(text_of(txt::unit_volt));
   // Items are replaced in place, so each selector keeps its choice.
   for (QComboBox* box : ComboBoxOsc)
     for (const readings::osc_channel_row_t& r : readings::osc_channel_rows())

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lang/text_ids.h"
 #include "link/readings.h"
 
 namespace readings {
@@ -10,20 +11,22 @@ namespace readings {
 namespace {
 
 constexpr osc_channel_row_t channels[] = {
-    {0, 102402, 0, ""},         {1, 102403, 102440, "INJ"},  {2, 102404, 102441, "INJ"},
-    {3, 102405, 102442, "RPM"}, {4, 102406, 102447, "PRE"},  {5, 102407, 102446, "PRE"},
-    {6, 102408, 102448, "PRE"}, {7, 102409, 102443, "TMP"},  {8, 102410, 102444, "TMP"},
-    {9, 102411, 102449, "VDC"}, {10, 102412, 102445, "LAM"}, {11, 102413, 102450, "GLV"},
+    {0, txt::scope_select, 0, ""},                             {1, txt::scope_petrol_inj_1, txt::scope_short_p1, "INJ"},
+    {2, txt::scope_gas_inj_1, txt::scope_short_g1, "INJ"},     {3, txt::scope_rpm, txt::scope_short_rpm, "RPM"},
+    {4, txt::scope_abs_pressure, txt::scope_short_abs, "PRE"}, {5, txt::scope_vacuum, txt::scope_short_vac, "PRE"},
+    {6, txt::scope_gas_pressure, txt::scope_short_gas, "PRE"}, {7, txt::scope_gas_temp, txt::scope_short_gt, "TMP"},
+    {8, txt::scope_reducer_temp, txt::scope_short_rt, "TMP"},  {9, txt::scope_dc_voltage, txt::scope_short_vdc, "VDC"},
+    {10, txt::scope_lambda, txt::scope_short_l, "LAM"},        {11, txt::scope_gas_level, txt::scope_short_lvl, "GLV"},
 };
 
 constexpr osc_group_row_t groups[] = {
-    {"INJ", 0, 35, 102420, axis_format_kind_t::fixed2, unit_ms},
-    {"RPM", 0, 8000, 102421, axis_format_kind_t::integer, 0},
-    {"PRE", 0, 3, 102424, axis_format_kind_t::fixed2, unit_bar},
-    {"TMP", -10, 90, 102422, axis_format_kind_t::signed_unit, unit_deg},
-    {"VDC", 0, 20, 102426, axis_format_kind_t::fixed2, unit_v},
-    {"LAM", 0, 1, 102423, axis_format_kind_t::fixed2, unit_v},
-    {"GLV", 0, 5, 102425, axis_format_kind_t::fixed2, unit_v},
+    {"INJ", 0, 35, txt::scope_axis_inj_time, axis_format_kind_t::fixed2, unit_ms},
+    {"RPM", 0, 8000, txt::scope_axis_rpm, axis_format_kind_t::integer, 0},
+    {"PRE", 0, 3, txt::scope_axis_pressure, axis_format_kind_t::fixed2, unit_bar},
+    {"TMP", -10, 90, txt::scope_axis_temp, axis_format_kind_t::signed_unit, unit_deg},
+    {"VDC", 0, 20, txt::scope_axis_voltage, axis_format_kind_t::fixed2, unit_v},
+    {"LAM", 0, 1, txt::scope_axis_lambda, axis_format_kind_t::fixed2, unit_v},
+    {"GLV", 0, 5, txt::scope_axis_gas_level, axis_format_kind_t::fixed2, unit_v},
 };
 
 }  // namespace

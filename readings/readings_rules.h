@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "lang/text_ids.h"
+
 namespace readings {
 
 inline constexpr int osc_channel_count = 11;  // ids 1 .. 11; item 0 is "none"
 inline constexpr int osc_lambda_channel = 10;
 
 // Unit text ids used in the formats.
-inline constexpr std::uint32_t unit_ms = 100280, unit_bar = 100285, unit_v = 100286, unit_deg = 100288;
+inline constexpr std::uint32_t unit_ms = txt::unit_ms, unit_bar = txt::unit_bar, unit_v = txt::unit_volt,
+                               unit_deg = txt::unit_deg_c;
 
 struct osc_channel_row_t {
   int id;

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "lang/localization.h"
+#include "lang/text_ids.h"
 #include "readings/status_panel.h"
 #include "widgets/ab_controls.h"
 #include "widgets/edit.h"
@@ -240,33 +241,38 @@ void status_panel_t::build() {
 void status_panel_t::apply_texts(const std::function<QString(std::uint32_t)>& text) {
   texts = text;
   const auto s = [&](std::uint32_t id) { return text_of(id).toStdString(); };
-  letters = {s(100260), s(100261), s(100262), s(100263), s(100283), s(100282), s(100284)};
+  letters = {s(txt::panel_letter_f), s(txt::panel_letter_s), s(txt::panel_letter_p), s(txt::panel_letter_g),
+             s(txt::unit_h),         s(txt::unit_min),       s(txt::unit_percent)};
   if (BitBtn1) BitBtn1->setText(QString::fromStdString(letters.S));
   for (TAbColBitBtn* b : AbColBitBtnPasEmu) {
     if (!b) continue;
-    b->setOffText(text_of(100224));
-    b->setOnText(text_of(100225));
-    b->setToolTip(text_of(103182));
+    b->setOffText(text_of(txt::emu_off));
+    b->setOnText(text_of(txt::emu_on));
+    b->setToolTip(text_of(txt::emu_petrol_hint));
   }
   const std::pair<QLabel*, std::uint32_t> captions[] = {
-      {LabelPasLevel2, 100211}, {LabelPasRpm, 100204}, {LabelPasVac, 100202}, {LabelPasDif, 100201},
-      {LabelTempG, 100205},     {LabelTempR, 100206},  {LabelKorektaST, 102300}, {LabelKorektaLT, 102301},
-      {LabelPasStatus, 100215}};
+      {LabelPasLevel2, txt::panel_level},      {LabelPasRpm, txt::panel_rpm},
+      {LabelPasVac, txt::panel_vacuum},        {LabelPasDif, txt::panel_pres_diff},
+      {LabelTempG, txt::panel_gas_temp},       {LabelTempR, txt::panel_reducer_temp},
+      {LabelKorektaST, txt::panel_short_trim}, {LabelKorektaLT, txt::panel_long_trim},
+      {LabelPasStatus, txt::panel_status}};
   for (const auto& [label, id] : captions)
     if (label) label->setText(text_of(id));
   // Each bar's signal name.
   const std::pair<TAbBar*, std::uint32_t> names[] = {
-      {AbBarPasLevel, 103168}, {AbBarPasRpm, 103162}, {AbBarPasVacum, 103166}, {AbBarPasL, 103170},
-      {AbBarPasDifP, 103167},  {AbBarPasTg, 103163},  {AbBarPasTr, 103164}};
+      {AbBarPasLevel, txt::value_gas_level},   {AbBarPasRpm, txt::value_rpm},
+      {AbBarPasVacum, txt::value_vacuum},      {AbBarPasL, txt::value_lambda},
+      {AbBarPasDifP, txt::value_gas_pressure}, {AbBarPasTg, txt::value_gas_temp},
+      {AbBarPasTr, txt::value_reducer_temp}};
   for (const auto& [b, id] : names)
     if (b) b->setName(text_of(id));
   for (std::size_t k = 0; k < 8; ++k) {
-    if (AbBarPasB[k]) AbBarPasB[k]->setName(text_of(103144 + static_cast<std::uint32_t>(k)));
-    if (AbBarPasG[k]) AbBarPasG[k]->setName(text_of(103152 + static_cast<std::uint32_t>(k)));
+    if (AbBarPasB[k]) AbBarPasB[k]->setName(text_of(txt::value_petrol_inj_1 + static_cast<std::uint32_t>(k)));
+    if (AbBarPasG[k]) AbBarPasG[k]->setName(text_of(txt::value_gas_inj_1 + static_cast<std::uint32_t>(k)));
   }
-  if (EditObdKST) EditObdKST->setToolTip(text_of(103171));
-  if (EditObdKLT) EditObdKLT->setToolTip(text_of(103172));
-  if (LabelWorkTime) LabelWorkTime->setToolTip(text_of(102302));
+  if (EditObdKST) EditObdKST->setToolTip(text_of(txt::value_short_trim));
+  if (EditObdKLT) EditObdKLT->setToolTip(text_of(txt::value_long_trim));
+  if (LabelWorkTime) LabelWorkTime->setToolTip(text_of(txt::panel_work_time_hint));
   // The labels composed from the letters take the new ones at once, not
   // only with the next connection or frame.
   if (LabelFirmSoft && LabelWorkTime) show_composed_texts();

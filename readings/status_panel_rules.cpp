@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "lang/text_ids.h"
 #include "platform/float_format.h"
 
 namespace status_panel {
@@ -71,11 +72,11 @@ std::array<bool, 5> level_leds(std::uint8_t step) {
 }
 
 status_word_t status_word(const fuel_state_t& s) {
-  if (!(s.rpm_present && s.rpm_fault_free)) return {100228, true};
-  if (s.petrol) return {100222, false};
-  if (s.automatic) return {100218, false};
-  if (s.gas) return {100220, false};
-  return {s.pressure_error ? 100227u : 100226u, s.error};
+  if (!(s.rpm_present && s.rpm_fault_free)) return {txt::panel_error_rpm, true};
+  if (s.petrol) return {txt::panel_petrol, false};
+  if (s.automatic) return {txt::panel_auto, false};
+  if (s.gas) return {txt::panel_gas, false};
+  return {s.pressure_error ? txt::panel_error_pressure : txt::panel_error, s.error};
 }
 
 bool is_stale(std::uint32_t tick_count, std::uint32_t last_live_tick) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lang/text_ids.h"
+
 namespace status_panel {
 
 // Letters and units of the panel's texts, in the selected language.
@@ -52,7 +54,7 @@ struct status_word_t {
   std::uint32_t text_id;
   bool flashing;
 };
-inline constexpr std::uint32_t text_no_connection = 100229;
+inline constexpr std::uint32_t text_no_connection = txt::panel_error_com;
 status_word_t status_word(const fuel_state_t& s);
 
 // Whether a controller that was online has gone quiet: no live answer for a

@@ -2,10 +2,11 @@
 
 #include <QLabel>
 
+#include "lang/text_ids.h"
 #include "view3d/gl_control.h"
 #include "view3d/view3d_texts.h"
 
-QString no_opengl_text() { return view3d_text(150010); }
+QString no_opengl_text() { return view3d_text(txt::view3d_no_opengl); }
 
 void apply_surface_text(QWidget* surface) {
   if (auto* message = qobject_cast<QLabel*>(surface)) message->setText(no_opengl_text());

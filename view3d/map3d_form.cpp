@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 
+#include "lang/text_ids.h"
 #include "link/requests.h"
 #include "view3d/gl_control.h"
 #include "view3d/gl_surface.h"
@@ -14,9 +15,9 @@ TMap3DForm::TMap3DForm(QWidget* owner, int view)
 }
 
 void TMap3DForm::apply_texts() {
-  static constexpr std::uint32_t captions[] = {150009, 150001, 150002};
+  static constexpr std::uint32_t captions[] = {txt::view3d_map, txt::view3d_petrol_gas_map, txt::view3d_difference_map};
   setWindowTitle(view3d_text(captions[view_ >= 0 && view_ <= 2 ? view_ : 2]));
-  CheckBoxRotate->setText(view3d_text(150005));
+  CheckBoxRotate->setText(view3d_text(txt::view3d_rotate));
   apply_surface_text(GLSurface);
   const QFont f = view3d_font(QFont("Arial"));
   setFont(f);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "lang/text_ids.h"
 #include "layout/caption_fit.h"
 #include "layout/map3d_layout.h"
 #include "link/connection.h"
@@ -152,15 +153,15 @@ void TMapping3DForm::init_layout() {
 }
 
 void TMapping3DForm::apply_texts() {
-  setWindowTitle(view3d_text(150000));
-  StaticTextPG->setText(view3d_text(150001));
-  StaticTextDiff->setText(view3d_text(150002));
-  StaticTextEnr->setText(view3d_text(150003));
-  StaticTextEnrNew->setText(view3d_text(150004));
-  ButtonResetBenz->setText(view3d_text(100905));
-  ButtonResetGaz->setText(view3d_text(100906));
-  ButtonCallculateMap->setText(view3d_text(100907));
-  CheckBoxRotate->setText(view3d_text(150005));
+  setWindowTitle(view3d_text(txt::view3d_mapping));
+  StaticTextPG->setText(view3d_text(txt::view3d_petrol_gas_map));
+  StaticTextDiff->setText(view3d_text(txt::view3d_difference_map));
+  StaticTextEnr->setText(view3d_text(txt::view3d_current_enrichment));
+  StaticTextEnrNew->setText(view3d_text(txt::view3d_calculated_enrichment));
+  ButtonResetBenz->setText(view3d_text(txt::map_reset_petrol));
+  ButtonResetGaz->setText(view3d_text(txt::map_reset_gas));
+  ButtonCallculateMap->setText(view3d_text(txt::map_calculate));
+  CheckBoxRotate->setText(view3d_text(txt::view3d_rotate));
   for (QWidget* s : surfaces) apply_surface_text(s);
   const QFont f = view3d_font(QFont("Arial"));
   for (QWidget* w : std::initializer_list<QWidget*>{PanelAll, PanelControl, ButtonResetGaz, ButtonResetBenz,

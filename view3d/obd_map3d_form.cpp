@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lang/text_ids.h"
 #include "link/curve_maps.h"
 #include "link/params.h"
 #include "link/readings.h"
@@ -39,8 +40,8 @@ TOBDMap3DForm::~TOBDMap3DForm() {
 }
 
 void TOBDMap3DForm::apply_texts() {
-  setWindowTitle(view3d_text(160000));
-  CheckBoxRotate->setText(view3d_text(150005));
+  setWindowTitle(view3d_text(txt::view3d_obd_map));
+  CheckBoxRotate->setText(view3d_text(txt::view3d_rotate));
   apply_surface_text(GLSurface);
   setFont(view3d_font(font()));
 }

@@ -1,6 +1,7 @@
 #include "view3d/view3d_texts.h"
 
 #include "lang/localization.h"
+#include "lang/text_ids.h"
 #include "view3d/view3d_hooks.h"
 
 QString view3d_text(std::uint32_t id) {
@@ -16,9 +17,9 @@ QFont view3d_font(QFont base) {
 axis_units_t view3d_units() {
   axis_units_t u;
   const auto& l = localization.selected_language();
-  u.pressure = l.text_utf8(100285);
-  u.rpm = l.text_utf8(100287);
-  u.time = l.text_utf8(100280);
+  u.pressure = l.text_utf8(txt::unit_bar);
+  u.rpm = l.text_utf8(txt::unit_rpm);
+  u.time = l.text_utf8(txt::unit_ms);
   return u;
 }
 

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "lang/text_ids.h"
+
 class QComboBox;
 class QTabWidget;
 class QWidget;
@@ -48,8 +50,9 @@ constexpr caption_t unit(std::uint32_t n) { return {n, true, nullptr}; }
 constexpr caption_t lit(const char* s) { return {0, false, s}; }
 constexpr caption_t none() { return {}; }
 // Text ids of the units the pages show as "[unit]" captions.
-inline constexpr std::uint32_t u_ms = 100280, u_s = 100281, u_pct = 100284, u_bar = 100285,
-                               u_v = 100286, u_rpm = 100287, u_deg = 100288, u_km = 100289;
+inline constexpr std::uint32_t u_ms = txt::unit_ms, u_s = txt::unit_s, u_pct = txt::unit_percent, u_bar = txt::unit_bar,
+                               u_v = txt::unit_volt, u_rpm = txt::unit_rpm, u_deg = txt::unit_deg_c,
+                               u_km = txt::unit_km;
 }  // namespace captions
 
 QString caption_text(const caption_t& c, const text_fn& text);

@@ -11,7 +11,7 @@
 #include "link/injector_types.h"
 #include "link/readings_fields.h"
 #include "link/work_time.h"
-#include "readings/params_page.h"
+#include "params/params_page.h"
 #include "widgets/ab_controls.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "app/part_contract.h"
+#include "shell/part_contract.h"
 #include "link/blocks.h"
 #include "link/injector_types.h"
 
