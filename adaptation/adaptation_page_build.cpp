@@ -8,6 +8,7 @@
 #include "adaptation/adaptation_page.h"
 #include "lang/localization.h"
 #include "layout/widget_layout.h"
+#include "widgets/form_rows.h"
 #include "widgets/ab_common.h"
 #include "widgets/ab_controls.h"
 #include "widgets/shape.h"
@@ -61,10 +62,7 @@ QString adaptation_page_t::progress_style(bool failed) {
       .arg(failed ? "#f0a19a" : "#8fdc9c", failed ? "#c8463c" : "#3fa85a", failed ? "#8e2a23" : "#2a7d40");
 }
 
-QString adaptation_page_t::text_of(std::uint32_t id) const {
-  if (texts_) return texts_(id);
-  return QString::fromStdString(localization.selected_language().text_utf8(id));
-}
+QString adaptation_page_t::text_of(std::uint32_t id) const { return form_rows::text_of(texts_, id); }
 
 void adaptation_page_t::build() {
   QWidget* tab = TabAdaptation;

@@ -10,6 +10,7 @@
 #include "lang/text_ids.h"
 #include "readings/readings_page.h"
 #include "readings/readings_rules.h"
+#include "widgets/form_rows.h"
 #include "widgets/ab_controls.h"
 #include "widgets/wheel_guard.h"
 
@@ -67,10 +68,7 @@ void TLegendLabel::paintEvent(QPaintEvent* e) {
   p.drawText(contentsRect(), static_cast<int>(alignment()), t);
 }
 
-QString readings_page_t::text_of(std::uint32_t n) const {
-  if (texts_) return texts_(n);
-  return QString::fromStdString(localization.selected_language().text_utf8(n));
-}
+QString readings_page_t::text_of(std::uint32_t n) const { return form_rows::text_of(texts_, n); }
 
 readings_page_t::readings_page_t(QWidget* tab, page_part_t& s, readings_page_hooks_t h)
     : state(s), hooks(std::move(h)), TabReadings(tab) {

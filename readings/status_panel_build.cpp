@@ -16,6 +16,7 @@
 #include "lang/localization.h"
 #include "lang/text_ids.h"
 #include "readings/status_panel.h"
+#include "widgets/form_rows.h"
 #include "widgets/ab_controls.h"
 #include "widgets/edit.h"
 
@@ -137,10 +138,7 @@ TAbBar* bar(QWidget* parent, const QString& name, double from, double to, const 
 
 }  // namespace
 
-QString status_panel_t::text_of(std::uint32_t n) const {
-  if (texts) return texts(n);
-  return QString::fromStdString(localization.selected_language().text_utf8(n));
-}
+QString status_panel_t::text_of(std::uint32_t n) const { return form_rows::text_of(texts, n); }
 
 status_panel_t::status_panel_t(QWidget* down, page_part_t& s, status_panel_hooks_t h)
     : state(s), hooks(std::move(h)), PanelDown(down) {
