@@ -35,6 +35,7 @@ struct AdaptationSim : SimFixture {
   std::int16_t reducer = 60;
   double petrol_ms = 3.0, gas_ms = 2.8, diff_bar = 1.25;
   unsigned frames_seen = 0;
+  int polled_state = -1;
   // What the last block was built from.
   std::int16_t polled_reducer = 0;
   double polled_petrol = 0, polled_gas = 0, polled_diff = 0;
@@ -55,6 +56,24 @@ struct AdaptationSim : SimFixture {
   static std::uint16_t ticks(double ms) { return static_cast<std::uint16_t>(std::lround(ms / 0.0044)); }
   // The controller's next live block, as its last commands left it.
   void poll() {
+    // The simulator takes frames on a thread of its own: a command the wizard
+    // just sent may still be on its way when the block is made. Once a
+    // request is answered every frame before it was taken, so the block is
+    // made again while the state it reports has moved meanwhile.
+    for (int round = 0; round < 5; ++round) {
+      const ecu_sim::fuel_mode fuel = sim->fuel();
+      const std::uint16_t emulation = sim->emulation_request();
+      answer_one_request();
+      if (sim->fuel() == fuel && sim->emulation_request() == emulation) break;
+    }
+    frames_seen = sim->stats().frames;
+    polled_state = wiz.state();
+    polled_reducer = reducer;
+    polled_petrol = petrol_ms;
+    polled_gas = gas_ms;
+    polled_diff = diff_bar;
+  }
+  void answer_one_request() {
     ecu_sim::readings_block b{};
     ecu_sim::put_word(b.data(), ecu_sim::field::reducer_temp, static_cast<std::uint16_t>(reducer));
     ecu_sim::put_word(b.data(), ecu_sim::field::fuel_state, static_cast<std::uint16_t>(static_cast<unsigned>(sim->fuel()) << 7));
@@ -70,18 +89,15 @@ struct AdaptationSim : SimFixture {
       ok = drv::poll_readings();
     }
     ASSERT_TRUE(ok) << "no live block from the simulator";
-    frames_seen = sim->stats().frames;
-    polled_reducer = reducer;
-    polled_petrol = petrol_ms;
-    polled_gas = gas_ms;
-    polled_diff = diff_bar;
   }
   // `n` live ticks. The block is fetched again whenever the wizard sent
   // something or the test changed a reading since the last one, so that
   // every tick sees the controller as the commands before it left it.
   void live(int n = 1) {
     for (int i = 0; i < n; ++i) {
-      if (sim->stats().frames != frames_seen || reducer != polled_reducer || petrol_ms != polled_petrol ||
+      // A new state may have sent a command the simulator has not counted yet.
+      if (sim->stats().frames != frames_seen || wiz.state() != polled_state || reducer != polled_reducer ||
+          petrol_ms != polled_petrol ||
           gas_ms != polled_gas || diff_bar != polled_diff)
         poll();
       wiz.tick(frame_bit::live);
