@@ -14,7 +14,8 @@
 #include <string>
 
 #include "diag/diag_page.h"
-#include "diag/wrap_button.h"
+#include "widgets/wrap_button.h"
+#include "layout/caption_fit.h"
 #include "lang/localization.h"
 #include "lang/text_ids.h"
 #include "widgets/shape.h"
@@ -296,6 +297,8 @@ void builder_t::captions() {
 void builder_t::buttons() {
   rows(button_rows, form_rows::captioned<QPushButton>);
   rows(wrap_button_rows, form_rows::captioned<wrap_button_t>);
+  // Fitted to a language's longer caption by its font only, never wider.
+  for (const auto& r : wrap_button_rows) set_wrapping_caption(page.*r.member);
   for (const auto& r : colour_button_rows) {
     auto* b = new TAbColBitBtn(parent(r.parent));
     b->setOffText(page.text_of(r.off));

@@ -24,7 +24,7 @@
 #include "tests/app/main_window_fixture.h"
 #include "tests/widgets/paint_counter.h"
 #include "diag/diag_page.h"
-#include "diag/wrap_button.h"
+#include "widgets/wrap_button.h"
 #include "layout/diagnostic_tab_layout.h"
 #include "layout/widget_layout.h"
 #include "link/blocks.h"

@@ -1,14 +1,10 @@
-#include "diag/wrap_button.h"
+#include "widgets/wrap_button.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-#include "layout/caption_fit.h"
 
-wrap_button_t::wrap_button_t(const QString& text, QWidget* parent) : QPushButton(text, parent) {
-  // Fitted to a language's longer caption by its font only, never wider.
-  set_wrapping_caption(this);
-}
+wrap_button_t::wrap_button_t(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
 
 QSize wrap_button_t::sizeHint() const {
   const QSize one = QPushButton::sizeHint();

@@ -1,5 +1,6 @@
 // A push button whose caption wraps onto as many lines as its width needs,
-// centred both ways (the page's long sequence captions).
+// centred both ways (the diagnostic page's long sequence captions). Its
+// builder marks it for the layout's wrapping caption fit.
 #pragma once
 
 #include <QPushButton>
