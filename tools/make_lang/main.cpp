@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/file_write.h"
 #include "lang/lang_source.h"
 #include "lang/localization.h"
 
@@ -17,18 +18,8 @@ namespace {
 bool write_whole(const std::filesystem::path& path, const std::string& bytes) {
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  const std::filesystem::path temporary = path.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out.flush()) {
-      std::cerr << "make_lang: cannot write " << temporary << "\n";
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::cerr << "make_lang: cannot write " << path << ": " << ec.message() << "\n";
+  if (!platform::replace_file(path.string(), {bytes})) {
+    std::cerr << "make_lang: cannot write " << path << "\n";
     return false;
   }
   return true;

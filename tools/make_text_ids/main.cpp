@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_write.h"
 #include "lang/builtin_texts.h"
 
 namespace {
@@ -65,18 +66,8 @@ bool write_if_changed(const std::filesystem::path& path, const std::string& byte
   }
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  const std::filesystem::path temporary = path.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out.flush()) {
-      std::cerr << "make_text_ids: cannot write " << temporary << "\n";
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::cerr << "make_text_ids: cannot write " << path << ": " << ec.message() << "\n";
+  if (!platform::replace_file(path.string(), {bytes})) {
+    std::cerr << "make_text_ids: cannot write " << path << "\n";
     return false;
   }
   return true;
