@@ -3,13 +3,29 @@
 // level, and the welcome page's check box.
 #include <QAction>
 #include <QCheckBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QToolButton>
+
+#include <array>
 
 #include "app/main_form_priv.h"
 #include "widgets/pictures.h"
 
 namespace {
+
+// Page picture `row`, decoded once and already in the form the picture
+// controls scale from (premultiplied ARGB), so that the bar's and the welcome
+// page's controls share one copy instead of each converting its own.
+QImage shared_page_picture(int row) {
+  static std::array<QImage, widgets::page_picture_count> kept;
+  QImage& img = kept[static_cast<std::size_t>(row)];
+  if (img.isNull())
+    img = QImageReader(widgets::page_picture_path(static_cast<widgets::page_picture_t>(row)), "jpeg")
+              .read()
+              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return img;
+}
 
 // Menu item of each bar and welcome button, in the buttons' row order.
 std::array<QAction*, 7> row_items(TMainForm& f) {
@@ -21,8 +37,7 @@ std::array<QAction*, 7> row_items(TMainForm& f) {
 
 void TMainForm::priv_t::left_panel_t::init() {
   update_depth = 0;
-  for (int row = 0; row < 7; ++row)
-    form.Image32[row]->set_picture(widgets::page_picture(static_cast<widgets::page_picture_t>(row)));
+  for (int row = 0; row < 7; ++row) form.Image32[row]->set_picture(shared_page_picture(row));
 }
 
 void TMainForm::priv_t::left_panel_t::update() {
@@ -39,9 +54,7 @@ void TMainForm::priv_t::left_panel_t::update() {
 void TMainForm::priv_t::tab_welcome_t::init() {
   update_depth = 0;
   check_box_events = true;
-  for (int row = 0; row < 7; ++row)
-    form.Image32Welcome[row]->set_picture(
-        widgets::page_picture(static_cast<widgets::page_picture_t>(row)));
+  for (int row = 0; row < 7; ++row) form.Image32Welcome[row]->set_picture(shared_page_picture(row));
 }
 
 void TMainForm::priv_t::tab_welcome_t::update() {
