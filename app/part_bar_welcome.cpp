@@ -8,23 +8,39 @@
 #include <QToolButton>
 
 #include <array>
+#include <future>
 
 #include "app/main_form_priv.h"
 #include "widgets/pictures.h"
 
 namespace {
 
-// Page picture `row`, decoded once and already in the form the picture
-// controls scale from (premultiplied ARGB), so that the bar's and the welcome
-// page's controls share one copy instead of each converting its own.
+// Page picture `row` in the form the picture controls scale from
+// (premultiplied ARGB), so that the bar's and the welcome page's controls
+// share one copy instead of each converting its own.
+QImage decode_page_picture(int row) {
+  return QImageReader(widgets::page_picture_path(static_cast<widgets::page_picture_t>(row)), "jpeg")
+      .read()
+      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+struct page_pictures_t {
+  std::array<QImage, widgets::page_picture_count> kept;
+  std::array<std::future<QImage>, widgets::page_picture_count> coming;
+};
+
+page_pictures_t& page_pictures() {
+  static page_pictures_t pictures;
+  return pictures;
+}
+
+// The picture decoded once: taken from its decoding thread, or decoded now.
 QImage shared_page_picture(int row) {
-  static std::array<QImage, widgets::page_picture_count> kept;
-  QImage& img = kept[static_cast<std::size_t>(row)];
-  if (img.isNull())
-    img = QImageReader(widgets::page_picture_path(static_cast<widgets::page_picture_t>(row)), "jpeg")
-              .read()
-              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  return img;
+  page_pictures_t& p = page_pictures();
+  const auto i = static_cast<std::size_t>(row);
+  if (p.coming[i].valid()) p.kept[i] = p.coming[i].get();
+  if (p.kept[i].isNull()) p.kept[i] = decode_page_picture(row);
+  return p.kept[i];
 }
 
 // Menu item of each bar and welcome button, in the buttons' row order.
@@ -34,6 +50,13 @@ std::array<QAction*, 7> row_items(TMainForm& f) {
 }
 
 }  // namespace
+
+void TMainForm::priv_t::left_panel_t::start_decoding_pictures() {
+  page_pictures_t& p = page_pictures();
+  for (std::size_t i = 0; i < p.kept.size(); ++i)
+    if (p.kept[i].isNull() && !p.coming[i].valid())
+      p.coming[i] = std::async(std::launch::async, decode_page_picture, static_cast<int>(i));
+}
 
 void TMainForm::priv_t::left_panel_t::init() {
   update_depth = 0;
