@@ -44,7 +44,13 @@ class probe_watch_t final : public QObject {
     if (watched != control_) return false;
     if (e->type() == QEvent::Show && !probed_) {
       probed_ = true;
-      if (!TGLControl::opengl_available()) stand_in();
+      if (!TGLControl::opengl_available()) {
+        stand_in();
+      } else {
+        // Nothing more to watch: the control draws.
+        control_->removeEventFilter(this);
+        deleteLater();
+      }
     } else if (message_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize)) {
       message_->setGeometry(control_->geometry());
     }
