@@ -29,6 +29,9 @@ namespace {
 
 int forced_available = -1;
 
+// Qt's off-screen platform composes no OpenGL widgets into its windows.
+bool offscreen_platform() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
 // One row of RGBA bytes as opaque 0xffRRGGBB words.
 void rgba_to_rgb32(const unsigned char* in, unsigned char* out, int n) {
   auto* o = reinterpret_cast<std::uint32_t*>(out);
@@ -44,8 +47,7 @@ void rgba_to_rgb32(const unsigned char* in, unsigned char* out, int n) {
 bool TGLControl::opengl_available() {
   if (forced_available >= 0) return forced_available != 0;
   static const bool available = [] {
-    // Qt's off-screen platform composes no OpenGL widgets into its windows.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return false;
+    if (offscreen_platform()) return false;
     QOpenGLContext ctx;
     if (!ctx.create()) return false;
     QOffscreenSurface surface;
@@ -57,6 +59,11 @@ bool TGLControl::opengl_available() {
     return ok;
   }();
   return available;
+}
+
+bool TGLControl::opengl_may_be_available() {
+  if (forced_available >= 0) return forced_available != 0;
+  return !offscreen_platform();
 }
 
 void TGLControl::force_opengl_available(int state) { forced_available = state; }

@@ -103,6 +103,10 @@ class TGLControl : public QWidget {
 
   // Whether this machine gives an OpenGL context at all, probed once.
   static bool opengl_available();
+  // What can be told without making a context (which loads the driver):
+  // false only where OpenGL is surely missing (the off-screen platform, or
+  // forced so); the probe above has the last word when a control shows.
+  static bool opengl_may_be_available();
   // For tests: pretend OpenGL is missing (true) or present (false); reset with std::nullopt-like -1.
   static void force_opengl_available(int state);
 
