@@ -238,6 +238,13 @@ void TGLControl::call_cached_list(int slot, const std::string& key, const std::f
   glCallList(c.list);
 }
 
+bool TGLControl::asked_again(int slot, const std::string& key) {
+  std::string& last = last_asked_[slot];
+  if (last == key) return true;
+  last = key;
+  return false;
+}
+
 void TGLControl::rebuild_glyphs() {
   if (!gl_init_ok_) return;
   makeCurrent();
