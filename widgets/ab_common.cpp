@@ -455,18 +455,21 @@ void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QCol
   const int dpi_x = dev ? dev->logicalDpiX() : 96;
   const int dpi_y = dev ? dev->logicalDpiY() : 96;
 
-  // The bars show a handful of texts, most of them again and again. The
-  // font's key is spelled out only when the font differs from the last one
-  // (kept past the application's end: a font may not outlive its caches).
+  // The bars show a handful of texts, most of them again and again. A font's
+  // key is spelled out only when it is not one of the last few fonts (kept
+  // past the application's end: a font may not outlive Qt's font caches).
   static QCache<halo_key_t, halo_picture_t> cache(256);
-  static QFont* last_font = nullptr;
-  static QString last_font_key;
-  if (!last_font || !(font == *last_font)) {
-    if (!last_font) last_font = new QFont;
-    *last_font = font;
-    last_font_key = font.key();
+  struct font_key_t {
+    QFont font;
+    QString key;
+  };
+  static auto* fonts = new std::vector<font_key_t>;
+  auto known = std::find_if(fonts->begin(), fonts->end(), [&](const font_key_t& f) { return f.font == font; });
+  if (known == fonts->end()) {
+    if (fonts->size() >= 8) fonts->pop_back();
+    known = fonts->insert(fonts->begin(), {font, font.key()});
   }
-  const halo_key_t key{text, last_font_key, color.rgba(), halo.rgba(), dpr, dpi_x, dpi_y};
+  const halo_key_t key{text, known->key, color.rgba(), halo.rgba(), dpr, dpi_x, dpi_y};
   halo_picture_t* pic = cache.object(key);
   if (!pic) {
     pic = new halo_picture_t;
