@@ -124,15 +124,13 @@ void for_each_colour_run(double f, ColourAt colour_at, Paint paint) {
 }  // namespace
 
 ab_bar_base_t::value_box_t& ab_bar_base_t::text_boxes_t::value(const QString& text) {
-  auto it = values.find(text);
-  if (it == values.end()) {
-    // The values of a moving reading come and go: the oldest are let go.
-    if (values.size() >= 64) values.clear();
-    value_box_t box;
-    box.width = QFontMetricsF(font).horizontalAdvance(text);
-    it = values.insert(text, box);
-  }
-  return *it;
+  if (value_box_t* kept = values.object(text)) return *kept;
+  // A moving reading comes back to the values it showed; the least recently
+  // shown go first.
+  auto* box = new value_box_t;
+  box->width = QFontMetricsF(font).horizontalAdvance(text);
+  values.insert(text, box);
+  return *box;
 }
 
 QRectF ab_bar_base_t::value_box_t::at(QPainter& p, const QRectF& r, int flags, const QString& text) {

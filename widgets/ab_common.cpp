@@ -455,10 +455,14 @@ void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QCol
   const int dpi_x = dev ? dev->logicalDpiX() : 96;
   const int dpi_y = dev ? dev->logicalDpiY() : 96;
 
-  // The bars show a handful of texts, most of them again and again. A font's
-  // key is spelled out only when it is not one of the last few fonts (kept
-  // past the application's end: a font may not outlive Qt's font caches).
-  static QCache<halo_key_t, halo_picture_t> cache(256);
+  // The bars show their readings' texts again and again: a moving reading
+  // soon comes back to a value it showed before, and drawing a text's halo
+  // anew costs far more than keeping it. A few thousand pictures (a couple of
+  // kilobytes each) hold what the status panel and a page show through a
+  // drive. A font's key is spelled out only when it is not one of the last
+  // few fonts (kept past the application's end: a font may not outlive Qt's
+  // font caches).
+  static QCache<halo_key_t, halo_picture_t> cache(6 << 20);  // bytes of the pictures
   struct font_key_t {
     QFont font;
     QString key;
@@ -470,16 +474,22 @@ void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QCol
     known = fonts->insert(fonts->begin(), {font, font.key()});
   }
   const halo_key_t key{text, known->key, color.rgba(), halo.rgba(), dpr, dpi_x, dpi_y};
-  halo_picture_t* pic = cache.object(key);
-  if (!pic) {
-    pic = new halo_picture_t;
-    pic->image = make_halo_picture(text, font, color, halo, halo_w, dpi_x, dpi_y, dpr, pic->origin);
-    cache.insert(key, pic);
+  QImage image;
+  QPointF origin;
+  if (const halo_picture_t* kept = cache.object(key)) {
+    image = kept->image;
+    origin = kept->origin;
+  } else {
+    auto* made = new halo_picture_t;
+    made->image = make_halo_picture(text, font, color, halo, halo_w, dpi_x, dpi_y, dpr, made->origin);
+    image = made->image;
+    origin = made->origin;
+    cache.insert(key, made, image.sizeInBytes());
   }
   // Whole pixels: a picture drawn at a fraction would be resampled.
   const QPointF baseline(at.left(), at.top() + fm.ascent());
-  const QPoint topleft((baseline - pic->origin).toPoint());
-  p.drawImage(topleft, pic->image);
+  const QPoint topleft((baseline - origin).toPoint());
+  p.drawImage(topleft, image);
 }
 
 }  // namespace ab_paint

@@ -53,7 +53,7 @@
 //   the value. Pages guard their own moves.
 #pragma once
 
-#include <QHash>
+#include <QCache>
 #include <QLabel>
 #include <QString>
 #include <QTimer>
@@ -168,7 +168,7 @@ class ab_bar_base_t : public ab_ranged_base_t {
     QFont font;
     qreal name_width = 0;
     QRectF name_at;
-    QHash<QString, value_box_t> values;
+    QCache<QString, value_box_t> values{512};
     value_box_t& value(const QString& text);
   };
   text_boxes_t& text_boxes_for(QPainter& p, const QRectF& text_r);
