@@ -8,7 +8,8 @@
 //   TALVOR_IDLE_PAINTS=1                  lists the widgets painted in the interval
 // page_frame_cost gives what one poll period of each page costs without the
 // simulator, the port and the event loop's waiting: a live frame of the
-// engine model, the three ticks without one, and the paint they ask for.
+// engine model, the three ticks without one, and the paint they ask for,
+// after a minute of them.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -202,7 +203,9 @@ void page_frame_cost(benchmark::State& state) {
     w.tick_all();
     QApplication::sendPostedEvents();
   };
-  for (int i = 0; i < 50; ++i) tick(i % 4 == 0);
+  // A minute of driving first: the steady state, not the first sight of
+  // every reading.
+  for (int i = 0; i < 3000; ++i) tick(i % 4 == 0);
   for (auto _ : state) poll_period(tick);
   state.SetLabel(w.current_tab().toStdString());
   if (timer_was_on) w.Timer1->start();
