@@ -40,8 +40,19 @@ struct fit_state_t {
   int fit_px = 0, base_px = 0, layout_height = 0;
   bool has_seen = false;
   qulonglong seen = 0;
+  // What `seen` was taken from: while the caption, box and font are these,
+  // it would come out the same, and nothing is hashed.
+  QString seen_text;
+  QRect seen_rect;
+  QFont seen_font;
   bool wrapped = false;  // a button that wraps its caption itself
   bool watched = false;  // fitted when shown
+  // A drop-down's list: `seen` is of its items and font, hashed again only
+  // after its model said that items changed or it got another view or font.
+  bool items_changed = true;
+  const QObject* items_model = nullptr;
+  const QObject* items_view = nullptr;
+  QFont items_font;
 };
 
 // A node map: a widget's state stays where it is while others are added
@@ -188,6 +199,14 @@ qulonglong seen(const QWidget* w, const QString& text) {
   return qHashMulti(0, text, g.x(), g.y(), g.width(), g.height(), w->font());
 }
 
+void remember_seen(fit_state_t& st, const QWidget* w, const QString& text) {
+  st.has_seen = true;
+  st.seen = seen(w, text);
+  st.seen_text = text;
+  st.seen_rect = w->geometry();
+  st.seen_font = w->font();
+}
+
 void fit(QWidget* w, kind_t k) {
   // Start again from what the layout or the page gave, unless it moved it.
   fit_state_t& st = state_for(w);
@@ -251,17 +270,32 @@ void fit(QWidget* w, kind_t k) {
     st.base_px = pixel_size(base_font);
     st.layout_height = font_height(w);
   }
-  st.has_seen = true;
-  st.seen = seen(w, text);
+  remember_seen(st, w, text);
 }
 
 // The drop-down list may be wider than its box: wide enough for its items.
 void fit_popup(QComboBox* c) {
   QAbstractItemView* v = c->view();
   if (!v) return;
+  fit_state_t& st = state_for(c);
+  if (st.items_model != c->model()) {
+    st.items_model = c->model();
+    st.items_changed = true;
+    const auto changed = [c] { state_for(c).items_changed = true; };
+    QAbstractItemModel* m = c->model();
+    QObject::connect(m, &QAbstractItemModel::dataChanged, c, changed);
+    QObject::connect(m, &QAbstractItemModel::rowsInserted, c, changed);
+    QObject::connect(m, &QAbstractItemModel::rowsRemoved, c, changed);
+    QObject::connect(m, &QAbstractItemModel::rowsMoved, c, changed);
+    QObject::connect(m, &QAbstractItemModel::modelReset, c, changed);
+    QObject::connect(m, &QAbstractItemModel::layoutChanged, c, changed);
+  }
+  if (st.has_seen && !st.items_changed && st.items_view == v && st.items_font == v->font()) return;
+  st.items_changed = false;
+  st.items_view = v;
+  st.items_font = v->font();
   std::size_t items = qHash(v->font());
   for (int i = 0; i < c->count(); ++i) items = qHashMulti(items, c->itemText(i));
-  fit_state_t& st = state_for(c);
   if (st.has_seen && st.seen == items) return;
   st.has_seen = true;
   st.seen = items;
@@ -311,21 +345,59 @@ caption_fit_report_t caption_fit_report(const QWidget* w) {
 
 namespace {
 
+// What fit_captions looks at, by class; the same for every widget of one
+// class, so worked out once per class.
+enum class class_t : std::uint8_t { other, label, button, colour_button, combo };
+
+class_t class_of(const QWidget* w) {
+  static std::unordered_map<const QMetaObject*, class_t> known;
+  const QMetaObject* m = w->metaObject();
+  if (const auto it = known.find(m); it != known.end()) return it->second;
+  class_t c = class_t::other;
+  if (qobject_cast<const QLabel*>(w)) c = class_t::label;
+  else if (qobject_cast<const QAbstractButton*>(w)) c = class_t::button;
+  else if (qobject_cast<const TAbColBitBtn*>(w)) c = class_t::colour_button;
+  else if (qobject_cast<const QComboBox*>(w)) c = class_t::combo;
+  return known.emplace(m, c).first->second;
+}
+
+// The caption text_of gives for any kind but none.
+QString caption_of(const QWidget* w, class_t c) {
+  if (c == class_t::label) return static_cast<const QLabel*>(w)->text();
+  if (c == class_t::colour_button) return static_cast<const TAbColBitBtn*>(w)->shownText();
+  return static_cast<const QAbstractButton*>(w)->text();
+}
+
 // Fits `w` if it is a caption or a drop-down whose text or box changed since
 // it was last fitted.
-void fit_if_changed(QWidget* w) {
+void fit_if_changed(QWidget* w, class_t c) {
   if (w->isWindow() || !w->parentWidget()) return;
   // Nothing placed it: it is never shown.
   if (!w->testAttribute(Qt::WA_Resized) && !w->testAttribute(Qt::WA_Moved)) return;
   // A Qt layout sizes its widgets to their texts itself.
   if (const QLayout* l = w->parentWidget()->layout(); l && l->indexOf(w) >= 0) return;
-  if (auto* c = qobject_cast<QComboBox*>(w)) {
-    fit_popup(c);
+  if (c == class_t::combo) {
+    fit_popup(static_cast<QComboBox*>(w));
     return;
+  }
+  auto& all = states();
+  const auto found = all.find(w);
+  fit_state_t* st = found == all.end() ? nullptr : &found->second;
+  if (st && st->has_seen) {
+    // The caption, box and font it was fitted in: nothing to hash.
+    const QString text = caption_of(w, c);
+    if (text == st->seen_text && w->geometry() == st->seen_rect && w->font() == st->seen_font) return;
   }
   const kind_t k = kind_of(w);
   if (k == kind_t::none) return;
-  if (const fit_state_t* st = state_of(w); st && st->has_seen && st->seen == seen(w, text_of(w, k))) return;
+  if (st && st->has_seen) {
+    const QString text = text_of(w, k);
+    if (st->seen == seen(w, text)) {
+      // Hashes alike: as good as unchanged.
+      remember_seen(*st, w, text);
+      return;
+    }
+  }
   fit(w, k);
 }
 
@@ -335,22 +407,41 @@ class caption_watch_t final : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Show && o->isWidgetType()) fit_if_changed(static_cast<QWidget*>(o));
+    if (e->type() == QEvent::Show && o->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(o);
+      fit_if_changed(w, class_of(w));
+    }
     return false;
   }
 };
 
 }  // namespace
 
+namespace {
+
+// Every widget below `w` in the order findChildren gives them (depth first,
+// each before its children), without a cast per object.
+void collect_widgets(const QObject* o, std::vector<QWidget*>& out) {
+  for (QObject* c : o->children()) {
+    if (c->isWidgetType()) out.push_back(static_cast<QWidget*>(c));
+    collect_widgets(c, out);
+  }
+}
+
+}  // namespace
+
 void fit_captions(QWidget* root) {
   if (!root) return;
   static auto* watch = new caption_watch_t(qApp);
-  for (QWidget* w : root->findChildren<QWidget*>()) {
-    if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<TAbColBitBtn*>(w) &&
-        !qobject_cast<QComboBox*>(w))
-      continue;
+  // Fitting never adds or removes widgets, but a pass may run inside another
+  // (a fit that shows a widget): each pass keeps its own list.
+  std::vector<QWidget*> widgets;
+  collect_widgets(root, widgets);
+  for (QWidget* w : widgets) {
+    const class_t c = class_of(w);
+    if (c == class_t::other) continue;
     if (w->isVisible()) {
-      fit_if_changed(w);
+      fit_if_changed(w, c);
     } else if (fit_state_t& st = state_for(w); !st.watched) {
       w->installEventFilter(watch);
       st.watched = true;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "layout/caption_fit.h"
 #include "widgets/ab_common.h"
@@ -45,6 +47,18 @@ int read_int(const QWidget* w, const char* key) {
 bool placed_by_main_window(const QWidget* w) {
   const auto* mw = qobject_cast<const QMainWindow*>(w->parentWidget());
   return mw && mw->centralWidget() == w;
+}
+
+// Whether two runs of outputs hold the same numbers, compared as their bits
+// (equal bits are equal numbers; the other way round a needless recount
+// would only cost time). x87 compares of every output were most of a
+// relayout that moves nothing.
+bool same_bits(const long double* a, const long double* b, std::size_t n) {
+  // An x87 extended number fills 10 of its 16 bytes; the rest is padding.
+  constexpr std::size_t bytes = std::numeric_limits<long double>::digits == 64 ? 10 : sizeof(long double);
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::memcmp(a + i, b + i, bytes) != 0) return false;
+  return true;
 }
 
 // Only what differs is set: an unchanged control gets no event and no repaint.
@@ -104,8 +118,8 @@ void hierarhic_control_resizer_t::entry_t::take(QWidget* w) {
 void hierarhic_control_resizer_t::entry_t::update(const size_stream_pair_t& s) {
   const std::vector<long double>& ho = s.h().out();
   const std::vector<long double>& vo = s.v().out();
-  if (known && ho.size() == hn && vo.size() == vn && std::equal(ho.begin(), ho.end(), h.begin()) &&
-      std::equal(vo.begin(), vo.end(), v.begin()))
+  if (known && ho.size() == hn && vo.size() == vn && same_bits(ho.data(), h.data(), hn) &&
+      same_bits(vo.data(), v.data(), vn))
     return;
   namespace ch = layout_channel;
   font = trunc_px(ho[ch::font]);
@@ -235,7 +249,11 @@ void hierarhic_control_resizer_t::apply_bounds(QWidget* w, entry_t& e) {
       auto* grid = static_cast<TStringGrid*>(w);
       if (cols_due(grid, e.cell_w)) grid->setDefaultColWidth(e.cell_w);
       if (rows_due(grid, e.cell_h)) grid->setDefaultRowHeight(e.cell_h);
-      if (e.has_outline) keep_int(w, outline_key, e.outline);
+      if (e.has_outline && (!e.outline_kept || e.outline_kept_value != e.outline)) {
+        keep_int(w, outline_key, e.outline);
+        e.outline_kept = true;
+        e.outline_kept_value = e.outline;
+      }
       break;
     }
     case what_t::led: {

@@ -55,6 +55,8 @@ class hierarhic_control_resizer_t : public basic_hierarhic_control_resizer_t<QWi
     long double v_position = 0, v_extent = 0;  // for a combo box's top
     int cell_w = 0, cell_h = 0, outline = 0, least = 0;
     bool has_outline = false;
+    bool outline_kept = false;  // the outline width the widget holds
+    int outline_kept_value = 0;
     int combo_h = -1, combo_y = 0;  // the top for that own height
     // What the latest apply gave the font, so that an unchanged font height
     // is not worked out and set again on every pass.
