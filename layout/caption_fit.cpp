@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -18,6 +19,9 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -350,15 +354,23 @@ namespace {
 enum class class_t : std::uint8_t { other, label, button, colour_button, combo };
 
 class_t class_of(const QWidget* w) {
-  static std::unordered_map<const QMetaObject*, class_t> known;
+  // A few dozen classes: a small table by the class's address, filled as
+  // they come (a clash just works the class out again).
+  struct slot_t {
+    const QMetaObject* meta = nullptr;
+    class_t c = class_t::other;
+  };
+  static std::array<slot_t, 256> known;
   const QMetaObject* m = w->metaObject();
-  if (const auto it = known.find(m); it != known.end()) return it->second;
+  slot_t& slot = known[(reinterpret_cast<std::uintptr_t>(m) >> 4) % known.size()];
+  if (slot.meta == m) return slot.c;
   class_t c = class_t::other;
   if (qobject_cast<const QLabel*>(w)) c = class_t::label;
   else if (qobject_cast<const QAbstractButton*>(w)) c = class_t::button;
   else if (qobject_cast<const TAbColBitBtn*>(w)) c = class_t::colour_button;
   else if (qobject_cast<const QComboBox*>(w)) c = class_t::combo;
-  return known.emplace(m, c).first->second;
+  slot = {m, c};
+  return c;
 }
 
 // The caption text_of gives for any kind but none.
@@ -415,17 +427,65 @@ class caption_watch_t final : public QObject {
   }
 };
 
-}  // namespace
-
-namespace {
-
-// Every widget below `w` in the order findChildren gives them (depth first,
-// each before its children), without a cast per object.
-void collect_widgets(const QObject* o, std::vector<QWidget*>& out) {
-  for (QObject* c : o->children()) {
-    if (c->isWidgetType()) out.push_back(static_cast<QWidget*>(c));
-    collect_widgets(c, out);
+// On the application: counts the changes of any widget tree (a child added
+// or removed, a widget restacked: the only ways the order findChildren gives
+// can change), so that a pass finds its captions without walking the tree.
+class tree_watch_t final : public QObject {
+ public:
+  using QObject::QObject;
+  std::uint64_t changes = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    const QEvent::Type t = e->type();
+    if (t == QEvent::ChildAdded || t == QEvent::ChildRemoved || t == QEvent::ZOrderChange) ++changes;
+    return false;
   }
+};
+
+std::uint64_t tree_changes() {
+  static tree_watch_t* watch = [] {
+    auto* made = new tree_watch_t(qApp);
+    qApp->installEventFilter(made);
+    return made;
+  }();
+  return watch->changes;
+}
+
+// The captions and drop-downs below one root, in findChildren's order, as
+// long as no widget tree changed.
+struct candidate_t {
+  QPointer<QWidget> w;  // a widget gone is passed over, whatever happened
+  class_t c;
+  bool watched;  // its Show is watched (known without a look-up)
+};
+struct candidates_t {
+  QPointer<QWidget> root;
+  std::uint64_t tree_changes = 0;
+  std::vector<candidate_t> list;
+};
+
+void collect_candidates(const QObject* o, std::vector<candidate_t>& out) {
+  for (QObject* child : o->children()) {
+    if (child->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(child);
+      if (const class_t c = class_of(w); c != class_t::other) out.push_back({w, c, false});
+    }
+    collect_candidates(child, out);
+  }
+}
+
+std::shared_ptr<candidates_t> candidates_of(QWidget* root) {
+  static std::unordered_map<const QWidget*, std::shared_ptr<candidates_t>> roots;
+  const std::uint64_t now = tree_changes();
+  std::shared_ptr<candidates_t>& known = roots[root];
+  if (!known || known->root != root || known->tree_changes != now) {
+    // Made anew rather than refilled: a pass still going through the old
+    // list keeps it.
+    known = std::make_shared<candidates_t>();
+    known->root = root;
+    known->tree_changes = now;
+    collect_candidates(root, known->list);
+  }
+  return known;
 }
 
 }  // namespace
@@ -433,18 +493,18 @@ void collect_widgets(const QObject* o, std::vector<QWidget*>& out) {
 void fit_captions(QWidget* root) {
   if (!root) return;
   static auto* watch = new caption_watch_t(qApp);
-  // Fitting never adds or removes widgets, but a pass may run inside another
-  // (a fit that shows a widget): each pass keeps its own list.
-  std::vector<QWidget*> widgets;
-  collect_widgets(root, widgets);
-  for (QWidget* w : widgets) {
-    const class_t c = class_of(w);
-    if (c == class_t::other) continue;
+  const std::shared_ptr<candidates_t> found = candidates_of(root);
+  for (candidate_t& k : found->list) {
+    QWidget* w = k.w;
+    if (!w) continue;
     if (w->isVisible()) {
-      fit_if_changed(w, c);
-    } else if (fit_state_t& st = state_for(w); !st.watched) {
-      w->installEventFilter(watch);
-      st.watched = true;
+      fit_if_changed(w, k.c);
+    } else if (!k.watched) {
+      if (fit_state_t& st = state_for(w); !st.watched) {
+        w->installEventFilter(watch);
+        st.watched = true;
+      }
+      k.watched = true;
     }
   }
 }

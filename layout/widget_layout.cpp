@@ -167,9 +167,16 @@ void hierarhic_control_resizer_t::apply() {
     if (e.control != w) e.take(w);
     e.update(index[i].priv->streams);
     const int f = e.font;
+    bool other_font = false;
+    if (f != 0 && f == e.font_height && !w->font().isCopyOf(e.font_given)) {
+      // Fonts are compared member by member unless one is a copy of the
+      // other: an equal font resolved anew is kept as the copy to compare.
+      other_font = w->font() != e.font_given;
+      if (!other_font) e.font_given = w->font();
+    }
     // A caption fitted to its text from the font given last keeps its size.
-    const bool font_due = f != 0 && (f != e.font_height ||
-                                     (w->font() != e.font_given && !caption_fit_keeps_font(w, e.font_given)));
+    const bool font_due =
+        f != 0 && (f != e.font_height || (other_font && !caption_fit_keeps_font(w, e.font_given)));
     if (!holding && (font_due || changes(w, e))) {
       // Everything below the window's own entry is drawn once, when the
       // panels take repaints again; a pass that moves nothing holds nothing
