@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QAbstractItemView>
 #include <QScrollBar>
@@ -427,16 +428,27 @@ class caption_watch_t final : public QObject {
   }
 };
 
-// On the application: counts the changes of any widget tree (a child added
-// or removed, a widget restacked: the only ways the order findChildren gives
-// can change), so that a pass finds its captions without walking the tree.
+// On the application: counts the changes of any widget tree (a widget added
+// or removed, a widget restacked: the only ways the widgets findChildren
+// gives or their order can change), so that a pass finds its captions without
+// walking the tree. Other objects come and go all the time (single-shot
+// timers, the style's animations) and hold no widgets.
 class tree_watch_t final : public QObject {
  public:
   using QObject::QObject;
   std::uint64_t changes = 0;
   bool eventFilter(QObject*, QEvent* e) override {
-    const QEvent::Type t = e->type();
-    if (t == QEvent::ChildAdded || t == QEvent::ChildRemoved || t == QEvent::ZOrderChange) ++changes;
+    switch (e->type()) {
+      case QEvent::ChildAdded:
+      case QEvent::ChildRemoved:
+        if (static_cast<QChildEvent*>(e)->child()->isWidgetType()) ++changes;
+        break;
+      case QEvent::ZOrderChange:
+        ++changes;
+        break;
+      default:
+        break;
+    }
     return false;
   }
 };
