@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "layout/caption_room.h"
@@ -115,7 +117,17 @@ QString text_of(const QWidget* w, kind_t k) {
 
 int text_width(const QFont& f, kind_t k, const QString& text) {
   const int flags = (k == kind_t::check || k == kind_t::button) ? Qt::TextShowMnemonic : 0;
-  return QFontMetrics(f).size(flags, text).width();
+  // Remembered: a drag fits every caption in sight on every step, each at
+  // one of a few font sizes, and measuring shapes the whole text.
+  using key_t = std::pair<QFont, std::pair<int, QString>>;
+  static QHash<key_t, int> known;
+  // Fonts added or removed may measure a text anew.
+  static const bool watched = QObject::connect(qApp, &QGuiApplication::fontDatabaseChanged, qApp, [] { known.clear(); });
+  (void)watched;
+  key_t key{f, {flags, text}};
+  if (const auto it = known.constFind(key); it != known.cend()) return *it;
+  if (known.size() >= 8192) known.clear();
+  return *known.insert(std::move(key), QFontMetrics(f).size(flags, text).width());
 }
 
 // Pixels of the box that are not the text's: frames, margins, indicators.
