@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up everything, builds, and runs every test: once plainly and once
 # under AddressSanitizer and UndefinedBehaviorSanitizer (but for the passes
-# over every language, which run plainly only: see tests/app/CMakeLists.txt).
-# Tests run in parallel, GUI tests each on a display of its own; only those
-# that judge pauses on the wire run alone.
+# over every language and the screenshots, which run plainly only, and the
+# link against the simulator, which runs under the sanitizers only: see
+# tests/CMakeLists.txt). Tests run in parallel, GUI tests each on a display
+# of its own; only those that judge pauses on the wire run alone.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh --test
@@ -12,7 +13,11 @@ jobs=$(nproc)
 # Most of a GUI test's time is spent waiting (for the simulator's replies,
 # timer ticks, the display): twice as many tests as cores keep them busy.
 test_jobs=$((2 * jobs))
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# A quarter of the default quarantine for freed memory: the GUI tests free
+# and allocate a great deal, and with the default every allocation touches
+# fresh pages (a third of their processor time). A use after free is still
+# caught while the next 64 MB are freed.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:quarantine_size_mb=64"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Every GUI test process has an Xvfb display of its own (scripts/gui_ctest.sh),
@@ -20,15 +25,33 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # checks that need the window system.
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
 
-run_suite() {
+tests() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  scripts/gui_ctest.sh "$test_jobs" --test-dir "$dir" --output-on-failure
+  scripts/gui_ctest.sh "$test_jobs" --test-dir "$dir" --output-on-failure "$@"
 }
 
 # Line tables are all the debug information a failure's stack trace needs;
 # full debug information costs a sixth of the build's time.
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTALVOR_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-g1"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVOR_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1" >/dev/null
+
+cmake --build build -j "$jobs"
+# The tests that judge pauses first, with nothing else running.
+tests build -L alone
+# Then the sanitizer build takes the processor time the other tests leave
+# while they wait, at the lowest priority so that the tests keep theirs. It
+# runs in a process group of its own, stopped whole if the tests fail.
+setsid nice -n 19 cmake --build build-asan -j "$jobs" >build-asan/build.log 2>&1 &
+asan_build=$!
+trap 'kill -- -$asan_build 2>/dev/null || true' EXIT
+tests build -LE alone
+if ! wait "$asan_build"; then
+  tail -n 200 build-asan/build.log
+  exit 1
+fi
+trap - EXIT
+echo "sanitizer build: $(tail -n 1 build-asan/build.log)"
+tests build-asan
