@@ -4,14 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "link/blocks.h"
@@ -45,15 +43,9 @@ struct ParamSim : SimFixture {
     SimFixture::TearDown();
     ParamWire::clear_blocks();
   }
-  // The frames the simulator took since the last call, once it is quiet.
+  // The frames the simulator took since the last call: every one sent so far.
   std::vector<ecu_sim::frame_record> take_frames() {
-    unsigned count = 0;
-    for (int i = 0; i < 50; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      const unsigned now = static_cast<unsigned>(sim->frames().size());
-      if (now == count && i > 2) break;
-      count = now;
-    }
+    sim->wait_input_taken();
     auto frames = sim->frames();
     sim->clear_frames();
     return frames;
