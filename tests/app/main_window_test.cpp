@@ -285,6 +285,9 @@ TEST_F(MainWindow, ASecondProcessEndsAfterItsBoxUntouched) {
   // was up, so the close goes again while the box is there.
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
+        // The event loop run between the calls may see the end first, and
+        // waitForFinished says false for a process already finished.
+        if (second.process.state() == QProcess::NotRunning) return true;
         if (const auto b = x_windows::find(pid, "Software already opened")) x_windows::close(*b);
         return second.process.waitForFinished(100);
       },
