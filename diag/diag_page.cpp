@@ -295,7 +295,7 @@ void diag_page_t::ranking_step() {
 }
 
 void diag_page_t::obd_live_step() {
-  EditActualCorrObd->setText(fmt("+#0.0;-#0.0;#0.0", drv::get_obd_cor()));
+  EditActualCorrObd->setLiveText(fmt("+#0.0;-#0.0;#0.0", drv::get_obd_cor()));
   if (const std::uint64_t s = drv::get_obd_supported_mask(); s != obd_supported_seen) {
     for (const auto& [id, row] : obd_items) row.first->setEnabled(drv::get_obd_item_supported(id));
     obd_supported_seen = s;
@@ -310,7 +310,7 @@ void diag_page_t::obd_live_step() {
     for (const auto& [id, row] : obd_items) {
       const int s = drv::get_obd_item_supported(id) ? 1 : 0;
       const int a = drv::get_obd_item_active(id) ? 1 : 0;
-      row.second->setText(fmt(obd_formats[id], s * a * drv::get_obd_item_value(id, false)));
+      row.second->setLiveText(fmt(obd_formats[id], s * a * drv::get_obd_item_value(id, false)));
     }
   }
   if (drv::is_obd_block_complete()) {

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <vector>
 
 #include "geometry/axis_walk.h"
 #include "mapping/graph_logic.h"
@@ -233,6 +235,27 @@ void adv_drawing_t::live_dot() {
   blend_onto(a.graph_bitmap, a.live_marker_bitmap, col.live_blend, px(q.x() - shift), px(q.y() - shift));
 }
 
+// Every figure steps 1 and 8 to 11 read: the picture's size, the metrics,
+// the colours, the window, the live band and cell, and the plot's frame.
+std::vector<long double> scales_figures(const map_2d_t& d, const mapping_view_t& view,
+                                        const graph_metrics_t& settings, const adv_window_t& w,
+                                        const live_band_t& band, QSize size) {
+  std::vector<long double> n{static_cast<long double>(size.width()), static_cast<long double>(size.height())};
+  n.push_back(static_cast<long double>(settings.h.size()));
+  n.insert(n.end(), settings.h.begin(), settings.h.end());
+  n.push_back(static_cast<long double>(settings.v.size()));
+  n.insert(n.end(), settings.v.begin(), settings.v.end());
+  const mapping_colors_t& c = d.colors;
+  for (std::uint32_t colour : {c.axis_color, c.label_color, c.current_axis_color, c.current_label_color,
+                               c.grid_line_color})
+    n.push_back(colour);
+  n.push_back(static_cast<long double>(view.live_inj_cell));
+  n.insert(n.end(), view.inj_axis.begin(), view.inj_axis.end());
+  n.insert(n.end(), {band.step, band.base});
+  for (const rpoint2d_t& r : {w.low, w.wmin, w.wmax}) n.insert(n.end(), {r.x(), r.y()});
+  return n;
+}
+
 }  // namespace
 
 void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& view,
@@ -242,21 +265,41 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
   if (a.graph_bitmap.size() != size) a.graph_bitmap = QImage(size, QImage::Format_RGB32);
 
   // 1. A white surface with a maroon frame.
-  QPainter p(&a.graph_bitmap);
-  p.fillRect(a.graph_bitmap.rect(), Qt::white);
-  p.setPen(solid_pen(frame_color, 1));
-  p.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
-
+  const auto surface = [&](QPainter& p) {
+    p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    p.setPen(solid_pen(frame_color, 1));
+    p.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
+  };
   const std::optional<adv_window_t> window = follow_window(a, d, view, settings);
-  if (!window) return;
+  if (!window) {
+    QPainter p(&a.graph_bitmap);
+    surface(p);
+    return;
+  }
   place_plot(a.adv_plot, d, settings, *window);
   // 6. The live band.
   const live_band_t band = live_band(view.live ? view.manifold_pressure : window->low.y(), view.turbo);
+  // Steps 1 and 8 to 11 change only with the window, the live band and cell:
+  // drawn on a picture of their own and kept while those hold still.
+  std::vector<long double> figures = scales_figures(d, view, settings, *window, band, size);
+  QStringList words{texts.bar, texts.ms, font.key()};
+  if (!a.scales_from.same(figures, words)) {
+    a.scales_bitmap = QImage(size, QImage::Format_RGB32);
+    QPainter sp(&a.scales_bitmap);
+    surface(sp);
+    adv_drawing_t s(sp, a, d, view, settings, texts, *window, band, font, size);
+    s.pressure_lines();
+    s.ms_lines();
+    s.edges();
+    s.live_marks();
+    sp.end();
+    a.scales_from.figures = std::move(figures);
+    a.scales_from.words = std::move(words);
+  }
+  std::memcpy(a.graph_bitmap.bits(), a.scales_bitmap.constBits(),
+              static_cast<std::size_t>(a.graph_bitmap.sizeInBytes()));
+  QPainter p(&a.graph_bitmap);
   adv_drawing_t g(p, a, d, view, settings, texts, *window, band, font, size);
-  g.pressure_lines();
-  g.ms_lines();
-  g.edges();
-  g.live_marks();
   g.samples_and_curves();
   g.live_dot();
 }

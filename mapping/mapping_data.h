@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -42,11 +43,27 @@ struct mapping_colors_t {
 // A 0x00BBGGRR colour as Qt's 0xAARRGGBB.
 QRgb bgr_to_qrgb(std::uint32_t c);
 
+// Every figure and word a kept picture was drawn from: a paint from the same
+// ones takes the picture as it is.
+struct drawn_from_t {
+  std::vector<long double> figures;
+  QStringList words;
+  bool drawn = false;  // the drawing made a picture
+  bool same(const std::vector<long double>& f, const QStringList& w) const {
+    return !figures.empty() && f == figures && w == words;
+  }
+};
+
 struct map_2d_t {
   spoint2d_t mouse_pos{-1, -1};  // last pointer position over the graphs
   QImage graph_bitmap;
   QImage live_marker_bitmap;
   QImage legend_bitmap;
+  // The scales with the axis lines as last drawn, and what they and the
+  // legend's picture were drawn from.
+  QImage scales_bitmap;
+  drawn_from_t scales_from;
+  drawn_from_t legend_from;
   long double legend_blend = 0.6L;
   plot2d_t correction_plot;  // 0..17 the map, 18..35 the proposal
   mapping_colors_t colors;
@@ -76,6 +93,10 @@ struct map_2d_t {
 struct map_23d_t {
   QImage graph_bitmap;
   QImage live_marker_bitmap;
+  // The frame, grid lines, labels, edges and live marks as last drawn, and
+  // what they were drawn from.
+  QImage scales_bitmap;
+  drawn_from_t scales_from;
   std::vector<rpoint2d_t> live_trace;  // oldest first; x ms, y bar
   std::uint32_t live_trace_limit = 10;
   rpoint2d_t view_fraction{0.4L, 0.3L};

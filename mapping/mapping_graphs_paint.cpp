@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "geometry/axis_walk.h"
 #include "mapping/graph_logic.h"
@@ -338,6 +340,29 @@ void graphs_drawing_t::live_point() {
 void graphs_drawing_t::legend_box() {
   const auto R = [&](std::size_t k) { return legend.hk(k); };
   const auto S = [&](std::size_t k) { return legend.vk(k); };
+  // The legend's picture changes only with the texts, the metrics, the
+  // colours and the proposal: kept, it is only laid over the graph again.
+  std::vector<long double> figures(legend.h.begin(), legend.h.end());
+  figures.push_back(-1);
+  figures.insert(figures.end(), legend.v.begin(), legend.v.end());
+  figures.push_back(-1);
+  figures.insert(figures.end(), settings.h.begin(), settings.h.end());
+  figures.push_back(d.proposal_ready);
+  for (std::uint32_t c : {col.label_color, col.dot_pen_color, col.dot_brush_color, col.hover_pen_color,
+                          col.hover_brush_color, col.correction_line_color, col.petrol_pen_color,
+                          col.petrol_brush_color, col.petrol_curve_color, col.gas_pen_color, col.gas_brush_color,
+                          col.gas_curve_color, col.proposal_line_color})
+    figures.push_back(c);
+  QStringList words{texts.legend, texts.petrol, texts.gas, texts.current_correction, texts.calculated_correction,
+                    text_font.key()};
+  if (d.legend_from.same(figures, words)) {
+    if (d.legend_from.drawn)
+      blend_onto(d.graph_bitmap, d.legend_bitmap, static_cast<float>(d.legend_blend), px(R(0)), px(S(0)));
+    return;
+  }
+  d.legend_from.figures = std::move(figures);
+  d.legend_from.words = std::move(words);
+  d.legend_from.drawn = false;
   QFont small = text_font;
   small.setPixelSize(std::max(1, QFontInfo(text_font).pixelSize() * 3 / 4));
   const QFontMetrics lm(small);
@@ -410,8 +435,35 @@ void graphs_drawing_t::legend_box() {
       row_text(13, 21, 20, texts.calculated_correction);
     }
     l.end();
+    d.legend_from.drawn = true;
     blend_onto(d.graph_bitmap, d.legend_bitmap, static_cast<float>(d.legend_blend), px(R(0)), px(S(0)));
   }
+}
+
+// Every figure steps 6 to 9 read: the picture's size, the metrics, the
+// colours, the map's ranges and axis, the live cell and band and both plots'
+// frames.
+std::vector<long double> scales_figures(const map_2d_t& d, const mapping_view_t& view,
+                                        const graph_metrics_t& settings, const graphs_frame_t& f,
+                                        const live_band_t& band, QSize size) {
+  std::vector<long double> n{static_cast<long double>(size.width()), static_cast<long double>(size.height())};
+  n.push_back(static_cast<long double>(settings.h.size()));
+  n.insert(n.end(), settings.h.begin(), settings.h.end());
+  n.push_back(static_cast<long double>(settings.v.size()));
+  n.insert(n.end(), settings.v.begin(), settings.v.end());
+  const mapping_colors_t& c = d.colors;
+  for (std::uint32_t colour : {c.axis_color, c.label_color, c.current_axis_color, c.current_label_color,
+                               c.grid_line_color})
+    n.push_back(colour);
+  n.insert(n.end(), {static_cast<long double>(view.map_min), static_cast<long double>(view.map_max),
+                     static_cast<long double>(view.turbo), static_cast<long double>(view.live_inj_cell)});
+  n.insert(n.end(), view.inj_axis.begin(), view.inj_axis.end());
+  n.insert(n.end(), {band.step, band.base, f.axis_end, f.top, f.y_high, f.s_bottom, f.c_bottom});
+  for (plot2d_t* plot : {&f.cp, &f.sp}) {
+    for (const rpoint2d_t& r : {plot->screen_origin, plot->screen_size, plot->world_min(), plot->world_max()})
+      n.insert(n.end(), {r.x(), r.y()});
+  }
+  return n;
 }
 
 }  // namespace
@@ -424,19 +476,38 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
     // 32-bit: the raster engine draws it natively, much faster than 24-bit.
     d.graph_bitmap = QImage(size, QImage::Format_RGB32);
   }
-  d.graph_bitmap.fill(Qt::white);
   const std::optional<graphs_frame_t> frame = frame_plots(d, view, settings);
-  if (!frame) return;
+  if (!frame) {
+    d.graph_bitmap.fill(Qt::white);
+    return;
+  }
   place_map_points(d, view, frame->cp, frame->axis_end);
   place_fitted_curves(d, frame->sp);
   // 4. The live pressure band.
   const live_band_t band = live_band(view.live ? view.manifold_pressure : frame->s_bottom, view.turbo);
+  // Steps 6 to 9 change only with the map's ranges, the live cell and the
+  // live band, seldom from one frame to the next: drawn on a picture of their
+  // own and kept, the graph starts from a copy of it.
+  std::vector<long double> figures = scales_figures(d, view, settings, *frame, band, size);
+  QStringList words{texts.percent, texts.ms, texts.bar, font.key()};
+  if (!d.scales_from.same(figures, words)) {
+    d.scales_bitmap = QImage(size, QImage::Format_RGB32);
+    d.scales_bitmap.fill(Qt::white);
+    QPainter sp(&d.scales_bitmap);
+    graphs_drawing_t s(sp, d, view, settings, legend, texts, *frame, band, font, size);
+    s.percent_scale();
+    s.time_scale();
+    s.pressure_scale();
+    s.axis_lines();
+    sp.end();
+    d.scales_from.figures = std::move(figures);
+    d.scales_from.words = std::move(words);
+  }
+  // Into the graph's own pixels: no new picture on every frame.
+  std::memcpy(d.graph_bitmap.bits(), d.scales_bitmap.constBits(),
+              static_cast<std::size_t>(d.graph_bitmap.sizeInBytes()));
   QPainter p(&d.graph_bitmap);
   graphs_drawing_t g(p, d, view, settings, legend, texts, *frame, band, font, size);
-  g.percent_scale();
-  g.time_scale();
-  g.pressure_scale();
-  g.axis_lines();
   g.samples();
   g.fitted_curves();
   g.map_line();

@@ -126,6 +126,27 @@ void graph_canvas_t::label(int x, int y, const QString& s, std::uint32_t c) {
 void blend_onto(QImage& target, const QImage& source, float factor, int x, int y) {
   const QRect clip = QRect(x, y, source.width(), source.height()).intersected(target.rect());
   if (clip.isEmpty()) return;
+  if (target.format() == QImage::Format_RGB32 && source.format() == QImage::Format_BGR888) {
+    // Straight on the target's pixels, channel by channel with blend_bitmap's
+    // sums (its 24-bit copy of them held the same three bytes): no copy of
+    // the region, no conversions. The source's bytes run blue, green, red.
+    const long double f = factor;
+    const long double keep = 1.0L - f;
+    const auto mix = [&](int d, int s) {
+      const long double v = d * keep + s * f;
+      return v >= 255 ? 255 : static_cast<int>(static_cast<std::uint8_t>(v));
+    };
+    for (int ty = clip.top(); ty <= clip.bottom(); ++ty) {
+      const std::uint8_t* s = source.constScanLine(ty - y) + 3 * (clip.left() - x);
+      QRgb* d = reinterpret_cast<QRgb*>(target.scanLine(ty)) + clip.left();
+      for (int tx = clip.left(); tx <= clip.right(); ++tx, s += 3, ++d) {
+        const std::uint32_t colour = s[0] | (s[1] << 8) | (static_cast<std::uint32_t>(s[2]) << 16);
+        if (colour == white_key) continue;
+        *d = qRgb(mix(qRed(*d), s[2]), mix(qGreen(*d), s[1]), mix(qBlue(*d), s[0]));
+      }
+    }
+    return;
+  }
   QImage dst = target.copy(clip).convertToFormat(QImage::Format_BGR888);
   const bitmap24_t src_view{const_cast<std::uint8_t*>(source.constBits()), source.width(), source.height(),
                             source.bytesPerLine()};

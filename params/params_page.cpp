@@ -314,7 +314,7 @@ void params_page_t::tick(const tick_status_t& ts) {
     red_live_cell = red;
     StringGridMapTempRed->invalidate();
   }
-  EditTimeBackViz->setText(fmt("#0.0", drv::get_return_after_min_rpm_timer()));
+  EditTimeBackViz->setLiveText(fmt("#0.0", drv::get_return_after_min_rpm_timer()));
 
   const std::int64_t left = drv::get_service_left();
   const std::uint8_t s = params_load::service_state_of(drv::get_service_on(), left);

@@ -180,17 +180,22 @@ void status_panel_t::tick(const tick_status_t& ts) {
 
   const std::uint8_t obd = drv::get_obd_state();
   if (drv::get_obd_on() && obd != drv::obd_no_link_state) {
-    set_text(LabelCanStatus,
-             q(status_panel::obd_line(obd, drv::get_obd_ok_flag(), drv::get_obd_fail_flag(), drv::get_obd_pid_flag())));
-    set_text(EditObdKST, q(status_panel::trim_text(drv::get_cor_short(), drv::get_obd_item_supported(0))));
-    set_text(EditObdKLT, q(status_panel::trim_text(drv::get_cor_long(), drv::get_obd_item_supported(1))));
+    const auto line = std::make_tuple(obd, drv::get_obd_ok_flag(), drv::get_obd_fail_flag(), drv::get_obd_pid_flag());
+    set_text(LabelCanStatus, obd_text_.of(line, [&] { return std::apply(status_panel::obd_line, line); }));
+    const auto trim = [](composed_t<std::pair<long double, bool>>& kept, long double percent, bool supported) {
+      return kept.of({percent, supported}, [&] { return status_panel::trim_text(percent, supported); });
+    };
+    set_text(EditObdKST, trim(short_trim_text_, drv::get_cor_short(), drv::get_obd_item_supported(0)));
+    set_text(EditObdKLT, trim(long_trim_text_, drv::get_cor_long(), drv::get_obd_item_supported(1)));
   }
 
   const status_panel::work_time_t wt{drv::get_work_hours(true), drv::get_work_minutes(true),
                                      drv::get_work_hours(false), drv::get_work_minutes(false),
                                      drv::get_work_share(true), drv::get_work_share(false)};
   shown_work_time = wt;
-  set_text(LabelWorkTime, q(status_panel::work_time_text(letters, wt)));
+  const auto figures = std::make_tuple(wt.petrol_hours, wt.petrol_minutes, wt.gas_hours, wt.gas_minutes,
+                                       wt.petrol_share, wt.gas_share);
+  set_text(LabelWorkTime, work_time_text_.of(figures, [&] { return status_panel::work_time_text(letters, wt); }));
 }
 
 void status_panel_t::show_composed_texts() {

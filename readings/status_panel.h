@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "readings/status_panel_rules.h"
@@ -88,6 +89,26 @@ class status_panel_t : public QObject {
   TEdit *EditObdKST{}, *EditObdKLT{};
 
  private:
+  // A text composed from some figures, kept with them: a live frame that
+  // brings the same figures takes the kept text instead of composing it anew.
+  template <typename Figures>
+  struct composed_t {
+    std::optional<Figures> from;
+    QString text;
+    template <typename Compose>
+    const QString& of(const Figures& now, Compose compose) {
+      if (!from || !(*from == now)) {
+        from = now;
+        text = QString::fromStdString(compose());
+      }
+      return text;
+    }
+  };
+  composed_t<std::tuple<std::uint8_t, bool, bool, bool>> obd_text_;
+  composed_t<std::pair<long double, bool>> short_trim_text_, long_trim_text_;
+  composed_t<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, long double, long double>>
+      work_time_text_;
+
   void build();
   void reset();
   void show_stale();

@@ -238,6 +238,7 @@ void status_panel_t::build() {
 
 void status_panel_t::apply_texts(const std::function<QString(std::uint32_t)>& text) {
   texts = text;
+  work_time_text_ = {};  // composed with the old letters
   const auto s = [&](std::uint32_t id) { return text_of(id).toStdString(); };
   letters = {s(txt::panel_letter_f), s(txt::panel_letter_s), s(txt::panel_letter_p), s(txt::panel_letter_g),
              s(txt::unit_h),         s(txt::unit_min),       s(txt::unit_percent)};

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -122,6 +123,40 @@ void for_each_colour_run(double f, ColourAt colour_at, Paint paint) {
 
 }  // namespace
 
+ab_bar_base_t::value_box_t& ab_bar_base_t::text_boxes_t::value(const QString& text) {
+  if (value_box_t* kept = values.object(text)) return *kept;
+  // A moving reading comes back to the values it showed; the least recently
+  // shown go first.
+  auto* box = new value_box_t;
+  box->width = QFontMetricsF(font).horizontalAdvance(text);
+  values.insert(text, box);
+  return *box;
+}
+
+QRectF ab_bar_base_t::value_box_t::at(QPainter& p, const QRectF& r, int flags, const QString& text) {
+  std::optional<QRectF>& box = flags & Qt::AlignRight ? right : centre;
+  if (!box) box = p.boundingRect(r, flags, text);
+  return *box;
+}
+
+ab_bar_base_t::text_boxes_t& ab_bar_base_t::text_boxes_for(QPainter& p, const QRectF& text_r) {
+  text_boxes_t& m = text_boxes_;
+  const QPaintDevice* dev = p.device();
+  const int dpi_x = dev ? dev->logicalDpiX() : 0;
+  const int dpi_y = dev ? dev->logicalDpiY() : 0;
+  if (m.look != look_gen_ || m.text_r != text_r || m.dpi_x != dpi_x || m.dpi_y != dpi_y) {
+    m.look = look_gen_;
+    m.text_r = text_r;
+    m.dpi_x = dpi_x;
+    m.dpi_y = dpi_y;
+    m.font = bar_font_;
+    m.values.clear();
+    m.name_width = name_.isEmpty() ? 0.0 : QFontMetricsF(bar_font_).horizontalAdvance(name_);
+    m.name_at = name_.isEmpty() ? QRectF() : p.boundingRect(text_r, Qt::AlignLeft | Qt::AlignVCenter, name_);
+  }
+  return m;
+}
+
 void ab_bar_base_t::paint_track_under(QPainter& p, const QRectF& track, bool scale_below) {
   const double radius = std::min(3.0, track.height() / 4);
   ab_paint::sunken(p, track, radius, k_track);
@@ -180,31 +215,22 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track) {
   p.setFont(bar_font_);
   const QRectF text_r = in.adjusted(3, 0, -3, 0);
   const QString vt = valueText();
-  std::vector<std::pair<QRectF, int>> texts;
-  std::vector<QString> words;
+  text_boxes_t& m = text_boxes_for(p, text_r);
+  std::array<std::pair<QRectF, const QString*>, 2> texts{};
+  std::size_t count = 0;
   // The name only where it fits beside the value: a narrow bar shows the
   // value alone rather than the two run into each other.
-  const QFontMetricsF text_fm(bar_font_);
-  const bool name_fits = !name_.isEmpty() && text_fm.horizontalAdvance(name_) +
-                                                     (vt.isEmpty() ? 0.0 : text_fm.horizontalAdvance(vt) + 8.0) <=
-                                                 text_r.width();
+  const bool name_fits =
+      !name_.isEmpty() && m.name_width + (vt.isEmpty() ? 0.0 : m.value(vt).width + 8.0) <= text_r.width();
   if (name_fits) {
-    texts.push_back({text_r, Qt::AlignLeft | Qt::AlignVCenter});
-    words.push_back(name_);
-    if (!vt.isEmpty()) {
-      texts.push_back({text_r, Qt::AlignRight | Qt::AlignVCenter});
-      words.push_back(vt);
-    }
+    texts[count++] = {m.name_at, &name_};
+    if (!vt.isEmpty())
+      texts[count++] = {m.value(vt).at(p, text_r, Qt::AlignRight | Qt::AlignVCenter, vt), &vt};
   } else if (!vt.isEmpty()) {
-    texts.push_back({text_r, Qt::AlignCenter});
-    words.push_back(vt);
+    texts[count++] = {m.value(vt).at(p, text_r, Qt::AlignCenter, vt), &vt};
   }
-  std::vector<QRectF> at;
-  std::vector<QRectF> boxes;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    at.push_back(p.boundingRect(texts[i].first, texts[i].second, words[i]));
-    boxes.push_back(at.back().adjusted(-2, 0, 2, 0));
-  }
+  std::array<QRectF, 2> boxes{};
+  for (std::size_t i = 0; i < count; ++i) boxes[i] = texts[i].first.adjusted(-2, 0, 2, 0);
 
   // Ticks along the lower edge.
   if (scale_visible_) {
@@ -213,7 +239,8 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track) {
     for (const instr::scale_tick_t& t : sc.ticks) {
       const double x = std::round(in.left() + t.fraction * in.width()) + 0.5;
       const double len = in.height() * (t.major ? 0.32 : 0.16);
-      const bool hidden = std::any_of(boxes.begin(), boxes.end(), [&](const QRectF& b) {
+      const auto boxes_end = boxes.begin() + static_cast<std::ptrdiff_t>(count);
+      const bool hidden = std::any_of(boxes.begin(), boxes_end, [&](const QRectF& b) {
         return x >= b.left() && x <= b.right() && in.bottom() - len < b.bottom();
       });
       if (hidden) continue;
@@ -232,7 +259,7 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track) {
   // Name and value over the bar.
   const QColor halo(0, 0, 0, 120);
   p.setFont(bar_font_);
-  for (std::size_t i = 0; i < texts.size(); ++i) ab_paint::halo_text_at(p, at[i], words[i], Qt::white, halo);
+  for (std::size_t i = 0; i < count; ++i) ab_paint::halo_text_at(p, texts[i].first, *texts[i].second, Qt::white, halo);
 }
 
 void ab_bar_base_t::paint_vertical(QPainter& p, const QRectF& area) {

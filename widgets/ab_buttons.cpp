@@ -61,6 +61,7 @@ void TAbLED::on_flash(bool phase) {
 bool TAbLED::showsLit() const { return instr::lamp_shows_lit(lit_, flashing_, phase_); }
 
 void TAbLED::setCaption(const QString& s) {
+  if (s == caption_) return;  // set on every live frame
   caption_ = s;
   update();
 }

@@ -344,6 +344,24 @@ struct halo_picture_t {
   QPointF origin;  // where the text's baseline start sits in `image`
 };
 
+struct halo_key_t {
+  QString text;
+  QString font;
+  QRgb color;
+  QRgb halo;
+  qreal dpr;
+  int dpi_x;
+  int dpi_y;
+  bool operator==(const halo_key_t& o) const {
+    return text == o.text && font == o.font && color == o.color && halo == o.halo && dpr == o.dpr &&
+           dpi_x == o.dpi_x && dpi_y == o.dpi_y;
+  }
+};
+
+size_t qHash(const halo_key_t& k, size_t seed = 0) {
+  return qHashMulti(seed, k.text, k.font, k.color, k.halo, k.dpr, k.dpi_x, k.dpi_y);
+}
+
 QImage make_halo_picture(const QString& text, const QFont& font, const QColor& color,
                          const QColor& halo, double halo_w, int dpi_x, int dpi_y, qreal dpr,
                          QPointF& origin) {
@@ -372,7 +390,9 @@ QImage make_halo_picture(const QString& text, const QFont& font, const QColor& c
     mp.drawText(origin, text);
   }
   // Grow the coverage by the halo's half width (antialiased edge of half a
-  // pixel), in device pixels.
+  // pixel), in device pixels: each pixel takes the strongest of its
+  // neighbours' coverage, weighted by their distance. Spread from the covered
+  // pixels only, which are few in a line of text.
   QImage out = blank(QImage::Format_ARGB32_Premultiplied);
   const double reach = halo_w / 2 * dpr;
   const int k = static_cast<int>(std::ceil(reach + 0.5));
@@ -384,21 +404,31 @@ QImage make_halo_picture(const QString& text, const QFont& font, const QColor& c
     }
   const int iw = mask.width();
   const int ih = mask.height();
+  std::vector<double> cover(static_cast<std::size_t>(iw) * static_cast<std::size_t>(ih), 0.0);
+  for (int sy = 0; sy < ih; ++sy) {
+    const auto* src = reinterpret_cast<const QRgb*>(mask.constScanLine(sy));
+    for (int sx = 0; sx < iw; ++sx) {
+      const int alpha = qAlpha(src[sx]);
+      if (alpha == 0) continue;
+      const double m = alpha / 255.0;
+      for (const auto& [d, weight] : taps) {
+        const int x = sx - d.x();
+        const int y = sy - d.y();
+        if (x < 0 || y < 0 || x >= iw || y >= ih) continue;
+        double& a = cover[static_cast<std::size_t>(y) * static_cast<std::size_t>(iw) + static_cast<std::size_t>(x)];
+        a = std::max(a, m * weight);
+      }
+    }
+  }
   const QRgb hp = qPremultiply(halo.rgba());
   for (int y = 0; y < ih; ++y) {
     auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+    const double* row = cover.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(iw);
     for (int x = 0; x < iw; ++x) {
-      double a = 0;
-      for (const auto& [d, weight] : taps) {
-        const int sx = x + d.x();
-        const int sy = y + d.y();
-        if (sx < 0 || sy < 0 || sx >= iw || sy >= ih) continue;
-        const double m = qAlpha(reinterpret_cast<const QRgb*>(mask.constScanLine(sy))[sx]) / 255.0;
-        a = std::max(a, m * weight);
-        if (a >= 1) break;
-      }
+      const double a = row[x];
       if (a <= 0) continue;
-      const auto sc = [a](int c) { return static_cast<int>(std::lround(c * a)); };
+      // A channel of 0 stays 0 (the halo is mostly black): no rounding for it.
+      const auto sc = [a](int c) { return c == 0 ? 0 : static_cast<int>(std::lround(c * a)); };
       dst[x] = qRgba(sc(qRed(hp)), sc(qGreen(hp)), sc(qBlue(hp)), sc(qAlpha(hp)));
     }
   }
@@ -425,22 +455,41 @@ void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QCol
   const int dpi_x = dev ? dev->logicalDpiX() : 96;
   const int dpi_y = dev ? dev->logicalDpiY() : 96;
 
-  // The bars show a handful of texts, most of them again and again.
-  static QCache<QString, halo_picture_t> cache(256);
-  const QString key = text + QChar(0x1f) + font.key() + QChar(0x1f) + QString::number(color.rgba()) +
-                      QChar(0x1f) + QString::number(halo.rgba()) + QChar(0x1f) +
-                      QString::number(dpr) + QChar(0x1f) + QString::number(dpi_x) + 'x' +
-                      QString::number(dpi_y);
-  halo_picture_t* pic = cache.object(key);
-  if (!pic) {
-    pic = new halo_picture_t;
-    pic->image = make_halo_picture(text, font, color, halo, halo_w, dpi_x, dpi_y, dpr, pic->origin);
-    cache.insert(key, pic);
+  // The bars show their readings' texts again and again: a moving reading
+  // soon comes back to a value it showed before, and drawing a text's halo
+  // anew costs far more than keeping it. A few thousand pictures (a couple of
+  // kilobytes each) hold what the status panel and a page show through a
+  // drive. A font's key is spelled out only when it is not one of the last
+  // few fonts (kept past the application's end: a font may not outlive Qt's
+  // font caches).
+  static QCache<halo_key_t, halo_picture_t> cache(6 << 20);  // bytes of the pictures
+  struct font_key_t {
+    QFont font;
+    QString key;
+  };
+  static auto* fonts = new std::vector<font_key_t>;
+  auto known = std::find_if(fonts->begin(), fonts->end(), [&](const font_key_t& f) { return f.font == font; });
+  if (known == fonts->end()) {
+    if (fonts->size() >= 8) fonts->pop_back();
+    known = fonts->insert(fonts->begin(), {font, font.key()});
+  }
+  const halo_key_t key{text, known->key, color.rgba(), halo.rgba(), dpr, dpi_x, dpi_y};
+  QImage image;
+  QPointF origin;
+  if (const halo_picture_t* kept = cache.object(key)) {
+    image = kept->image;
+    origin = kept->origin;
+  } else {
+    auto* made = new halo_picture_t;
+    made->image = make_halo_picture(text, font, color, halo, halo_w, dpi_x, dpi_y, dpr, made->origin);
+    image = made->image;
+    origin = made->origin;
+    cache.insert(key, made, image.sizeInBytes());
   }
   // Whole pixels: a picture drawn at a fraction would be resampled.
   const QPointF baseline(at.left(), at.top() + fm.ascent());
-  const QPoint topleft((baseline - pic->origin).toPoint());
-  p.drawImage(topleft, pic->image);
+  const QPoint topleft((baseline - origin).toPoint());
+  p.drawImage(topleft, image);
 }
 
 }  // namespace ab_paint

@@ -60,6 +60,34 @@ class ab_flash_clock_t : public QObject {
 // costs far more than blending a picture the size of a control.
 void ab_blit(QPainter& p, const QRectF& target, const QImage& image);
 
+namespace ab_paint {
+
+// Runs `paint` once for each band of a few pixel rows across `reach` (in the
+// device's pixels), clipped to the band, for shapes drawn on every frame: as
+// with ab_blit, a fill of more than about a hundred spans goes to Qt's
+// painting thread pool, and waking it costs more than the fill. Each row is
+// filled on its own, so the bands give the pixels of one paint. Painted at
+// once where the painter is turned or scaled, or the device's pixels are not
+// logical pixels.
+template <typename Paint>
+void in_bands(QPainter& p, const QRectF& reach, Paint&& paint) {
+  constexpr int band_rows = 12;
+  const QPaintDevice* dev = p.device();
+  const QRect rows = reach.toAlignedRect().adjusted(-2, -2, 2, 2);
+  if (!dev || dev->devicePixelRatio() != 1 || !p.transform().isIdentity() || rows.height() <= band_rows) {
+    paint();
+    return;
+  }
+  for (int y = rows.top(); y <= rows.bottom(); y += band_rows) {
+    p.save();
+    p.setClipRect(QRect(rows.left(), y, rows.width(), band_rows), Qt::IntersectClip);
+    paint();
+    p.restore();
+  }
+}
+
+}  // namespace ab_paint
+
 // A picture of the parts of a control that do not move with its value
 // (housing, face, scale, glass), kept between paints: a live reading repaints
 // only what it moves, and the large antialiased fills that Qt spreads over

@@ -53,11 +53,13 @@
 //   the value. Pages guard their own moves.
 #pragma once
 
+#include <QCache>
 #include <QLabel>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 #include "widgets/ab_common.h"
@@ -149,7 +151,30 @@ class ab_bar_base_t : public ab_ranged_base_t {
   void paint_vertical(QPainter& p, const QRectF& area);
   QColor color_at(double fraction) const;
 
+  // What the name and the value texts over a horizontal bar measure, kept
+  // while the look, the track and the device stay: shaping them anew on
+  // every frame cost more than drawing the bar.
+  struct value_box_t {
+    qreal width = 0;
+    std::optional<QRectF> right;   // aligned right beside the name
+    std::optional<QRectF> centre;  // alone in the middle
+    QRectF at(QPainter& p, const QRectF& r, int flags, const QString& text);
+  };
+  struct text_boxes_t {
+    int look = -1;
+    QRectF text_r;
+    int dpi_x = 0;
+    int dpi_y = 0;
+    QFont font;
+    qreal name_width = 0;
+    QRectF name_at;
+    QCache<QString, value_box_t> values{512};
+    value_box_t& value(const QString& text);
+  };
+  text_boxes_t& text_boxes_for(QPainter& p, const QRectF& text_r);
+
   ab_layer_t under_;
+  text_boxes_t text_boxes_;
   QString name_;
   QFont bar_font_;
   int min_height_ = 0;

@@ -98,9 +98,6 @@ void arc_scale(QPainter& p, const QPointF& c, double r_ticks, double tick_len, d
 }
 
 void needle(QPainter& p, const QPointF& c, double length, double tail, double width, double angle_deg) {
-  p.save();
-  p.translate(c);
-  p.rotate(-angle_deg);
   QPainterPath path;
   path.moveTo(-tail, -width * 0.75);
   path.lineTo(length * 0.82, -width * 0.4);
@@ -108,19 +105,38 @@ void needle(QPainter& p, const QPointF& c, double length, double tail, double wi
   path.lineTo(length * 0.82, width * 0.4);
   path.lineTo(-tail, width * 0.75);
   path.closeSubpath();
-  // Shadow cast on the face.
-  p.save();
-  p.translate(width * 0.5, width * 0.7);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0, 0, 0, 55));
-  p.drawPath(path);
-  p.restore();
+  QTransform placed = p.transform();
+  placed.translate(c.x(), c.y());
+  placed.rotate(-angle_deg);
+  QTransform shadow_placed = placed;
+  shadow_placed.translate(width * 0.5, width * 0.7);
+  const QRectF reach = placed.map(path).boundingRect().united(shadow_placed.map(path).boundingRect());
   QLinearGradient g(0, -width, 0, width);
   g.setColorAt(0.0, QColor(240, 60, 50));
   g.setColorAt(0.5, QColor(205, 20, 15));
   g.setColorAt(1.0, QColor(140, 10, 8));
+  // The shadow cast on the face and the needle's body go in bands; the
+  // outline does not (a clipped stroke is laid out differently).
+  ab_paint::in_bands(p, reach, [&] {
+    p.save();
+    p.translate(c);
+    p.rotate(-angle_deg);
+    p.save();
+    p.translate(width * 0.5, width * 0.7);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 55));
+    p.drawPath(path);
+    p.restore();
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawPath(path);
+    p.restore();
+  });
+  p.save();
+  p.translate(c);
+  p.rotate(-angle_deg);
   p.setPen(QPen(QColor(110, 10, 8), 0.6));
-  p.setBrush(g);
+  p.setBrush(Qt::NoBrush);
   p.drawPath(path);
   p.restore();
 }

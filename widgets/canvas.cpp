@@ -32,13 +32,21 @@ void TCanvas::setFontPixelSize(int px) { font_.setPixelSize(std::max(1, px)); }
 
 void TCanvas::setFontSize(int points) { setFontPixelSize((points * 96 + 36) / 72); }
 
-int TCanvas::textWidth(const QString& text) const { return QFontMetrics(font_).horizontalAdvance(text); }
+int TCanvas::textWidth(const QString& text) const {
+  if (!(widths_font_ == font_) || widths_.size() >= 1024) {
+    widths_.clear();
+    widths_font_ = font_;
+  }
+  auto it = widths_.constFind(text);
+  if (it == widths_.constEnd()) it = widths_.insert(text, QFontMetrics(font_).horizontalAdvance(text));
+  return *it;
+}
 
 int TCanvas::textHeight(const QString&) const { return QFontMetrics(font_).height(); }
 
 void TCanvas::textOut(int x, int y, const QString& text) {
   const QFontMetrics fm(font_);
-  const int w = fm.horizontalAdvance(text);
+  const int w = textWidth(text);
   if (drawing()) {
     if (brush_style_ == TBrushStyle::bsSolid) painter_->fillRect(QRect(x, y, w, fm.height()), to_qcolor(brush_color_));
     painter_->setFont(font_);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -128,6 +129,10 @@ class TCanvas {
   tcolor brush_color_ = clWhite;
   TBrushStyle brush_style_ = TBrushStyle::bsSolid;
   QFont font_;
+  // Widths measured in `widths_font_`: a grid measures the same few texts
+  // on every repaint, and shaping them anew cost more than drawing them.
+  mutable QFont widths_font_;
+  mutable QHash<QString, int> widths_;
   tcolor font_color_ = clWindowText;
   QPoint pen_pos_;
   int pattern_phase_ = 0;  // where the dash pattern stands along a polyline

@@ -22,6 +22,13 @@ char16_t TCustomEdit::send_char(char16_t key) {
   return key;
 }
 
+void TCustomEdit::setLiveText(const QString& t) {
+  if (t == text() && cursorPosition() == t.size() && !hasSelectedText() && !isModified() && !isUndoAvailable() &&
+      !isRedoAvailable())
+    return;
+  setText(t);
+}
+
 void TCustomEdit::keyPressEvent(QKeyEvent* e) {
   const char16_t typed = typed_char(e);
   if (typed == 0) {

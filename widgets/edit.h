@@ -25,6 +25,11 @@ class TCustomEdit : public QLineEdit {
 
   // Handles `key` as a typed character; returns it as the handlers left it.
   char16_t send_char(char16_t key);
+  // setText for a text set again and again (a live reading): nothing happens
+  // when setText would leave the edit as it is (the same text, the cursor at
+  // its end, nothing selected, edited or to undo), which spares laying the
+  // text out anew.
+  void setLiveText(const QString& text);
 
   TKeyPressEvent onKeyPress;
   TNotifyEvent onChange;

@@ -1,0 +1,228 @@
+// The program's own processor share while it is connected to the controller
+// simulator (a process of its own, whose engine model keeps every reading
+// moving) and shows one page: process time over a fixed wall interval. One
+// connection serves all pages; each page settles for a few seconds after it
+// is shown before the interval starts.
+//   --benchmark_filter=page_cpu_share/1   one page (say, to profile it)
+//   TALVOR_IDLE_SECONDS=60                a longer interval (default 15 s)
+//   TALVOR_IDLE_PAINTS=1                  lists the widgets painted in the interval
+// page_frame_cost gives what one poll period of each page costs without the
+// simulator, the port and the event loop's waiting: a live frame of the
+// engine model, the three ticks without one, and the paint they ask for,
+// after a minute of them.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/main_form.h"
+#include "app/main_form_priv.h"
+#include "app/program.h"
+#include "bench/bench_app.h"
+#include "link/blocks.h"
+#include "link/connection.h"
+#include "tools/ecu_sim/live_block.h"
+
+namespace {
+
+enum page_t : int { welcome, readings, parameters, mapping, map_16x8, adaptation, diagnostic, advanced };
+
+double load_average() {
+  double l[1] = {0};
+  return getloadavg(l, 1) == 1 ? l[0] : -1;
+}
+
+// Context switches of the whole process so far: each wake-up of a thread
+// that had nothing to do costs one.
+double context_switches() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_nvcsw + u.ru_nivcsw);
+}
+
+void run_for_ms(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// The window at 1000 x 768 in the advanced view (so the advanced page can be
+// shown), the scope with four traces of four groups, connected through the
+// auto-detection dialog.
+struct session_t {
+  bench_folders_t folders;
+  QProcess sim;
+  bool online = false;
+
+  session_t() {
+    bench_app();
+    start_sim_process(sim, QString::fromStdString((folders.root / "ecu0").string()));
+    create_windows();
+    TMainForm& w = *MainForm;
+    w.terminate_application = nullptr;
+    w.resize(1000, 768);
+    w.show();
+    w.MenuViewClick(w.MenuViewAll);
+    const std::array<int, 4> items = {3, 1, 8, 9};  // rpm, petrol injection, reducer temp, supply
+    for (std::size_t n = 0; n < items.size(); ++n) {
+      w.ComboBoxOsc[n]->setCurrentIndex(items[n]);
+      w.ComboBoxOscChange(w.ComboBoxOsc[n]);
+    }
+    QApplication::processEvents();
+  }
+  ~session_t() {
+    destroy_windows();
+    sim.terminate();
+    sim.waitForFinished();
+  }
+
+  bool connect() {
+    if (!online) online = connect_through_dialog(*MainForm);
+    return online && drv::is_online();
+  }
+
+  static void show(page_t page) {
+    TMainForm& w = *MainForm;
+    if (page == welcome) {
+      w.MenuShowWelcomeScrClick();
+      return;
+    }
+    if (w.CheckBoxShowWelcomeScr->isChecked()) w.CheckBoxShowWelcomeScr->setChecked(false);
+    switch (page) {
+      case readings: w.MenuReadingsClick(); break;
+      case parameters: w.MenuParametersClick(); break;
+      case mapping: w.MenuMappingClick(); break;
+      case map_16x8: w.MenuAdvancedMapClick(); break;
+      case adaptation: w.MenuAdaptationClick(); break;
+      case diagnostic: w.MenuDiagnosticClick(); break;
+      case advanced: w.MenuAdvancedClick(); break;
+      case welcome: break;
+    }
+  }
+};
+
+std::unique_ptr<session_t> session;
+
+// Counts the paint events each widget receives, by class and object name.
+class paint_counter_t final : public QObject {
+ public:
+  std::map<std::string, int> counts;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint)
+      ++counts[std::string(o->metaObject()->className()) + " " + o->objectName().toStdString()];
+    return false;
+  }
+  void print(const char* page) const {
+    std::fprintf(stderr, "paints on %s:\n", page);
+    for (const auto& [name, n] : counts) std::fprintf(stderr, "  %6d %s\n", n, name.c_str());
+  }
+};
+
+void page_cpu_share(benchmark::State& state) {
+  if (!session) session = std::make_unique<session_t>();
+  if (!session->connect()) {
+    state.SkipWithError("no controller answered");
+    return;
+  }
+  TMainForm& w = *MainForm;
+  session_t::show(static_cast<page_t>(state.range(0)));
+  run_for_ms(3000);  // the first paints and reads of the page are not the steady state
+  const char* seconds = std::getenv("TALVOR_IDLE_SECONDS");
+  const int interval_ms = seconds ? std::max(1, std::atoi(seconds)) * 1000 : 15000;
+
+  std::optional<paint_counter_t> paints;
+  if (std::getenv("TALVOR_IDLE_PAINTS")) {
+    paints.emplace();
+    QApplication::instance()->installEventFilter(&*paints);
+  }
+  for (auto _ : state) {
+    const std::uint32_t polls0 = w.priv->tick_status.poll_count;
+    const double cpu0 = cpu_seconds();
+    const double switches0 = context_switches();
+    QElapsedTimer wall;
+    wall.start();
+    run_for_ms(interval_ms);
+    const double seconds = wall.elapsed() / 1000.0;
+    const double share = (cpu_seconds() - cpu0) / seconds;
+    state.counters["cpu_percent"] = 100.0 * share;
+    state.counters["switches_per_s"] = (context_switches() - switches0) / seconds;
+    state.counters["load_avg_1min"] = load_average();
+    state.counters["polls"] = w.priv->tick_status.poll_count - polls0;
+  }
+  state.SetLabel(w.current_tab().toStdString());
+  if (paints) {
+    QApplication::instance()->removeEventFilter(&*paints);
+    paints->print(w.current_tab().toStdString().c_str());
+  }
+}
+BENCHMARK(page_cpu_share)
+    ->DenseRange(welcome, advanced)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// One poll period: the live frame, three ticks without one, the paint.
+// A function of its own so that a profiler can be told to count it alone
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*poll_period*').
+[[gnu::noinline]] void poll_period(const std::function<void(bool)>& tick) {
+  for (int i = 0; i < 4; ++i) tick(i == 0);
+  QApplication::processEvents();
+}
+
+void page_frame_cost(benchmark::State& state) {
+  if (!session) session = std::make_unique<session_t>();
+  TMainForm& w = *MainForm;
+  // Only the frames made here: no poll of the timer's own in between.
+  const bool timer_was_on = w.Timer1->isActive();
+  w.Timer1->stop();
+  session_t::show(static_cast<page_t>(state.range(0)));
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  static ecu_sim::live_block engine(7);
+  ecu_sim::live_inputs in;
+  in.fuel = ecu_sim::fuel_mode::gas;
+  const std::function<void(bool)> tick = [&](bool live) {
+    if (live) drv::readings = engine.step(in);
+    w.priv->tick_status.frame_bits = live ? frame_bit::live : frame_bit::none;
+    w.priv->tick_status.tick_bits = tick_bit::timer | (live ? tick_bit::poll : 0);
+    ++w.priv->tick_status.tick_count;
+    if (live) ++w.priv->tick_status.poll_count;
+    w.tick_all();
+    QApplication::sendPostedEvents();
+  };
+  // A minute of driving first: the steady state, not the first sight of
+  // every reading.
+  for (int i = 0; i < 3000; ++i) tick(i % 4 == 0);
+  for (auto _ : state) poll_period(tick);
+  state.SetLabel(w.current_tab().toStdString());
+  if (timer_was_on) w.Timer1->start();
+}
+BENCHMARK(page_frame_cost)
+    ->DenseRange(welcome, advanced)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  session.reset();  // the windows go before the application
+  benchmark::Shutdown();
+  return 0;
+}
