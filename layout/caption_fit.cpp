@@ -524,7 +524,9 @@ std::shared_ptr<candidates_t> candidates_of(QWidget* root) {
 
 void fit_captions(QWidget* root) {
   if (!root) return;
-  static auto* watch = new caption_watch_t(qApp);
+  // Made again for an application made anew, like the tree watch.
+  static QPointer<caption_watch_t> watch;
+  if (!watch) watch = new caption_watch_t(qApp);
   const std::shared_ptr<candidates_t> found = candidates_of(root);
   for (candidate_t& k : found->list) {
     QWidget* w = k.w;
@@ -533,7 +535,7 @@ void fit_captions(QWidget* root) {
       fit_if_changed(w, k.c);
     } else if (!k.watched) {
       if (fit_state_t& st = state_for(w); !st.watched) {
-        w->installEventFilter(watch);
+        w->installEventFilter(watch.data());
         st.watched = true;
       }
       k.watched = true;
