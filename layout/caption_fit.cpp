@@ -122,8 +122,12 @@ int text_width(const QFont& f, kind_t k, const QString& text) {
   using key_t = std::pair<QFont, std::pair<int, QString>>;
   static QHash<key_t, int> known;
   // Fonts added or removed may measure a text anew.
-  static const bool watched = QObject::connect(qApp, &QGuiApplication::fontDatabaseChanged, qApp, [] { known.clear(); });
-  (void)watched;
+  static QPointer<QCoreApplication> watched;
+  if (watched != QCoreApplication::instance()) {
+    known.clear();
+    watched = QCoreApplication::instance();
+    QObject::connect(qApp, &QGuiApplication::fontDatabaseChanged, qApp, [] { known.clear(); });
+  }
   key_t key{f, {flags, text}};
   if (const auto it = known.constFind(key); it != known.cend()) return *it;
   if (known.size() >= 8192) known.clear();
@@ -445,18 +449,19 @@ class caption_watch_t final : public QObject {
 // gives or their order can change), so that a pass finds its captions without
 // walking the tree. Other objects come and go all the time (single-shot
 // timers, the style's animations) and hold no widgets.
+std::uint64_t tree_change_count = 0;
+
 class tree_watch_t final : public QObject {
  public:
   using QObject::QObject;
-  std::uint64_t changes = 0;
   bool eventFilter(QObject*, QEvent* e) override {
     switch (e->type()) {
       case QEvent::ChildAdded:
       case QEvent::ChildRemoved:
-        if (static_cast<QChildEvent*>(e)->child()->isWidgetType()) ++changes;
+        if (static_cast<QChildEvent*>(e)->child()->isWidgetType()) ++tree_change_count;
         break;
       case QEvent::ZOrderChange:
-        ++changes;
+        ++tree_change_count;
         break;
       default:
         break;
@@ -466,12 +471,15 @@ class tree_watch_t final : public QObject {
 };
 
 std::uint64_t tree_changes() {
-  static tree_watch_t* watch = [] {
-    auto* made = new tree_watch_t(qApp);
-    qApp->installEventFilter(made);
-    return made;
-  }();
-  return watch->changes;
+  static QPointer<tree_watch_t> watch;
+  if (!watch) {
+    // First use, or an application made anew: what happened meanwhile went
+    // unseen, so it counts as a change.
+    watch = new tree_watch_t(qApp);
+    qApp->installEventFilter(watch);
+    ++tree_change_count;
+  }
+  return tree_change_count;
 }
 
 // The captions and drop-downs below one root, in findChildren's order, as
@@ -516,7 +524,9 @@ std::shared_ptr<candidates_t> candidates_of(QWidget* root) {
 
 void fit_captions(QWidget* root) {
   if (!root) return;
-  static auto* watch = new caption_watch_t(qApp);
+  // Made again for an application made anew, like the tree watch.
+  static QPointer<caption_watch_t> watch;
+  if (!watch) watch = new caption_watch_t(qApp);
   const std::shared_ptr<candidates_t> found = candidates_of(root);
   for (candidate_t& k : found->list) {
     QWidget* w = k.w;
@@ -525,7 +535,7 @@ void fit_captions(QWidget* root) {
       fit_if_changed(w, k.c);
     } else if (!k.watched) {
       if (fit_state_t& st = state_for(w); !st.watched) {
-        w->installEventFilter(watch);
+        w->installEventFilter(watch.data());
         st.watched = true;
       }
       k.watched = true;

@@ -177,12 +177,18 @@ void hierarhic_control_resizer_t::apply() {
     // A caption fitted to its text from the font given last keeps its size.
     const bool font_due =
         f != 0 && (f != e.font_height || (other_font && !caption_fit_keeps_font(w, e.font_given)));
-    if (!holding && (font_due || changes(w, e))) {
-      // Everything below the window's own entry is drawn once, when the
-      // panels take repaints again; a pass that moves nothing holds nothing
-      // back, so it repaints nothing either.
-      hold_repaints();
-      holding = true;
+    // Found to change nothing just now: setting would only look again.
+    bool still = false;
+    if (!holding) {
+      if (font_due || changes(w, e)) {
+        // Everything below the window's own entry is drawn once, when the
+        // panels take repaints again; a pass that moves nothing holds nothing
+        // back, so it repaints nothing either.
+        hold_repaints();
+        holding = true;
+      } else {
+        still = true;
+      }
     }
     if (font_due) {
       w->setFont(font_with_height(w->font(), f));
@@ -190,7 +196,11 @@ void hierarhic_control_resizer_t::apply() {
       e.font_height = f;
       e.font_given = w->font();
     }
-    apply_bounds(w, e);
+    // The outline a grid keeps is no change to the widget; apply_bounds
+    // records it.
+    const bool outline_due = e.what == entry_t::what_t::grid && e.has_outline &&
+                             (!e.outline_kept || e.outline_kept_value != e.outline);
+    if (!still || outline_due) apply_bounds(w, e);
   }
   for (auto it = held_.rbegin(); it != held_.rend(); ++it) (*it)->setUpdatesEnabled(true);
   held_.clear();
