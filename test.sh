@@ -28,5 +28,7 @@ run_suite() {
   scripts/gui_ctest.sh "$test_jobs" --test-dir "$dir" --output-on-failure
 }
 
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTALVOR_SANITIZE=ON
+# Line tables are all the debug information a failure's stack trace needs;
+# full debug information costs a sixth of the build's time.
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DTALVOR_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-g1"

@@ -88,6 +88,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
   };
 
+  priv_t::left_panel_t::start_decoding_pictures();
   build_frame();
   build_menus();
   build_shortcuts();

@@ -3,13 +3,45 @@
 // level, and the welcome page's check box.
 #include <QAction>
 #include <QCheckBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QToolButton>
+
+#include <array>
+#include <future>
 
 #include "app/main_form_priv.h"
 #include "widgets/pictures.h"
 
 namespace {
+
+// Page picture `row` in the form the picture controls scale from
+// (premultiplied ARGB), so that the bar's and the welcome page's controls
+// share one copy instead of each converting its own.
+QImage decode_page_picture(int row) {
+  return QImageReader(widgets::page_picture_path(static_cast<widgets::page_picture_t>(row)), "jpeg")
+      .read()
+      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+struct page_pictures_t {
+  std::array<QImage, widgets::page_picture_count> kept;
+  std::array<std::future<QImage>, widgets::page_picture_count> coming;
+};
+
+page_pictures_t& page_pictures() {
+  static page_pictures_t pictures;
+  return pictures;
+}
+
+// The picture decoded once: taken from its decoding thread, or decoded now.
+QImage shared_page_picture(int row) {
+  page_pictures_t& p = page_pictures();
+  const auto i = static_cast<std::size_t>(row);
+  if (p.coming[i].valid()) p.kept[i] = p.coming[i].get();
+  if (p.kept[i].isNull()) p.kept[i] = decode_page_picture(row);
+  return p.kept[i];
+}
 
 // Menu item of each bar and welcome button, in the buttons' row order.
 std::array<QAction*, 7> row_items(TMainForm& f) {
@@ -19,10 +51,16 @@ std::array<QAction*, 7> row_items(TMainForm& f) {
 
 }  // namespace
 
+void TMainForm::priv_t::left_panel_t::start_decoding_pictures() {
+  page_pictures_t& p = page_pictures();
+  for (std::size_t i = 0; i < p.kept.size(); ++i)
+    if (p.kept[i].isNull() && !p.coming[i].valid())
+      p.coming[i] = std::async(std::launch::async, decode_page_picture, static_cast<int>(i));
+}
+
 void TMainForm::priv_t::left_panel_t::init() {
   update_depth = 0;
-  for (int row = 0; row < 7; ++row)
-    form.Image32[row]->set_picture(widgets::page_picture(static_cast<widgets::page_picture_t>(row)));
+  for (int row = 0; row < 7; ++row) form.Image32[row]->set_picture(shared_page_picture(row));
 }
 
 void TMainForm::priv_t::left_panel_t::update() {
@@ -39,9 +77,7 @@ void TMainForm::priv_t::left_panel_t::update() {
 void TMainForm::priv_t::tab_welcome_t::init() {
   update_depth = 0;
   check_box_events = true;
-  for (int row = 0; row < 7; ++row)
-    form.Image32Welcome[row]->set_picture(
-        widgets::page_picture(static_cast<widgets::page_picture_t>(row)));
+  for (int row = 0; row < 7; ++row) form.Image32Welcome[row]->set_picture(shared_page_picture(row));
 }
 
 void TMainForm::priv_t::tab_welcome_t::update() {

@@ -1,6 +1,6 @@
 // Resizing the main window: the processor time of one step of a drag (the
-// relayout and the repaint it causes) on the welcome page and on the normal
-// screen, and of a relayout that changes nothing. The probe at the end drags
+// relayout and the repaint it causes) and of a relayout that changes nothing,
+// with each page and sheet in front. The probe at the end drags
 // the window continuously while connected to ecu-sim (a process of its own)
 // and reports the pauses between live-data polls from ecu-sim's frame log.
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,38 +83,59 @@ void drag_steps(benchmark::State& state, TMainForm& w) {
       benchmark::Counter((cpu_seconds() - cpu0) * 1000.0, benchmark::Counter::kAvgIterations);
 }
 
-void resize_step(benchmark::State& state, bool welcome) {
-  bench_app();
-  bench_folders_t folders;
-  TMainForm& w = open_window(welcome);
-  drag_steps(state, w);
-  destroy_windows();
-}
+// What is in front while the window is resized: the welcome screen, or a page
+// of the normal screen (by its place in page_panels) on one of its sheets.
+struct view_t {
+  const char* name;
+  int page;  // -1: the welcome screen
+  int sheet;
+};
 
-// The normal screen with one page in front, by its place in page_panels
-// (readings, parameters, mapping, diagnostic, adaptation, -, advanced).
-void resize_step_page(benchmark::State& state) {
-  bench_app();
-  bench_folders_t folders;
-  TMainForm& w = open_window(false);
-  w.show_tab(w.page_panels[static_cast<std::size_t>(state.range(0))]->objectName());
+constexpr view_t views[] = {
+    {"welcome", -1, 0},
+    {"readings", 0, 0},
+    {"parameters", 1, 0},
+    {"parameters/sensors", 1, 1},
+    {"parameters/functions", 1, 2},
+    {"parameters/service", 1, 3},
+    {"mapping", 2, 0},
+    {"mapping/16x8", 2, 1},
+    {"diagnostic", 3, 0},
+    {"diagnostic/obd", 3, 1},
+    {"diagnostic/logger", 3, 2},
+    {"adaptation", 4, 0},
+    {"advanced", 6, 0},
+    {"advanced/injector", 6, 1},
+};
+constexpr int view_count = static_cast<int>(std::size(views));
+
+TMainForm& open_view(benchmark::State& state) {
+  const view_t& v = views[state.range(0)];
+  TMainForm& w = open_window(v.page < 0);
+  if (v.page >= 0) {
+    QWidget* page = w.page_panels[static_cast<std::size_t>(v.page)];
+    w.show_tab(page->objectName());
+    if (auto* sheets = page->findChild<QTabWidget*>()) sheets->setCurrentIndex(v.sheet);
+  }
   settle();
-  state.SetLabel(w.current_tab().toStdString());
+  state.SetLabel(v.name);
+  return w;
+}
+
+void resize_step(benchmark::State& state) {
+  bench_app();
+  bench_folders_t folders;
+  TMainForm& w = open_view(state);
   drag_steps(state, w);
   destroy_windows();
 }
-BENCHMARK(resize_step_page)->DenseRange(0, 4)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(240)->Repetitions(3)->ReportAggregatesOnly(true);
-
-void resize_step_welcome(benchmark::State& state) { resize_step(state, true); }
-void resize_step_normal(benchmark::State& state) { resize_step(state, false); }
-BENCHMARK(resize_step_welcome)->Unit(benchmark::kMillisecond)->Iterations(240)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(resize_step_normal)->Unit(benchmark::kMillisecond)->Iterations(240)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(resize_step)->DenseRange(0, view_count - 1)->Unit(benchmark::kMillisecond)->Iterations(240)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The relayout the timer runs a few polls after a resize: nothing moves.
 void relayout_unchanged(benchmark::State& state) {
   bench_app();
   bench_folders_t folders;
-  TMainForm& w = open_window(state.range(0) != 0);
+  TMainForm& w = open_view(state);
   w.resize(1000, 768);
   settle();
   for (auto _ : state) {
@@ -122,7 +145,7 @@ void relayout_unchanged(benchmark::State& state) {
   }
   destroy_windows();
 }
-BENCHMARK(relayout_unchanged)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(relayout_unchanged)->DenseRange(0, view_count - 1)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;

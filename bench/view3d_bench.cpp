@@ -1,7 +1,10 @@
 // The 3D windows under a display (Xvfb with Mesa's software OpenGL): one
-// paint of the mapping 3D window with all three plots at 800 x 600, one
-// tick with a live frame (with and without the resampling of every twelfth
-// poll), and building the 255 glyph lists of a control.
+// paint of the mapping 3D window with all three plots at 800 x 600 (in a
+// still view and while the plots turn), with the processor time of the whole
+// process beside the main thread's; one tick with a live frame (with and
+// without the resampling of every twelfth poll), and building the 255 glyph
+// lists of a control. With VIEW3D_BENCH_FRAMES=<folder> it writes the
+// plots' pictures for many views instead (see write_frames).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,10 +15,13 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <ctime>
 #include <memory>
 
 #include "link/blocks.h"
 #include "link/param_image.h"
+#include "link/readings_fields.h"
 #include "shell/part_contract.h"
 #include "view3d/gl_control.h"
 #include "view3d/gl_surface.h"
@@ -30,6 +36,14 @@ QApplication& bench_app() {
   static char* argv[] = {name, nullptr};
   static QApplication* a = new QApplication(argc, argv);
   return *a;
+}
+
+// The processor time of the whole process (the drawing threads and Mesa's
+// rasterizer threads included), in milliseconds.
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // The mapping window at its design size with learned grids on both fuels.
@@ -59,10 +73,77 @@ TMapping3DForm& window() {
   return *w;
 }
 
+// Every plot's frame, and the window as the screen shows it, for a set of
+// maps, views and live markers, written as PNG files into the folder named
+// by VIEW3D_BENCH_FRAMES: a change to the drawing compares them before and
+// after, byte for byte.
+void write_frames(const std::string& folder) {
+  TMapping3DForm& w = window();
+  if (!w.GLControlEnr || !w.GLControlEnr->GLInitSuccess()) return;
+  auto& m = w.model();
+  TGLControl* controls[] = {w.GLControlMPG, w.GLControlMDiff, w.GLControlEnr};
+  // Each view drawn three times: a view may be drawn otherwise once it stays.
+  const auto shoot = [&](const std::string& name) {
+    const auto save = [&](const QImage& image, const std::string& what) {
+      image.save(QString::fromStdString(folder + "/" + name + "_" + what + ".png"));
+    };
+    for (int k = 0; k < 3; ++k) save(controls[k]->grabFramebuffer(), std::to_string(k));
+    for (TGLControl* c : controls) invalidate(c);
+    QCoreApplication::sendPostedEvents(&w, QEvent::UpdateRequest);
+    QGuiApplication::sync();
+    save(QGuiApplication::primaryScreen()->grabWindow(w.winId()).toImage(), "w");
+    for (int k = 0; k < 3; ++k) save(controls[k]->grabFramebuffer(), std::to_string(k) + "_again");
+  };
+  const auto poll = [&](std::uint32_t count) {
+    w.broadcast_state().tick_status = {frame_bit::live, tick_bit::timer | tick_bit::poll, count * 2 + 1, count};
+    w.tick();
+  };
+  const auto views = [&](const std::string& map) {
+    const auto saved = w.priv.rotators;
+    const auto saved_pan = w.priv.pan_zooms;
+    shoot(map + "_front");
+    for (int step = 1; step <= 16; ++step) {
+      w.priv.rotators[0].rotate(37.3f, 0, 0, 1);
+      w.priv.rotators[1].rotate(-53.1f, 0, 0, 1);
+      if (step % 2 == 0) {
+        w.priv.rotators[0].rotate(step * 31.7f, 1, 0, 0);
+        w.priv.rotators[1].rotate(step * 17.9f, 0, 1, 0);
+      }
+      if (step % 5 == 0) w.priv.pan_zooms[0].z() += 0.31f;
+      shoot(map + "_turn" + std::to_string(step));
+    }
+    w.priv.pan_zooms[0] = glfpoint3d_t(0.2f, -0.1f, -1.6f);
+    w.priv.pan_zooms[1] = glfpoint3d_t(-0.3f, 0.25f, -3.5f);
+    shoot(map + "_panned");
+    w.priv.rotators = saved;
+    w.priv.pan_zooms = saved_pan;
+  };
+  views("grid");
+  // The live markers elsewhere, a selection, the rotation sphere.
+  m.data.pg.live_point = glfpoint3d_t(0.85f, 3300, 7.5f);
+  m.data.enr.live_cell = point2d_t<unsigned long>(9, 5);
+  m.data.enr.selection = {2, 3, 6, 11};
+  w.priv.drag.drag_flags = 1;
+  w.priv.drag.drag_control = w.surfaces[0];
+  views("live");
+  w.priv.drag = {};
+  // Another map, in gas mode.
+  for (unsigned i = 0; i < 128; ++i) {
+    const unsigned row = i / 8, col = i % 8;
+    drv::mapping_grid[i] = (row + col) % 3 ? static_cast<std::uint8_t>(40 + row * 9 - col * 4) : 0;
+    drv::mapping_grid[128 + i] = row % 2 ? static_cast<std::uint8_t>(35 + row * 7 + col * 5) : 0;
+  }
+  drv::readings[drv::rf::fuel_state + 1] = 1;  // gas: 2 << 7, little-endian
+  poll(48);
+  views("other");
+  drv::readings[drv::rf::fuel_state + 1] = 0;
+}
+
 // One paint of the window as the screen gets it: the three plots drawn into
 // their buffers, the window composed from them and put on the display, and
-// the display caught up with it.
-void BM_MappingWindowPaint(benchmark::State& state) {
+// the display caught up with it. `turn`: the plots turned a step before each
+// paint, as the window's Rotate box turns them.
+void window_paint(benchmark::State& state, bool turn) {
   TMapping3DForm& w = window();
   if (!w.GLControlEnr || !w.GLControlEnr->GLInitSuccess()) {
     state.SkipWithError("no OpenGL");
@@ -79,7 +160,11 @@ void BM_MappingWindowPaint(benchmark::State& state) {
       paint(c);
     };
   }
+  const double cpu0 = process_cpu_ms();
+  const auto rotators = w.priv.rotators;
   for (auto _ : state) {
+    if (turn)
+      for (auto& r : w.priv.rotators) r.rotate(w.model().data.rotate_step, 0, 0, 1);
     // As the window asks for its plots on a tick that changed them all.
     invalidate(w.GLControlMPG);
     invalidate(w.GLControlMDiff);
@@ -88,12 +173,19 @@ void BM_MappingWindowPaint(benchmark::State& state) {
     QCoreApplication::sendPostedEvents(&w, QEvent::UpdateRequest);
     QGuiApplication::sync();
   }
+  state.counters["process_cpu_ms"] = benchmark::Counter(process_cpu_ms() - cpu0, benchmark::Counter::kAvgIterations);
+  w.priv.rotators = rotators;
   for (int k = 0; k < 3; ++k) controls[k]->OnPaint = paints[k];
   state.counters["plots"] = benchmark::Counter(static_cast<double>(plots.load()), benchmark::Counter::kAvgIterations);
   if (const char* shot = std::getenv("VIEW3D_BENCH_SHOT"))
     QGuiApplication::primaryScreen()->grabWindow(w.winId()).save(shot);
 }
+
+void BM_MappingWindowPaint(benchmark::State& state) { window_paint(state, false); }
 BENCHMARK(BM_MappingWindowPaint)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_MappingWindowPaintTurning(benchmark::State& state) { window_paint(state, true); }
+BENCHMARK(BM_MappingWindowPaintTurning)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The three plots into their own buffers only, each waited for.
 void BM_ThreePlotsRender(benchmark::State& state) {
@@ -102,11 +194,13 @@ void BM_ThreePlotsRender(benchmark::State& state) {
     state.SkipWithError("no OpenGL");
     return;
   }
+  const double cpu0 = process_cpu_ms();
   for (auto _ : state) {
     w.GLControlMPG->render_frame();
     w.GLControlMDiff->render_frame();
     w.GLControlEnr->render_frame();
   }
+  state.counters["process_cpu_ms"] = benchmark::Counter(process_cpu_ms() - cpu0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ThreePlotsRender)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -152,4 +246,13 @@ BENCHMARK(BM_GlyphLists)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportA
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (const char* folder = std::getenv("VIEW3D_BENCH_FRAMES")) {
+    write_frames(folder);
+    return 0;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -3,14 +3,17 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QAbstractItemView>
 #include <QScrollBar>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -18,8 +21,12 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "layout/caption_room.h"
@@ -40,8 +47,19 @@ struct fit_state_t {
   int fit_px = 0, base_px = 0, layout_height = 0;
   bool has_seen = false;
   qulonglong seen = 0;
+  // What `seen` was taken from: while the caption, box and font are these,
+  // it would come out the same, and nothing is hashed.
+  QString seen_text;
+  QRect seen_rect;
+  QFont seen_font;
   bool wrapped = false;  // a button that wraps its caption itself
   bool watched = false;  // fitted when shown
+  // A drop-down's list: `seen` is of its items and font, hashed again only
+  // after its model said that items changed or it got another view or font.
+  bool items_changed = true;
+  const QObject* items_model = nullptr;
+  const QObject* items_view = nullptr;
+  QFont items_font;
 };
 
 // A node map: a widget's state stays where it is while others are added
@@ -99,7 +117,17 @@ QString text_of(const QWidget* w, kind_t k) {
 
 int text_width(const QFont& f, kind_t k, const QString& text) {
   const int flags = (k == kind_t::check || k == kind_t::button) ? Qt::TextShowMnemonic : 0;
-  return QFontMetrics(f).size(flags, text).width();
+  // Remembered: a drag fits every caption in sight on every step, each at
+  // one of a few font sizes, and measuring shapes the whole text.
+  using key_t = std::pair<QFont, std::pair<int, QString>>;
+  static QHash<key_t, int> known;
+  // Fonts added or removed may measure a text anew.
+  static const bool watched = QObject::connect(qApp, &QGuiApplication::fontDatabaseChanged, qApp, [] { known.clear(); });
+  (void)watched;
+  key_t key{f, {flags, text}};
+  if (const auto it = known.constFind(key); it != known.cend()) return *it;
+  if (known.size() >= 8192) known.clear();
+  return *known.insert(std::move(key), QFontMetrics(f).size(flags, text).width());
 }
 
 // Pixels of the box that are not the text's: frames, margins, indicators.
@@ -188,6 +216,14 @@ qulonglong seen(const QWidget* w, const QString& text) {
   return qHashMulti(0, text, g.x(), g.y(), g.width(), g.height(), w->font());
 }
 
+void remember_seen(fit_state_t& st, const QWidget* w, const QString& text) {
+  st.has_seen = true;
+  st.seen = seen(w, text);
+  st.seen_text = text;
+  st.seen_rect = w->geometry();
+  st.seen_font = w->font();
+}
+
 void fit(QWidget* w, kind_t k) {
   // Start again from what the layout or the page gave, unless it moved it.
   fit_state_t& st = state_for(w);
@@ -251,17 +287,32 @@ void fit(QWidget* w, kind_t k) {
     st.base_px = pixel_size(base_font);
     st.layout_height = font_height(w);
   }
-  st.has_seen = true;
-  st.seen = seen(w, text);
+  remember_seen(st, w, text);
 }
 
 // The drop-down list may be wider than its box: wide enough for its items.
 void fit_popup(QComboBox* c) {
   QAbstractItemView* v = c->view();
   if (!v) return;
+  fit_state_t& st = state_for(c);
+  if (st.items_model != c->model()) {
+    st.items_model = c->model();
+    st.items_changed = true;
+    const auto changed = [c] { state_for(c).items_changed = true; };
+    QAbstractItemModel* m = c->model();
+    QObject::connect(m, &QAbstractItemModel::dataChanged, c, changed);
+    QObject::connect(m, &QAbstractItemModel::rowsInserted, c, changed);
+    QObject::connect(m, &QAbstractItemModel::rowsRemoved, c, changed);
+    QObject::connect(m, &QAbstractItemModel::rowsMoved, c, changed);
+    QObject::connect(m, &QAbstractItemModel::modelReset, c, changed);
+    QObject::connect(m, &QAbstractItemModel::layoutChanged, c, changed);
+  }
+  if (st.has_seen && !st.items_changed && st.items_view == v && st.items_font == v->font()) return;
+  st.items_changed = false;
+  st.items_view = v;
+  st.items_font = v->font();
   std::size_t items = qHash(v->font());
   for (int i = 0; i < c->count(); ++i) items = qHashMulti(items, c->itemText(i));
-  fit_state_t& st = state_for(c);
   if (st.has_seen && st.seen == items) return;
   st.has_seen = true;
   st.seen = items;
@@ -311,21 +362,67 @@ caption_fit_report_t caption_fit_report(const QWidget* w) {
 
 namespace {
 
+// What fit_captions looks at, by class; the same for every widget of one
+// class, so worked out once per class.
+enum class class_t : std::uint8_t { other, label, button, colour_button, combo };
+
+class_t class_of(const QWidget* w) {
+  // A few dozen classes: a small table by the class's address, filled as
+  // they come (a clash just works the class out again).
+  struct slot_t {
+    const QMetaObject* meta = nullptr;
+    class_t c = class_t::other;
+  };
+  static std::array<slot_t, 256> known;
+  const QMetaObject* m = w->metaObject();
+  slot_t& slot = known[(reinterpret_cast<std::uintptr_t>(m) >> 4) % known.size()];
+  if (slot.meta == m) return slot.c;
+  class_t c = class_t::other;
+  if (qobject_cast<const QLabel*>(w)) c = class_t::label;
+  else if (qobject_cast<const QAbstractButton*>(w)) c = class_t::button;
+  else if (qobject_cast<const TAbColBitBtn*>(w)) c = class_t::colour_button;
+  else if (qobject_cast<const QComboBox*>(w)) c = class_t::combo;
+  slot = {m, c};
+  return c;
+}
+
+// The caption text_of gives for any kind but none.
+QString caption_of(const QWidget* w, class_t c) {
+  if (c == class_t::label) return static_cast<const QLabel*>(w)->text();
+  if (c == class_t::colour_button) return static_cast<const TAbColBitBtn*>(w)->shownText();
+  return static_cast<const QAbstractButton*>(w)->text();
+}
+
 // Fits `w` if it is a caption or a drop-down whose text or box changed since
 // it was last fitted.
-void fit_if_changed(QWidget* w) {
+void fit_if_changed(QWidget* w, class_t c) {
   if (w->isWindow() || !w->parentWidget()) return;
   // Nothing placed it: it is never shown.
   if (!w->testAttribute(Qt::WA_Resized) && !w->testAttribute(Qt::WA_Moved)) return;
   // A Qt layout sizes its widgets to their texts itself.
   if (const QLayout* l = w->parentWidget()->layout(); l && l->indexOf(w) >= 0) return;
-  if (auto* c = qobject_cast<QComboBox*>(w)) {
-    fit_popup(c);
+  if (c == class_t::combo) {
+    fit_popup(static_cast<QComboBox*>(w));
     return;
+  }
+  auto& all = states();
+  const auto found = all.find(w);
+  fit_state_t* st = found == all.end() ? nullptr : &found->second;
+  if (st && st->has_seen) {
+    // The caption, box and font it was fitted in: nothing to hash.
+    const QString text = caption_of(w, c);
+    if (text == st->seen_text && w->geometry() == st->seen_rect && w->font() == st->seen_font) return;
   }
   const kind_t k = kind_of(w);
   if (k == kind_t::none) return;
-  if (const fit_state_t* st = state_of(w); st && st->has_seen && st->seen == seen(w, text_of(w, k))) return;
+  if (st && st->has_seen) {
+    const QString text = text_of(w, k);
+    if (st->seen == seen(w, text)) {
+      // Hashes alike: as good as unchanged.
+      remember_seen(*st, w, text);
+      return;
+    }
+  }
   fit(w, k);
 }
 
@@ -335,25 +432,103 @@ class caption_watch_t final : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Show && o->isWidgetType()) fit_if_changed(static_cast<QWidget*>(o));
+    if (e->type() == QEvent::Show && o->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(o);
+      fit_if_changed(w, class_of(w));
+    }
     return false;
   }
 };
+
+// On the application: counts the changes of any widget tree (a widget added
+// or removed, a widget restacked: the only ways the widgets findChildren
+// gives or their order can change), so that a pass finds its captions without
+// walking the tree. Other objects come and go all the time (single-shot
+// timers, the style's animations) and hold no widgets.
+class tree_watch_t final : public QObject {
+ public:
+  using QObject::QObject;
+  std::uint64_t changes = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::ChildAdded:
+      case QEvent::ChildRemoved:
+        if (static_cast<QChildEvent*>(e)->child()->isWidgetType()) ++changes;
+        break;
+      case QEvent::ZOrderChange:
+        ++changes;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+std::uint64_t tree_changes() {
+  static tree_watch_t* watch = [] {
+    auto* made = new tree_watch_t(qApp);
+    qApp->installEventFilter(made);
+    return made;
+  }();
+  return watch->changes;
+}
+
+// The captions and drop-downs below one root, in findChildren's order, as
+// long as no widget tree changed.
+struct candidate_t {
+  QPointer<QWidget> w;  // a widget gone is passed over, whatever happened
+  class_t c;
+  bool watched;  // its Show is watched (known without a look-up)
+};
+struct candidates_t {
+  QPointer<QWidget> root;
+  std::uint64_t tree_changes = 0;
+  std::vector<candidate_t> list;
+};
+
+void collect_candidates(const QObject* o, std::vector<candidate_t>& out) {
+  for (QObject* child : o->children()) {
+    if (child->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(child);
+      if (const class_t c = class_of(w); c != class_t::other) out.push_back({w, c, false});
+    }
+    collect_candidates(child, out);
+  }
+}
+
+std::shared_ptr<candidates_t> candidates_of(QWidget* root) {
+  static std::unordered_map<const QWidget*, std::shared_ptr<candidates_t>> roots;
+  const std::uint64_t now = tree_changes();
+  std::shared_ptr<candidates_t>& known = roots[root];
+  if (!known || known->root != root || known->tree_changes != now) {
+    // Made anew rather than refilled: a pass still going through the old
+    // list keeps it.
+    known = std::make_shared<candidates_t>();
+    known->root = root;
+    known->tree_changes = now;
+    collect_candidates(root, known->list);
+  }
+  return known;
+}
 
 }  // namespace
 
 void fit_captions(QWidget* root) {
   if (!root) return;
   static auto* watch = new caption_watch_t(qApp);
-  for (QWidget* w : root->findChildren<QWidget*>()) {
-    if (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<TAbColBitBtn*>(w) &&
-        !qobject_cast<QComboBox*>(w))
-      continue;
+  const std::shared_ptr<candidates_t> found = candidates_of(root);
+  for (candidate_t& k : found->list) {
+    QWidget* w = k.w;
+    if (!w) continue;
     if (w->isVisible()) {
-      fit_if_changed(w);
-    } else if (fit_state_t& st = state_for(w); !st.watched) {
-      w->installEventFilter(watch);
-      st.watched = true;
+      fit_if_changed(w, k.c);
+    } else if (!k.watched) {
+      if (fit_state_t& st = state_for(w); !st.watched) {
+        w->installEventFilter(watch);
+        st.watched = true;
+      }
+      k.watched = true;
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "layout/diagnostic_tab_layout.h"
 
+#include <QPointer>
+
 #include <string>
 
 #include "layout/table_feeder.h"
@@ -26,11 +28,40 @@ void init_layout_tab_diagnostic(hierarhic_control_resizer_t& root, QWidget* TabD
   }
 }
 
+namespace {
+
+// The page's controls the fix-ups work on, looked up by name once per page
+// (every relayout comes here; a search of the whole page by name each time
+// was a good part of a relayout that moves nothing).
+struct diag_controls_t {
+  QPointer<QWidget> tab;
+  QPointer<QWidget> pages, panel, first, second;
+  QPointer<TStringGrid> codes, sequence;
+};
+
+const diag_controls_t& controls_of(QWidget* tab) {
+  static diag_controls_t c;
+  // A control gone (or a page made anew) is looked up again.
+  if (c.tab != tab || !c.pages || !c.panel || !c.first || !c.second || !c.codes || !c.sequence) {
+    c.tab = tab;
+    c.pages = tab->findChild<QWidget*>("PageControlDiag");
+    c.codes = tab->findChild<TStringGrid*>("StringGridObdErrors");
+    c.panel = tab->findChild<QWidget*>("PanelDiagWtr");
+    c.sequence = tab->findChild<TStringGrid*>("StringGridSequenceType");
+    c.first = tab->findChild<QWidget*>("PanelInj1");
+    c.second = tab->findChild<QWidget*>("PanelInj2");
+  }
+  return c;
+}
+
+}  // namespace
+
 void prepare_diagnostic_layout(hierarhic_control_resizer_t& root, QWidget* tab) {
-  auto* panel = tab->findChild<QWidget*>("PanelDiagWtr");
-  auto* sequence = tab->findChild<TStringGrid*>("StringGridSequenceType");
-  auto* first = tab->findChild<QWidget*>("PanelInj1");
-  auto* second = tab->findChild<QWidget*>("PanelInj2");
+  const diag_controls_t& c = controls_of(tab);
+  QWidget* panel = c.panel;
+  TStringGrid* sequence = c.sequence;
+  QWidget* first = c.first;
+  QWidget* second = c.second;
   if (!panel || !sequence || !first || !second) return;
   auto& rows = root[panel];
   auto& s = rows[sequence].streams();
@@ -49,10 +80,11 @@ void prepare_diagnostic_layout(hierarhic_control_resizer_t& root, QWidget* tab) 
 }
 
 void fix_diagnostic_layout(hierarhic_control_resizer_t& root, QWidget* tab) {
-  auto* pages = tab->findChild<QWidget*>("PageControlDiag");
-  auto* codes = tab->findChild<TStringGrid*>("StringGridObdErrors");
-  auto* panel = tab->findChild<QWidget*>("PanelDiagWtr");
-  auto* sequence = tab->findChild<TStringGrid*>("StringGridSequenceType");
+  const diag_controls_t& c = controls_of(tab);
+  QWidget* pages = c.pages;
+  TStringGrid* codes = c.codes;
+  QWidget* panel = c.panel;
+  TStringGrid* sequence = c.sequence;
   if (!pages || !codes || !panel || !sequence) return;
   const auto& cells = root[pages].named(obd_errors_cell_dim).h().out();
   if (cells.size() >= 2) {

@@ -120,6 +120,7 @@ void show_screen(basic_hierarhic_control_resizer_t<Control, Traits>& root, const
   const screen_templates_t t = screen_templates(screen);
   all[p[PanelLeft]].streams().h() = all.named(t.left).h();
   all[p[PanelAllTabs]].streams().h() = all.named(t.tabs).h();
+  root.invalidate();
 }
 
 // The relayout three poll ticks after the latest size change. A window system

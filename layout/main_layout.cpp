@@ -18,6 +18,9 @@ void main_layout_t::init_frame(const main_frame_widgets_t& w) {
   panels_[TabAdvanced] = w.TabAdvanced;
   main_frame::fill(*this, panels_);
   screen_ = screen_t::welcome;
+  // The rows change only with the screen: a relayout at the same size
+  // computes nothing.
+  skip_unchanged = true;
 }
 
 void main_layout_t::switch_screen(screen_t screen) {

@@ -44,6 +44,7 @@ inline constexpr int outline = 4;  // grid outline width
 struct layout_extent_t {
   long double width = 0;
   long double height = 0;
+  bool operator==(const layout_extent_t&) const = default;
 };
 
 // The body shared by the controls of one association.
@@ -186,22 +187,36 @@ class basic_hierarhic_control_resizer_t
     arrange();
   }
 
+  // With this set, a compute whose starting extents (the window's client
+  // size and those of parents no table places) are all what they were at the
+  // last one leaves the outputs as they are: they would come out the same.
+  // Whoever rewrites a stream's rows after close calls invalidate().
+  bool skip_unchanged = false;
+  void invalidate() { last_extents_.clear(); }
+
   // Computes every parent's children and named streams, each parent after the
   // parent that holds it, from the window's current client size.
   void compute() {
     // Controls or parents registered after close: sort them in, so that they
     // are found (this allocates; a layout built once never comes here again).
     if (index.size() != arranged_controls_ || base_t::size() != arranged_parents_) arrange();
+    // The starting extents, read in the order the steps below would read them.
+    extents_.clear();
+    for (const step_t& s : order_)
+      if (s.resizer->own_client_size || !s.body) extents_.push_back(Traits::client_size(s.parent));
+    if (skip_unchanged && !last_extents_.empty() && extents_ == last_extents_) return;
+    std::size_t next = 0;
     for (const step_t& s : order_) {
       layout_extent_t e;
       if (s.resizer->own_client_size || !s.body) {
-        e = Traits::client_size(s.parent);
+        e = extents_[next++];
       } else {
         e.width = s.body->streams.h().out()[layout_channel::extent];
         e.height = s.body->streams.v().out()[layout_channel::extent];
       }
       s.resizer->compute(e.width, e.height);
     }
+    last_extents_.swap(extents_);
   }
 
   // The body that places `control`, or null when no table laid it out
@@ -229,6 +244,7 @@ class basic_hierarhic_control_resizer_t
   };
 
   void arrange() {
+    invalidate();
     std::sort(index.begin(), index.end());
     arranged_controls_ = index.size();
     arranged_parents_ = base_t::size();
@@ -270,6 +286,7 @@ class basic_hierarhic_control_resizer_t
   }
 
   std::vector<step_t> order_;
+  std::vector<layout_extent_t> extents_, last_extents_;
   std::size_t arranged_controls_ = static_cast<std::size_t>(-1);
   std::size_t arranged_parents_ = static_cast<std::size_t>(-1);
 };

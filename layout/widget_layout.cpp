@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "layout/caption_fit.h"
 #include "widgets/ab_common.h"
@@ -47,6 +49,18 @@ bool placed_by_main_window(const QWidget* w) {
   return mw && mw->centralWidget() == w;
 }
 
+// Whether two runs of outputs hold the same numbers, compared as their bits
+// (equal bits are equal numbers; the other way round a needless recount
+// would only cost time). x87 compares of every output were most of a
+// relayout that moves nothing.
+bool same_bits(const long double* a, const long double* b, std::size_t n) {
+  // An x87 extended number fills 10 of its 16 bytes; the rest is padding.
+  constexpr std::size_t bytes = std::numeric_limits<long double>::digits == 64 ? 10 : sizeof(long double);
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::memcmp(a + i, b + i, bytes) != 0) return false;
+  return true;
+}
+
 // Only what differs is set: an unchanged control gets no event and no repaint.
 // A caption fitted to its text from this very box keeps its fitted box.
 void set_geometry(QWidget* w, const QRect& r) {
@@ -69,54 +83,6 @@ bool rows_due(const TStringGrid* grid, int row_height) {
   return !same;
 }
 
-void set_grid_cells(TStringGrid* grid, int col_width, int row_height) {
-  if (cols_due(grid, col_width)) grid->setDefaultColWidth(col_width);
-  if (rows_due(grid, row_height)) grid->setDefaultRowHeight(row_height);
-}
-
-template <class Bar>
-void set_bar_font(Bar* bar, int f) {
-  const QVariant old = bar->property(bar_font_key);
-  if (old.isValid() && old.toInt() == f) return;
-  bar->setBarFontHeight(f);
-  keep_int(bar, bar_font_key, f);
-}
-
-QRect bounds_of(QWidget* w, const size_stream_pair_t& s) {
-  const std::vector<long double>& h = s.h().out();
-  const std::vector<long double>& v = s.v().out();
-  using namespace layout_channel;
-  if (auto* combo = qobject_cast<QComboBox*>(w)) {
-    // Its own height for its font, centred in the computed cell.
-    const int ch = combo->sizeHint().height();
-    const int y = trunc_px((v[extent] - ch) * 0.5L + v[position]);
-    return {trunc_px(h[position]), y, trunc_px(h[extent]), ch};
-  }
-  return {trunc_px(h[position]), trunc_px(v[position]), trunc_px(h[extent]), trunc_px(v[extent])};
-}
-
-void apply_bounds(QWidget* w, const size_stream_pair_t& s, int f) {
-  const std::vector<long double>& h = s.h().out();
-  const std::vector<long double>& v = s.v().out();
-  using namespace layout_channel;
-
-  if (!placed_by_main_window(w)) set_geometry(w, bounds_of(w, s));
-
-  if (auto* grid = qobject_cast<TStringGrid*>(w)) {
-    set_grid_cells(grid, trunc_px(h[cell]), trunc_px(v[cell]));
-    if (h.size() > static_cast<std::size_t>(outline)) keep_int(w, outline_key, trunc_px(h[outline]));
-  } else if (auto* led = qobject_cast<TAbLED*>(w)) {
-    const int lw = trunc_px(h[cell]), lh = trunc_px(v[cell]);
-    if (led->ledWidth() != std::max(0, lw) || led->ledHeight() != std::max(0, lh)) led->setLedSize(lw, lh);
-  } else if (auto* bar = qobject_cast<TAbBar*>(w)) {
-    set_bar_font(bar, f);
-  } else if (auto* hbar = qobject_cast<TAbHBar*>(w)) {
-    set_bar_font(hbar, f);
-    const int least = trunc_px(v[extent] - 4.0L);
-    if (hbar->barMinHeight() != std::max(0, least)) hbar->setBarMinHeight(least);
-  }
-}
-
 }  // namespace
 
 control_kind_t widget_traits_t::kind(const QWidget* w) {
@@ -137,20 +103,81 @@ layout_extent_t widget_traits_t::client_size(QWidget* w) {
   return {static_cast<long double>(r.width()), static_cast<long double>(r.height())};
 }
 
+void hierarhic_control_resizer_t::entry_t::take(QWidget* w) {
+  *this = entry_t();
+  control = w;
+  // The class decides once what the apply sets besides the bounds.
+  if (qobject_cast<QComboBox*>(w)) what = what_t::combo;
+  else if (qobject_cast<TStringGrid*>(w)) what = what_t::grid;
+  else if (qobject_cast<TAbLED*>(w)) what = what_t::led;
+  else if (qobject_cast<TAbBar*>(w)) what = what_t::bar;
+  else if (qobject_cast<TAbHBar*>(w)) what = what_t::hbar;
+  central = placed_by_main_window(w);
+}
+
+void hierarhic_control_resizer_t::entry_t::update(const size_stream_pair_t& s) {
+  const std::vector<long double>& ho = s.h().out();
+  const std::vector<long double>& vo = s.v().out();
+  if (known && ho.size() == hn && vo.size() == vn && same_bits(ho.data(), h.data(), hn) &&
+      same_bits(vo.data(), v.data(), vn))
+    return;
+  namespace ch = layout_channel;
+  font = trunc_px(ho[ch::font]);
+  bounds = {trunc_px(ho[ch::position]), trunc_px(vo[ch::position]), trunc_px(ho[ch::extent]),
+            trunc_px(vo[ch::extent])};
+  v_position = vo[ch::position];
+  v_extent = vo[ch::extent];
+  combo_h = -1;
+  if (what == what_t::grid || what == what_t::led) {
+    cell_w = trunc_px(ho[ch::cell]);
+    cell_h = trunc_px(vo[ch::cell]);
+    has_outline = ho.size() > static_cast<std::size_t>(ch::outline);
+    if (has_outline) outline = trunc_px(ho[ch::outline]);
+  } else if (what == what_t::hbar) {
+    least = trunc_px(vo[ch::extent] - 4.0L);
+  }
+  // Outputs beyond the usual channels are worked out again on every pass.
+  known = ho.size() <= h.size() && vo.size() <= v.size();
+  if (!known) return;
+  hn = static_cast<std::uint8_t>(ho.size());
+  vn = static_cast<std::uint8_t>(vo.size());
+  std::copy(ho.begin(), ho.end(), h.begin());
+  std::copy(vo.begin(), vo.end(), v.begin());
+}
+
+QRect hierarhic_control_resizer_t::entry_t::bounds_of(QWidget* w) {
+  if (what != what_t::combo) return bounds;
+  // Its own height for its font, centred in the computed cell.
+  const int ch = static_cast<QComboBox*>(w)->sizeHint().height();
+  if (ch != combo_h) {
+    combo_h = ch;
+    combo_y = trunc_px((v_extent - ch) * 0.5L + v_position);
+  }
+  return {bounds.x(), combo_y, bounds.width(), ch};
+}
+
 void hierarhic_control_resizer_t::apply() {
   // The record follows the index; a control registered late re-sorts it.
-  if (fonts_.size() != index.size()) fonts_.assign(index.size(), {});
+  if (entries_.size() != index.size()) entries_.assign(index.size(), {});
   held_.clear();
   bool holding = false;
   for (std::size_t i = 0; i < index.size(); ++i) {
     QWidget* w = index[i].control;
-    const size_stream_pair_t& s = index[i].priv->streams;
-    const int f = trunc_px(s.h().out()[layout_channel::font]);
-    applied_font_t& last = fonts_[i];
+    entry_t& e = entries_[i];
+    if (e.control != w) e.take(w);
+    e.update(index[i].priv->streams);
+    const int f = e.font;
+    bool other_font = false;
+    if (f != 0 && f == e.font_height && !w->font().isCopyOf(e.font_given)) {
+      // Fonts are compared member by member unless one is a copy of the
+      // other: an equal font resolved anew is kept as the copy to compare.
+      other_font = w->font() != e.font_given;
+      if (!other_font) e.font_given = w->font();
+    }
     // A caption fitted to its text from the font given last keeps its size.
     const bool font_due =
-        f != 0 && (f != last.height || (w->font() != last.font && !caption_fit_keeps_font(w, last.font)));
-    if (!holding && (font_due || changes(w, s, f))) {
+        f != 0 && (f != e.font_height || (other_font && !caption_fit_keeps_font(w, e.font_given)));
+    if (!holding && (font_due || changes(w, e))) {
       // Everything below the window's own entry is drawn once, when the
       // panels take repaints again; a pass that moves nothing holds nothing
       // back, so it repaints nothing either.
@@ -160,10 +187,10 @@ void hierarhic_control_resizer_t::apply() {
     if (font_due) {
       w->setFont(font_with_height(w->font(), f));
       keep_int(w, font_height_key, f);
-      last.height = f;
-      last.font = w->font();
+      e.font_height = f;
+      e.font_given = w->font();
     }
-    apply_bounds(w, s, f);
+    apply_bounds(w, e);
   }
   for (auto it = held_.rbegin(); it != held_.rend(); ++it) (*it)->setUpdatesEnabled(true);
   held_.clear();
@@ -181,24 +208,83 @@ void hierarhic_control_resizer_t::hold_repaints() {
   }
 }
 
-bool hierarhic_control_resizer_t::changes(QWidget* w, const size_stream_pair_t& s, int f) {
-  const std::vector<long double>& h = s.h().out();
-  const std::vector<long double>& v = s.v().out();
-  using namespace layout_channel;
-  if (!placed_by_main_window(w)) {
-    const QRect r = bounds_of(w, s);
+namespace {
+
+int bar_font_of(QWidget* bar, bool& known, int& value) {
+  if (!known) {
+    const QVariant old = bar->property(bar_font_key);
+    known = old.isValid();
+    value = known ? old.toInt() : 0;
+  }
+  return value;
+}
+
+}  // namespace
+
+bool hierarhic_control_resizer_t::changes(QWidget* w, entry_t& e) {
+  using what_t = entry_t::what_t;
+  if (!e.central) {
+    const QRect r = e.bounds_of(w);
     if (w->geometry() != r && !caption_fit_keeps_box(w, r)) return true;
   }
-  if (auto* grid = qobject_cast<TStringGrid*>(w))
-    return cols_due(grid, trunc_px(h[cell])) || rows_due(grid, trunc_px(v[cell]));
-  if (auto* led = qobject_cast<TAbLED*>(w))
-    return led->ledWidth() != std::max(0, trunc_px(h[cell])) || led->ledHeight() != std::max(0, trunc_px(v[cell]));
-  if (qobject_cast<TAbBar*>(w) || qobject_cast<TAbHBar*>(w)) {
-    const QVariant old = w->property(bar_font_key);
-    if (!old.isValid() || old.toInt() != f) return true;
-    if (auto* hbar = qobject_cast<TAbHBar*>(w)) return hbar->barMinHeight() != std::max(0, trunc_px(v[extent] - 4.0L));
+  switch (e.what) {
+    case what_t::grid: {
+      const auto* grid = static_cast<const TStringGrid*>(w);
+      return cols_due(grid, e.cell_w) || rows_due(grid, e.cell_h);
+    }
+    case what_t::led: {
+      const auto* led = static_cast<const TAbLED*>(w);
+      return led->ledWidth() != std::max(0, e.cell_w) || led->ledHeight() != std::max(0, e.cell_h);
+    }
+    case what_t::bar:
+    case what_t::hbar:
+      if (bar_font_of(w, e.bar_font_known, e.bar_font) != e.font || !e.bar_font_known) return true;
+      if (e.what == what_t::hbar) return static_cast<const TAbHBar*>(w)->barMinHeight() != std::max(0, e.least);
+      return false;
+    case what_t::plain:
+    case what_t::combo:
+      break;
   }
   return false;
+}
+
+void hierarhic_control_resizer_t::apply_bounds(QWidget* w, entry_t& e) {
+  using what_t = entry_t::what_t;
+  if (!e.central) set_geometry(w, e.bounds_of(w));
+  switch (e.what) {
+    case what_t::grid: {
+      auto* grid = static_cast<TStringGrid*>(w);
+      if (cols_due(grid, e.cell_w)) grid->setDefaultColWidth(e.cell_w);
+      if (rows_due(grid, e.cell_h)) grid->setDefaultRowHeight(e.cell_h);
+      if (e.has_outline && (!e.outline_kept || e.outline_kept_value != e.outline)) {
+        keep_int(w, outline_key, e.outline);
+        e.outline_kept = true;
+        e.outline_kept_value = e.outline;
+      }
+      break;
+    }
+    case what_t::led: {
+      auto* led = static_cast<TAbLED*>(w);
+      if (led->ledWidth() != std::max(0, e.cell_w) || led->ledHeight() != std::max(0, e.cell_h))
+        led->setLedSize(e.cell_w, e.cell_h);
+      break;
+    }
+    case what_t::bar:
+    case what_t::hbar: {
+      auto* bar = static_cast<ab_bar_base_t*>(w);
+      if (bar_font_of(w, e.bar_font_known, e.bar_font) != e.font || !e.bar_font_known) {
+        bar->setBarFontHeight(e.font);
+        keep_int(bar, bar_font_key, e.font);
+        e.bar_font_known = true;
+        e.bar_font = e.font;
+      }
+      if (e.what == what_t::hbar && bar->barMinHeight() != std::max(0, e.least)) bar->setBarMinHeight(e.least);
+      break;
+    }
+    case what_t::plain:
+    case what_t::combo:
+      break;
+  }
 }
 
 QFont hierarhic_control_resizer_t::font_with_height(const QFont& base, int height) {

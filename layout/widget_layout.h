@@ -5,8 +5,11 @@
 #include <QFont>
 #include <QHash>
 #include <QPair>
+#include <QRect>
 #include <QWidget>
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "layout/resizer.h"
@@ -35,23 +38,51 @@ class hierarhic_control_resizer_t : public basic_hierarhic_control_resizer_t<QWi
   void apply();
 
  private:
+  // What the apply needs to know of the control at one place of the index,
+  // and what it worked out from the outputs it saw there last: a pass whose
+  // outputs did not change only compares the control with them.
+  struct entry_t {
+    enum class what_t : std::uint8_t { plain, combo, grid, led, bar, hbar };
+    QWidget* control = nullptr;
+    what_t what = what_t::plain;
+    bool central = false;  // its main window places it
+    // The outputs the numbers below come from.
+    bool known = false;
+    std::uint8_t hn = 0, vn = 0;
+    std::array<long double, 5> h{}, v{};
+    int font = 0;
+    QRect bounds;  // a combo box's top and height are its own
+    long double v_position = 0, v_extent = 0;  // for a combo box's top
+    int cell_w = 0, cell_h = 0, outline = 0, least = 0;
+    bool has_outline = false;
+    bool outline_kept = false;  // the outline width the widget holds
+    int outline_kept_value = 0;
+    int combo_h = -1, combo_y = 0;  // the top for that own height
+    // What the latest apply gave the font, so that an unchanged font height
+    // is not worked out and set again on every pass.
+    int font_height = 0;
+    QFont font_given;
+    // The bar font height the widget holds, once read or set here.
+    bool bar_font_known = false;
+    int bar_font = 0;
+
+    void take(QWidget* w);
+    void update(const size_stream_pair_t& s);
+    QRect bounds_of(QWidget* w);
+  };
+
   // Holds back the repaints of everything below the window's own entry.
   void hold_repaints();
   // Whether applying would move or resize the control or change its cells,
   // lamp or bar (its font is looked at apart).
-  static bool changes(QWidget* w, const size_stream_pair_t& s, int f);
+  static bool changes(QWidget* w, entry_t& e);
+  static void apply_bounds(QWidget* w, entry_t& e);
 
   // ab_font_with_height, remembered: working a height out measures the font,
   // and most controls share a few fonts and heights.
   QFont font_with_height(const QFont& base, int height);
 
-  // What the latest apply gave each entry's font, so that an unchanged font
-  // height is not worked out and set again on every pass.
-  struct applied_font_t {
-    int height = 0;
-    QFont font;
-  };
-  std::vector<applied_font_t> fonts_;
+  std::vector<entry_t> entries_;
   using font_key_t = QPair<QFont, QPair<int, uint>>;
   QHash<font_key_t, QFont> font_cache_;
   std::vector<QWidget*> held_;

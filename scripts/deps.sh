@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ ccache pkg-config
+  cmake ninja-build g++ ccache pkg-config lld
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins libxcb1-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libbenchmark-dev

@@ -19,6 +19,9 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -28,6 +31,9 @@
 namespace {
 
 int forced_available = -1;
+
+// Qt's off-screen platform composes no OpenGL widgets into its windows.
+bool offscreen_platform() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
 
 // One row of RGBA bytes as opaque 0xffRRGGBB words.
 void rgba_to_rgb32(const unsigned char* in, unsigned char* out, int n) {
@@ -39,13 +45,29 @@ void rgba_to_rgb32(const unsigned char* in, unsigned char* out, int n) {
   }
 }
 
+// Mesa's software rasterizer takes the memory of a frame's scene on the
+// thread that draws it and frees it once the frame is read: glibc then gives
+// the freed top of that thread's heap back to the kernel, and the next frame
+// faults every page of it in again, a good part of a frame's time. The heaps
+// keep up to 16 MB free instead (blocks from 4 MB on still come straight
+// from the kernel); set once, when the first control makes its context.
+void keep_frame_memory() {
+#if defined(__GLIBC__)
+  static const bool kept = [] {
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    return true;
+  }();
+  (void)kept;
+#endif
+}
+
 }  // namespace
 
 bool TGLControl::opengl_available() {
   if (forced_available >= 0) return forced_available != 0;
   static const bool available = [] {
-    // Qt's off-screen platform composes no OpenGL widgets into its windows.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return false;
+    if (offscreen_platform()) return false;
     QOpenGLContext ctx;
     if (!ctx.create()) return false;
     QOffscreenSurface surface;
@@ -57,6 +79,11 @@ bool TGLControl::opengl_available() {
     return ok;
   }();
   return available;
+}
+
+bool TGLControl::opengl_may_be_available() {
+  if (forced_available >= 0) return forced_available != 0;
+  return !offscreen_platform();
 }
 
 void TGLControl::force_opengl_available(int state) { forced_available = state; }
@@ -121,6 +148,7 @@ bool TGLControl::ensure_gl() {
   if (gl_init_ok_) return true;
   if (gl_tried_) return false;
   gl_tried_ = true;
+  keep_frame_memory();
   QSurfaceFormat f = QSurfaceFormat::defaultFormat();
   f.setRenderableType(QSurfaceFormat::OpenGL);
   f.setProfile(QSurfaceFormat::CompatibilityProfile);
@@ -215,6 +243,13 @@ void TGLControl::call_cached_list(int slot, const std::string& key, const std::f
     c.key = key;
   }
   glCallList(c.list);
+}
+
+bool TGLControl::asked_again(int slot, const std::string& key) {
+  std::string& last = last_asked_[slot];
+  if (last == key) return true;
+  last = key;
+  return false;
 }
 
 void TGLControl::rebuild_glyphs() {

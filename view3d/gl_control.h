@@ -68,6 +68,10 @@ class TGLControl : public QWidget {
   // slot was last filled for another key; for drawings that rarely change
   // and cost many calls to make. The lists go with the glyph lists.
   void call_cached_list(int slot, const std::string& key, const std::function<void()>& compile);
+  // Whether the last call for `slot` asked with the same key; remembers
+  // this one. A drawing worth making only for what stays (a view that is
+  // not turning) is made when it is asked for the second time in a row.
+  bool asked_again(int slot, const std::string& key);
 
   // Draws one frame now into the control's buffer and waits for it (for
   // measurements and read-backs). False when OpenGL is not ready.
@@ -103,6 +107,10 @@ class TGLControl : public QWidget {
 
   // Whether this machine gives an OpenGL context at all, probed once.
   static bool opengl_available();
+  // What can be told without making a context (which loads the driver):
+  // false only where OpenGL is surely missing (the off-screen platform, or
+  // forced so); the probe above has the last word when a control shows.
+  static bool opengl_may_be_available();
   // For tests: pretend OpenGL is missing (true) or present (false); reset with std::nullopt-like -1.
   static void force_opengl_available(int state);
 
@@ -156,6 +164,7 @@ class TGLControl : public QWidget {
     unsigned list = 0;
   };
   std::map<int, cached_list_t> cached_lists_;
+  std::map<int, std::string> last_asked_;
   bool gl_init_ok_ = false;
   bool gl_tried_ = false;
   bool waiting_ = false;   // invalidated, its paint not yet done

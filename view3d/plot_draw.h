@@ -56,9 +56,12 @@ inline vertex_batch_t& batch() {
 }
 
 // The display-list slots of a control (see TGLControl::call_cached_list):
-// the axes' labels take slots 0 to 2 by axis; a control draws one plot, but
-// each drawing keeps a slot of its own.
+// the axes' labels take slots 0 to 2 by axis, and 3 to 5 in a steady view
+// (6 to 8 tell whether the view stayed); a control draws one plot, but each
+// drawing keeps a slot of its own.
 enum list_slot_t : int {
+  slot_axis_in_view = 3,
+  slot_axis_view = 6,
   slot_petrol_lines = 10,  // and 11 for gas
   slot_diff_surface = 12,
   slot_enr_surface = 13,

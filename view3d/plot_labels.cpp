@@ -11,6 +11,7 @@
 
 #include "geometry/axis_walk.h"
 #include "view3d/plot_draw.h"
+#include "view3d/screen_cull.h"
 
 using namespace plot_draw;
 
@@ -72,9 +73,14 @@ struct label_matrix_t {
     t[j * 4 + j] = c;
     mul(t);
   }
-  void apply(const float* p, std::vector<float>& out) const {
+  void apply(const float* p, float* out) const {
     for (int row = 0; row < 3; ++row)
-      out.push_back(static_cast<float>(m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row]));
+      out[row] = static_cast<float>(m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row]);
+  }
+  void apply(const float* p, std::vector<float>& out) const {
+    float o[3];
+    apply(p, o);
+    out.insert(out.end(), o, o + 3);
   }
 };
 
@@ -140,7 +146,22 @@ void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColo
     key.add(l.at);
     key.bytes += l.text;
   }
-  control->call_cached_list(a.axis, key.bytes, [&] {
+  // Most of the glyphs' triangles leave no pixel: they face away, or are
+  // slivers between pixel centres. For a view that stays (the plots redrawn
+  // for new data) the axis gets a second list holding only the others, made
+  // when the view is seen a second time; while the view moves every frame,
+  // the list of all of them is drawn.
+  GLfloat modelview[16], projection[16];
+  GLint viewport[4];
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  draw_key_t seen = key;
+  seen.add(modelview);
+  seen.add(projection);
+  seen.add(viewport);
+  const bool steady = control->asked_again(slot_axis_view + a.axis, seen.bytes);
+  const auto compile = [&](const screen_view_t* view) {
     std::vector<float> ticks, glyphs;
     const auto& metrics = control->glyph_metrics();
     for (const label_t& l : labels) {
@@ -167,7 +188,11 @@ void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColo
         for (const char ch : codes) {
           const unsigned char c = static_cast<unsigned char>(ch);
           const std::vector<float>& tris = control->glyph_triangles(c);
-          for (std::size_t k = 0; k < tris.size(); k += 3) m.apply(&tris[k], glyphs);
+          for (std::size_t k = 0; k + 9 <= tris.size(); k += 9) {
+            float t[9];
+            for (int i = 0; i < 3; ++i) m.apply(&tris[k + 3 * static_cast<std::size_t>(i)], &t[3 * i]);
+            if (!view || may_cover_pixels(*view, t, t + 3, t + 6, true)) glyphs.insert(glyphs.end(), t, t + 9);
+          }
           m.translate(metrics[c].cell_inc_x, metrics[c].cell_inc_y, 0);
         }
       };
@@ -197,5 +222,13 @@ void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColo
     glEnable(GL_CULL_FACE);
     b.draw(GL_TRIANGLES);
     glPopAttrib();
-  });
+  };
+  if (steady) {
+    control->call_cached_list(slot_axis_in_view + a.axis, seen.bytes, [&] {
+      const screen_view_t view = make_screen_view(modelview, projection, viewport);
+      compile(&view);
+    });
+  } else {
+    control->call_cached_list(a.axis, key.bytes, [&] { compile(nullptr); });
+  }
 }

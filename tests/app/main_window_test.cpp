@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QScreen>
 
+#include <fstream>
 #include <set>
 
 #include "link/blocks.h"
@@ -288,7 +289,16 @@ TEST_F(MainWindow, ASecondProcessEndsAfterItsBoxUntouched) {
         return second.process.waitForFinished(100);
       },
       60000))
-      << "the refused copy keeps running";
+      << "the refused copy keeps running: " << [&] {
+           // What it was doing, for the next look at a rare failure here.
+           std::string seen = "state";
+           std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+           std::string field;
+           for (int i = 0; i < 3 && stat >> field; ++i) {}
+           seen += " " + field + ", windows:";
+           for (std::uint32_t id : x_windows::of_process(pid)) seen += " \"" + x_windows::name(id).value_or("?") + "\"";
+           return seen;
+         }();
   EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.process.exitCode(), 0);
   EXPECT_FALSE(fs::exists(second.settings()));

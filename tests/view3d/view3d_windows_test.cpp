@@ -407,4 +407,43 @@ TEST_F(Windows3D, NoOpenGLShowsAMessage) {
   Mapping3DForm = mapping.get();
 }
 
+// OpenGL is probed when a drawing control first shows, not when its window
+// is made: a window made before the probe that then finds none looks as
+// the window made without OpenGL does, the panel in each control's place
+// with the texts over it.
+TEST_F(Windows3D, OpenGLMissingAtTheFirstShowLooksAsMissingAtTheStart) {
+  TGLControl::force_opengl_available(0);
+  TMapping3DForm early_mapping(nullptr);
+  TMap3DForm early_view(nullptr, 1);
+  TGLControl::force_opengl_available(1);
+  TMapping3DForm late_mapping(nullptr);
+  TMap3DForm late_view(nullptr, 1);
+  ASSERT_NE(late_mapping.GLControlMPG, nullptr);
+  ASSERT_NE(late_view.GLControl, nullptr);
+  TGLControl::force_opengl_available(0);
+  for (broadcast_window_t* w : std::initializer_list<broadcast_window_t*>{&early_mapping, &late_mapping}) {
+    w->broadcast_state().change_mask = change_bit::go_unconnected;
+    w->update();
+  }
+  const std::pair<QWidget*, QWidget*> pairs[] = {{&early_mapping, &late_mapping}, {&early_view, &late_view}};
+  for (const auto& [early, late] : pairs) {
+    show(early);
+    show(late);
+    late->move(early->pos());
+    QApplication::processEvents();
+    for (const char* name : {"GLControlMPG", "GLControlMDiff", "GLControlEnr", "GLControl"}) {
+      const auto* was = early->findChild<QLabel*>(name);
+      const auto* now = late->findChild<QLabel*>(name);
+      ASSERT_EQ(was == nullptr, now == nullptr) << name;
+      if (!was) continue;
+      EXPECT_TRUE(now->isVisible()) << name;
+      EXPECT_EQ(now->text(), was->text()) << name;
+      EXPECT_EQ(now->geometry(), was->geometry()) << name;
+      EXPECT_EQ(now->children().size(), was->children().size()) << name;
+    }
+    EXPECT_EQ(late->grab().toImage(), early->grab().toImage()) << late->objectName().toStdString();
+  }
+  EXPECT_EQ(late_mapping.StaticTextPG->parentWidget(), late_mapping.findChild<QLabel*>("GLControlMPG"));
+}
+
 }  // namespace

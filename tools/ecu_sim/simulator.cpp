@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -230,7 +231,11 @@ void simulator::run() {
       continue;
     }
     if (r > 0) {
-      if (p.revents & POLLIN) read_input();
+      if (p.revents & POLLIN) {
+        taking_input_ = true;
+        read_input();
+        taking_input_ = false;
+      }
       else if (p.revents & (POLLHUP | POLLERR)) usleep(10000);
     }
     flush_output();
@@ -511,6 +516,12 @@ std::vector<frame_record> simulator::frames() const {
 }
 
 void simulator::clear_frames() {
+  // Bounded: a thread that stopped taking input must not hang the caller.
+  for (int i = 0; i < 5000 && running_ && !unplugged_; ++i) {
+    int queued = 0;
+    if (!taking_input_ && (ioctl(master_, FIONREAD, &queued) != 0 || queued == 0)) break;
+    usleep(1000);
+  }
   std::lock_guard lock(mu_);
   frames_.clear();
 }

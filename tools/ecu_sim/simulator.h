@@ -117,6 +117,9 @@ class simulator {
   const options& settings() const { return opts_; }
 
   std::vector<frame_record> frames() const;
+  // Forgets the frames so far, once every byte already written to the
+  // terminal has been taken: a frame the caller sent just before would
+  // otherwise land in the fresh log.
   void clear_frames();
   counters stats() const;
 
@@ -185,6 +188,7 @@ class simulator {
   std::atomic<bool> running_{false};
   std::atomic<bool> unplug_{false};     // asked for; the I/O thread closes the ends
   std::atomic<bool> unplugged_{false};  // done
+  std::atomic<bool> taking_input_{false};  // between reading the terminal and logging its frames
   int master_ = -1;
   int slave_ = -1;
   std::FILE* log_ = nullptr;

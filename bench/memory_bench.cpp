@@ -1,0 +1,182 @@
+// Peak memory of the program with every window open: the main window shown,
+// every page and sheet visited, every curve window, the mapping 3D window,
+// the three 3D views and the OBD 3D window opened the way the fitter opens
+// them and left open, the connecting and value dialogs shown once, and all
+// of it painted and ticking for a while. Each repetition runs in a process
+// of its own (this program started again with --open-every-window), so the
+// figure is that process's peak resident size (ru_maxrss), with nothing of
+// the benchmark's own in it. Also reported: the resident size once the main
+// window was first painted, and once everything but the 3D windows was open.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/auto_detect_form.h"
+#include "app/main_form.h"
+#include "app/main_form_priv.h"
+#include "app/program.h"
+#include "bench/bench_app.h"
+#include "bench/child_process.h"
+#include "diag/diag_page.h"
+#include "platform/msgbox.h"
+#include "readings/modify_value_form.h"
+
+namespace {
+
+constexpr const char* child_flag = "--open-every-window";
+
+// Message boxes answer at once: nothing waits for a click.
+struct quiet_boxes_t final : platform::msgbox_presenter_t {
+  std::int32_t show(const std::string&, const std::string&, std::uint32_t style) override {
+    return platform::quiet_answer(style);
+  }
+};
+
+void run_events(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Shows a modal dialog through `open` and closes it once it has painted.
+void show_dialog_once(QDialog* dialog, const std::function<void()>& open) {
+  if (!dialog) return;
+  QTimer::singleShot(0, dialog, [dialog] {
+    run_events(300);
+    dialog->reject();
+  });
+  open();
+}
+
+// Every tab of a sheet control in turn, painted.
+void visit_sheets(QTabWidget* sheets) {
+  if (!sheets) return;
+  for (int i = 0; i < sheets->count(); ++i) {
+    sheets->setCurrentIndex(i);
+    run_events(30);
+  }
+}
+
+double rss_mb() {
+  bench_child::child_t self;
+  self.pid = ::getpid();
+  const double mb = self.status_mb("VmRSS");
+  self.pid = -1;
+  return mb;
+}
+
+int open_every_window() {
+  bench_app();
+  bench_folders_t folders;
+  quiet_boxes_t boxes;
+  platform::set_msgbox_presenter(&boxes);
+  create_windows();
+  TMainForm& w = *MainForm;
+  w.terminate_application = nullptr;
+  w.show();
+  run_events(500);
+  const double startup_mb = rss_mb();
+
+  // Every page (the advanced one shows in the developer view) and sheet.
+  w.MenuViewAll->trigger();
+  for (QAction* page : {w.MenuReadings, w.MenuParameters, w.MenuMapping, w.MenuAdvancedMap,
+                        w.MenuDiagnostic, w.MenuAdaptation, w.MenuAdvanced}) {
+    page->trigger();
+    run_events(50);
+    for (QTabWidget* sheets : w.findChildren<QTabWidget*>())
+      if (sheets->isVisible()) visit_sheets(sheets);
+  }
+
+  // The curve windows, from the buttons and grids they belong to.
+  for (const char* name :
+       {"ButtonDiffPEnr", "ButtonDiffPOffset", "ButtonMinInjDifP", "ButtonM1", "ButtonM2", "ButtonM4",
+        "ButtonM3", "StringGridMapTempGaz", "StringGridMapTempRed"}) {
+    if (QWidget* control = w.findChild<QWidget*>(name)) w.MenuShowGraphMapClick(control);
+    run_events(20);
+  }
+  // The dialogs, once each.
+  show_dialog_once(AutoDetectForm, [&] { w.MenuCOMPortAutoconnect->trigger(); });
+  show_dialog_once(ModifyValueForm, [&] { w.show_modal(ModifyValueForm); });
+  run_events(300);
+  const double without_3d_mb = rss_mb();
+
+  // The 3D windows, from the 3D menu and the OBD sheet's button.
+  for (QAction* item : {w.MenuItemShow, w.MenuItemAll3D, w.MenuItemMPG3D, w.MenuItemDiff3D}) {
+    item->trigger();
+    run_events(50);
+  }
+  if (w.priv->tab_diagnostic.page) w.priv->tab_diagnostic.page->ButtonObdCorr3D->click();
+
+  // All of it open, painted and ticking.
+  run_events(1500);
+  std::printf("%.3f %.3f\n", startup_mb, without_3d_mb);
+  std::fflush(stdout);
+  destroy_windows();
+  platform::set_msgbox_presenter(nullptr);
+  return 0;
+}
+
+void peak_memory_every_window_open(benchmark::State& state) {
+  // Holds the display: a server that loses its last client resets, and the
+  // next process's connection could fail meanwhile.
+  bench_app();
+  double peak = 0, startup = 0, without_3d = 0;
+  for (auto _ : state) {
+    int out[2];
+    if (::pipe(out) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    bench_child::child_t child;
+    const bool started = child.start({"/proc/self/exe", child_flag}, {}, out[1]);
+    ::close(out[1]);
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    if (!started || !child.reap(120000) || !WIFEXITED(child.status) || WEXITSTATUS(child.status) != 0) {
+      state.SkipWithError("the window run did not finish");
+      return;
+    }
+    peak += child.max_rss_mb();
+    double first = 0, no_3d = 0;
+    if (std::sscanf(text.c_str(), "%lf %lf", &first, &no_3d) != 2) {
+      state.SkipWithError("the window run said nothing");
+      return;
+    }
+    startup += first;
+    without_3d += no_3d;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["peak_MB"] = peak / n;
+  state.counters["first_paint_MB"] = startup / n;
+  state.counters["no_3d_MB"] = without_3d / n;
+}
+BENCHMARK(peak_memory_every_window_open)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], child_flag) == 0) return open_every_window();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
