@@ -56,6 +56,16 @@ void set_if_changed(TEdit* e, const QString& t) {
   if (e && e->text() != t) e->setText(t);
 }
 
+// The operating point moved from column point - 1 to column now - 1: only
+// those columns change their look (with their neighbours, which a cell's
+// text may reach into).
+void invalidate_op_columns(TStringGrid* grid, std::uint32_t point, std::uint32_t now) {
+  for (const std::uint32_t p : {point, now}) {
+    const std::int32_t col = static_cast<std::int32_t>(p) - 1;
+    grid->invalidateColumns(col - 1, col + 1);
+  }
+}
+
 }  // namespace
 
 void adv_page_t::request(std::uint32_t bits) {
@@ -355,8 +365,8 @@ void adv_page_t::tick(const tick_status_t& ts) {
     if (auto* op = adv::find_in(s.op_point_1d, grid); op && op->locator) {
       const std::uint32_t p = op->locator(false);
       if (p != op->point) {
+        invalidate_op_columns(grid, op->point, p);
         op->point = p;
-        grid->invalidate();
       }
     }
   }
@@ -368,8 +378,8 @@ void adv_page_t::tick(const tick_status_t& ts) {
     if (auto* op = adv::find_in(s.op_point_2d, grid); op && op->locator) {
       const std::uint32_t p = op->locator(false);
       if (p != op->point) {
+        invalidate_op_columns(grid, op->point, p);
         op->point = p;
-        grid->invalidate();
       }
     }
   }

@@ -178,7 +178,10 @@ BENCHMARK(page_cpu_share)
 // One poll period: the live frame, three ticks without one, the paint.
 // A function of its own so that a profiler can be told to count it alone
 // (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*poll_period*').
+// The count is printed at the end, for dividing a profiler's total by it.
+long poll_periods = 0;
 [[gnu::noinline]] void poll_period(const std::function<void(bool)>& tick) {
+  ++poll_periods;
   for (int i = 0; i < 4; ++i) tick(i == 0);
   QApplication::processEvents();
 }
@@ -224,5 +227,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   session.reset();  // the windows go before the application
   benchmark::Shutdown();
+  if (poll_periods > 0) std::fprintf(stderr, "poll periods measured: %ld\n", poll_periods);
   return 0;
 }

@@ -50,11 +50,19 @@ diag_page_t::diag_page_t(QWidget* tab, page_part_t& s, diag_page_hooks_t h)
   if (!hooks.guarded) hooks.guarded = [](const std::function<void()>& f) { f(); };
   build();
   connect_handlers();
+  TabDiagnostic->installEventFilter(this);
 }
 
 diag_page_t::~diag_page_t() = default;
 
 bool diag_page_t::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == TabDiagnostic && e->type() == QEvent::Show && obd_values_pending) {
+    // Shown before it is painted: the texts are those of the last frame, as
+    // if they had been set all along.
+    const obd_values_t v = std::move(*obd_values_pending);
+    obd_values_pending.reset();
+    show_obd_values(v);
+  }
   if (e->type() == QEvent::Resize) {
     // The logger panels' own backgrounds come with the layout.
     for (TAbGradient* g : {AbGradient17, AbGradient16, AbGradient15, AbGradient32})
@@ -187,6 +195,11 @@ void diag_page_t::image_step() {
 }
 
 void diag_page_t::obd_lost_step() {
+  // The rows keep the last frame's values, as if they had been shown.
+  if (obd_values_pending) {
+    show_obd_values(*obd_values_pending);
+    obd_values_pending.reset();
+  }
   EditActualCorrObd->setText(fmt("#0.0", 0));
   obd_supported_seen = 0;
   obd_active_seen = 0;
@@ -295,7 +308,12 @@ void diag_page_t::ranking_step() {
 }
 
 void diag_page_t::obd_live_step() {
-  EditActualCorrObd->setLiveText(fmt("+#0.0;-#0.0;#0.0", drv::get_obd_cor()));
+  // Laying out some twenty texts no one sees was the page's largest share
+  // of a frame while another page is shown.
+  if (TabDiagnostic->isVisible())
+    show_obd_values(obd_values());
+  else
+    obd_values_pending = obd_values();
   if (const std::uint64_t s = drv::get_obd_supported_mask(); s != obd_supported_seen) {
     for (const auto& [id, row] : obd_items) row.first->setEnabled(drv::get_obd_item_supported(id));
     obd_supported_seen = s;
@@ -306,17 +324,32 @@ void diag_page_t::obd_live_step() {
     obd_check_guard = 0;
     obd_active_seen = a;
   }
-  if (drv::get_obd_correction_mode() == 0) {
-    for (const auto& [id, row] : obd_items) {
-      const int s = drv::get_obd_item_supported(id) ? 1 : 0;
-      const int a = drv::get_obd_item_active(id) ? 1 : 0;
-      row.second->setLiveText(fmt(obd_formats[id], s * a * drv::get_obd_item_value(id, false)));
-    }
-  }
   if (drv::is_obd_block_complete()) {
     state.dirty |= diag_dirty::obd_codes;
     update();
   }
+}
+
+diag_page_t::obd_values_t diag_page_t::obd_values() const {
+  obd_values_t v;
+  v.correction = drv::get_obd_cor();
+  v.rows = drv::get_obd_correction_mode() == 0;
+  if (!v.rows) return v;
+  v.row_values.reserve(obd_items.size());
+  for (const auto& [id, row] : obd_items) {
+    const int s = drv::get_obd_item_supported(id) ? 1 : 0;
+    const int a = drv::get_obd_item_active(id) ? 1 : 0;
+    v.row_values.emplace_back(id, s * a * drv::get_obd_item_value(id, false));
+  }
+  return v;
+}
+
+void diag_page_t::show_obd_values(const obd_values_t& v) {
+  EditActualCorrObd->setLiveText(fmt("+#0.0;-#0.0;#0.0", v.correction));
+  if (!v.rows) return;
+  for (const auto& [id, value] : v.row_values)
+    if (const auto row = obd_items.find(id); row != obd_items.end())
+      row->second.second->setLiveText(fmt(obd_formats[id], value));
 }
 
 void diag_page_t::set_log_labels(std::uint32_t frames, std::uint64_t seconds) {

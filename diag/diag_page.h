@@ -239,6 +239,16 @@ class diag_page_t : public QObject {
   void panel_refresh();
   void ranking_step();
   void obd_live_step();
+  // The OBD values of the last frame, shown at once or, while the page is
+  // hidden, kept and shown as it is shown.
+  struct obd_values_t {
+    long double correction = 0;
+    bool rows = false;                  // the rows show the values (no correction mode)
+    std::vector<std::pair<std::uint16_t, long double>> row_values;  // item, value
+  };
+  obd_values_t obd_values() const;
+  void show_obd_values(const obd_values_t& v);
+  std::optional<obd_values_t> obd_values_pending;
   void log_record_step();
   void record_step();
   void replay_display_step();

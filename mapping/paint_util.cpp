@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "mapping/graph_logic.h"
 
@@ -139,10 +140,27 @@ void blend_onto(QImage& target, const QImage& source, float factor, int x, int y
     for (int ty = clip.top(); ty <= clip.bottom(); ++ty) {
       const std::uint8_t* s = source.constScanLine(ty - y) + 3 * (clip.left() - x);
       QRgb* d = reinterpret_cast<QRgb*>(target.scanLine(ty)) + clip.left();
-      for (int tx = clip.left(); tx <= clip.right(); ++tx, s += 3, ++d) {
-        const std::uint32_t colour = s[0] | (s[1] << 8) | (static_cast<std::uint32_t>(s[2]) << 16);
-        if (colour == white_key) continue;
-        *d = qRgb(mix(qRed(*d), s[2]), mix(qGreen(*d), s[1]), mix(qBlue(*d), s[0]));
+      int left = clip.width();
+      while (left > 0) {
+        // Eight white pixels (24 bytes of 0xFF) at a time: a legend is
+        // mostly white ground.
+        if (left >= 8) {
+          std::uint64_t w[3];
+          std::memcpy(w, s, sizeof w);
+          if ((w[0] & w[1] & w[2]) == ~std::uint64_t{0}) {
+            s += 24;
+            d += 8;
+            left -= 8;
+            continue;
+          }
+        }
+        const int run = std::min(left, 8);
+        for (int k = 0; k < run; ++k, s += 3, ++d) {
+          const std::uint32_t colour = s[0] | (s[1] << 8) | (static_cast<std::uint32_t>(s[2]) << 16);
+          if (colour == white_key) continue;
+          *d = qRgb(mix(qRed(*d), s[2]), mix(qGreen(*d), s[1]), mix(qBlue(*d), s[0]));
+        }
+        left -= run;
       }
     }
     return;

@@ -18,9 +18,12 @@ ab_ranged_base_t::ab_ranged_base_t(QWidget* parent, const QString& format)
 
 void ab_ranged_base_t::setValue(double v) {
   if (v == value_) return;
+  const double old = value_;
   value_ = v;
-  update();
+  value_moved(old);
 }
+
+void ab_ranged_base_t::value_moved(double) { update(); }
 
 void ab_ranged_base_t::setRange(double from, double to) {
   from_ = from;
@@ -50,9 +53,9 @@ void ab_ranged_base_t::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
 }
 
-QString ab_ranged_base_t::formatted_value() const {
+QString ab_ranged_base_t::formatted_value(double v) const {
   if (format_.isEmpty()) return {};
-  return QString::fromStdString(platform::format_float(format_.toStdString(), value_));
+  return QString::fromStdString(platform::format_float(format_.toStdString(), v));
 }
 
 void ab_ranged_base_t::setSectors(std::vector<ab_sector_t> s) {

@@ -101,7 +101,11 @@ class ab_ranged_base_t : public QWidget {
  protected:
   ab_ranged_base_t(QWidget* parent, const QString& format);
   // The value in the format, without the unit; empty for an empty format.
-  QString formatted_value() const;
+  QString formatted_value() const { return formatted_value(value_); }
+  QString formatted_value(double v) const;
+  // Asks for the repaint a new value needs (the value moved from
+  // `old_value`): all of the control, unless the control knows better.
+  virtual void value_moved(double old_value);
   // Every change but the value's: the kept layers are drawn anew.
   void look_changed();
   void changeEvent(QEvent* e) override;
@@ -444,6 +448,7 @@ class TAb270Meter : public ab_dial_base_t {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void value_moved(double old_value) override;
 };
 
 // Half-round dial with a 180-degree scale.
@@ -456,6 +461,7 @@ class TAb180Meter : public ab_dial_base_t {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void value_moved(double old_value) override;
 };
 
 // Glass thermometer with a scale beside the column.

@@ -97,20 +97,34 @@ void arc_scale(QPainter& p, const QPointF& c, double r_ticks, double tick_len, d
   }
 }
 
-void needle(QPainter& p, const QPointF& c, double length, double tail, double width, double angle_deg) {
+// The needle pointing along +x from its pivot, and where it and its shadow
+// fall on the widget at `angle_deg` about `c` under `base`.
+struct needle_shape_t {
   QPainterPath path;
-  path.moveTo(-tail, -width * 0.75);
-  path.lineTo(length * 0.82, -width * 0.4);
-  path.lineTo(length, 0);
-  path.lineTo(length * 0.82, width * 0.4);
-  path.lineTo(-tail, width * 0.75);
-  path.closeSubpath();
-  QTransform placed = p.transform();
-  placed.translate(c.x(), c.y());
-  placed.rotate(-angle_deg);
-  QTransform shadow_placed = placed;
-  shadow_placed.translate(width * 0.5, width * 0.7);
-  const QRectF reach = placed.map(path).boundingRect().united(shadow_placed.map(path).boundingRect());
+  double width = 0;
+
+  needle_shape_t(double length, double tail, double w) : width(w) {
+    path.moveTo(-tail, -width * 0.75);
+    path.lineTo(length * 0.82, -width * 0.4);
+    path.lineTo(length, 0);
+    path.lineTo(length * 0.82, width * 0.4);
+    path.lineTo(-tail, width * 0.75);
+    path.closeSubpath();
+  }
+  QRectF reach(const QTransform& base, const QPointF& c, double angle_deg) const {
+    QTransform placed = base;
+    placed.translate(c.x(), c.y());
+    placed.rotate(-angle_deg);
+    QTransform shadow_placed = placed;
+    shadow_placed.translate(width * 0.5, width * 0.7);
+    return placed.map(path).boundingRect().united(shadow_placed.map(path).boundingRect());
+  }
+};
+
+void needle(QPainter& p, const QPointF& c, double length, double tail, double width, double angle_deg) {
+  const needle_shape_t shape(length, tail, width);
+  const QPainterPath& path = shape.path;
+  const QRectF reach = shape.reach(p.transform(), c, angle_deg);
   QLinearGradient g(0, -width, 0, width);
   g.setColorAt(0.0, QColor(240, 60, 50));
   g.setColorAt(0.5, QColor(205, 20, 15));
@@ -151,13 +165,18 @@ void hub(QPainter& p, const QPointF& c, double r) {
   p.drawEllipse(c, r, r);
 }
 
-// Digital reading in a small dark window.
-void readout(QPainter& p, const QPointF& centre, const QString& text, const QFont& font) {
-  if (text.isEmpty()) return;
+// The small dark window of a digital reading.
+QRectF readout_box(const QPointF& centre, const QString& text, const QFont& font) {
   const QFontMetricsF fm(font);
   const double w = fm.horizontalAdvance(text) + fm.height() * 0.8;
   const double h = fm.height() + 2;
-  const QRectF r(centre.x() - w / 2, centre.y() - h / 2, w, h);
+  return QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h);
+}
+
+// Digital reading in a small dark window.
+void readout(QPainter& p, const QPointF& centre, const QString& text, const QFont& font) {
+  if (text.isEmpty()) return;
+  const QRectF r = readout_box(centre, text, font);
   ab_paint::sunken(p, r, 2, QColor(22, 30, 24));
   p.setFont(font);
   p.setPen(QColor(140, 255, 150));
@@ -213,27 +232,100 @@ TAb270Meter::TAb270Meter(QWidget* parent) : ab_dial_base_t(parent) {}
 
 double TAb270Meter::needleAngle() const { return k270_start + k270_sweep * fraction(); }
 
+namespace {
+
+// Where the parts of a dial stand at its size; `ok` false when it is too
+// small to draw.
+struct dial_layout_t {
+  bool ok = false;
+  QRectF outline;  // the bezel's square, or the housing's rectangle
+  QRectF face;
+  QPointF c;
+  double R = 0;
+  QFont scale_font, unit_font;
+  QPointF readout_at;
+  QFont readout_font;
+  double needle_length = 0, needle_tail = 0, needle_width = 0, hub_r = 0;
+};
+
+dial_layout_t layout_270(int width, int height, const QFont& scale_font, bool scale_set, const QFont& unit_font,
+                         bool unit_set) {
+  dial_layout_t g;
+  const double d = std::min(width, height) - 1.0;
+  if (d < 20) return g;
+  g.ok = true;
+  g.outline = QRectF((width - d) / 2, (height - d) / 2, d, d);
+  g.face = ab_paint::round_bezel_face(g.outline);
+  g.c = g.face.center();
+  g.R = g.face.width() / 2;
+  g.scale_font = dial_font(scale_font, scale_set, g.R * 0.17);
+  g.unit_font = dial_font(unit_font, unit_set, g.R * 0.13);
+  g.readout_at = QPointF(g.c.x(), g.c.y() + g.R * 0.66);
+  g.readout_font = dial_font(g.unit_font, false, g.R * 0.13);
+  g.needle_length = g.R * 0.86;
+  g.needle_tail = g.R * 0.2;
+  g.needle_width = std::max(1.5, g.R * 0.045);
+  g.hub_r = std::max(3.0, g.R * 0.09);
+  return g;
+}
+
+dial_layout_t layout_180(int width, int height, const QFont& scale_font, bool scale_set, const QFont& unit_font,
+                         bool unit_set) {
+  dial_layout_t g;
+  if (width < 30 || height < 20) return g;
+  g.ok = true;
+  g.outline = QRectF(0, 0, width, height);
+  const double radius = std::min(g.outline.width(), g.outline.height()) * 0.08;
+  g.face = ab_paint::housing_face(g.outline, radius);
+  // The pivot stands above the bottom edge: the reading sits below it, clear
+  // of the needle's path.
+  g.c = QPointF(g.face.center().x(), g.face.bottom() - g.face.height() * 0.22);
+  g.R = std::min(g.face.width() / 2 * 0.92, (g.c.y() - g.face.top()) * 0.94);
+  g.scale_font = dial_font(scale_font, scale_set, g.R * 0.17);
+  g.unit_font = dial_font(unit_font, unit_set, g.R * 0.2);
+  const double below = g.face.bottom() - g.c.y();
+  g.readout_at = QPointF(g.c.x(), g.c.y() + below * 0.6);
+  g.readout_font = dial_font(g.scale_font, false, std::min(g.R * 0.16, below * 0.55));
+  g.needle_length = g.R * 0.92;
+  g.needle_tail = g.R * 0.08;
+  g.needle_width = std::max(1.5, g.R * 0.04);
+  g.hub_r = std::max(3.0, g.R * 0.08);
+  return g;
+}
+
+// What a dial's new value repaints: where the needle stood and stands, with
+// its shadow, and the reading's old and new window. The rest of the dial
+// does not move with the value.
+QRegion moved_region(const dial_layout_t& g, double old_angle, double angle, const QString& old_text,
+                     const QString& text) {
+  const needle_shape_t shape(g.needle_length, g.needle_tail, g.needle_width);
+  QRegion r;
+  for (const double a : {old_angle, angle}) r += shape.reach(QTransform(), g.c, a).toAlignedRect().adjusted(-3, -3, 3, 3);
+  for (const QString* t : {&old_text, &text})
+    if (!t->isEmpty()) r += readout_box(g.readout_at, *t, g.readout_font).toAlignedRect().adjusted(-2, -2, 2, 2);
+  return r;
+}
+
+}  // namespace
+
 void TAb270Meter::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
-  const double d = std::min(width(), height()) - 1.0;
-  if (d < 20) return;
-  const QRectF sq((width() - d) / 2, (height() - d) / 2, d, d);
-  const QRectF face = ab_paint::round_bezel_face(sq);
-  const QPointF c = face.center();
-  const double R = face.width() / 2;
-  const QFont sf = dial_font(scale_font_, scale_font_set_, R * 0.17);
-  const QFont uf = dial_font(unit_font_, unit_font_set_, R * 0.13);
+  const dial_layout_t g = layout_270(width(), height(), scale_font_, scale_font_set_, unit_font_, unit_font_set_);
+  if (!g.ok) return;
+  const QRectF& face = g.face;
+  const QPointF c = g.c;
+  const double R = g.R;
 
   const QString key = look_key();
   under_.draw(p, *this, key, [&](QPainter& q) {
-    ab_paint::round_bezel(q, sq);
+    ab_paint::round_bezel(q, g.outline);
     dial_face(q, face, true);
     sector_bands(q, c, R * 0.78, R * 0.90, k270_start, k270_sweep, sectors_);
     const instr::scale_t sc = instr::make_scale(from_, to_, max_major_);
-    arc_scale(q, c, R * 0.90, R * 0.12, R * 0.62, k270_start, k270_sweep, sc, sf);
-    const QFont unit_font = unit_fitted(uf, unit_, R * 1.1);
+    arc_scale(q, c, R * 0.90, R * 0.12, R * 0.62, k270_start, k270_sweep, sc, g.scale_font);
+    const QFont unit_font = unit_fitted(g.unit_font, unit_, R * 1.1);
     q.setFont(unit_font);
     q.setPen(QColor(40, 40, 44));
     const QFontMetricsF ufm(unit_font);
@@ -241,12 +333,22 @@ void TAb270Meter::paintEvent(QPaintEvent*) {
     q.drawText(QRectF(c.x() - R, c.y() - R * 0.3 - ufm.height() / 2, 2 * R, ufm.height()),
                Qt::AlignCenter, unit_);
   });
-  readout(p, QPointF(c.x(), c.y() + R * 0.66), valueText(), dial_font(uf, false, R * 0.13));
-  needle(p, c, R * 0.86, R * 0.2, std::max(1.5, R * 0.045), needleAngle());
+  readout(p, g.readout_at, valueText(), g.readout_font);
+  needle(p, c, g.needle_length, g.needle_tail, g.needle_width, needleAngle());
   over_.draw(p, *this, key, [&](QPainter& q) {
-    hub(q, c, std::max(3.0, R * 0.09));
+    hub(q, c, g.hub_r);
     ab_paint::glass(q, face, true);
   });
+}
+
+void TAb270Meter::value_moved(double old_value) {
+  const dial_layout_t g = layout_270(width(), height(), scale_font_, scale_font_set_, unit_font_, unit_font_set_);
+  if (!g.ok || !isVisible()) {
+    update();
+    return;
+  }
+  const double old_angle = k270_start + k270_sweep * instr::range_fraction(old_value, from_, to_);
+  update(moved_region(g, old_angle, needleAngle(), formatted_value(old_value), valueText()));
 }
 
 // ---- TAb180Meter -----------------------------------------------------------
@@ -259,16 +361,13 @@ void TAb180Meter::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
-  if (width() < 30 || height() < 20) return;
-  const QRectF r = QRectF(rect());
+  const dial_layout_t g = layout_180(width(), height(), scale_font_, scale_font_set_, unit_font_, unit_font_set_);
+  if (!g.ok) return;
+  const QRectF& r = g.outline;
   const double radius = std::min(r.width(), r.height()) * 0.08;
-  const QRectF face = ab_paint::housing_face(r, radius);
-  // The pivot stands above the bottom edge: the reading sits below it, clear
-  // of the needle's path.
-  const QPointF c(face.center().x(), face.bottom() - face.height() * 0.22);
-  const double R = std::min(face.width() / 2 * 0.92, (c.y() - face.top()) * 0.94);
-  const QFont sf = dial_font(scale_font_, scale_font_set_, R * 0.17);
-  const QFont uf = dial_font(unit_font_, unit_font_set_, R * 0.2);
+  const QRectF& face = g.face;
+  const QPointF c = g.c;
+  const double R = g.R;
 
   const QString key = look_key();
   under_.draw(p, *this, key, [&](QPainter& q) {
@@ -276,8 +375,8 @@ void TAb180Meter::paintEvent(QPaintEvent*) {
     dial_face(q, face, false);
     sector_bands(q, c, R * 0.84, R * 0.96, k180_start, k180_sweep, sectors_);
     const instr::scale_t sc = instr::make_scale(from_, to_, max_major_);
-    arc_scale(q, c, R * 0.96, R * 0.13, R * 0.70, k180_start, k180_sweep, sc, sf);
-    const QFont unit_font = unit_fitted(uf, unit_, R * 1.0);
+    arc_scale(q, c, R * 0.96, R * 0.13, R * 0.70, k180_start, k180_sweep, sc, g.scale_font);
+    const QFont unit_font = unit_fitted(g.unit_font, unit_, R * 1.0);
     q.setFont(unit_font);
     q.setPen(QColor(40, 40, 44));
     const QFontMetricsF ufm(unit_font);
@@ -288,14 +387,22 @@ void TAb180Meter::paintEvent(QPaintEvent*) {
     q.setBrush(QColor(60, 62, 66));
     q.drawPie(QRectF(c.x() - R * 0.16, c.y() - R * 0.16, R * 0.32, R * 0.32), 0, 180 * 16);
   });
-  const double below = face.bottom() - c.y();
-  const QFont rf = dial_font(sf, false, std::min(R * 0.16, below * 0.55));
-  readout(p, QPointF(c.x(), c.y() + below * 0.6), valueText(), rf);
-  needle(p, c, R * 0.92, R * 0.08, std::max(1.5, R * 0.04), needleAngle());
+  readout(p, g.readout_at, valueText(), g.readout_font);
+  needle(p, c, g.needle_length, g.needle_tail, g.needle_width, needleAngle());
   over_.draw(p, *this, key, [&](QPainter& q) {
-    hub(q, c, std::max(3.0, R * 0.08));
+    hub(q, c, g.hub_r);
     ab_paint::glass(q, face, false);
   });
+}
+
+void TAb180Meter::value_moved(double old_value) {
+  const dial_layout_t g = layout_180(width(), height(), scale_font_, scale_font_set_, unit_font_, unit_font_set_);
+  if (!g.ok || !isVisible()) {
+    update();
+    return;
+  }
+  const double old_angle = k180_start + k180_sweep * instr::range_fraction(old_value, from_, to_);
+  update(moved_region(g, old_angle, needleAngle(), formatted_value(old_value), valueText()));
 }
 
 // ---- TAbThermometer -------------------------------------------------------

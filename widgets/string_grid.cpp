@@ -232,3 +232,14 @@ void TStringGrid::current_moved() {
 }
 
 void TStringGrid::invalidate() { viewport()->update(); }
+
+void TStringGrid::invalidateColumns(std::int32_t first, std::int32_t last) {
+  int left = -1, right = -1;
+  for (std::int32_t c = std::max<std::int32_t>(first, 0); c <= std::min(last, col_count_ - 1); ++c) {
+    const int x = col_x(c);
+    if (x < 0) continue;
+    if (left < 0 || x < left) left = x;
+    right = std::max(right, x + col_widths_[static_cast<std::size_t>(c)] + line_after_col(c));
+  }
+  if (left >= 0 && right > left) viewport()->update(QRect(left, 0, right - left, viewport()->height()));
+}

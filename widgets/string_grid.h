@@ -193,6 +193,9 @@ class TStringGrid : public QAbstractScrollArea {
   void setPopupMenu(TPopupMenu* menu) { popup_ = menu; }
   // Marks the whole grid for repainting.
   void invalidate();
+  // Marks the columns first .. last (those in view, all their rows) for
+  // repainting.
+  void invalidateColumns(std::int32_t first, std::int32_t last);
 
   TDrawCellEvent onDrawCell;
   TNotifyEvent onClick;

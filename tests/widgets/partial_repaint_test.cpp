@@ -1,0 +1,77 @@
+// A live value repaints only part of some controls: what the screen holds
+// after such repaints must be what a whole repaint of the control draws.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QWidget>
+
+#include <random>
+
+#include "tests/widgets/paint_counter.h"
+#include "tests/widgets/test_app.h"
+#include "widgets/ab_controls.h"
+
+namespace {
+
+// What the window shows, read back from the display.
+QImage on_screen(QWidget& w) { return w.screen()->grabWindow(w.winId()).toImage(); }
+
+// The first pixel where the screen and a whole repaint differ, or "" when
+// they agree.
+std::string first_difference(QWidget& host) {
+  const QImage whole = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage shown = on_screen(host).convertToFormat(QImage::Format_RGB32);
+  if (whole.size() != shown.size()) return "sizes differ";
+  for (int y = 0; y < whole.height(); ++y)
+    for (int x = 0; x < whole.width(); ++x)
+      if (whole.pixel(x, y) != shown.pixel(x, y))
+        return "at " + std::to_string(x) + "," + std::to_string(y);
+  return {};
+}
+
+}  // namespace
+
+TEST(PartialRepaint, DialsMovedByLiveValuesLookAsIfPaintedWhole) {
+  widgets_test_app();
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display to read back";
+  QWidget host;
+  host.resize(540, 270);
+  auto* m270 = new TAb270Meter(&host);
+  m270->setGeometry(5, 5, 250, 250);
+  m270->setRange(0, 8);
+  m270->setFormat("0.00");
+  m270->setUnit("x1000 rpm");
+  m270->setSectors({{750, 1000, QColor(220, 40, 30)}});
+  auto* m180 = new TAb180Meter(&host);
+  m180->setGeometry(262, 5, 270, 160);
+  m180->setRange(0, 2);
+  m180->setFormat("#0.000");
+  auto* small = new TAb270Meter(&host);
+  small->setGeometry(262, 170, 90, 90);
+  small->setRange(-10, 10);
+  small->setFormat("#0");
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  ASSERT_TRUE(settled(counter));
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> d(-1, 9);
+  for (int i = 0; i < 60; ++i) {
+    // Jumps across the scale and beyond its ends, and small steps that
+    // change the reading's width (9.99 -> 10.00).
+    double v = m270->value() + (d(rng) - 4) * 0.03;
+    if (i % 6 == 0) v = d(rng);
+    if (i % 6 == 3) v = i % 12 == 3 ? 10.0 : 9.99;
+    m270->setValue(v);
+    m180->setValue(v / 4);
+    small->setValue(v * 2.5 - 10);
+    ASSERT_TRUE(settled(counter));
+    const std::string diff = first_difference(host);
+    EXPECT_EQ(diff, "") << "value " << v;
+    if (!diff.empty()) break;
+  }
+  qApp->removeEventFilter(&counter);
+}
