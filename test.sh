@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Sets up everything, builds, and runs every test: once plainly and once
-# under AddressSanitizer and UndefinedBehaviorSanitizer (but for the passes
-# over every language and the screenshots, which run plainly only, and the
-# link against the simulator, which runs under the sanitizers only: see
-# tests/CMakeLists.txt). Tests run in parallel, GUI tests each on a display
-# of its own; only those that judge pauses on the wire run alone.
+# Sets up everything, builds, and runs every test under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the program's own end-to-end tests
+# (app_gui_tests) once more in the optimised build the program ships as; the
+# passes over every language and the screenshots run there only (see
+# tests/app/CMakeLists.txt). Tests run in parallel, GUI tests each on a
+# display of its own; only those that judge pauses on the wire run alone.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh --test
@@ -32,9 +32,11 @@ tests() {
 }
 
 # Line tables are all the debug information a failure's stack trace needs;
-# full debug information costs a sixth of the build's time.
+# full debug information costs a sixth of the build's time. The unit and
+# page tests are not built a second time for the optimised build: a third of
+# its compile time, for what the sanitizer build checks more closely.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DTALVOR_TEST_EXECUTABLES=app_gui_tests >/dev/null
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVOR_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1" >/dev/null
 
