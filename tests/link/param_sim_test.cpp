@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/blocks.h"
@@ -43,9 +45,15 @@ struct ParamSim : SimFixture {
     SimFixture::TearDown();
     ParamWire::clear_blocks();
   }
-  // The frames the simulator took since the last call: every one sent so far.
+  // The frames the simulator took since the last call, once it is quiet.
   std::vector<ecu_sim::frame_record> take_frames() {
-    sim->wait_input_taken();
+    unsigned count = 0;
+    for (int i = 0; i < 50; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const unsigned now = static_cast<unsigned>(sim->frames().size());
+      if (now == count && i > 2) break;
+      count = now;
+    }
     auto frames = sim->frames();
     sim->clear_frames();
     return frames;

@@ -20,6 +20,7 @@
 #include "link/learned.h"
 #include "link/log_values.h"
 #include "link/obd.h"
+#include "link/pause.h"
 #include "link/readings.h"
 #include "link/requests.h"
 #include "link/work_time.h"
@@ -36,10 +37,10 @@ struct ReadingsSim : SimFixture {
     drv::drv_exp::clear();
     drv::emulation_request_dirty = false;
   }
-  // One live cycle: request, let the simulator take it, collect.
-  bool poll() {
+  // One live cycle: request, give the simulator time, collect.
+  static bool poll() {
     drv::request_readings();
-    sim->wait_input_taken();
+    drv::pause_ms(25);
     return drv::poll_readings();
   }
 };
@@ -141,7 +142,7 @@ TEST_F(ReadingsSim, RequestsReachTheControllerAndComeBackInLiveBlocks) {
   drv::send_emulation_request();
   drv::send_emulation_request();
   drv::toggle_gas_injector_off(4);
-  sim->wait_input_taken();
+  drv::pause_ms(20);  // let the simulator take the frames
   EXPECT_EQ(sim->emulation_request(), 0x0002);
   EXPECT_EQ(sim->gas_off_word() & 0xFF00, 0x0800);
   ASSERT_TRUE(poll());
@@ -259,7 +260,7 @@ TEST_F(ReadingsSim, LearnedClearsReachTheController) {
   drv::mapping_table.fill(0x0101);
   drv::clear_mapping_table_gas();
   drv::clear_mapping_grid_petrol();
-  sim->wait_input_taken();
+  drv::pause_ms(20);
   const ecu_sim::counters st = sim->stats();
   EXPECT_EQ(st.clear_gas_table, 1u);
   EXPECT_EQ(st.clear_petrol_grid, 1u);

@@ -515,17 +515,13 @@ std::vector<frame_record> simulator::frames() const {
   return frames_;
 }
 
-void simulator::wait_input_taken() const {
+void simulator::clear_frames() {
   // Bounded: a thread that stopped taking input must not hang the caller.
   for (int i = 0; i < 5000 && running_ && !unplugged_; ++i) {
     int queued = 0;
     if (!taking_input_ && (ioctl(master_, FIONREAD, &queued) != 0 || queued == 0)) break;
     usleep(1000);
   }
-}
-
-void simulator::clear_frames() {
-  wait_input_taken();
   std::lock_guard lock(mu_);
   frames_.clear();
 }

@@ -117,9 +117,6 @@ class simulator {
   const options& settings() const { return opts_; }
 
   std::vector<frame_record> frames() const;
-  // Returns once every byte already written to the terminal has been taken
-  // and its frames logged; their answers follow at once (bounded: 5 s).
-  void wait_input_taken() const;
   // Forgets the frames so far, once every byte already written to the
   // terminal has been taken: a frame the caller sent just before would
   // otherwise land in the fresh log.
