@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer, and the program's own end-to-end tests
 # (app_gui_tests) once more in the optimised build the program ships as; the
 # passes over every language and the screenshots run there only (see
-# tests/app/CMakeLists.txt). Tests run in parallel, GUI tests each on a
+# tests/app/CMakeLists.txt). Tests run in parallel, each GUI test process on a
 # display of its own; only those that judge pauses on the wire run alone.
 set -euo pipefail
 cd "$(dirname "$0")"
