@@ -114,6 +114,9 @@ TEST_F(AdaptationPage, ARunOnTheSimulatorFromStartToDone) {
   // the new cylinder time.
   EXPECT_EQ(image_word(0x154), (10 + 100) * 10);
   EXPECT_EQ(image_word(0x188), 200);
+  // The working pressure is written as the wait on gas ends, the moment the
+  // state changes: the simulator may not have taken that frame yet.
+  EXPECT_TRUE(until([&] { return std::abs(image_word(0x164) - 1150) <= 1; }));
   EXPECT_NEAR(image_word(0x164), 1150, 1);  // working pressure 1.25 - 0.1 bar, in mbar
   auto* cyl_time = w.findChild<TAbNumSpin*>("AbNumSpinCylinderTime");
   ASSERT_NE(cyl_time, nullptr);
