@@ -54,6 +54,20 @@ struct drawn_from_t {
   }
 };
 
+// Where a picture laid over a graph on every frame is not white, kept: a
+// kept picture (the legend) is mostly white ground, and scanning all of it
+// anew on every frame cost more than blending what it shows.
+struct blend_runs_t {
+  struct run_t {
+    int row, column, length;
+  };
+  qint64 source_key = 0;  // the QImage::cacheKey() of the picture scanned
+  std::vector<run_t> runs;
+  // blend_bitmap's weight rule for one factor, by target and source byte.
+  float factor = -1;
+  std::vector<std::uint8_t> mixed;
+};
+
 struct map_2d_t {
   spoint2d_t mouse_pos{-1, -1};  // last pointer position over the graphs
   QImage graph_bitmap;
@@ -64,6 +78,7 @@ struct map_2d_t {
   QImage scales_bitmap;
   drawn_from_t scales_from;
   drawn_from_t legend_from;
+  blend_runs_t legend_runs;
   long double legend_blend = 0.6L;
   plot2d_t correction_plot;  // 0..17 the map, 18..35 the proposal
   mapping_colors_t colors;

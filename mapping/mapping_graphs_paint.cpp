@@ -357,7 +357,8 @@ void graphs_drawing_t::legend_box() {
                     text_font.key()};
   if (d.legend_from.same(figures, words)) {
     if (d.legend_from.drawn)
-      blend_onto(d.graph_bitmap, d.legend_bitmap, static_cast<float>(d.legend_blend), px(R(0)), px(S(0)));
+      blend_onto(d.graph_bitmap, d.legend_bitmap, d.legend_runs, static_cast<float>(d.legend_blend), px(R(0)),
+                 px(S(0)));
     return;
   }
   d.legend_from.figures = std::move(figures);
@@ -436,7 +437,8 @@ void graphs_drawing_t::legend_box() {
     }
     l.end();
     d.legend_from.drawn = true;
-    blend_onto(d.graph_bitmap, d.legend_bitmap, static_cast<float>(d.legend_blend), px(R(0)), px(S(0)));
+    blend_onto(d.graph_bitmap, d.legend_bitmap, d.legend_runs, static_cast<float>(d.legend_blend), px(R(0)),
+               px(S(0)));
   }
 }
 

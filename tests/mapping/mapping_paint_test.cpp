@@ -13,6 +13,7 @@
 #include <string>
 
 #include "mapping/graph_logic.h"
+#include "mapping/paint_util.h"
 #include "tests/mapping/graph_sample_data.h"
 
 namespace {
@@ -318,6 +319,50 @@ TEST_F(AdvGraph, OfflineGasTurboAndLongCurves) {
   save(a.graph_bitmap, "adv_map_graph_long_axis.png");
   const long double pg = measure_table_t::eval_polynomial(d.gas_coeffs, 4, 27);
   EXPECT_TRUE(colour_near(a.graph_bitmap, screen(a.adv_plot, 27, pg), bgr_to_qrgb(d.colors.gas_curve_color), 2, 30));
+}
+
+// The legend is laid over the graph through its kept non-white runs: the
+// same pixels as blending the whole picture, wherever it stands (partly off
+// the graph too), at both weights the graphs use, and anew once the legend
+// is drawn again.
+TEST_F(MappingGraphs, KeptLegendRunsBlendAsTheWholePicture) {
+  paint(graph_sample::view(), QSize(722, 422));
+  QImage legend = d.legend_bitmap;
+  ASSERT_FALSE(legend.isNull());
+  ASSERT_EQ(legend.format(), QImage::Format_BGR888);
+  // A changing ground: the graph itself and a picture of every byte value.
+  QImage noise(300, 200, QImage::Format_RGB32);
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x) {
+      seed = seed * 1103515245u + 12345u;
+      noise.setPixel(x, y, 0xFF000000u | (seed >> 8));
+    }
+  const std::array<QImage, 2> grounds = {d.graph_bitmap, noise};
+  blend_runs_t runs;
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) {
+      // Drawn again: other runs.
+      QPainter p(&legend);
+      p.fillRect(QRect(3, 3, 20, 9), QColor(10, 200, 30));
+    }
+    for (const QImage& ground : grounds) {
+      for (const float factor : {0.6f, d.colors.live_blend}) {
+        for (const QPoint at : {QPoint(50, 0), QPoint(-17, -5), QPoint(ground.width() - 40, ground.height() - 9),
+                                QPoint(7, 3), QPoint(ground.width() + 5, 0)}) {
+          QImage whole = ground.copy();
+          QImage kept = ground.copy();
+          mapping_paint::blend_onto(whole, legend, factor, at.x(), at.y());
+          mapping_paint::blend_onto(kept, legend, runs, factor, at.x(), at.y());
+          EXPECT_EQ(whole, kept) << "at " << at.x() << "," << at.y() << " factor " << factor << " round " << round;
+        }
+      }
+    }
+  }
+  // The graph laid over on the next frame with the kept legend is the first frame's.
+  const QImage first = d.graph_bitmap.copy();
+  paint(graph_sample::view(), QSize(722, 422));
+  EXPECT_EQ(d.graph_bitmap, first);
 }
 
 }  // namespace
