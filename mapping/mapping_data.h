@@ -73,10 +73,13 @@ struct map_2d_t {
   QImage graph_bitmap;
   QImage live_marker_bitmap;
   QImage legend_bitmap;
-  // The scales with the axis lines as last drawn, and what they and the
-  // legend's picture were drawn from.
+  // The scales with the axis lines as last drawn, and what they, the plots
+  // and the legend's picture were drawn from.
   QImage scales_bitmap;
   drawn_from_t scales_from;
+  // The scales with the samples, curves, map, readout and proposal over them.
+  QImage plots_bitmap;
+  drawn_from_t plots_from;
   drawn_from_t legend_from;
   blend_runs_t legend_runs;
   long double legend_blend = 0.6L;

@@ -468,6 +468,40 @@ std::vector<long double> scales_figures(const map_2d_t& d, const mapping_view_t&
   return n;
 }
 
+// Every further figure steps 10 to 14 read: the samples shown, the fits'
+// curves, the map and the proposal as placed on the screen, the pointer and
+// the cell under it, the colours.
+void add_plots_figures(std::vector<long double>& n, map_2d_t& d, const mapping_view_t& view,
+                       const graphs_frame_t& f) {
+  n.push_back(view.gas_mode);
+  const measure_table_t& shown = view.gas_mode ? d.gas_table : d.petrol_table;
+  n.push_back(static_cast<long double>(shown.samples.size()));
+  for (const measure_t& m : shown.samples) n.insert(n.end(), {m.x, m.y});
+  for (const measure_table_t* t : {&d.petrol_table, &d.gas_table})
+    n.insert(n.end(), {static_cast<long double>(t->y_low()), static_cast<long double>(t->y_high())});
+  n.insert(n.end(), {static_cast<long double>(d.petrol_fit_ok), static_cast<long double>(d.gas_fit_ok),
+                     static_cast<long double>(d.proposal_ready)});
+  for (const plot2d_t* plot : {&f.cp, &f.sp}) {
+    n.push_back(static_cast<long double>(plot->point_count()));
+    for (std::size_t i = 0; i < plot->point_count(); ++i) {
+      const spoint2d_t s = plot->screen_point(i);
+      n.insert(n.end(), {static_cast<long double>(s.x()), static_cast<long double>(s.y())});
+    }
+  }
+  // The readout's figures, found as it finds them.
+  n.insert(n.end(), {static_cast<long double>(d.mouse_pos.x()), static_cast<long double>(d.mouse_pos.y())});
+  const rpoint2d_t a = f.cp.to_world(d.mouse_pos);
+  const rpoint2d_t b = f.sp.to_world(d.mouse_pos);
+  n.insert(n.end(), {a.x(), a.y(), b.x(), b.y()});
+  if (b.x() >= 0 && b.y() >= 0) n.push_back(cell_of(view, a.x()));
+  const mapping_colors_t& c = d.colors;
+  for (std::uint32_t colour : {c.label_color, c.dot_pen_color, c.dot_brush_color, c.hover_pen_color,
+                               c.hover_brush_color, c.correction_line_color, c.petrol_pen_color,
+                               c.petrol_brush_color, c.petrol_curve_color, c.gas_pen_color, c.gas_brush_color,
+                               c.gas_curve_color, c.proposal_line_color})
+    n.push_back(colour);
+}
+
 }  // namespace
 
 void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_metrics_t& settings,
@@ -502,19 +536,38 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
     s.pressure_scale();
     s.axis_lines();
     sp.end();
-    d.scales_from.figures = std::move(figures);
-    d.scales_from.words = std::move(words);
+    d.scales_from.figures = figures;
+    d.scales_from.words = words;
+  }
+  // Steps 10 to 14 change only with the samples, the fits, the map, the
+  // proposal and the pointer, mostly not from one frame to the next (the
+  // controller streams its learned table a word a frame): drawn over a copy
+  // of the scales and kept, the graph starts from a copy of that.
+  figures.push_back(-1);
+  add_plots_figures(figures, d, view, *frame);
+  if (!d.plots_from.same(figures, words)) {
+    if (d.plots_bitmap.size() != size) d.plots_bitmap = QImage(size, QImage::Format_RGB32);
+    std::memcpy(d.plots_bitmap.bits(), d.scales_bitmap.constBits(),
+                static_cast<std::size_t>(d.plots_bitmap.sizeInBytes()));
+    QPainter pp(&d.plots_bitmap);
+    graphs_drawing_t g(pp, d, view, settings, legend, texts, *frame, band, font, size);
+    g.samples();
+    g.fitted_curves();
+    g.map_line();
+    g.readout();
+    g.proposal();
+    d.plots_from.figures = std::move(figures);
+    d.plots_from.words = std::move(words);
   }
   // Into the graph's own pixels: no new picture on every frame.
-  std::memcpy(d.graph_bitmap.bits(), d.scales_bitmap.constBits(),
+  std::memcpy(d.graph_bitmap.bits(), d.plots_bitmap.constBits(),
               static_cast<std::size_t>(d.graph_bitmap.sizeInBytes()));
+  // The text font's measures are taken on the graph with a painter, as the
+  // plots' steps take them; the live point and the legend are blended with
+  // no painter on it.
   QPainter p(&d.graph_bitmap);
   graphs_drawing_t g(p, d, view, settings, legend, texts, *frame, band, font, size);
-  g.samples();
-  g.fitted_curves();
-  g.map_line();
-  g.readout();
-  g.proposal();
+  p.end();
   g.live_point();
   g.legend_box();
 }

@@ -365,4 +365,52 @@ TEST_F(MappingGraphs, KeptLegendRunsBlendAsTheWholePicture) {
   EXPECT_EQ(d.graph_bitmap, first);
 }
 
+// Frame after frame, the graph drawn from its kept scales, plots and legend
+// is the graph drawn whole from the same data: as the live point moves, the
+// pointer comes and goes, a sample is learned, the proposal comes and goes,
+// the fuel, the map and the size change.
+TEST_F(MappingGraphs, KeptLayersDrawAsTheWholeGraph) {
+  mapping_view_t v = graph_sample::view();
+  QSize size(722, 422);
+  const auto check = [&](const char* step) {
+    map_2d_t whole = d;
+    whole.scales_from = {};
+    whole.plots_from = {};
+    whole.legend_from = {};
+    whole.legend_runs = {};
+    paint(v, size);
+    paint_mapping_graphs(whole, v, mapping_settings_metrics(size.width(), size.height()),
+                         mapping_legend_metrics(size.width(), size.height()), texts, graph_font(), size);
+    EXPECT_EQ(d.graph_bitmap, whole.graph_bitmap) << step;
+  };
+  check("first");
+  check("again");
+  v.ref_inj_time = 7.1L;
+  v.manifold_pressure = 0.62L;
+  check("live point moved");
+  d.mouse_pos = spoint2d_t(420, 200);
+  check("pointer over the graph");
+  d.mouse_pos = spoint2d_t(300, 150);
+  check("pointer moved");
+  d.petrol_table.add(0.55L, 6.2L);
+  check("a sample learned");
+  d.petrol_fit_ok = d.petrol_table.fit_polynomial(d.petrol_coeffs);
+  check("fitted anew");
+  d.proposal_ready = false;
+  check("no proposal");
+  d.proposal_ready = true;
+  d.proposal[7] += 3;
+  check("another proposal");
+  v.gas_mode = true;
+  check("on gas");
+  v.map[4] = 20;
+  check("the map edited");
+  v.live_inj_cell = 9;
+  check("another live cell");
+  d.mouse_pos = spoint2d_t(-1, -1);
+  check("pointer gone");
+  size = QSize(600, 380);
+  check("smaller");
+}
+
 }  // namespace
