@@ -82,6 +82,13 @@ struct map_2d_t {
   drawn_from_t plots_from;
   drawn_from_t legend_from;
   blend_runs_t legend_runs;
+  drawn_from_t live_marker_from;
+  blend_runs_t live_marker_runs;
+  // The graph as last painted (its cacheKey) over which plots picture, and
+  // where the live point and the legend were laid on it.
+  qint64 graph_key = 0;
+  qint64 graph_plots_key = 0;
+  std::vector<QRect> graph_laid;
   long double legend_blend = 0.6L;
   plot2d_t correction_plot;  // 0..17 the map, 18..35 the proposal
   mapping_colors_t colors;

@@ -378,6 +378,9 @@ TEST_F(MappingGraphs, KeptLayersDrawAsTheWholeGraph) {
     whole.plots_from = {};
     whole.legend_from = {};
     whole.legend_runs = {};
+    whole.live_marker_from = {};
+    whole.live_marker_runs = {};
+    whole.graph_key = 0;
     paint(v, size);
     paint_mapping_graphs(whole, v, mapping_settings_metrics(size.width(), size.height()),
                          mapping_legend_metrics(size.width(), size.height()), texts, graph_font(), size);
