@@ -118,6 +118,8 @@ struct map_2d_t {
 struct map_23d_t {
   QImage graph_bitmap;
   QImage live_marker_bitmap;
+  drawn_from_t live_marker_from;
+  blend_runs_t live_marker_runs;
   // The frame, grid lines, labels, edges and live marks as last drawn, and
   // what they were drawn from.
   QImage scales_bitmap;

@@ -416,4 +416,26 @@ TEST_F(MappingGraphs, KeptLayersDrawAsTheWholeGraph) {
   check("smaller");
 }
 
+// Frame after frame, the advanced map graph with its kept scales and live dot
+// is the graph drawn whole, as the live point moves and the window follows.
+TEST_F(AdvGraph, KeptLayersDrawAsTheWholeGraph) {
+  mapping_view_t v = graph_sample::view();
+  a.init();
+  QSize size(329, 89);
+  for (int frame = 0; frame < 12; ++frame) {
+    v.ref_inj_time = 3.0L + 0.7L * frame;
+    v.manifold_pressure = graph_sample::petrol_line(v.ref_inj_time) + 0.01L * (frame % 3);
+    if (frame == 6) v.gas_mode = true;
+    if (frame == 9) size = QSize(400, 120);
+    a.push_live(rpoint2d_t(v.ref_inj_time, v.manifold_pressure));
+    map_23d_t whole = a;
+    whole.scales_from = {};
+    whole.live_marker_from = {};
+    whole.live_marker_runs = {};
+    paint_adv(v, size);
+    paint_adv_map_graph(whole, d, v, adv_settings_metrics(size.width(), size.height()), texts, graph_font(), size);
+    EXPECT_EQ(a.graph_bitmap, whole.graph_bitmap) << "frame " << frame;
+  }
+}
+
 }  // namespace
