@@ -2,8 +2,10 @@
 // simulator (a process of its own, whose engine model keeps every reading
 // moving) and shows one page: process time over a fixed wall interval. One
 // connection serves all pages; each page settles for a few seconds after it
-// is shown before the interval starts.
-//   --benchmark_filter=page_cpu_share/1   one page (say, to profile it)
+// is shown before the interval starts. Each page is measured with the
+// oscilloscope off (second argument 0: no trace chosen in its four boxes)
+// and on (1: four traces of four groups).
+//   --benchmark_filter=page_cpu_share/1/1   one page with the scope (say, to profile it)
 //   TALVOR_IDLE_SECONDS=60                a longer interval (default 15 s)
 //   TALVOR_IDLE_PAINTS=1                  lists the widgets painted in the interval
 // page_frame_cost gives what one poll period of each page costs without the
@@ -61,8 +63,7 @@ void run_for_ms(int ms) {
 }
 
 // The window at 1000 x 768 in the advanced view (so the advanced page can be
-// shown), the scope with four traces of four groups, connected through the
-// auto-detection dialog.
+// shown), connected through the auto-detection dialog.
 struct session_t {
   bench_folders_t folders;
   QProcess sim;
@@ -77,11 +78,6 @@ struct session_t {
     w.resize(1000, 768);
     w.show();
     w.MenuViewClick(w.MenuViewAll);
-    const std::array<int, 4> items = {3, 1, 8, 9};  // rpm, petrol injection, reducer temp, supply
-    for (std::size_t n = 0; n < items.size(); ++n) {
-      w.ComboBoxOsc[n]->setCurrentIndex(items[n]);
-      w.ComboBoxOscChange(w.ComboBoxOsc[n]);
-    }
     QApplication::processEvents();
   }
   ~session_t() {
@@ -93,6 +89,21 @@ struct session_t {
   bool connect() {
     if (!online) online = connect_through_dialog(*MainForm);
     return online && drv::is_online();
+  }
+
+  // The scope on: four traces of four groups; off: no trace in any box. As
+  // a fitter picks them in the readings page's boxes (and as the saved
+  // choices are put back at start).
+  static void set_scope(bool on) {
+    TMainForm& w = *MainForm;
+    const std::array<int, 4> items = {3, 1, 8, 9};  // rpm, petrol injection, reducer temp, supply
+    for (std::size_t n = 0; n < items.size(); ++n) {
+      const int item = on ? items[n] : 0;
+      if (w.ComboBoxOsc[n]->currentIndex() == item) continue;
+      w.ComboBoxOsc[n]->setCurrentIndex(item);
+      w.ComboBoxOscChange(w.ComboBoxOsc[n]);
+    }
+    QApplication::processEvents();
   }
 
   static void show(page_t page) {
@@ -139,6 +150,7 @@ void page_cpu_share(benchmark::State& state) {
     return;
   }
   TMainForm& w = *MainForm;
+  session_t::set_scope(state.range(1) != 0);
   session_t::show(static_cast<page_t>(state.range(0)));
   run_for_ms(3000);  // the first paints and reads of the page are not the steady state
   const char* seconds = std::getenv("TALVOR_IDLE_SECONDS");
@@ -163,14 +175,14 @@ void page_cpu_share(benchmark::State& state) {
     state.counters["load_avg_1min"] = load_average();
     state.counters["polls"] = w.priv->tick_status.poll_count - polls0;
   }
-  state.SetLabel(w.current_tab().toStdString());
+  state.SetLabel(w.current_tab().toStdString() + (state.range(1) ? " +scope" : ""));
   if (paints) {
     QApplication::instance()->removeEventFilter(&*paints);
     paints->print(w.current_tab().toStdString().c_str());
   }
 }
 BENCHMARK(page_cpu_share)
-    ->DenseRange(welcome, advanced)
+    ->ArgsProduct({benchmark::CreateDenseRange(welcome, advanced, 1), {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
@@ -192,6 +204,7 @@ void page_frame_cost(benchmark::State& state) {
   // Only the frames made here: no poll of the timer's own in between.
   const bool timer_was_on = w.Timer1->isActive();
   w.Timer1->stop();
+  session_t::set_scope(state.range(1) != 0);
   session_t::show(static_cast<page_t>(state.range(0)));
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
   static ecu_sim::live_block engine(7);
@@ -210,11 +223,11 @@ void page_frame_cost(benchmark::State& state) {
   // every reading.
   for (int i = 0; i < 3000; ++i) tick(i % 4 == 0);
   for (auto _ : state) poll_period(tick);
-  state.SetLabel(w.current_tab().toStdString());
+  state.SetLabel(w.current_tab().toStdString() + (state.range(1) ? " +scope" : ""));
   if (timer_was_on) w.Timer1->start();
 }
 BENCHMARK(page_frame_cost)
-    ->DenseRange(welcome, advanced)
+    ->ArgsProduct({benchmark::CreateDenseRange(welcome, advanced, 1), {0, 1}})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(3);

@@ -212,27 +212,38 @@ void adv_drawing_t::samples_and_curves() {
   p.end();
 }
 
-// 14. The live dot, half transparent; offline at the window's lower-left corner.
+// 14. The live dot, half transparent; offline at the window's lower-left
+// corner. Its picture changes only with its size, pen and colours: kept, it
+// is only laid over the graph again.
 void adv_drawing_t::live_dot() {
   const int side = px(h(9) + 2 * marker_pad);
   if (side <= 0) return;
-  if (a.live_marker_bitmap.size() != QSize(side, side)) {
-    a.live_marker_bitmap = QImage(side, side, QImage::Format_BGR888);
-  }
-  a.live_marker_bitmap.fill(Qt::white);
-  {
-    QPainter m(&a.live_marker_bitmap);
-    m.setRenderHint(QPainter::Antialiasing, true);
-    m.setPen(solid_pen(col.live_pen_color, px(h(14))));
-    m.setBrush(colour(col.live_brush_color));
-    m.drawEllipse(QRect(QPoint(marker_pad, marker_pad), QPoint(px(h(9) + marker_pad), px(h(9) + marker_pad))));
+  const int far = px(h(9) + marker_pad);
+  const std::vector<long double> figures{static_cast<long double>(side), static_cast<long double>(far),
+                                         static_cast<long double>(px(h(14))),
+                                         static_cast<long double>(col.live_pen_color),
+                                         static_cast<long double>(col.live_brush_color)};
+  if (a.live_marker_bitmap.size() != QSize(side, side) || !a.live_marker_from.same(figures, {})) {
+    if (a.live_marker_bitmap.size() != QSize(side, side)) {
+      a.live_marker_bitmap = QImage(side, side, QImage::Format_BGR888);
+    }
+    a.live_marker_bitmap.fill(Qt::white);
+    {
+      QPainter m(&a.live_marker_bitmap);
+      m.setRenderHint(QPainter::Antialiasing, true);
+      m.setPen(solid_pen(col.live_pen_color, px(h(14))));
+      m.setBrush(colour(col.live_brush_color));
+      m.drawEllipse(QRect(QPoint(marker_pad, marker_pad), QPoint(far, far)));
+    }
+    a.live_marker_from.figures = figures;
   }
   // Held inside the window, whatever the readings say.
   const spoint2d_t q = view.live ? plot.to_screen(rpoint2d_t(clip_to(view.ref_inj_time, wmin.x(), wmax.x()),
                                                              clip_to(view.manifold_pressure, wmin.y(), wmax.y())))
                                  : plot.to_screen(wmin);
   const long double shift = h(9) * 0.5L + marker_shift;
-  blend_onto(a.graph_bitmap, a.live_marker_bitmap, col.live_blend, px(q.x() - shift), px(q.y() - shift));
+  blend_onto(a.graph_bitmap, a.live_marker_bitmap, a.live_marker_runs, col.live_blend, px(q.x() - shift),
+             px(q.y() - shift));
 }
 
 // Every figure steps 1 and 8 to 11 read: the picture's size, the metrics,

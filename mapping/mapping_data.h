@@ -54,16 +54,41 @@ struct drawn_from_t {
   }
 };
 
+// Where a picture laid over a graph on every frame is not white, kept: a
+// kept picture (the legend) is mostly white ground, and scanning all of it
+// anew on every frame cost more than blending what it shows.
+struct blend_runs_t {
+  struct run_t {
+    int row, column, length;
+  };
+  qint64 source_key = 0;  // the QImage::cacheKey() of the picture scanned
+  std::vector<run_t> runs;
+  // blend_bitmap's weight rule for one factor, by target and source byte.
+  float factor = -1;
+  std::vector<std::uint8_t> mixed;
+};
+
 struct map_2d_t {
   spoint2d_t mouse_pos{-1, -1};  // last pointer position over the graphs
   QImage graph_bitmap;
   QImage live_marker_bitmap;
   QImage legend_bitmap;
-  // The scales with the axis lines as last drawn, and what they and the
-  // legend's picture were drawn from.
+  // The scales with the axis lines as last drawn, and what they, the plots
+  // and the legend's picture were drawn from.
   QImage scales_bitmap;
   drawn_from_t scales_from;
+  // The scales with the samples, curves, map, readout and proposal over them.
+  QImage plots_bitmap;
+  drawn_from_t plots_from;
   drawn_from_t legend_from;
+  blend_runs_t legend_runs;
+  drawn_from_t live_marker_from;
+  blend_runs_t live_marker_runs;
+  // The graph as last painted (its cacheKey) over which plots picture, and
+  // where the live point and the legend were laid on it.
+  qint64 graph_key = 0;
+  qint64 graph_plots_key = 0;
+  std::vector<QRect> graph_laid;
   long double legend_blend = 0.6L;
   plot2d_t correction_plot;  // 0..17 the map, 18..35 the proposal
   mapping_colors_t colors;
@@ -93,6 +118,8 @@ struct map_2d_t {
 struct map_23d_t {
   QImage graph_bitmap;
   QImage live_marker_bitmap;
+  drawn_from_t live_marker_from;
+  blend_runs_t live_marker_runs;
   // The frame, grid lines, labels, edges and live marks as last drawn, and
   // what they were drawn from.
   QImage scales_bitmap;

@@ -136,8 +136,9 @@ class graphs_drawing_t : graph_canvas_t {
   void map_line();
   void readout();
   void proposal();
-  void live_point();
-  void legend_box();
+  // Each returns where it blended onto the graph (empty: nowhere).
+  QRect live_point();
+  QRect legend_box();
 
  private:
   void tick_line(const std::array<std::int32_t, 6>& m, std::uint32_t c) {
@@ -312,32 +313,40 @@ void graphs_drawing_t::proposal() {
   p.end();
 }
 
-// 15. The live point, half transparent.
-void graphs_drawing_t::live_point() {
+// 15. The live point, half transparent. Its picture changes only with its
+// size, pen and colours: kept, it is only laid over the graph again.
+QRect graphs_drawing_t::live_point() {
   plot2d_t& sp = f.sp;
   const int dia = px(h(9));
   const int side = dia + 2 * marker_pad;
-  if (d.live_marker_bitmap.size() != QSize(side, side)) {
-    d.live_marker_bitmap = QImage(side, side, QImage::Format_BGR888);
-  }
-  d.live_marker_bitmap.fill(Qt::white);
-  {
-    QPainter m(&d.live_marker_bitmap);
-    m.setRenderHint(QPainter::Antialiasing, true);
-    m.setPen(solid_pen(col.live_pen_color, px(h(14))));
-    m.setBrush(colour(col.live_brush_color));
-    m.drawEllipse(QRect(QPoint(marker_pad, marker_pad), QPoint(dia + marker_pad, dia + marker_pad)));
+  const std::vector<long double> figures{static_cast<long double>(dia), static_cast<long double>(px(h(14))),
+                                         static_cast<long double>(col.live_pen_color),
+                                         static_cast<long double>(col.live_brush_color)};
+  if (d.live_marker_bitmap.size() != QSize(side, side) || !d.live_marker_from.same(figures, {})) {
+    if (d.live_marker_bitmap.size() != QSize(side, side)) {
+      d.live_marker_bitmap = QImage(side, side, QImage::Format_BGR888);
+    }
+    d.live_marker_bitmap.fill(Qt::white);
+    {
+      QPainter m(&d.live_marker_bitmap);
+      m.setRenderHint(QPainter::Antialiasing, true);
+      m.setPen(solid_pen(col.live_pen_color, px(h(14))));
+      m.setBrush(colour(col.live_brush_color));
+      m.drawEllipse(QRect(QPoint(marker_pad, marker_pad), QPoint(dia + marker_pad, dia + marker_pad)));
+    }
+    d.live_marker_from.figures = figures;
   }
   // Held inside the plot, whatever the readings say.
   const QPoint q = view.live ? at(sp.to_screen(rpoint2d_t(clip_to(view.ref_inj_time, 0, f.axis_end),
                                                           clip_to(view.manifold_pressure, f.s_bottom, f.top))))
                              : at(sp.to_screen(sp.world_min()));
   const int shift = px(h(9) / 2 + marker_shift);
-  blend_onto(d.graph_bitmap, d.live_marker_bitmap, col.live_blend, q.x() - shift, q.y() - shift);
+  blend_onto(d.graph_bitmap, d.live_marker_bitmap, d.live_marker_runs, col.live_blend, q.x() - shift, q.y() - shift);
+  return QRect(q.x() - shift, q.y() - shift, side, side);
 }
 
 // 16. The legend, half transparent.
-void graphs_drawing_t::legend_box() {
+QRect graphs_drawing_t::legend_box() {
   const auto R = [&](std::size_t k) { return legend.hk(k); };
   const auto S = [&](std::size_t k) { return legend.vk(k); };
   // The legend's picture changes only with the texts, the metrics, the
@@ -355,10 +364,12 @@ void graphs_drawing_t::legend_box() {
     figures.push_back(c);
   QStringList words{texts.legend, texts.petrol, texts.gas, texts.current_correction, texts.calculated_correction,
                     text_font.key()};
+  const QRect laid(QPoint(px(R(0)), px(S(0))), d.legend_bitmap.size());
   if (d.legend_from.same(figures, words)) {
-    if (d.legend_from.drawn)
-      blend_onto(d.graph_bitmap, d.legend_bitmap, static_cast<float>(d.legend_blend), px(R(0)), px(S(0)));
-    return;
+    if (!d.legend_from.drawn) return {};
+    blend_onto(d.graph_bitmap, d.legend_bitmap, d.legend_runs, static_cast<float>(d.legend_blend), px(R(0)),
+               px(S(0)));
+    return laid;
   }
   d.legend_from.figures = std::move(figures);
   d.legend_from.words = std::move(words);
@@ -436,8 +447,11 @@ void graphs_drawing_t::legend_box() {
     }
     l.end();
     d.legend_from.drawn = true;
-    blend_onto(d.graph_bitmap, d.legend_bitmap, static_cast<float>(d.legend_blend), px(R(0)), px(S(0)));
+    blend_onto(d.graph_bitmap, d.legend_bitmap, d.legend_runs, static_cast<float>(d.legend_blend), px(R(0)),
+               px(S(0)));
+    return QRect(QPoint(px(R(0)), px(S(0))), d.legend_bitmap.size());
   }
+  return {};
 }
 
 // Every figure steps 6 to 9 read: the picture's size, the metrics, the
@@ -464,6 +478,40 @@ std::vector<long double> scales_figures(const map_2d_t& d, const mapping_view_t&
       n.insert(n.end(), {r.x(), r.y()});
   }
   return n;
+}
+
+// Every further figure steps 10 to 14 read: the samples shown, the fits'
+// curves, the map and the proposal as placed on the screen, the pointer and
+// the cell under it, the colours.
+void add_plots_figures(std::vector<long double>& n, map_2d_t& d, const mapping_view_t& view,
+                       const graphs_frame_t& f) {
+  n.push_back(view.gas_mode);
+  const measure_table_t& shown = view.gas_mode ? d.gas_table : d.petrol_table;
+  n.push_back(static_cast<long double>(shown.samples.size()));
+  for (const measure_t& m : shown.samples) n.insert(n.end(), {m.x, m.y});
+  for (const measure_table_t* t : {&d.petrol_table, &d.gas_table})
+    n.insert(n.end(), {static_cast<long double>(t->y_low()), static_cast<long double>(t->y_high())});
+  n.insert(n.end(), {static_cast<long double>(d.petrol_fit_ok), static_cast<long double>(d.gas_fit_ok),
+                     static_cast<long double>(d.proposal_ready)});
+  for (const plot2d_t* plot : {&f.cp, &f.sp}) {
+    n.push_back(static_cast<long double>(plot->point_count()));
+    for (std::size_t i = 0; i < plot->point_count(); ++i) {
+      const spoint2d_t s = plot->screen_point(i);
+      n.insert(n.end(), {static_cast<long double>(s.x()), static_cast<long double>(s.y())});
+    }
+  }
+  // The readout's figures, found as it finds them.
+  n.insert(n.end(), {static_cast<long double>(d.mouse_pos.x()), static_cast<long double>(d.mouse_pos.y())});
+  const rpoint2d_t a = f.cp.to_world(d.mouse_pos);
+  const rpoint2d_t b = f.sp.to_world(d.mouse_pos);
+  n.insert(n.end(), {a.x(), a.y(), b.x(), b.y()});
+  if (b.x() >= 0 && b.y() >= 0) n.push_back(cell_of(view, a.x()));
+  const mapping_colors_t& c = d.colors;
+  for (std::uint32_t colour : {c.label_color, c.dot_pen_color, c.dot_brush_color, c.hover_pen_color,
+                               c.hover_brush_color, c.correction_line_color, c.petrol_pen_color,
+                               c.petrol_brush_color, c.petrol_curve_color, c.gas_pen_color, c.gas_brush_color,
+                               c.gas_curve_color, c.proposal_line_color})
+    n.push_back(colour);
 }
 
 }  // namespace
@@ -500,19 +548,53 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
     s.pressure_scale();
     s.axis_lines();
     sp.end();
-    d.scales_from.figures = std::move(figures);
-    d.scales_from.words = std::move(words);
+    d.scales_from.figures = figures;
+    d.scales_from.words = words;
   }
-  // Into the graph's own pixels: no new picture on every frame.
-  std::memcpy(d.graph_bitmap.bits(), d.scales_bitmap.constBits(),
-              static_cast<std::size_t>(d.graph_bitmap.sizeInBytes()));
+  // Steps 10 to 14 change only with the samples, the fits, the map, the
+  // proposal and the pointer, mostly not from one frame to the next (the
+  // controller streams its learned table a word a frame): drawn over a copy
+  // of the scales and kept, the graph starts from a copy of that.
+  figures.push_back(-1);
+  add_plots_figures(figures, d, view, *frame);
+  if (!d.plots_from.same(figures, words)) {
+    if (d.plots_bitmap.size() != size) d.plots_bitmap = QImage(size, QImage::Format_RGB32);
+    std::memcpy(d.plots_bitmap.bits(), d.scales_bitmap.constBits(),
+                static_cast<std::size_t>(d.plots_bitmap.sizeInBytes()));
+    QPainter pp(&d.plots_bitmap);
+    graphs_drawing_t g(pp, d, view, settings, legend, texts, *frame, band, font, size);
+    g.samples();
+    g.fitted_curves();
+    g.map_line();
+    g.readout();
+    g.proposal();
+    d.plots_from.figures = std::move(figures);
+    d.plots_from.words = std::move(words);
+  }
+  // Into the graph's own pixels: no new picture on every frame. Where the
+  // graph is still the last frame's over the same plots, only what the live
+  // point and the legend covered is put back.
+  if (d.graph_bitmap.cacheKey() == d.graph_key && d.plots_bitmap.cacheKey() == d.graph_plots_key) {
+    const QRect all = d.graph_bitmap.rect();
+    for (const QRect& laid : d.graph_laid) {
+      const QRect r = laid.intersected(all);
+      if (r.isEmpty()) continue;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(reinterpret_cast<QRgb*>(d.graph_bitmap.scanLine(y)) + r.left(),
+                    reinterpret_cast<const QRgb*>(d.plots_bitmap.constScanLine(y)) + r.left(),
+                    static_cast<std::size_t>(r.width()) * sizeof(QRgb));
+    }
+  } else {
+    std::memcpy(d.graph_bitmap.bits(), d.plots_bitmap.constBits(),
+                static_cast<std::size_t>(d.graph_bitmap.sizeInBytes()));
+  }
+  // The text font's measures are taken on the graph with a painter, as the
+  // plots' steps take them; the live point and the legend are blended with
+  // no painter on it.
   QPainter p(&d.graph_bitmap);
   graphs_drawing_t g(p, d, view, settings, legend, texts, *frame, band, font, size);
-  g.samples();
-  g.fitted_curves();
-  g.map_line();
-  g.readout();
-  g.proposal();
-  g.live_point();
-  g.legend_box();
+  p.end();
+  d.graph_laid = {g.live_point(), g.legend_box()};
+  d.graph_key = d.graph_bitmap.cacheKey();
+  d.graph_plots_key = d.plots_bitmap.cacheKey();
 }

@@ -17,6 +17,14 @@ constexpr long double points_per_inch = 72;
 
 int held(int v) { return std::clamp(v, -coordinate_limit, coordinate_limit); }
 
+bool is_white(const std::uint8_t* bgr) { return bgr[0] == 0xFF && bgr[1] == 0xFF && bgr[2] == 0xFF; }
+
+// blend_bitmap's sum for one byte: the target's kept, the source's weighed.
+std::uint8_t mix_byte(int d, int s, long double keep, long double f) {
+  const long double v = d * keep + s * f;
+  return v >= 255 ? 255 : static_cast<std::uint8_t>(v);
+}
+
 // Sets the painter's font; that font's measures on the painter's device.
 QFontMetrics font_metrics_in(QPainter& p, const QFont& font) {
   p.setFont(font);
@@ -173,6 +181,50 @@ void blend_onto(QImage& target, const QImage& source, float factor, int x, int y
   QPainter p(&target);
   p.setCompositionMode(QPainter::CompositionMode_Source);
   p.drawImage(clip.topLeft(), dst);
+}
+
+void blend_onto(QImage& target, const QImage& source, blend_runs_t& runs, float factor, int x, int y) {
+  if (target.format() != QImage::Format_RGB32 || source.format() != QImage::Format_BGR888) {
+    blend_onto(target, source, factor, x, y);
+    return;
+  }
+  if (runs.source_key != source.cacheKey()) {
+    runs.runs.clear();
+    for (int row = 0; row < source.height(); ++row) {
+      const std::uint8_t* s = source.constScanLine(row);
+      int column = 0;
+      while (column < source.width()) {
+        while (column < source.width() && is_white(s + 3 * column)) ++column;
+        const int start = column;
+        while (column < source.width() && !is_white(s + 3 * column)) ++column;
+        if (column > start) runs.runs.push_back({row, start, column - start});
+      }
+    }
+    runs.source_key = source.cacheKey();
+  }
+  if (runs.factor != factor || runs.mixed.empty()) {
+    // The same sums as the whole-picture path, once for every pair of bytes.
+    runs.mixed.resize(256 * 256);
+    const long double f = factor;
+    const long double keep = 1.0L - f;
+    for (int d = 0; d < 256; ++d)
+      for (int sv = 0; sv < 256; ++sv) runs.mixed[static_cast<std::size_t>(d * 256 + sv)] = mix_byte(d, sv, keep, f);
+    runs.factor = factor;
+  }
+  const std::uint8_t* mixed = runs.mixed.data();
+  const auto mix = [mixed](int d, int sv) { return static_cast<int>(mixed[d * 256 + sv]); };
+  const QRect area = target.rect();
+  for (const blend_runs_t::run_t& r : runs.runs) {
+    const int ty = y + r.row;
+    if (ty < area.top() || ty > area.bottom()) continue;
+    const int first = std::max(x + r.column, area.left());
+    const int last = std::min(x + r.column + r.length - 1, area.right());
+    if (first > last) continue;
+    const std::uint8_t* s = source.constScanLine(r.row) + 3 * (first - x);
+    QRgb* d = reinterpret_cast<QRgb*>(target.scanLine(ty)) + first;
+    for (int k = first; k <= last; ++k, s += 3, ++d)
+      *d = qRgb(mix(qRed(*d), s[2]), mix(qGreen(*d), s[1]), mix(qBlue(*d), s[0]));
+  }
 }
 
 }  // namespace mapping_paint

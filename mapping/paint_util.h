@@ -76,4 +76,9 @@ struct graph_canvas_t {
 // active on `target`.
 void blend_onto(QImage& target, const QImage& source, float factor, int x, int y);
 
+// As blend_onto above, with the same pixels: `source` (Format_BGR888) over
+// `target` (Format_RGB32), only where `runs` say it is not white (found
+// anew when `source` is not the picture they were found in).
+void blend_onto(QImage& target, const QImage& source, blend_runs_t& runs, float factor, int x, int y);
+
 }  // namespace mapping_paint

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "mapping/graph_logic.h"
+#include "mapping/paint_util.h"
 #include "tests/mapping/graph_sample_data.h"
 
 namespace {
@@ -318,6 +319,123 @@ TEST_F(AdvGraph, OfflineGasTurboAndLongCurves) {
   save(a.graph_bitmap, "adv_map_graph_long_axis.png");
   const long double pg = measure_table_t::eval_polynomial(d.gas_coeffs, 4, 27);
   EXPECT_TRUE(colour_near(a.graph_bitmap, screen(a.adv_plot, 27, pg), bgr_to_qrgb(d.colors.gas_curve_color), 2, 30));
+}
+
+// The legend is laid over the graph through its kept non-white runs: the
+// same pixels as blending the whole picture, wherever it stands (partly off
+// the graph too), at both weights the graphs use, and anew once the legend
+// is drawn again.
+TEST_F(MappingGraphs, KeptLegendRunsBlendAsTheWholePicture) {
+  paint(graph_sample::view(), QSize(722, 422));
+  QImage legend = d.legend_bitmap;
+  ASSERT_FALSE(legend.isNull());
+  ASSERT_EQ(legend.format(), QImage::Format_BGR888);
+  // A changing ground: the graph itself and a picture of every byte value.
+  QImage noise(300, 200, QImage::Format_RGB32);
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x) {
+      seed = seed * 1103515245u + 12345u;
+      noise.setPixel(x, y, 0xFF000000u | (seed >> 8));
+    }
+  const std::array<QImage, 2> grounds = {d.graph_bitmap, noise};
+  blend_runs_t runs;
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) {
+      // Drawn again: other runs.
+      QPainter p(&legend);
+      p.fillRect(QRect(3, 3, 20, 9), QColor(10, 200, 30));
+    }
+    for (const QImage& ground : grounds) {
+      for (const float factor : {0.6f, d.colors.live_blend}) {
+        for (const QPoint at : {QPoint(50, 0), QPoint(-17, -5), QPoint(ground.width() - 40, ground.height() - 9),
+                                QPoint(7, 3), QPoint(ground.width() + 5, 0)}) {
+          QImage whole = ground.copy();
+          QImage kept = ground.copy();
+          mapping_paint::blend_onto(whole, legend, factor, at.x(), at.y());
+          mapping_paint::blend_onto(kept, legend, runs, factor, at.x(), at.y());
+          EXPECT_EQ(whole, kept) << "at " << at.x() << "," << at.y() << " factor " << factor << " round " << round;
+        }
+      }
+    }
+  }
+  // The graph laid over on the next frame with the kept legend is the first frame's.
+  const QImage first = d.graph_bitmap.copy();
+  paint(graph_sample::view(), QSize(722, 422));
+  EXPECT_EQ(d.graph_bitmap, first);
+}
+
+// Frame after frame, the graph drawn from its kept scales, plots and legend
+// is the graph drawn whole from the same data: as the live point moves, the
+// pointer comes and goes, a sample is learned, the proposal comes and goes,
+// the fuel, the map and the size change.
+TEST_F(MappingGraphs, KeptLayersDrawAsTheWholeGraph) {
+  mapping_view_t v = graph_sample::view();
+  QSize size(722, 422);
+  const auto check = [&](const char* step) {
+    map_2d_t whole = d;
+    whole.scales_from = {};
+    whole.plots_from = {};
+    whole.legend_from = {};
+    whole.legend_runs = {};
+    whole.live_marker_from = {};
+    whole.live_marker_runs = {};
+    whole.graph_key = 0;
+    paint(v, size);
+    paint_mapping_graphs(whole, v, mapping_settings_metrics(size.width(), size.height()),
+                         mapping_legend_metrics(size.width(), size.height()), texts, graph_font(), size);
+    EXPECT_EQ(d.graph_bitmap, whole.graph_bitmap) << step;
+  };
+  check("first");
+  check("again");
+  v.ref_inj_time = 7.1L;
+  v.manifold_pressure = 0.62L;
+  check("live point moved");
+  d.mouse_pos = spoint2d_t(420, 200);
+  check("pointer over the graph");
+  d.mouse_pos = spoint2d_t(300, 150);
+  check("pointer moved");
+  d.petrol_table.add(0.55L, 6.2L);
+  check("a sample learned");
+  d.petrol_fit_ok = d.petrol_table.fit_polynomial(d.petrol_coeffs);
+  check("fitted anew");
+  d.proposal_ready = false;
+  check("no proposal");
+  d.proposal_ready = true;
+  d.proposal[7] += 3;
+  check("another proposal");
+  v.gas_mode = true;
+  check("on gas");
+  v.map[4] = 20;
+  check("the map edited");
+  v.live_inj_cell = 9;
+  check("another live cell");
+  d.mouse_pos = spoint2d_t(-1, -1);
+  check("pointer gone");
+  size = QSize(600, 380);
+  check("smaller");
+}
+
+// Frame after frame, the advanced map graph with its kept scales and live dot
+// is the graph drawn whole, as the live point moves and the window follows.
+TEST_F(AdvGraph, KeptLayersDrawAsTheWholeGraph) {
+  mapping_view_t v = graph_sample::view();
+  a.init();
+  QSize size(329, 89);
+  for (int frame = 0; frame < 12; ++frame) {
+    v.ref_inj_time = 3.0L + 0.7L * frame;
+    v.manifold_pressure = graph_sample::petrol_line(v.ref_inj_time) + 0.01L * (frame % 3);
+    if (frame == 6) v.gas_mode = true;
+    if (frame == 9) size = QSize(400, 120);
+    a.push_live(rpoint2d_t(v.ref_inj_time, v.manifold_pressure));
+    map_23d_t whole = a;
+    whole.scales_from = {};
+    whole.live_marker_from = {};
+    whole.live_marker_runs = {};
+    paint_adv(v, size);
+    paint_adv_map_graph(whole, d, v, adv_settings_metrics(size.width(), size.height()), texts, graph_font(), size);
+    EXPECT_EQ(a.graph_bitmap, whole.graph_bitmap) << "frame " << frame;
+  }
 }
 
 }  // namespace
