@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <array>
+#include <mutex>
 
 namespace widgets {
 namespace {
@@ -17,6 +18,13 @@ constexpr std::array<const char*, page_picture_count> page_files{
     "page_readings.jpg",   "page_parameters.jpg", "page_mapping.jpg", "page_advanced_map.jpg",
     "page_diagnostic.jpg", "page_adaptation.jpg", "page_advanced.jpg",
 };
+
+// Scalings made ahead take turns: the window thread keeps a processor to
+// itself meanwhile.
+std::mutex& scaling_turn() {
+  static std::mutex turn;
+  return turn;
+}
 
 QImage decode_jpeg(const QString& path) {
   QImageReader reader(path, "jpeg");
@@ -55,7 +63,38 @@ picture_control_t::picture_control_t(QWidget* parent) : QWidget(parent) {
   });
 }
 
+picture_control_t::~picture_control_t() { settle(); }
+
+void picture_control_t::scale_ahead() {
+  settle();
+  const QSize target = target_size();
+  if (picture_.isNull() || target.isEmpty() || scaled_.size() == target) return;
+  coming_ = std::async(std::launch::async, [scaler = &scaler_, target] {
+    const std::lock_guard turn(scaling_turn());
+    return scaler->scaled(target);
+  });
+}
+
+void picture_control_t::settle() const {
+  if (!coming_.valid()) return;
+  QImage done = coming_.get();
+  if (done.size() != target_size()) return;
+  done.setDevicePixelRatio(devicePixelRatioF());
+  scaled_ = std::move(done);
+}
+
+const QImage& picture_control_t::kept_picture() const {
+  settle();
+  return scaled_;
+}
+
+std::uint64_t picture_control_t::scalings() const {
+  settle();
+  return scaler_.scalings();
+}
+
 void picture_control_t::set_picture(const QImage& picture) {
+  settle();
   picture_ = picture;
   scaler_.set_source(picture);
   scaled_ = QImage();
@@ -67,10 +106,12 @@ QSize picture_control_t::target_size() const {
 }
 
 bool picture_control_t::holds_exact_picture() const {
+  settle();
   return !scaled_.isNull() && scaled_.size() == target_size();
 }
 
 QImage picture_control_t::scaled_picture() const {
+  settle();
   const qreal ratio = devicePixelRatioF();
   const QSize target = target_size();
   if (picture_.isNull() || target.isEmpty()) return {};
@@ -90,6 +131,7 @@ void picture_control_t::resizeEvent(QResizeEvent* event) {
 }
 
 void picture_control_t::paintEvent(QPaintEvent*) {
+  settle();
   QPainter p(this);
   if (exact_timer_.isActive() && !scaled_.isNull() && !holds_exact_picture()) {
     // Mid-resize: the Lanczos filter costs milliseconds per size, so the

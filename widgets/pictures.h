@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <future>
+
 #include "widgets/lanczos.h"
 
 namespace widgets {
@@ -41,6 +43,7 @@ class picture_control_t : public QWidget {
 
  public:
   explicit picture_control_t(QWidget* parent = nullptr);
+  ~picture_control_t() override;
 
   void set_picture(const QImage& picture);
   const QImage& picture() const { return picture_; }
@@ -54,12 +57,17 @@ class picture_control_t : public QWidget {
   QImage scaled_picture() const;
   // The exactly scaled copy kept, which may be of an earlier size while a
   // resize is under way; and whether it is of the present size.
-  const QImage& kept_picture() const { return scaled_; }
+  const QImage& kept_picture() const;
   bool holds_exact_picture() const;
   // Whether the exact copy waits for the size to hold.
   bool exact_picture_pending() const { return exact_timer_.isActive(); }
   // Scalings done since the picture was set.
-  std::uint64_t scalings() const { return scaler_.scalings(); }
+  std::uint64_t scalings() const;
+  // Starts the exact scaling for the present size on another thread, unless
+  // it is kept already; the next paint takes it (or, should the size have
+  // changed meanwhile, scales anew). For a window about to be painted for the
+  // first time, so that its thread goes on with the window meanwhile.
+  void scale_ahead();
 
  signals:
   void clicked();
@@ -72,10 +80,16 @@ class picture_control_t : public QWidget {
 
  private:
   QSize target_size() const;
+  // Waits for the scaling started by scale_ahead and keeps it when it is of
+  // the present size.
+  void settle() const;
 
   QImage picture_;
   mutable lanczos_scaler_t scaler_;
   mutable QImage scaled_;
+  // The scaling under way on another thread; while it runs, it alone uses
+  // scaler_.
+  mutable std::future<QImage> coming_;
   // Restarted by every resize; the exact copy is made when it runs out.
   QTimer exact_timer_;
   bool pressed_ = false;
