@@ -3,7 +3,6 @@
 // level, and the welcome page's check box.
 #include <QAction>
 #include <QCheckBox>
-#include <QImageReader>
 #include <QLabel>
 #include <QToolButton>
 
@@ -18,12 +17,10 @@
 namespace {
 
 // Page picture `row` in the form the picture controls scale from
-// (premultiplied ARGB), so that the bar's and the welcome page's controls
+// (premultiplied ARGB32), so that the bar's and the welcome page's controls
 // share one copy instead of each converting its own.
 QImage decode_page_picture(int row) {
-  return QImageReader(widgets::page_picture_path(static_cast<widgets::page_picture_t>(row)), "jpeg")
-      .read()
-      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return widgets::decode_page_picture(static_cast<widgets::page_picture_t>(row));
 }
 
 struct page_pictures_t {

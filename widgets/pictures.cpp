@@ -7,9 +7,14 @@
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResource>
 
 #include <array>
+#include <csetjmp>
+#include <cstdio>
 #include <mutex>
+
+#include <jpeglib.h>
 
 namespace widgets {
 namespace {
@@ -31,6 +36,72 @@ QImage decode_jpeg(const QString& path) {
   return reader.read();
 }
 
+// One decoding with the JPEG library. libjpeg reports a fatal error by
+// calling error_exit, which must not return: it jumps back into the step
+// that was running, which gives up. The steps hold nothing that a jump
+// could skip the destruction of.
+struct jpeg_decoder_t {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr errors{};
+  std::jmp_buf back{};
+
+  ~jpeg_decoder_t() { jpeg_destroy_decompress(&info); }
+
+  [[noreturn]] static void jump_back(j_common_ptr common) {
+    std::longjmp(static_cast<jpeg_decoder_t*>(common->client_data)->back, 1);
+  }
+
+  // A colour or grey picture is set to come out as BGRA bytes, which on a
+  // little-endian machine are ARGB32 with every pixel opaque, so
+  // premultiplied as well; false for anything else.
+  bool start(const uchar* data, std::size_t size) {
+    info.err = jpeg_std_error(&errors);
+    errors.error_exit = jump_back;
+    errors.output_message = [](j_common_ptr) {};
+    if (setjmp(back)) return false;
+    jpeg_create_decompress(&info);
+    info.client_data = this;
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
+    if (info.jpeg_color_space != JCS_YCbCr && info.jpeg_color_space != JCS_RGB &&
+        info.jpeg_color_space != JCS_GRAYSCALE)
+      return false;
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    return info.output_components == 4;
+  }
+
+  bool read(uchar* bits, qsizetype stride) {
+    if (setjmp(back)) return false;
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW row = bits + static_cast<qsizetype>(info.output_scanline) * stride;
+      jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+  }
+};
+
+// A JPEG in memory decoded with the JPEG reader's settings (the library's
+// defaults) and its resolution; null when it is not a colour or grey
+// picture or does not decode, which the reader is then left to.
+QImage decode_opaque_jpeg(const uchar* data, std::size_t size) {
+  if constexpr (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) return {};
+  jpeg_decoder_t d;
+  if (!d.start(data, size)) return {};
+  QImage img(static_cast<int>(d.info.output_width), static_cast<int>(d.info.output_height),
+             QImage::Format_ARGB32_Premultiplied);
+  if (img.isNull() || !d.read(img.bits(), img.bytesPerLine())) return {};
+  if (d.info.density_unit == 1) {
+    img.setDotsPerMeterX(int(100. * d.info.X_density / 2.54));
+    img.setDotsPerMeterY(int(100. * d.info.Y_density / 2.54));
+  } else if (d.info.density_unit == 2) {
+    img.setDotsPerMeterX(int(100. * d.info.X_density));
+    img.setDotsPerMeterY(int(100. * d.info.Y_density));
+  }
+  return img;
+}
+
 }  // namespace
 
 QString page_picture_path(page_picture_t page) {
@@ -47,6 +118,15 @@ QImage page_picture(page_picture_t page) {
   QImage& img = cache[static_cast<std::size_t>(page)];
   if (img.isNull()) img = decode_jpeg(page_picture_path(page));
   return img;
+}
+
+QImage decode_page_picture(page_picture_t page) {
+  const QResource res(page_picture_path(page));
+  if (res.isValid() && res.compressionAlgorithm() == QResource::NoCompression) {
+    QImage img = decode_opaque_jpeg(res.data(), static_cast<std::size_t>(res.size()));
+    if (!img.isNull()) return img;
+  }
+  return decode_jpeg(page_picture_path(page)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage busy_frame(int frame) {

@@ -29,6 +29,11 @@ QString busy_frame_path(int frame);
 
 // Decoded pictures; a null image when a resource is missing or undecodable.
 QImage page_picture(page_picture_t page);
+// The page picture decoded straight into premultiplied ARGB32, the form the
+// picture controls scale from: the pixels of page_picture(), without the
+// JPEG reader's second pass over every line to widen it and a third to
+// convert it. Not cached.
+QImage decode_page_picture(page_picture_t page);
 QImage busy_frame(int frame);
 
 // A picture stretched over the whole control with the Lanczos filter; the
