@@ -12,7 +12,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstdio>
-#include <mutex>
+#include <exception>
 
 #include <jpeglib.h>
 
@@ -24,11 +24,11 @@ constexpr std::array<const char*, page_picture_count> page_files{
     "page_diagnostic.jpg", "page_adaptation.jpg", "page_advanced.jpg",
 };
 
-// Scalings made ahead take turns: the window thread keeps a processor to
-// itself meanwhile.
-std::mutex& scaling_turn() {
-  static std::mutex turn;
-  return turn;
+// The thread of the last scalings made ahead; a new batch waits for it, and
+// the program's end too.
+std::future<void>& ahead_batch() {
+  static std::future<void> batch;
+  return batch;
 }
 
 QImage decode_jpeg(const QString& path) {
@@ -145,13 +145,34 @@ picture_control_t::picture_control_t(QWidget* parent) : QWidget(parent) {
 
 picture_control_t::~picture_control_t() { settle(); }
 
-void picture_control_t::scale_ahead() {
-  settle();
-  const QSize target = target_size();
-  if (picture_.isNull() || target.isEmpty() || scaled_.size() == target) return;
-  coming_ = std::async(std::launch::async, [scaler = &scaler_, target] {
-    const std::lock_guard turn(scaling_turn());
-    return scaler->scaled(target);
+void picture_control_t::scale_ahead(const std::vector<picture_control_t*>& controls) {
+  struct job_t {
+    lanczos_scaler_t* scaler;
+    QSize target;
+    std::promise<QImage> done;
+  };
+  std::vector<job_t> jobs;
+  for (picture_control_t* c : controls) {
+    c->settle();
+    const QSize target = c->target_size();
+    if (c->picture_.isNull() || target.isEmpty() || c->scaled_.size() == target) continue;
+    jobs.push_back({&c->scaler_, target, {}});
+    c->coming_ = jobs.back().done.get_future();
+  }
+  if (jobs.empty()) return;
+  // One thread, so that the window thread keeps a processor to itself. A
+  // control waits for its own job before it is gone, and no later job
+  // touches it.
+  std::future<void>& batch = ahead_batch();
+  if (batch.valid()) batch.wait();
+  batch = std::async(std::launch::async, [jobs = std::move(jobs)]() mutable {
+    for (job_t& j : jobs) {
+      try {
+        j.done.set_value(j.scaler->scaled(j.target));
+      } catch (...) {
+        j.done.set_exception(std::current_exception());  // met where the paint would have met it
+      }
+    }
   });
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <future>
+#include <vector>
 
 #include "widgets/lanczos.h"
 
@@ -68,11 +69,12 @@ class picture_control_t : public QWidget {
   bool exact_picture_pending() const { return exact_timer_.isActive(); }
   // Scalings done since the picture was set.
   std::uint64_t scalings() const;
-  // Starts the exact scaling for the present size on another thread, unless
-  // it is kept already; the next paint takes it (or, should the size have
-  // changed meanwhile, scales anew). For a window about to be painted for the
-  // first time, so that its thread goes on with the window meanwhile.
-  void scale_ahead();
+  // Starts the exact scalings of the controls for their present sizes, one
+  // after the other on one other thread, except where one is kept already;
+  // each control's next paint takes its own (or, should the size have changed
+  // meanwhile, scales anew). For a window about to be painted for the first
+  // time, so that its thread goes on with the window meanwhile.
+  static void scale_ahead(const std::vector<picture_control_t*>& controls);
 
  signals:
   void clicked();
@@ -85,7 +87,7 @@ class picture_control_t : public QWidget {
 
  private:
   QSize target_size() const;
-  // Waits for the scaling started by scale_ahead and keeps it when it is of
+  // Waits for the scaling made ahead and keeps it when it is of
   // the present size.
   void settle() const;
 
