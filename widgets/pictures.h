@@ -1,7 +1,8 @@
 // The pictures kept with the window's design: one 800 x 600 picture per page
 // for the left bar and the welcome page, and the eight 32 x 32 frames of the
 // connecting dialog's busy animation. JPEG files compiled in as resources,
-// decoded once by the JPEG reader.
+// decoded by the JPEG reader, or for the window's page pictures by the JPEG
+// library straight into the form they are scaled from.
 #pragma once
 
 #include <QImage>
