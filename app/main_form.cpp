@@ -518,6 +518,14 @@ void TMainForm::FormShow() {
     return;
   }
   load_settings();
+  // The window is painted next, at the size just restored: the pictures it
+  // will paint (shown and not covered, as the left bar is by the welcome
+  // page) are scaled on another thread while the window is made and drawn.
+  std::vector<widgets::picture_control_t*> shown;
+  for (const auto* pictures : {&Image32, &Image32Welcome})
+    for (widgets::picture_control_t* p : *pictures)
+      if (p->isVisible() && !p->visibleRegion().isEmpty()) shown.push_back(p);
+  widgets::picture_control_t::scale_ahead(shown);
   Timer1->start();
   // The screen saver stays away while the program runs.
   screensaver_ = std::make_unique<platform::screensaver_inhibitor_t>(

@@ -95,7 +95,7 @@ struct TMainForm::priv_t {
     void update() override;
     void tick() override {}
     // The page pictures take a good part of the start-up to decode: they
-    // are decoded on threads of their own while the window builds its
+    // are decoded on a thread of their own while the window builds its
     // pages, and taken by init (which decodes any not started).
     static void start_decoding_pictures();
   };

@@ -3,12 +3,13 @@
 // level, and the welcome page's check box.
 #include <QAction>
 #include <QCheckBox>
-#include <QImageReader>
 #include <QLabel>
 #include <QToolButton>
 
 #include <array>
 #include <future>
+#include <utility>
+#include <vector>
 
 #include "app/main_form_priv.h"
 #include "widgets/pictures.h"
@@ -16,17 +17,19 @@
 namespace {
 
 // Page picture `row` in the form the picture controls scale from
-// (premultiplied ARGB), so that the bar's and the welcome page's controls
+// (premultiplied ARGB32), so that the bar's and the welcome page's controls
 // share one copy instead of each converting its own.
 QImage decode_page_picture(int row) {
-  return QImageReader(widgets::page_picture_path(static_cast<widgets::page_picture_t>(row)), "jpeg")
-      .read()
-      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return widgets::decode_page_picture(static_cast<widgets::page_picture_t>(row));
 }
 
 struct page_pictures_t {
   std::array<QImage, widgets::page_picture_count> kept;
   std::array<std::future<QImage>, widgets::page_picture_count> coming;
+  // One thread decodes the pictures in row order: seven at once would take
+  // the processor from the window thread building the pages meanwhile, and
+  // one finishes them before the window first asks for them.
+  std::future<void> decoder;
 };
 
 page_pictures_t& page_pictures() {
@@ -34,7 +37,7 @@ page_pictures_t& page_pictures() {
   return pictures;
 }
 
-// The picture decoded once: taken from its decoding thread, or decoded now.
+// The picture decoded once: taken from the decoding thread, or decoded now.
 QImage shared_page_picture(int row) {
   page_pictures_t& p = page_pictures();
   const auto i = static_cast<std::size_t>(row);
@@ -53,9 +56,17 @@ std::array<QAction*, 7> row_items(TMainForm& f) {
 
 void TMainForm::priv_t::left_panel_t::start_decoding_pictures() {
   page_pictures_t& p = page_pictures();
-  for (std::size_t i = 0; i < p.kept.size(); ++i)
-    if (p.kept[i].isNull() && !p.coming[i].valid())
-      p.coming[i] = std::async(std::launch::async, decode_page_picture, static_cast<int>(i));
+  if (p.decoder.valid()) p.decoder.wait();  // an earlier window's run has ended
+  std::vector<std::pair<int, std::promise<QImage>>> rows;
+  for (std::size_t i = 0; i < p.kept.size(); ++i) {
+    if (!p.kept[i].isNull() || p.coming[i].valid()) continue;
+    rows.emplace_back(static_cast<int>(i), std::promise<QImage>());
+    p.coming[i] = rows.back().second.get_future();
+  }
+  if (rows.empty()) return;
+  p.decoder = std::async(std::launch::async, [rows = std::move(rows)]() mutable {
+    for (auto& [row, promise] : rows) promise.set_value(decode_page_picture(row));
+  });
 }
 
 void TMainForm::priv_t::left_panel_t::init() {

@@ -1,5 +1,7 @@
 #include "layout/table_feeder.h"
 
+#include <QHash>
+#include <QString>
 #include <QWidget>
 
 #include <stdexcept>
@@ -14,9 +16,36 @@ void table_feeder_base_t::fail(const std::string& what) const {
   throw std::logic_error(rules_.what + ": " + what);
 }
 
+struct table_feeder_base_t::names_t {
+  QHash<QString, QWidget*> first;
+};
+
+namespace {
+
+// The widgets under `parent` in the order findChild tries them: the direct
+// children, then the subtree of each child in turn; a name keeps its first.
+void index_names(const QObject* parent, QHash<QString, QWidget*>& first) {
+  const QObjectList& children = parent->children();
+  for (QObject* c : children) {
+    if (!c->isWidgetType()) continue;
+    const QString name = c->objectName();
+    if (!name.isEmpty() && !first.contains(name)) first.insert(name, static_cast<QWidget*>(c));
+  }
+  for (QObject* c : children) index_names(c, first);
+}
+
+}  // namespace
+
 QWidget* table_feeder_base_t::find(const char* name) const {
   if (top_->objectName() == QLatin1String(name)) return top_;
-  auto* w = top_->findChild<QWidget*>(QString::fromLatin1(name));
+  if (!names_) {
+    auto names = std::make_shared<names_t>();
+    index_names(top_, names->first);
+    names_ = std::move(names);
+  }
+  const QString wanted = QString::fromLatin1(name);
+  QWidget* w = names_->first.value(wanted);
+  if (!w || w->objectName() != wanted) w = top_->findChild<QWidget*>(wanted);
   if (!w) fail(std::string("no control named ") + name);
   return w;
 }

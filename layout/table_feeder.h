@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,6 +49,14 @@ class table_feeder_base_t {
   hierarhic_control_resizer_t& root_;
   QWidget* top_;
   table_feeder_rules_t rules_;
+
+ private:
+  struct names_t;
+  // The widgets under the top by name, each the one findChild would give:
+  // made at the first look-up, as a table is fed in one go while the tree of
+  // widgets stands still (a search of the whole window for every row was a
+  // good part of the start-up).
+  mutable std::shared_ptr<const names_t> names_;
 };
 
 template <class Row>

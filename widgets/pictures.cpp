@@ -7,8 +7,14 @@
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResource>
 
 #include <array>
+#include <csetjmp>
+#include <cstdio>
+#include <exception>
+
+#include <jpeglib.h>
 
 namespace widgets {
 namespace {
@@ -18,9 +24,82 @@ constexpr std::array<const char*, page_picture_count> page_files{
     "page_diagnostic.jpg", "page_adaptation.jpg", "page_advanced.jpg",
 };
 
+// The thread of the last scalings made ahead; a new batch waits for it, and
+// the program's end too.
+std::future<void>& ahead_batch() {
+  static std::future<void> batch;
+  return batch;
+}
+
 QImage decode_jpeg(const QString& path) {
   QImageReader reader(path, "jpeg");
   return reader.read();
+}
+
+// One decoding with the JPEG library. libjpeg reports a fatal error by
+// calling error_exit, which must not return: it jumps back into the step
+// that was running, which gives up. The steps hold nothing that a jump
+// could skip the destruction of.
+struct jpeg_decoder_t {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr errors{};
+  std::jmp_buf back{};
+
+  ~jpeg_decoder_t() { jpeg_destroy_decompress(&info); }
+
+  [[noreturn]] static void jump_back(j_common_ptr common) {
+    std::longjmp(static_cast<jpeg_decoder_t*>(common->client_data)->back, 1);
+  }
+
+  // A colour or grey picture is set to come out as BGRA bytes, which on a
+  // little-endian machine are ARGB32 with every pixel opaque, so
+  // premultiplied as well; false for anything else.
+  bool start(const uchar* data, std::size_t size) {
+    info.err = jpeg_std_error(&errors);
+    errors.error_exit = jump_back;
+    errors.output_message = [](j_common_ptr) {};
+    if (setjmp(back)) return false;
+    jpeg_create_decompress(&info);
+    info.client_data = this;
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
+    if (info.jpeg_color_space != JCS_YCbCr && info.jpeg_color_space != JCS_RGB &&
+        info.jpeg_color_space != JCS_GRAYSCALE)
+      return false;
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    return info.output_components == 4;
+  }
+
+  bool read(uchar* bits, qsizetype stride) {
+    if (setjmp(back)) return false;
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW row = bits + static_cast<qsizetype>(info.output_scanline) * stride;
+      jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+  }
+};
+
+// A JPEG in memory decoded with the JPEG reader's settings (the library's
+// defaults) and its resolution; null when it is not a colour or grey
+// picture or does not decode, which the reader is then left to.
+QImage decode_opaque_jpeg(const uchar* data, std::size_t size) {
+  if constexpr (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) return {};
+  jpeg_decoder_t d;
+  if (!d.start(data, size)) return {};
+  QImage img(static_cast<int>(d.info.output_width), static_cast<int>(d.info.output_height),
+             QImage::Format_ARGB32_Premultiplied);
+  if (img.isNull() || !d.read(img.bits(), img.bytesPerLine())) return {};
+  if (d.info.density_unit == 1) {
+    img.setDotsPerMeterX(int(100. * d.info.X_density / 2.54));
+    img.setDotsPerMeterY(int(100. * d.info.Y_density / 2.54));
+  } else if (d.info.density_unit == 2) {
+    img.setDotsPerMeterX(int(100. * d.info.X_density));
+    img.setDotsPerMeterY(int(100. * d.info.Y_density));
+  }
+  return img;
 }
 
 }  // namespace
@@ -41,6 +120,15 @@ QImage page_picture(page_picture_t page) {
   return img;
 }
 
+QImage decode_page_picture(page_picture_t page) {
+  const QResource res(page_picture_path(page));
+  if (res.isValid() && res.compressionAlgorithm() == QResource::NoCompression) {
+    QImage img = decode_opaque_jpeg(res.data(), static_cast<std::size_t>(res.size()));
+    if (!img.isNull()) return img;
+  }
+  return decode_jpeg(page_picture_path(page)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 QImage busy_frame(int frame) {
   if (frame < 0 || frame >= busy_frame_count) return {};
   return decode_jpeg(busy_frame_path(frame));
@@ -55,7 +143,59 @@ picture_control_t::picture_control_t(QWidget* parent) : QWidget(parent) {
   });
 }
 
+picture_control_t::~picture_control_t() { settle(); }
+
+void picture_control_t::scale_ahead(const std::vector<picture_control_t*>& controls) {
+  struct job_t {
+    lanczos_scaler_t* scaler;
+    QSize target;
+    std::promise<QImage> done;
+  };
+  std::vector<job_t> jobs;
+  for (picture_control_t* c : controls) {
+    c->settle();
+    const QSize target = c->target_size();
+    if (c->picture_.isNull() || target.isEmpty() || c->scaled_.size() == target) continue;
+    jobs.push_back({&c->scaler_, target, {}});
+    c->coming_ = jobs.back().done.get_future();
+  }
+  if (jobs.empty()) return;
+  // One thread, so that the window thread keeps a processor to itself. A
+  // control waits for its own job before it is gone, and no later job
+  // touches it.
+  std::future<void>& batch = ahead_batch();
+  if (batch.valid()) batch.wait();
+  batch = std::async(std::launch::async, [jobs = std::move(jobs)]() mutable {
+    for (job_t& j : jobs) {
+      try {
+        j.done.set_value(j.scaler->scaled(j.target));
+      } catch (...) {
+        j.done.set_exception(std::current_exception());  // met where the paint would have met it
+      }
+    }
+  });
+}
+
+void picture_control_t::settle() const {
+  if (!coming_.valid()) return;
+  QImage done = coming_.get();
+  if (done.size() != target_size()) return;
+  done.setDevicePixelRatio(devicePixelRatioF());
+  scaled_ = std::move(done);
+}
+
+const QImage& picture_control_t::kept_picture() const {
+  settle();
+  return scaled_;
+}
+
+std::uint64_t picture_control_t::scalings() const {
+  settle();
+  return scaler_.scalings();
+}
+
 void picture_control_t::set_picture(const QImage& picture) {
+  settle();
   picture_ = picture;
   scaler_.set_source(picture);
   scaled_ = QImage();
@@ -67,10 +207,12 @@ QSize picture_control_t::target_size() const {
 }
 
 bool picture_control_t::holds_exact_picture() const {
+  settle();
   return !scaled_.isNull() && scaled_.size() == target_size();
 }
 
 QImage picture_control_t::scaled_picture() const {
+  settle();
   const qreal ratio = devicePixelRatioF();
   const QSize target = target_size();
   if (picture_.isNull() || target.isEmpty()) return {};
@@ -90,6 +232,7 @@ void picture_control_t::resizeEvent(QResizeEvent* event) {
 }
 
 void picture_control_t::paintEvent(QPaintEvent*) {
+  settle();
   QPainter p(this);
   if (exact_timer_.isActive() && !scaled_.isNull() && !holds_exact_picture()) {
     // Mid-resize: the Lanczos filter costs milliseconds per size, so the

@@ -1,12 +1,16 @@
 // The pictures kept with the window's design: one 800 x 600 picture per page
 // for the left bar and the welcome page, and the eight 32 x 32 frames of the
 // connecting dialog's busy animation. JPEG files compiled in as resources,
-// decoded once by the JPEG reader.
+// decoded by the JPEG reader, or for the window's page pictures by the JPEG
+// library straight into the form they are scaled from.
 #pragma once
 
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+
+#include <future>
+#include <vector>
 
 #include "widgets/lanczos.h"
 
@@ -27,6 +31,11 @@ QString busy_frame_path(int frame);
 
 // Decoded pictures; a null image when a resource is missing or undecodable.
 QImage page_picture(page_picture_t page);
+// The page picture decoded straight into premultiplied ARGB32, the form the
+// picture controls scale from: the pixels of page_picture(), without the
+// JPEG reader's second pass over every line to widen it and a third to
+// convert it. Not cached.
+QImage decode_page_picture(page_picture_t page);
 QImage busy_frame(int frame);
 
 // A picture stretched over the whole control with the Lanczos filter; the
@@ -41,6 +50,7 @@ class picture_control_t : public QWidget {
 
  public:
   explicit picture_control_t(QWidget* parent = nullptr);
+  ~picture_control_t() override;
 
   void set_picture(const QImage& picture);
   const QImage& picture() const { return picture_; }
@@ -54,12 +64,18 @@ class picture_control_t : public QWidget {
   QImage scaled_picture() const;
   // The exactly scaled copy kept, which may be of an earlier size while a
   // resize is under way; and whether it is of the present size.
-  const QImage& kept_picture() const { return scaled_; }
+  const QImage& kept_picture() const;
   bool holds_exact_picture() const;
   // Whether the exact copy waits for the size to hold.
   bool exact_picture_pending() const { return exact_timer_.isActive(); }
   // Scalings done since the picture was set.
-  std::uint64_t scalings() const { return scaler_.scalings(); }
+  std::uint64_t scalings() const;
+  // Starts the exact scalings of the controls for their present sizes, one
+  // after the other on one other thread, except where one is kept already;
+  // each control's next paint takes its own (or, should the size have changed
+  // meanwhile, scales anew). For a window about to be painted for the first
+  // time, so that its thread goes on with the window meanwhile.
+  static void scale_ahead(const std::vector<picture_control_t*>& controls);
 
  signals:
   void clicked();
@@ -72,10 +88,16 @@ class picture_control_t : public QWidget {
 
  private:
   QSize target_size() const;
+  // Waits for the scaling made ahead and keeps it when it is of
+  // the present size.
+  void settle() const;
 
   QImage picture_;
   mutable lanczos_scaler_t scaler_;
   mutable QImage scaled_;
+  // The scaling under way on another thread; while it runs, it alone uses
+  // scaler_.
+  mutable std::future<QImage> coming_;
   // Restarted by every resize; the exact copy is made when it runs out.
   QTimer exact_timer_;
   bool pressed_ = false;

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QColorSpace>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -180,6 +182,31 @@ TEST(Pictures, AControlBeingShownIsScaledExactlyAtOnce) {
   EXPECT_FALSE(control->exact_picture_pending());
   control->repaint();
   EXPECT_TRUE(holds_exact_scaling(*control));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace widgets;
+
+TEST(Pictures, PagePicturesDecodedStraightAreThePixelsOfTheJpegReader) {
+  widgets_test_app();
+  for (int i = 0; i < page_picture_count; ++i) {
+    const auto page = static_cast<page_picture_t>(i);
+    SCOPED_TRACE(page_picture_path(page).toStdString());
+    const QImage read = QImageReader(page_picture_path(page), "jpeg").read();
+    const QImage expected = read.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage got = decode_page_picture(page);
+    ASSERT_EQ(got.format(), QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(got.size(), expected.size());
+    for (int y = 0; y < got.height(); ++y)
+      ASSERT_EQ(std::memcmp(got.constScanLine(y), expected.constScanLine(y), static_cast<std::size_t>(got.width()) * 4), 0)
+          << "line " << y;
+    EXPECT_EQ(got.dotsPerMeterX(), read.dotsPerMeterX());
+    EXPECT_EQ(got.dotsPerMeterY(), read.dotsPerMeterY());
+    EXPECT_EQ(got.colorSpace(), read.colorSpace());
+  }
 }
 
 }  // namespace
