@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ ccache pkg-config lld
-  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins libxcb1-dev
+  qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins libxcb1-dev libjpeg-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libbenchmark-dev
   fonts-crosextra-carlito fonts-liberation2 fonts-tlwg-loma-ttf

@@ -13,11 +13,13 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <locale>
 #include <sstream>
+#include <thread>
 
 #include "app/auto_detect_form.h"
 #include "app/program.h"
@@ -198,9 +200,11 @@ TEST_F(DiagnosticPage, ErrorMemoryFollowsTheLiveCountAndErases) {
   // OBD codes: erase asks the car to forget them and reads them again.
   p.PageControlDiag->setCurrentWidget(p.TabSheetOBD);
   ASSERT_TRUE(QTest::qWaitFor([&] { return p.StringGridObdErrors->cells(0, 0) == "P0171"; }, 20000));
+  const unsigned dtc_reads = sim->stats().obd_read_dtcs;
   p.ButtonEraseObdErrors->click();
+  // The simulator takes the frames on its own thread, in its own time.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sim->stats().obd_read_dtcs > dtc_reads; }, 20000));
   EXPECT_EQ(sim->stats().obd_erase_dtcs, 1u);
-  EXPECT_GE(sim->stats().obd_read_dtcs, 1u);
   ASSERT_TRUE(QTest::qWaitFor([&] { return p.StringGridObdErrors->cells(1, 3) == "no errors!"; }, 20000));
   EXPECT_EQ(p.StringGridObdErrors->cells(0, 0).toStdString(), "");
 }
@@ -218,6 +222,10 @@ TEST_F(DiagnosticPage, AFailedErrorReadSaysSoAndListsNothingStale) {
 
   // No event runs between the clicks: the window's tick cannot read first.
   p.AbColBitBtn42->clicked();
+  // The simulator takes the frame on its own thread: waited for without
+  // running the window's events.
+  for (int i = 0; i < 20000 && sim->stats().erase_errors == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(sim->stats().erase_errors, 1u);
   const unsigned reads = sim->stats().error_reads;
   sim->set_fault(ecu_sim::fault::silence);
