@@ -63,9 +63,15 @@ const TGroupBox::inside_t* TGroupBox::inside_of(const QStyleOptionFrame& frame) 
     if (inside.width() < drawn.width() / 2 || inside.height() < drawn.width() / 2 || !all_of(drawn, inside, fill))
       return nullptr;
     in.fill = fill;
-    if (fill != 0) {
-      in.tile = QImage(32, 32, QImage::Format_ARGB32_Premultiplied);
-      in.tile.fill(fill);
+    // A plain colour blends as fast as a fill can, where it gives the very
+    // pixel value; else a tile of it.
+    const QColor plain = QColor::fromRgba(qUnpremultiply(fill));
+    if (qPremultiply(plain.rgba()) == fill) {
+      in.brush = QBrush(plain);
+    } else {
+      QImage tile(32, 32, QImage::Format_ARGB32_Premultiplied);
+      tile.fill(fill);
+      in.brush = QBrush(tile);
     }
     in.margins = QMargins(inside.left(), inside.top(), drawn.width() - 1 - inside.right(),
                           drawn.height() - 1 - inside.bottom());
@@ -111,9 +117,8 @@ void TGroupBox::paintEvent(QPaintEvent*) {
   // The inside is the middle part's one colour blended over what lies below,
   // from the same pixel values; in bands, as the page frames.
   if (in->fill != 0) {
-    const QBrush brush(in->tile);
     for (int y = inside.top(); y <= inside.bottom(); y += band_rows)
-      p.fillRect(QRect(inside.left(), y, inside.width(), std::min(band_rows, inside.bottom() + 1 - y)), brush);
+      p.fillRect(QRect(inside.left(), y, inside.width(), std::min(band_rows, inside.bottom() + 1 - y)), in->brush);
   }
   strips_ = true;
   box.subControls &= ~QStyle::SC_GroupBoxFrame;

@@ -4,12 +4,12 @@
 // part is one faint colour, stretched over the whole box: that scaled copy
 // was most of a group box's repaint on every step of a window resize. The
 // style draws the frame clipped to the four strips around the inside, and
-// the inside is filled from a tile of the middle part's very pixel value,
-// blended as the stretched copy blends it, so no pixel changes.
+// the inside is filled with the middle part's very pixel value, blended as
+// the stretched copy blends it, so no pixel changes.
 #pragma once
 
 #include <QGroupBox>
-#include <QImage>
+#include <QBrush>
 #include <QMargins>
 
 class QStyleOptionFrame;
@@ -39,7 +39,7 @@ class TGroupBox : public QGroupBox {
     bool usable = false;
     QMargins margins;
     QRgb fill = 0;  // premultiplied
-    QImage tile;
+    QBrush brush;  // blends to that value
   };
   // Null when the frame has no such inside.
   const inside_t* inside_of(const QStyleOptionFrame& frame);

@@ -29,8 +29,9 @@ const QImage* TPageControl::middle_band(const QStyleOptionTabWidgetFrame& opt) {
     if (style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0 || devicePixelRatioF() != 1.0 ||
         opt.rect.height() < 2 * edge_rows + band_rows || opt.rect.right() < 0)
       return nullptr;
-    // The frame of a short pane at the same columns, its middle rows kept.
-    QImage drawn(std::max(width(), opt.rect.right() + 1), 2 * edge_rows + band_rows, QImage::Format_ARGB32_Premultiplied);
+    // The frame of a short pane at the same columns; its middle row, which
+    // with the rows beside it shows the frame flat there, makes the band.
+    QImage drawn(std::max(width(), opt.rect.right() + 1), 2 * edge_rows + 1, QImage::Format_ARGB32_Premultiplied);
     drawn.fill(Qt::transparent);
     {
       QStyleOptionTabWidgetFrame short_opt(opt);
@@ -42,16 +43,18 @@ const QImage* TPageControl::middle_band(const QStyleOptionTabWidgetFrame& opt) {
       p.setFont(font());
       style()->drawPrimitive(QStyle::PE_FrameTabWidget, &short_opt, &p, this);
     }
-    m.rows = drawn.copy(0, edge_rows, drawn.width(), band_rows);
+    const auto bytes = static_cast<std::size_t>(drawn.width()) * 4;
+    const uchar* middle = drawn.constScanLine(edge_rows);
+    if (std::memcmp(middle, drawn.constScanLine(edge_rows - 1), bytes) != 0 ||
+        std::memcmp(middle, drawn.constScanLine(edge_rows + 1), bytes) != 0)
+      return nullptr;
     // Copying is drawing only where each pixel is either left alone or
-    // covered whatever lies below, and every row is the same.
-    const auto bytes = static_cast<std::size_t>(m.rows.width()) * 4;
-    for (int y = 0; y < band_rows; ++y) {
-      const auto* row = reinterpret_cast<const QRgb*>(m.rows.constScanLine(y));
-      if (std::memcmp(row, m.rows.constScanLine(0), bytes) != 0) return nullptr;
-      for (int x = 0; x < m.rows.width(); ++x)
-        if (qAlpha(row[x]) != 0 && qAlpha(row[x]) != 255) return nullptr;
-    }
+    // covered whatever lies below.
+    const auto* px = reinterpret_cast<const QRgb*>(middle);
+    for (int x = 0; x < drawn.width(); ++x)
+      if (qAlpha(px[x]) != 0 && qAlpha(px[x]) != 255) return nullptr;
+    m.rows = QImage(drawn.width(), band_rows, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < band_rows; ++y) std::memcpy(m.rows.scanLine(y), middle, bytes);
     m.usable = true;
   }
   return m.usable ? &m.rows : nullptr;
