@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <typeindex>
+#include <typeinfo>
 
 #include "layout/caption_fit.h"
 #include "widgets/ab_common.h"
@@ -83,6 +85,41 @@ bool rows_due(const TStringGrid* grid, int row_height) {
   return !same;
 }
 
+// What a drop-down's own height depends on. Qt measures the text of every
+// item for a drop-down's size hint after each font change, though the
+// height comes only from the font, the style, the frame, the edit and icons.
+struct combo_look_t {
+  std::type_index type;  // a subclass may give a size hint of its own
+  const QStyle* style;
+  QFont font;
+  QSize icon_size;
+  int policy;
+  bool editable, frame, icons;
+  bool operator==(const combo_look_t& o) const {
+    return type == o.type && style == o.style && font == o.font && icon_size == o.icon_size && policy == o.policy &&
+           editable == o.editable && frame == o.frame && icons == o.icons;
+  }
+};
+
+size_t qHash(const combo_look_t& k, size_t seed = 0) {
+  return qHashMulti(seed, k.type.hash_code(), reinterpret_cast<quintptr>(k.style), k.font, k.icon_size.width(), k.icon_size.height(),
+                    k.policy, k.editable, k.frame, k.icons);
+}
+
+// The size hint's height, remembered for drop-downs that look alike (most
+// controls of a page share a few fonts, and a drag passes the same heights
+// again and again).
+int combo_height(QComboBox* c) {
+  static QHash<combo_look_t, int> heights;
+  bool icons = false;
+  for (int i = 0, n = c->count(); i < n && !icons; ++i) icons = c->itemData(i, Qt::DecorationRole).isValid();
+  combo_look_t look{std::type_index(typeid(*c)), c->style(), c->font(), c->iconSize(), static_cast<int>(c->sizeAdjustPolicy()),
+                    c->isEditable(), c->hasFrame(), icons};
+  if (const auto it = heights.constFind(look); it != heights.cend()) return *it;
+  if (heights.size() >= 4096) heights.clear();
+  return *heights.insert(std::move(look), c->sizeHint().height());
+}
+
 }  // namespace
 
 control_kind_t widget_traits_t::kind(const QWidget* w) {
@@ -148,7 +185,7 @@ void hierarhic_control_resizer_t::entry_t::update(const size_stream_pair_t& s) {
 QRect hierarhic_control_resizer_t::entry_t::bounds_of(QWidget* w) {
   if (what != what_t::combo) return bounds;
   // Its own height for its font, centred in the computed cell.
-  const int ch = static_cast<QComboBox*>(w)->sizeHint().height();
+  const int ch = combo_height(static_cast<QComboBox*>(w));
   if (ch != combo_h) {
     combo_h = ch;
     combo_y = trunc_px((v_extent - ch) * 0.5L + v_position);
