@@ -57,10 +57,23 @@ bool placed_by_main_window(const QWidget* w) {
 // relayout that moves nothing.
 bool same_bits(const long double* a, const long double* b, std::size_t n) {
   // An x87 extended number fills 10 of its 16 bytes; the rest is padding.
-  constexpr std::size_t bytes = std::numeric_limits<long double>::digits == 64 ? 10 : sizeof(long double);
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::memcmp(a + i, b + i, bytes) != 0) return false;
-  return true;
+  // Read as a word and a half-word, not through a call to memcmp a number.
+  if constexpr (std::numeric_limits<long double>::digits == 64 && sizeof(long double) >= 10) {
+    for (std::size_t i = 0; i < n; ++i) {
+      std::uint64_t wa, wb;
+      std::uint16_t ea, eb;
+      std::memcpy(&wa, a + i, 8);
+      std::memcpy(&wb, b + i, 8);
+      std::memcpy(&ea, reinterpret_cast<const char*>(a + i) + 8, 2);
+      std::memcpy(&eb, reinterpret_cast<const char*>(b + i) + 8, 2);
+      if (wa != wb || ea != eb) return false;
+    }
+    return true;
+  } else {
+    for (std::size_t i = 0; i < n; ++i)
+      if (std::memcmp(a + i, b + i, sizeof(long double)) != 0) return false;
+    return true;
+  }
 }
 
 // Only what differs is set: an unchanged control gets no event and no repaint.
@@ -185,7 +198,16 @@ void hierarhic_control_resizer_t::entry_t::update(const size_stream_pair_t& s) {
 QRect hierarhic_control_resizer_t::entry_t::bounds_of(QWidget* w) {
   if (what != what_t::combo) return bounds;
   // Its own height for its font, centred in the computed cell.
-  const int ch = combo_height(static_cast<QComboBox*>(w));
+  auto* c = static_cast<QComboBox*>(w);
+  combo_seen_t& seen = combo_seen;
+  // (The icon size is the style's: no drop-down of the program sets one, and
+  // asking for it asks the style.)
+  if (seen.height < 0 || !c->font().isCopyOf(seen.font) || seen.style != c->style() || seen.count != c->count() ||
+      seen.policy != static_cast<int>(c->sizeAdjustPolicy()) || seen.editable != c->isEditable() ||
+      seen.frame != c->hasFrame())
+    seen = {c->font(), c->style(), c->count(), static_cast<int>(c->sizeAdjustPolicy()), combo_height(c),
+            c->isEditable(), c->hasFrame()};
+  const int ch = seen.height;
   if (ch != combo_h) {
     combo_h = ch;
     combo_y = trunc_px((v_extent - ch) * 0.5L + v_position);
