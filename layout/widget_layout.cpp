@@ -200,13 +200,11 @@ QRect hierarhic_control_resizer_t::entry_t::bounds_of(QWidget* w) {
   // Its own height for its font, centred in the computed cell.
   auto* c = static_cast<QComboBox*>(w);
   combo_seen_t& seen = combo_seen;
-  // (The icon size is the style's: no drop-down of the program sets one, and
-  // asking for it asks the style.)
-  if (seen.height < 0 || !c->font().isCopyOf(seen.font) || seen.style != c->style() || seen.count != c->count() ||
-      seen.policy != static_cast<int>(c->sizeAdjustPolicy()) || seen.editable != c->isEditable() ||
-      seen.frame != c->hasFrame())
-    seen = {c->font(), c->style(), c->count(), static_cast<int>(c->sizeAdjustPolicy()), combo_height(c),
-            c->isEditable(), c->hasFrame()};
+  // Nothing else of a drop-down's look changes in this program once built
+  // (no icons, edits or frames are set later); a relayout that moves nothing
+  // compares two pointers here.
+  if (seen.height < 0 || !c->font().isCopyOf(seen.font) || seen.style != c->style())
+    seen = {c->font(), c->style(), combo_height(c)};
   const int ch = seen.height;
   if (ch != combo_h) {
     combo_h = ch;

@@ -58,14 +58,11 @@ class hierarhic_control_resizer_t : public basic_hierarhic_control_resizer_t<QWi
     bool outline_kept = false;  // the outline width the widget holds
     int outline_kept_value = 0;
     int combo_h = -1, combo_y = 0;  // the top for that own height
-    // A drop-down's own height and what it was found for: while these stay,
-    // so does the height (the items are only looked through again when
-    // their number or the look changes).
+    // A drop-down's own height and the font and style it was found for.
     struct combo_seen_t {
       QFont font;
       const QStyle* style = nullptr;
-      int count = -1, policy = -1, height = -1;
-      bool editable = false, frame = false;
+      int height = -1;
     } combo_seen;
     // What the latest apply gave the font, so that an unchanged font height
     // is not worked out and set again on every pass.
