@@ -21,6 +21,7 @@
 #include "widgets/edit.h"
 #include "widgets/string_grid.h"
 #include "widgets/page_control.h"
+#include "widgets/group_box.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ void adv_page_t::build() {
   PageControlAdvanced->addTab(TabSheetAdv, text_of(txt::adv_tab_advanced));
   PageControlAdvanced->addTab(TabSheetAdvInj, text_of(txt::adv_tab_injector));
 
-  rows(group_rows, captioned<QGroupBox>);
+  rows(group_rows, captioned<TGroupBox>);
   for (const auto& r : shape_rows) {
     auto* sh = new TShape(parent(r[1]));
     sh->setBrushClear(true);

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <typeindex>
+#include <typeinfo>
 
 #include "layout/caption_fit.h"
 #include "widgets/ab_common.h"
@@ -55,10 +57,23 @@ bool placed_by_main_window(const QWidget* w) {
 // relayout that moves nothing.
 bool same_bits(const long double* a, const long double* b, std::size_t n) {
   // An x87 extended number fills 10 of its 16 bytes; the rest is padding.
-  constexpr std::size_t bytes = std::numeric_limits<long double>::digits == 64 ? 10 : sizeof(long double);
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::memcmp(a + i, b + i, bytes) != 0) return false;
-  return true;
+  // Read as a word and a half-word, not through a call to memcmp a number.
+  if constexpr (std::numeric_limits<long double>::digits == 64 && sizeof(long double) >= 10) {
+    for (std::size_t i = 0; i < n; ++i) {
+      std::uint64_t wa, wb;
+      std::uint16_t ea, eb;
+      std::memcpy(&wa, a + i, 8);
+      std::memcpy(&wb, b + i, 8);
+      std::memcpy(&ea, reinterpret_cast<const char*>(a + i) + 8, 2);
+      std::memcpy(&eb, reinterpret_cast<const char*>(b + i) + 8, 2);
+      if (wa != wb || ea != eb) return false;
+    }
+    return true;
+  } else {
+    for (std::size_t i = 0; i < n; ++i)
+      if (std::memcmp(a + i, b + i, sizeof(long double)) != 0) return false;
+    return true;
+  }
 }
 
 // Only what differs is set: an unchanged control gets no event and no repaint.
@@ -81,6 +96,41 @@ bool rows_due(const TStringGrid* grid, int row_height) {
   bool same = grid->defaultRowHeight() == std::max(0, row_height);
   for (std::int32_t r = 0; same && r < grid->rowCount(); ++r) same = grid->rowHeights(r) == grid->defaultRowHeight();
   return !same;
+}
+
+// What a drop-down's own height depends on. Qt measures the text of every
+// item for a drop-down's size hint after each font change, though the
+// height comes only from the font, the style, the frame, the edit and icons.
+struct combo_look_t {
+  std::type_index type;  // a subclass may give a size hint of its own
+  const QStyle* style;
+  QFont font;
+  QSize icon_size;
+  int policy;
+  bool editable, frame, icons;
+  bool operator==(const combo_look_t& o) const {
+    return type == o.type && style == o.style && font == o.font && icon_size == o.icon_size && policy == o.policy &&
+           editable == o.editable && frame == o.frame && icons == o.icons;
+  }
+};
+
+size_t qHash(const combo_look_t& k, size_t seed = 0) {
+  return qHashMulti(seed, k.type.hash_code(), reinterpret_cast<quintptr>(k.style), k.font, k.icon_size.width(), k.icon_size.height(),
+                    k.policy, k.editable, k.frame, k.icons);
+}
+
+// The size hint's height, remembered for drop-downs that look alike (most
+// controls of a page share a few fonts, and a drag passes the same heights
+// again and again).
+int combo_height(QComboBox* c) {
+  static QHash<combo_look_t, int> heights;
+  bool icons = false;
+  for (int i = 0, n = c->count(); i < n && !icons; ++i) icons = c->itemData(i, Qt::DecorationRole).isValid();
+  combo_look_t look{std::type_index(typeid(*c)), c->style(), c->font(), c->iconSize(), static_cast<int>(c->sizeAdjustPolicy()),
+                    c->isEditable(), c->hasFrame(), icons};
+  if (const auto it = heights.constFind(look); it != heights.cend()) return *it;
+  if (heights.size() >= 4096) heights.clear();
+  return *heights.insert(std::move(look), c->sizeHint().height());
 }
 
 }  // namespace
@@ -148,7 +198,14 @@ void hierarhic_control_resizer_t::entry_t::update(const size_stream_pair_t& s) {
 QRect hierarhic_control_resizer_t::entry_t::bounds_of(QWidget* w) {
   if (what != what_t::combo) return bounds;
   // Its own height for its font, centred in the computed cell.
-  const int ch = static_cast<QComboBox*>(w)->sizeHint().height();
+  auto* c = static_cast<QComboBox*>(w);
+  combo_seen_t& seen = combo_seen;
+  // Nothing else of a drop-down's look changes in this program once built
+  // (no icons, edits or frames are set later); a relayout that moves nothing
+  // compares two pointers here.
+  if (seen.height < 0 || !c->font().isCopyOf(seen.font) || seen.style != c->style())
+    seen = {c->font(), c->style(), combo_height(c)};
+  const int ch = seen.height;
   if (ch != combo_h) {
     combo_h = ch;
     combo_y = trunc_px((v_extent - ch) * 0.5L + v_position);

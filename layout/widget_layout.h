@@ -58,6 +58,12 @@ class hierarhic_control_resizer_t : public basic_hierarhic_control_resizer_t<QWi
     bool outline_kept = false;  // the outline width the widget holds
     int outline_kept_value = 0;
     int combo_h = -1, combo_y = 0;  // the top for that own height
+    // A drop-down's own height and the font and style it was found for.
+    struct combo_seen_t {
+      QFont font;
+      const QStyle* style = nullptr;
+      int height = -1;
+    } combo_seen;
     // What the latest apply gave the font, so that an unchanged font height
     // is not worked out and set again on every pass.
     int font_height = 0;

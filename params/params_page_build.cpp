@@ -28,6 +28,7 @@
 #include "widgets/string_grid.h"
 #include "widgets/page_control.h"
 #include "widgets/wheel_guard.h"
+#include "widgets/group_box.h"
 
 namespace {
 
@@ -382,8 +383,8 @@ void params_page_t::build() {
   form_rows::add_sheets(*this, PageParametry, sheet_rows, index, text);
   for (const auto& r : group_rows) {
     const QString caption = form_rows::caption_text(r.caption, text);
-    auto* g = is_detail_group(r.name) ? new QGroupBox(caption, parent(r.parent))
-                                      : new heading_group_box_t(caption, parent(r.parent));
+    QGroupBox* g = is_detail_group(r.name) ? new TGroupBox(caption, parent(r.parent))
+                                           : static_cast<QGroupBox*>(new heading_group_box_t(caption, parent(r.parent)));
     named(g, r.name);
     this->*r.member = g;
   }

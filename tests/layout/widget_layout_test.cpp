@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPixmap>
+#include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -150,6 +152,33 @@ TEST_F(LayoutApply, ComboBoxKeepsItsHeightCentredInItsCell) {
   outputs(combo, {40, 120.7L, 0}, {100, 10, 0});
   root.apply();
   EXPECT_EQ(combo->geometry(), QRect(40, 94, 120, 21));
+}
+
+// Drop-downs that differ in font, class, frame or icons each keep their own
+// height, also when another one looked alike before them.
+TEST_F(LayoutApply, EachComboBoxGetsItsOwnHeightForItsLook) {
+  std::vector<QComboBox*> combos;
+  for (int k = 0; k < 10; ++k) {
+    QComboBox* c = k % 5 == 1 ? new combo21_t(panel) : new QComboBox(panel);
+    c->addItem("first");
+    c->addItem("second choice");
+    if (k % 5 == 2) c->setFrame(false);
+    if (k % 5 == 3) {
+      QPixmap icon(28, 28);
+      icon.fill(Qt::red);
+      c->setIconSize(icon.size());
+      c->addItem(QIcon(icon), "with an icon");
+    }
+    if (k % 5 == 4) c->setEditable(true);
+    // Two sizes of font a step, so that the same looks come again.
+    rows(root[panel][c], {805, {10, 200, 8 + 2 * (k / 5)}}, {695, {40 * k, 36, 8 + 2 * (k / 5)}});
+    combos.push_back(c);
+  }
+  root.close();
+  for (int w : {805, 1210, 805, 1610}) {
+    relayout(w, w * 695 / 805);
+    for (QComboBox* c : combos) EXPECT_EQ(c->height(), c->sizeHint().height()) << w;
+  }
 }
 
 TEST_F(LayoutApply, GridColumnsAndRowsGoBackToTheDefaults) {

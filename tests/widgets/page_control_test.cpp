@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTabWidget>
 #include <QTest>
 
@@ -38,6 +39,57 @@ TEST(PageControl, DrawsTheSamePixelsAsQtsTabWidget) {
     const QImage plain = drawn<QTabWidget>(c.size, c.document_mode);
     ASSERT_EQ(banded.size(), plain.size());
     EXPECT_TRUE(banded == plain) << c.size.width() << "x" << c.size.height();
+  }
+}
+
+// A parent whose every pixel differs from its neighbours', so that a frame's
+// pixel that depends on what lies below shows it.
+class speckled_t : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QImage img(size(), QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 71) & 255, (x ^ y) & 255));
+    QPainter(this).drawImage(0, 0, img);
+  }
+};
+
+// The tabs on a speckled parent, grabbed after being shown at each size in
+// turn (what a drag does to the remembered band).
+template <class Tabs>
+std::vector<QImage> drawn_on_speckles(const std::vector<QSize>& sizes, const QPalette* palette, int* copied) {
+  speckled_t parent;
+  parent.resize(1000, 800);
+  auto* tabs = new Tabs;
+  tabs->setParent(&parent);
+  if (palette) tabs->setPalette(*palette);
+  tabs->addTab(new QWidget, "first");
+  tabs->addTab(new QWidget, "second sheet");
+  tabs->move(13, 7);
+  parent.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&parent, 60000));
+  std::vector<QImage> out;
+  for (const QSize& s : sizes) {
+    tabs->resize(s);
+    out.push_back(parent.grab().toImage());
+    if constexpr (std::is_same_v<Tabs, TPageControl>) *copied += tabs->bands_copied();
+  }
+  return out;
+}
+
+TEST(PageControl, CopiedMiddleBandsAreTheStylesPixelsOnAnyBackground) {
+  widgets_test_app();
+  const std::vector<QSize> sizes{{730, 579}, {733, 581}, {733, 581}, {96, 90}, {950, 760}, {200, 41}, {731, 580}};
+  QPalette tinted = QApplication::palette();
+  tinted.setColor(QPalette::Window, QColor(200, 180, 90));
+  tinted.setColor(QPalette::Button, QColor(40, 90, 160));
+  for (const QPalette* palette : {static_cast<const QPalette*>(nullptr), static_cast<const QPalette*>(&tinted)}) {
+    int copied = 0;
+    const auto banded = drawn_on_speckles<TPageControl>(sizes, palette, &copied);
+    const auto plain = drawn_on_speckles<QTabWidget>(sizes, palette, nullptr);
+    EXPECT_GT(copied, 0);
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+      EXPECT_TRUE(banded[i] == plain[i]) << sizes[i].width() << "x" << sizes[i].height();
   }
 }
 

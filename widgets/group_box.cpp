@@ -1,0 +1,126 @@
+#include "widgets/group_box.h"
+
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
+
+#include <algorithm>
+
+namespace {
+
+// The frame's option as the Fusion style makes it for its group box.
+QStyleOptionFrame frame_option(const QStyleOptionGroupBox& box, const QStyle* style, const QWidget* w) {
+  QStyleOptionFrame frame;
+  frame.QStyleOption::operator=(box);
+  frame.features = box.features;
+  frame.lineWidth = box.lineWidth;
+  frame.midLineWidth = box.midLineWidth;
+  frame.rect = style->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxFrame, w);
+  return frame;
+}
+
+// Whether every pixel of `r` holds `value`.
+bool all_of(const QImage& img, const QRect& r, QRgb value) {
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (row[x] != value) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const TGroupBox::inside_t* TGroupBox::inside_of(const QStyleOptionFrame& frame) {
+  inside_t& in = inside_;
+  const int title_height = fontMetrics().height();
+  const bool titled = !title().isEmpty();
+  if (in.style != style() || in.title_height != title_height || in.titled != titled || in.checkable != isCheckable() ||
+      in.palette != frame.palette.cacheKey()) {
+    in = inside_t{style(), title_height, titled, isCheckable(), frame.palette.cacheKey(), false, {}, 0, {}};
+    // The frame of a box well larger than its edges, on transparency: the
+    // inside is what stays clear around the middle.
+    QImage drawn(160, 160 + 2 * title_height, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QStyleOptionFrame probe(frame);
+    probe.rect = drawn.rect();
+    {
+      QPainter p(&drawn);
+      style()->drawPrimitive(QStyle::PE_FrameGroupBox, &probe, &p, this);
+    }
+    const int cx = drawn.width() / 2, cy = drawn.height() - drawn.width() / 2;
+    const QRgb fill = drawn.pixel(cx, cy);
+    const auto same = [&](int x, int y) { return all_of(drawn, QRect(x, y, 1, 1), fill); };
+    int left = cx, right = cx, top = cy, bottom = cy;
+    while (left > 0 && same(left - 1, cy)) --left;
+    while (right < drawn.width() - 1 && same(right + 1, cy)) ++right;
+    while (top > 0 && same(cx, top - 1)) --top;
+    while (bottom < drawn.height() - 1 && same(cx, bottom + 1)) ++bottom;
+    // A pixel short of the edges' own pixels on every side.
+    const QRect inside = QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(1, 1, -1, -1);
+    if (inside.width() < drawn.width() / 2 || inside.height() < drawn.width() / 2 || !all_of(drawn, inside, fill))
+      return nullptr;
+    in.fill = fill;
+    // A plain colour blends as fast as a fill can, where it gives the very
+    // pixel value; else a tile of it.
+    const QColor plain = QColor::fromRgba(qUnpremultiply(fill));
+    if (qPremultiply(plain.rgba()) == fill) {
+      in.brush = QBrush(plain);
+    } else {
+      QImage tile(32, 32, QImage::Format_ARGB32_Premultiplied);
+      tile.fill(fill);
+      in.brush = QBrush(tile);
+    }
+    in.margins = QMargins(inside.left(), inside.top(), drawn.width() - 1 - inside.right(),
+                          drawn.height() - 1 - inside.bottom());
+    in.usable = true;
+  }
+  return in.usable ? &in : nullptr;
+}
+
+void TGroupBox::paintEvent(QPaintEvent*) {
+  QStylePainter p(this);
+  QStyleOptionGroupBox box;
+  initStyleOption(&box);
+  strips_ = false;
+  // Only the Fusion style is known to draw its frame this way, on a plain
+  // pixel grid.
+  if (!(box.subControls & QStyle::SC_GroupBoxFrame) || devicePixelRatioF() != 1.0 ||
+      style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+    p.drawComplexControl(QStyle::CC_GroupBox, box);
+    return;
+  }
+  const QStyleOptionFrame frame = frame_option(box, style(), this);
+  const inside_t* in = inside_of(frame);
+  // A box not well larger than the picture's edges gets them shrunk.
+  const QRect inside = in ? frame.rect.marginsRemoved(in->margins) : QRect();
+  if (inside.width() < min_inside || inside.height() < min_inside) {
+    p.drawComplexControl(QStyle::CC_GroupBox, box);
+    return;
+  }
+  // As the style's own group box: its state kept around the frame, then the
+  // title and check box over it.
+  const QRect all = rect().united(frame.rect);
+  const QRect strips[] = {QRect(QPoint(all.left(), all.top()), QPoint(all.right(), inside.top() - 1)),
+                          QRect(QPoint(all.left(), inside.bottom() + 1), QPoint(all.right(), all.bottom())),
+                          QRect(QPoint(all.left(), inside.top()), QPoint(inside.left() - 1, inside.bottom())),
+                          QRect(QPoint(inside.right() + 1, inside.top()), QPoint(all.right(), inside.bottom()))};
+  for (const QRect& s : strips) {
+    if (s.isEmpty()) continue;
+    p.save();
+    p.setClipRect(s, Qt::IntersectClip);
+    p.drawPrimitive(QStyle::PE_FrameGroupBox, frame);
+    p.restore();
+  }
+  // The inside is the middle part's one colour blended over what lies below,
+  // from the same pixel values; in bands, as the page frames.
+  if (in->fill != 0) {
+    for (int y = inside.top(); y <= inside.bottom(); y += band_rows)
+      p.fillRect(QRect(inside.left(), y, inside.width(), std::min(band_rows, inside.bottom() + 1 - y)), in->brush);
+  }
+  strips_ = true;
+  box.subControls &= ~QStyle::SC_GroupBoxFrame;
+  p.drawComplexControl(QStyle::CC_GroupBox, box);
+}
