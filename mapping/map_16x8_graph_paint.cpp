@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -219,24 +218,8 @@ void adv_drawing_t::live_dot() {
   const int side = px(h(9) + 2 * marker_pad);
   if (side <= 0) return;
   const int far = px(h(9) + marker_pad);
-  const std::vector<long double> figures{static_cast<long double>(side), static_cast<long double>(far),
-                                         static_cast<long double>(px(h(14))),
-                                         static_cast<long double>(col.live_pen_color),
-                                         static_cast<long double>(col.live_brush_color)};
-  if (a.live_marker_bitmap.size() != QSize(side, side) || !a.live_marker_from.same(figures, {})) {
-    if (a.live_marker_bitmap.size() != QSize(side, side)) {
-      a.live_marker_bitmap = QImage(side, side, QImage::Format_BGR888);
-    }
-    a.live_marker_bitmap.fill(Qt::white);
-    {
-      QPainter m(&a.live_marker_bitmap);
-      m.setRenderHint(QPainter::Antialiasing, true);
-      m.setPen(solid_pen(col.live_pen_color, px(h(14))));
-      m.setBrush(colour(col.live_brush_color));
-      m.drawEllipse(QRect(QPoint(marker_pad, marker_pad), QPoint(far, far)));
-    }
-    a.live_marker_from.figures = figures;
-  }
+  keep_live_marker(a.live_marker_bitmap, a.live_marker_from, side, marker_pad, far, px(h(14)), col.live_pen_color,
+                   col.live_brush_color);
   // Held inside the window, whatever the readings say.
   const spoint2d_t q = view.live ? plot.to_screen(rpoint2d_t(clip_to(view.ref_inj_time, wmin.x(), wmax.x()),
                                                              clip_to(view.manifold_pressure, wmin.y(), wmax.y())))
@@ -307,8 +290,7 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
     a.scales_from.figures = std::move(figures);
     a.scales_from.words = std::move(words);
   }
-  std::memcpy(a.graph_bitmap.bits(), a.scales_bitmap.constBits(),
-              static_cast<std::size_t>(a.graph_bitmap.sizeInBytes()));
+  copy_pixels(a.graph_bitmap, a.scales_bitmap);
   QPainter p(&a.graph_bitmap);
   adv_drawing_t g(p, a, d, view, settings, texts, *window, band, font, size);
   g.samples_and_curves();

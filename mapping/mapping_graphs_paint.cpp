@@ -319,23 +319,8 @@ QRect graphs_drawing_t::live_point() {
   plot2d_t& sp = f.sp;
   const int dia = px(h(9));
   const int side = dia + 2 * marker_pad;
-  const std::vector<long double> figures{static_cast<long double>(dia), static_cast<long double>(px(h(14))),
-                                         static_cast<long double>(col.live_pen_color),
-                                         static_cast<long double>(col.live_brush_color)};
-  if (d.live_marker_bitmap.size() != QSize(side, side) || !d.live_marker_from.same(figures, {})) {
-    if (d.live_marker_bitmap.size() != QSize(side, side)) {
-      d.live_marker_bitmap = QImage(side, side, QImage::Format_BGR888);
-    }
-    d.live_marker_bitmap.fill(Qt::white);
-    {
-      QPainter m(&d.live_marker_bitmap);
-      m.setRenderHint(QPainter::Antialiasing, true);
-      m.setPen(solid_pen(col.live_pen_color, px(h(14))));
-      m.setBrush(colour(col.live_brush_color));
-      m.drawEllipse(QRect(QPoint(marker_pad, marker_pad), QPoint(dia + marker_pad, dia + marker_pad)));
-    }
-    d.live_marker_from.figures = figures;
-  }
+  keep_live_marker(d.live_marker_bitmap, d.live_marker_from, side, marker_pad, dia + marker_pad, px(h(14)),
+                   col.live_pen_color, col.live_brush_color);
   // Held inside the plot, whatever the readings say.
   const QPoint q = view.live ? at(sp.to_screen(rpoint2d_t(clip_to(view.ref_inj_time, 0, f.axis_end),
                                                           clip_to(view.manifold_pressure, f.s_bottom, f.top))))
@@ -559,8 +544,7 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
   add_plots_figures(figures, d, view, *frame);
   if (!d.plots_from.same(figures, words)) {
     if (d.plots_bitmap.size() != size) d.plots_bitmap = QImage(size, QImage::Format_RGB32);
-    std::memcpy(d.plots_bitmap.bits(), d.scales_bitmap.constBits(),
-                static_cast<std::size_t>(d.plots_bitmap.sizeInBytes()));
+    copy_pixels(d.plots_bitmap, d.scales_bitmap);
     QPainter pp(&d.plots_bitmap);
     graphs_drawing_t g(pp, d, view, settings, legend, texts, *frame, band, font, size);
     g.samples();
@@ -585,8 +569,7 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
                     static_cast<std::size_t>(r.width()) * sizeof(QRgb));
     }
   } else {
-    std::memcpy(d.graph_bitmap.bits(), d.plots_bitmap.constBits(),
-                static_cast<std::size_t>(d.graph_bitmap.sizeInBytes()));
+    copy_pixels(d.graph_bitmap, d.plots_bitmap);
   }
   // The text font's measures are taken on the graph with a painter, as the
   // plots' steps take them; the live point and the legend are blended with

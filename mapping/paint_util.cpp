@@ -132,6 +132,28 @@ void graph_canvas_t::label(int x, int y, const QString& s, std::uint32_t c) {
   text_at(p, x, y, s);
 }
 
+void keep_live_marker(QImage& picture, drawn_from_t& from, int side, int pad, int far, int pen_width,
+                      std::uint32_t pen, std::uint32_t brush) {
+  const std::vector<long double> figures{static_cast<long double>(side), static_cast<long double>(pad),
+                                         static_cast<long double>(far), static_cast<long double>(pen_width),
+                                         static_cast<long double>(pen), static_cast<long double>(brush)};
+  if (picture.size() == QSize(side, side) && from.same(figures, {})) return;
+  if (picture.size() != QSize(side, side)) picture = QImage(side, side, QImage::Format_BGR888);
+  picture.fill(Qt::white);
+  {
+    QPainter m(&picture);
+    m.setRenderHint(QPainter::Antialiasing, true);
+    m.setPen(solid_pen(pen, pen_width));
+    m.setBrush(colour(brush));
+    m.drawEllipse(QRect(QPoint(pad, pad), QPoint(far, far)));
+  }
+  from.figures = figures;
+}
+
+void copy_pixels(QImage& target, const QImage& kept) {
+  std::memcpy(target.bits(), kept.constBits(), static_cast<std::size_t>(target.sizeInBytes()));
+}
+
 void blend_onto(QImage& target, const QImage& source, float factor, int x, int y) {
   const QRect clip = QRect(x, y, source.width(), source.height()).intersected(target.rect());
   if (clip.isEmpty()) return;

@@ -71,6 +71,16 @@ struct graph_canvas_t {
   const int W;     // the picture's width
 };
 
+// The live marker kept in `picture` (Format_BGR888): a white square `side`
+// wide holding an antialiased ellipse from (pad, pad) to (far, far), drawn
+// again only when one of these figures changed since `from`.
+void keep_live_marker(QImage& picture, drawn_from_t& from, int side, int pad, int far, int pen_width,
+                      std::uint32_t pen, std::uint32_t brush);
+
+// `target` as a copy of `kept`, into its own pixels (same size and format):
+// no new picture on every frame.
+void copy_pixels(QImage& target, const QImage& kept);
+
 // Lays `source` (Format_BGR888, white = transparent) over `target`
 // (Format_RGB32) at (x, y) with blend_bitmap's weight rule. No painter may be
 // active on `target`.

@@ -89,10 +89,6 @@ TEST(Pictures, ControlPaintsTheScaledPictureAndClicks) {
   EXPECT_EQ(clicks, 1);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(Pictures, ScaledAgainOnlyWhenTheSizeChanges) {
   widgets_test_app();
   picture_control_t control;
@@ -183,12 +179,6 @@ TEST(Pictures, AControlBeingShownIsScaledExactlyAtOnce) {
   control->repaint();
   EXPECT_TRUE(holds_exact_scaling(*control));
 }
-
-}  // namespace
-
-namespace {
-
-using namespace widgets;
 
 TEST(Pictures, PagePicturesDecodedStraightAreThePixelsOfTheJpegReader) {
   widgets_test_app();
