@@ -8,6 +8,9 @@
 //   --benchmark_filter=page_cpu_share/1/1   one page with the scope (say, to profile it)
 //   TALVOR_IDLE_SECONDS=60                a longer interval (default 15 s)
 //   TALVOR_IDLE_PAINTS=1                  lists the widgets painted in the interval
+// bare_window_cpu_share is the floor under them: a bare Qt window with the
+// same 20 ms timer (0), and with one small label's text changed on every
+// fourth tick as a reading would be (1).
 // page_frame_cost gives what one poll period of each page costs without the
 // simulator, the port and the event loop's waiting: a live frame of the
 // engine model, the three ticks without one, and the paint they ask for,
@@ -34,6 +37,7 @@
 #include "app/main_form.h"
 #include "app/main_form_priv.h"
 #include "app/program.h"
+#include "bench/bare_window.h"
 #include "bench/bench_app.h"
 #include "link/blocks.h"
 #include "link/connection.h"
@@ -128,6 +132,36 @@ struct session_t {
 
 std::unique_ptr<session_t> session;
 
+int idle_interval_ms() {
+  const char* seconds = std::getenv("TALVOR_IDLE_SECONDS");
+  return seconds ? std::max(1, std::atoi(seconds)) * 1000 : 15000;
+}
+
+// Before any page: nothing of the program's is ticking yet.
+void bare_window_cpu_share(benchmark::State& state) {
+  bench_app();
+  bare_window_t w;
+  w.show();
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, &w, [&] {
+    if (++ticks % 4 == 0 && state.range(0) != 0) w.reading->setText(QString::number(ticks));
+  });
+  timer.start();
+  run_for_ms(3000);
+  for (auto _ : state) {
+    const double cpu0 = cpu_seconds();
+    QElapsedTimer wall;
+    wall.start();
+    run_for_ms(idle_interval_ms());
+    state.counters["cpu_percent"] = 100.0 * (cpu_seconds() - cpu0) / (wall.elapsed() / 1000.0);
+    state.counters["load_avg_1min"] = load_average();
+  }
+  state.SetLabel(state.range(0) ? "a label changed every 80 ms" : "the timer alone");
+}
+BENCHMARK(bare_window_cpu_share)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 // Counts the paint events each widget receives, by class and object name.
 class paint_counter_t final : public QObject {
  public:
@@ -153,8 +187,7 @@ void page_cpu_share(benchmark::State& state) {
   session_t::set_scope(state.range(1) != 0);
   session_t::show(static_cast<page_t>(state.range(0)));
   run_for_ms(3000);  // the first paints and reads of the page are not the steady state
-  const char* seconds = std::getenv("TALVOR_IDLE_SECONDS");
-  const int interval_ms = seconds ? std::max(1, std::atoi(seconds)) * 1000 : 15000;
+  const int interval_ms = idle_interval_ms();
 
   std::optional<paint_counter_t> paints;
   if (std::getenv("TALVOR_IDLE_PAINTS")) {

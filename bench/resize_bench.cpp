@@ -27,6 +27,7 @@
 
 #include "app/auto_detect_form.h"
 #include "app/main_form.h"
+#include "bench/bare_window.h"
 #include "bench/bench_app.h"
 #include "app/main_form_priv.h"
 #include "app/program.h"
@@ -72,8 +73,8 @@ TMainForm& open_window(bool welcome) {
 
 // The drag; besides the main thread's time, the processor time of the whole
 // process a step (painting threads included).
-void drag_steps(benchmark::State& state, TMainForm& w) {
-  drag_t drag{w.size() - w.PanelAll->size()};
+void drag_steps(benchmark::State& state, QWidget& w, QSize extra) {
+  drag_t drag{extra};
   const double cpu0 = cpu_seconds();
   for (auto _ : state) {
     w.resize(drag.next());
@@ -126,10 +127,20 @@ void resize_step(benchmark::State& state) {
   bench_app();
   bench_folders_t folders;
   TMainForm& w = open_view(state);
-  drag_steps(state, w);
+  drag_steps(state, w, w.size() - w.PanelAll->size());
   destroy_windows();
 }
 BENCHMARK(resize_step)->DenseRange(0, view_count - 1)->Unit(benchmark::kMillisecond)->Iterations(240)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The floor: the same drag of a bare Qt window (bench/bare_window.h).
+void resize_step_bare(benchmark::State& state) {
+  bench_app();
+  bare_window_t w;
+  w.show();
+  settle();
+  drag_steps(state, w, QSize());
+}
+BENCHMARK(resize_step_bare)->Unit(benchmark::kMillisecond)->Iterations(240)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The relayout the timer runs a few polls after a resize: nothing moves.
 void relayout_unchanged(benchmark::State& state) {

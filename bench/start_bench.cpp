@@ -5,7 +5,9 @@
 // (_NET_WM_PING) once mapped, and counts as answering when the program's
 // event loop has sent the ping back and its pixels show a painted window.
 // Reported: the wall time (the iteration time), the program's processor time
-// up to then (all threads) and its peak memory so far.
+// up to then (all threads) and its peak memory so far. The same for a bare
+// Qt window (bench/bare_window.h): what Qt and the display cost before the
+// program builds anything.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -147,11 +149,11 @@ struct start_t {
 };
 
 // One start of the program, closed again through its close box.
-start_t start_once(x_watch_t& x, const scratch_t& scratch) {
+start_t start_once(x_watch_t& x, const scratch_t& scratch, const std::string& path) {
   start_t out;
   bench_child::child_t child;
   const double t0 = bench_child::now_ms();
-  if (!child.start({program()}, scratch.env())) return out;
+  if (!child.start({path}, scratch.env())) return out;
   xcb_window_t window = 0;
   std::uint32_t serial = 0;
   const double give_up = t0 + 30000;
@@ -187,7 +189,7 @@ start_t start_once(x_watch_t& x, const scratch_t& scratch) {
   return out;
 }
 
-void start_to_answering_window(benchmark::State& state) {
+void start_and_watch(benchmark::State& state, const std::string& path) {
   // One connection for the whole run: a server losing its last client
   // resets, and a connection made meanwhile fails.
   static x_watch_t x;
@@ -198,13 +200,13 @@ void start_to_answering_window(benchmark::State& state) {
   scratch_t scratch;
   // The first start of a fresh data folder writes the settings every later
   // start reads: not timed.
-  if (!start_once(x, scratch).ok) {
+  if (!start_once(x, scratch, path).ok) {
     state.SkipWithError("the program's window never answered");
     return;
   }
   double cpu = 0, peak = 0;
   for (auto _ : state) {
-    const start_t s = start_once(x, scratch);
+    const start_t s = start_once(x, scratch, path);
     if (!s.ok) {
       state.SkipWithError("the program's window never answered");
       return;
@@ -216,7 +218,18 @@ void start_to_answering_window(benchmark::State& state) {
   state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
   state.counters["peak_MB"] = peak;
 }
+void start_to_answering_window(benchmark::State& state) { start_and_watch(state, program()); }
 BENCHMARK(start_to_answering_window)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void start_of_a_bare_window(benchmark::State& state) {
+  start_and_watch(state, bench_child::own_folder() + "/bare_window");
+}
+BENCHMARK(start_of_a_bare_window)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4)
