@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -37,6 +38,16 @@ struct pixels_t {
     top = std::max(top, 0);
     right = std::min(right, w);
     bottom = std::min(bottom, h);
+    if (right <= left) return;
+    // A colour of four equal bytes (the white of every frame's clearing) is
+    // a byte fill, which the C library does many pixels at a time; the
+    // pixel loop is not vectorised at this optimisation level.
+    const auto byte = static_cast<unsigned char>(c & 0xFF);
+    if (c == byte * 0x01010101u) {
+      const std::size_t bytes = static_cast<std::size_t>(right - left) * sizeof(QRgb);
+      for (int y = top; y < bottom; ++y) std::memset(row(y) + left, byte, bytes);
+      return;
+    }
     for (int y = top; y < bottom; ++y) std::fill(row(y) + left, row(y) + right, c);
   }
   // Bresenham from a towards b, b left out; a w x w square at every pixel
@@ -66,10 +77,35 @@ struct pixels_t {
 
 QRgb rgb32(tcolor c) { return to_qcolor(c).rgb() | 0xFF000000u; }
 
+}  // namespace
+
+void scope_text_layouts_t::draw(QPainter& p, QPoint baseline, const QString& text, const QFont& font) {
+  if (!(font == font_) || entries_.size() >= 256) {
+    entries_.clear();
+    font_ = font;
+  }
+  auto it = entries_.find(text);
+  if (it == entries_.end()) {
+    entry_t e;
+    e.layout = std::make_unique<QTextLayout>(text, font);
+    e.layout->setCacheEnabled(true);
+    e.layout->beginLayout();
+    QTextLine line = e.layout->createLine();
+    line.setLineWidth(1e6);
+    e.layout->endLayout();
+    e.ascent = line.ascent();
+    it = entries_.emplace(text, std::move(e)).first;
+  }
+  it->second.layout->draw(&p, QPointF(baseline.x(), baseline.y() - it->second.ascent));
+}
+
+namespace {
+
 // multiscope_t::draw's canvas over a TCanvas that paints on `px`'s picture.
 class scope_canvas_t {
  public:
-  scope_canvas_t(TCanvas& c, const pixels_t& px) : c_(c), px_(px) {}
+  scope_canvas_t(TCanvas& c, const pixels_t& px, scope_text_layouts_t& texts)
+      : c_(c), px_(px), texts_(texts) {}
 
   TBrushStyle brushStyle() const { return c_.brushStyle(); }
   void setBrushStyle(TBrushStyle s) { c_.setBrushStyle(s); }
@@ -103,16 +139,34 @@ class scope_canvas_t {
   int textHeight(const std::string& s) const { return c_.textHeight(std::string_view(s)); }
   void setFontBold(bool b) { c_.setFontBold(b); }
   void setFontColor(std::uint32_t colour) { c_.setFontColor(colour); }
-  void textOut(int x, int y, const std::string& s) { c_.textOut(x, y, std::string_view(s)); }
+  // TCanvas::textOut with the text's layout kept.
+  void textOut(int x, int y, const std::string& s) {
+    QPainter* p = c_.painter();
+    if (!p) {
+      c_.textOut(x, y, std::string_view(s));
+      return;
+    }
+    const QString text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    const QFont& f = c_.font();
+    const QFontMetrics fm(f);
+    const int w = c_.textWidth(text);
+    if (c_.brushStyle() == TBrushStyle::bsSolid) p->fillRect(QRect(x, y, w, fm.height()), to_qcolor(c_.brushColor()));
+    p->setFont(f);
+    p->setPen(to_qcolor(c_.fontColor()));
+    texts_.draw(*p, QPoint(x, y + fm.ascent()), text, f);
+    c_.moveTo(x + w, y);
+  }
 
  private:
   TCanvas& c_;
   const pixels_t& px_;
+  scope_text_layouts_t& texts_;
   std::vector<QPoint> scratch_;
 };
 
-void draw_traces(multiscope_t& scope, QImage& image, TCanvas& canvas, const pixels_t& px, std::uint32_t selected) {
-  scope_canvas_t sc(canvas, px);
+void draw_traces(multiscope_t& scope, QImage& image, TCanvas& canvas, const pixels_t& px, std::uint32_t selected,
+                 scope_text_layouts_t& texts) {
+  scope_canvas_t sc(canvas, px, texts);
   scope.draw(sc, image.height(), selected);
 }
 
@@ -147,20 +201,25 @@ const QImage& scope_picture_t::paint(multiscope_t& scope, int width, int height,
   canvas_.setPenStyle(TPenStyle::psDot);
   canvas_.setPenColor(clSilver);
   const QRgb on = rgb32(clSilver), off = 0xFFFFFFFFu;
+  // Every grid row is the same dotted line: made once, copied.
+  if (static_cast<int>(grid_row_.size()) != width) {
+    grid_row_.resize(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) grid_row_[static_cast<std::size_t>(x)] = (x % dot_period) < dot_on ? on : off;
+  }
   for (int i = 0; i <= 10; ++i) {
     const int y = static_cast<int>((static_cast<std::int64_t>(scope.size.y()) * i) / 10) + scope.origin.y();
     if (y < 0 || y >= height) continue;
-    QRgb* r = px.row(y);
-    for (int x = 0; x < width; ++x) r[x] = (x % dot_period) < dot_on ? on : off;
+    std::memcpy(px.row(y), grid_row_.data(), static_cast<std::size_t>(width) * sizeof(QRgb));
   }
   for (int x = 39; x < width; x += 40)
-    for (int y = 0; y < height; ++y) px.row(y)[x] = (y % dot_period) < dot_on ? on : off;
+    for (int y = 0, phase = 0; y < height; ++y, phase = phase + 1 == dot_period ? 0 : phase + 1)
+      px.row(y)[x] = phase < dot_on ? on : off;
 
   // Traces, markers and labels.
   canvas_.setPenStyle(TPenStyle::psSolid);
   QPainter p(&bitmap_);
   canvas_.begin(&p);
-  draw_traces(scope, bitmap_, canvas_, px, selected);
+  draw_traces(scope, bitmap_, canvas_, px, selected, texts_);
   canvas_.end();
   return bitmap_;
 }

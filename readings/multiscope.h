@@ -6,8 +6,15 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <QString>
+#include <QTextLayout>
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "readings/multiscope_data.h"
 #include "widgets/canvas.h"
@@ -16,6 +23,24 @@ class QPaintDevice;
 
 // The page's `bitmap` with its canvas (pen, brush and font persist between
 // paints, as the class library's bitmap canvas does).
+// The labels' texts laid out once: a label keeps its text for as long as the
+// minimum or maximum it names stands, and shaping a text anew costs more than
+// drawing it.
+class scope_text_layouts_t {
+ public:
+  // The pixels of QPainter::drawText(baseline, text) in `font` and the
+  // painter's pen.
+  void draw(QPainter& p, QPoint baseline, const QString& text, const QFont& font);
+
+ private:
+  struct entry_t {
+    std::unique_ptr<QTextLayout> layout;
+    qreal ascent = 0;
+  };
+  QFont font_;
+  std::unordered_map<QString, entry_t> entries_;
+};
+
 class scope_picture_t {
  public:
   scope_picture_t();
@@ -41,6 +66,8 @@ class scope_picture_t {
  private:
   QImage bitmap_;
   TCanvas canvas_;
+  std::vector<QRgb> grid_row_;  // one dotted grid row of the picture's width
+  scope_text_layouts_t texts_;
 };
 
 // PaintBoxAxisPaint on `box` (the axis paint box itself during its paint

@@ -27,7 +27,10 @@ void readings_page_t::init() {
       if (ComboBoxOsc[n]->hasFocus()) selected = static_cast<std::uint32_t>(ComboBoxOsc[n]->currentIndex());
     const QImage& img = bitmap.paint(scope, box.width(), box.height(), box.font(), selected);
     QPainter bp(&box);
-    ab_blit(bp, QRectF(0, 0, img.width(), img.height()), img);
+    // The rows beside the four selectors are cut into five spans each
+    // (scope_region): 16 of them stay below the span count that Qt hands to
+    // its painting threads.
+    ab_blit(bp, QRectF(0, 0, img.width(), img.height()), img, 16);
   };
   PaintBoxAxis12->on_paint = [this](TPaintBox& box) { scope_paint_axis(box, box.font(), scope, false); };
   PaintBoxAxis34->on_paint = [this](TPaintBox& box) { scope_paint_axis(box, box.font(), scope, true); };

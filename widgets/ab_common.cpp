@@ -38,14 +38,14 @@ QFont ab_font_with_height(const QFont& base, int height, const QFont& fallback) 
   return f;
 }
 
-void ab_blit(QPainter& p, const QRectF& target, const QImage& image) {
+void ab_blit(QPainter& p, const QRectF& target, const QImage& image, int band_rows) {
   if (image.isNull() || target.isEmpty()) return;
   const qreal dpr = image.devicePixelRatio();
   const QSizeF logical = QSizeF(image.size()) / dpr;
   const double ky = target.height() / logical.height();
   const double kx = target.width() / logical.width();
-  // Rows of the source per band: at most 24 device rows of the target.
-  constexpr int band_rows = 24;
+  // Rows of the source per band: at most band_rows device rows of the target.
+  band_rows = std::max(1, band_rows);
   const int rows = image.height();
   const int step = std::max(1, static_cast<int>(band_rows / std::max(1e-9, ky)));
   for (int y = 0; y < rows; y += step) {

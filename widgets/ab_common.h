@@ -57,8 +57,10 @@ class ab_flash_clock_t : public QObject {
 // Draws `image` (all of it) into `target`, in bands a few pixel rows high:
 // Qt hands every blend of more than about a hundred spans (rows of a clipped
 // or stretched picture) to its painting thread pool, and waking those threads
-// costs far more than blending a picture the size of a control.
-void ab_blit(QPainter& p, const QRectF& target, const QImage& image);
+// costs far more than blending a picture the size of a control. A clip of
+// several rectangles side by side makes several spans of each row: the
+// caller then asks for fewer rows per band.
+void ab_blit(QPainter& p, const QRectF& target, const QImage& image, int band_rows = 24);
 
 namespace ab_paint {
 

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 
 #include "gui_app.h"
 
@@ -199,6 +200,43 @@ TEST(MultiscopePicture, AxisBoxes) {
   box34.fill(Qt::black);
   scope_paint_axis(box34, p.font, p.scope, true);
   EXPECT_EQ(count_colour(box34, box34.rect(), 0xFFFFFFFFu), 80 * 300);
+}
+
+// The labels' kept layouts draw what QPainter::drawText draws, in the
+// labels' fonts and at whole-pixel baselines, again and again.
+TEST(MultiscopePicture, KeptLabelLayoutsDrawAsDrawTextDoes) {
+  QApplication* app = gui_app();
+  scope_text_layouts_t kept;
+  const char* texts[] = {"RPM 1675", "+18 \xC2\xB0" "C", "P1 11.06 ms", "VDC 14.15 V", "4.59 ms",
+                         "825", "-10", "0.00", "t. inj petrol 1 [ms]", "\xCE\xBB: 0.85 V"};
+  for (int variant = 0; variant < 4; ++variant) {
+    QFont f = app->font();
+    if (variant & 1) f.setBold(true);
+    if (variant & 2) f.setPixelSize(11);
+    for (int round = 0; round < 2; ++round)  // laid out, then kept
+      for (const char* t8 : texts) {
+        const QString t = QString::fromUtf8(t8);
+        for (int dx = 0; dx < 3; ++dx) {
+          const QPoint at(3 + dx, 2 + dx + QFontMetrics(f).ascent());
+          QImage ref(220, 40, QImage::Format_RGB32);
+          ref.fill(Qt::white);
+          QImage got = ref;
+          {
+            QPainter rp(&ref);
+            rp.setFont(f);
+            rp.setPen(QColor(200, 0, 0));
+            rp.drawText(at, t);
+          }
+          {
+            QPainter gp(&got);
+            gp.setFont(f);
+            gp.setPen(QColor(200, 0, 0));
+            kept.draw(gp, at, t, f);
+          }
+          EXPECT_TRUE(got == ref) << t.toStdString() << " variant " << variant << " at " << dx;
+        }
+      }
+  }
 }
 
 }  // namespace
