@@ -2,6 +2,9 @@
 // of ab_controls.h have files of their own.
 #include "widgets/ab_controls.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "platform/float_format.h"
 
 #include <QEvent>
@@ -55,7 +58,19 @@ void ab_ranged_base_t::changeEvent(QEvent* e) {
 
 QString ab_ranged_base_t::formatted_value(double v) const {
   if (format_.isEmpty()) return {};
-  return QString::fromStdString(platform::format_float(format_.toStdString(), v));
+  // A new value is formatted for the repaint it asks for and again for the
+  // paint, and the value before it once more: the last two are kept. The
+  // bits are compared, so that -0 is not taken for 0; the separator is the
+  // program's, which a language may change.
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const char separator = platform::decimal_separator();
+  for (const formatted_t& f : formatted_)
+    if (f.valid && f.bits == bits && f.separator == separator && f.format == format_) return f.text;
+  formatted_t& f = formatted_[formatted_next_];
+  formatted_next_ ^= 1;
+  f = {true, bits, separator, format_,
+       QString::fromStdString(platform::format_float(format_.toStdString(), v, separator))};
+  return f.text;
 }
 
 void ab_ranged_base_t::setSectors(std::vector<ab_sector_t> s) {

@@ -59,6 +59,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -118,6 +119,17 @@ class ab_ranged_base_t : public QWidget {
   QString format_;
   std::vector<ab_sector_t> sectors_;
   int look_gen_ = 0;
+
+ private:
+  struct formatted_t {
+    bool valid = false;
+    std::uint64_t bits = 0;
+    char separator = 0;
+    QString format;
+    QString text;
+  };
+  mutable formatted_t formatted_[2];
+  mutable int formatted_next_ = 0;
 };
 
 // Shared state of the two bar instruments; not used on its own.
