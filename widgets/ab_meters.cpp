@@ -173,10 +173,17 @@ QRectF readout_box(const QPointF& centre, const QString& text, const QFont& font
   return QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h);
 }
 
-// Digital reading in a small dark window.
-void readout(QPainter& p, const QPointF& centre, const QString& text, const QFont& font) {
+// Where a reading's window paints, its antialiased edges included.
+QRect readout_reach(const QRectF& box) { return box.toAlignedRect().adjusted(-2, -2, 2, 2); }
+
+// Digital reading in a small dark window (its text is clipped to it). Left
+// out when `region`, the paint's, does not reach the window: a path is laid
+// out whole however little of it the clip lets through.
+void readout(QPainter& p, const QPointF& centre, const QString& text, const QFont& font,
+             const QRegion* region = nullptr) {
   if (text.isEmpty()) return;
   const QRectF r = readout_box(centre, text, font);
+  if (region && !region->intersects(readout_reach(r))) return;
   ab_paint::sunken(p, r, 2, QColor(22, 30, 24));
   p.setFont(font);
   p.setPen(QColor(140, 255, 150));
@@ -294,21 +301,22 @@ dial_layout_t layout_180(int width, int height, const QFont& scale_font, bool sc
 }
 
 // What a dial's new value repaints: where the needle stood and stands, with
-// its shadow, and the reading's old and new window. The rest of the dial
-// does not move with the value.
+// its shadow, and the reading's old and new window when its text changed.
+// The rest of the dial does not move with the value.
 QRegion moved_region(const dial_layout_t& g, double old_angle, double angle, const QString& old_text,
                      const QString& text) {
   const needle_shape_t shape(g.needle_length, g.needle_tail, g.needle_width);
   QRegion r;
   for (const double a : {old_angle, angle}) r += shape.reach(QTransform(), g.c, a).toAlignedRect().adjusted(-3, -3, 3, 3);
-  for (const QString* t : {&old_text, &text})
-    if (!t->isEmpty()) r += readout_box(g.readout_at, *t, g.readout_font).toAlignedRect().adjusted(-2, -2, 2, 2);
+  if (old_text != text)
+    for (const QString* t : {&old_text, &text})
+      if (!t->isEmpty()) r += readout_reach(readout_box(g.readout_at, *t, g.readout_font));
   return r;
 }
 
 }  // namespace
 
-void TAb270Meter::paintEvent(QPaintEvent*) {
+void TAb270Meter::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
@@ -333,7 +341,7 @@ void TAb270Meter::paintEvent(QPaintEvent*) {
     q.drawText(QRectF(c.x() - R, c.y() - R * 0.3 - ufm.height() / 2, 2 * R, ufm.height()),
                Qt::AlignCenter, unit_);
   });
-  readout(p, g.readout_at, valueText(), g.readout_font);
+  readout(p, g.readout_at, valueText(), g.readout_font, &e->region());
   needle(p, c, g.needle_length, g.needle_tail, g.needle_width, needleAngle());
   over_.draw(p, *this, key, [&](QPainter& q) {
     hub(q, c, g.hub_r);
@@ -357,7 +365,7 @@ TAb180Meter::TAb180Meter(QWidget* parent) : ab_dial_base_t(parent) {}
 
 double TAb180Meter::needleAngle() const { return k180_start + k180_sweep * fraction(); }
 
-void TAb180Meter::paintEvent(QPaintEvent*) {
+void TAb180Meter::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
@@ -387,7 +395,7 @@ void TAb180Meter::paintEvent(QPaintEvent*) {
     q.setBrush(QColor(60, 62, 66));
     q.drawPie(QRectF(c.x() - R * 0.16, c.y() - R * 0.16, R * 0.32, R * 0.32), 0, 180 * 16);
   });
-  readout(p, g.readout_at, valueText(), g.readout_font);
+  readout(p, g.readout_at, valueText(), g.readout_font, &e->region());
   needle(p, c, g.needle_length, g.needle_tail, g.needle_width, needleAngle());
   over_.draw(p, *this, key, [&](QPainter& q) {
     hub(q, c, g.hub_r);
