@@ -21,8 +21,6 @@
 
 class QPaintDevice;
 
-// The page's `bitmap` with its canvas (pen, brush and font persist between
-// paints, as the class library's bitmap canvas does).
 // The labels' texts laid out once: a label keeps its text for as long as the
 // minimum or maximum it names stands, and shaping a text anew costs more than
 // drawing it.
@@ -41,6 +39,8 @@ class scope_text_layouts_t {
   std::unordered_map<QString, entry_t> entries_;
 };
 
+// The page's `bitmap` with its canvas (pen, brush and font persist between
+// paints, as the class library's bitmap canvas does).
 class scope_picture_t {
  public:
   scope_picture_t();
