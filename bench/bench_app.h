@@ -43,6 +43,16 @@ struct bench_folders_t {
   ~bench_folders_t() { std::filesystem::remove_all(root); }
 };
 
+// Shows the main window at `width` x `height`: its first show puts back the
+// size the settings hold (the least window for fresh settings), so the size
+// is given after it.
+inline void show_main_window(TMainForm& w, int width, int height) {
+  w.show();
+  QApplication::processEvents();
+  w.resize(width, height);
+  QApplication::processEvents();
+}
+
 inline double cpu_seconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);

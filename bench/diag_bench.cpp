@@ -45,8 +45,7 @@ struct answer_t final : platform::file_dialog_t {
 TMainForm& diagnostic_window() {
   TMainForm& w = *MainForm;
   w.terminate_application = nullptr;
-  w.resize(1000, 768);
-  w.show();
+  show_main_window(w, 1000, 768);
   w.MenuDiagnosticClick();
   QApplication::processEvents();
   return w;

@@ -79,8 +79,7 @@ struct session_t {
     create_windows();
     TMainForm& w = *MainForm;
     w.terminate_application = nullptr;
-    w.resize(1000, 768);
-    w.show();
+    show_main_window(w, 1000, 768);
     w.MenuViewClick(w.MenuViewAll);
     QApplication::processEvents();
   }

@@ -40,8 +40,7 @@ double load_average() {
 TMainForm& readings_window() {
   TMainForm& w = *MainForm;
   w.terminate_application = nullptr;
-  w.resize(1000, 768);
-  w.show();
+  show_main_window(w, 1000, 768);
   w.MenuReadingsClick();
   const std::array<int, 4> items = {3, 1, 8, 9};  // rpm, petrol injection, reducer temp, supply
   for (std::size_t n = 0; n < items.size(); ++n) {
