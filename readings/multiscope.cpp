@@ -141,20 +141,8 @@ class scope_canvas_t {
   void setFontColor(std::uint32_t colour) { c_.setFontColor(colour); }
   // TCanvas::textOut with the text's layout kept.
   void textOut(int x, int y, const std::string& s) {
-    QPainter* p = c_.painter();
-    if (!p) {
-      c_.textOut(x, y, std::string_view(s));
-      return;
-    }
-    const QString text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-    const QFont& f = c_.font();
-    const QFontMetrics fm(f);
-    const int w = c_.textWidth(text);
-    if (c_.brushStyle() == TBrushStyle::bsSolid) p->fillRect(QRect(x, y, w, fm.height()), to_qcolor(c_.brushColor()));
-    p->setFont(f);
-    p->setPen(to_qcolor(c_.fontColor()));
-    texts_.draw(*p, QPoint(x, y + fm.ascent()), text, f);
-    c_.moveTo(x + w, y);
+    c_.textOut(x, y, QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())),
+               [this](QPainter& p, QPoint baseline, const QString& t, const QFont& f) { texts_.draw(p, baseline, t, f); });
   }
 
  private:

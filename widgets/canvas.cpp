@@ -45,13 +45,17 @@ int TCanvas::textWidth(const QString& text) const {
 int TCanvas::textHeight(const QString&) const { return QFontMetrics(font_).height(); }
 
 void TCanvas::textOut(int x, int y, const QString& text) {
+  textOut(x, y, text, [](QPainter& p, QPoint baseline, const QString& t, const QFont&) { p.drawText(baseline, t); });
+}
+
+void TCanvas::textOut(int x, int y, const QString& text, const text_drawer_t& draw) {
   const QFontMetrics fm(font_);
   const int w = textWidth(text);
   if (drawing()) {
     if (brush_style_ == TBrushStyle::bsSolid) painter_->fillRect(QRect(x, y, w, fm.height()), to_qcolor(brush_color_));
     painter_->setFont(font_);
     painter_->setPen(to_qcolor(font_color_));
-    painter_->drawText(QPoint(x, y + fm.ascent()), text);
+    draw(*painter_, QPoint(x, y + fm.ascent()), text, font_);
   }
   pen_pos_ = QPoint(x + w, y);
 }

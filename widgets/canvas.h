@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -86,6 +87,10 @@ class TCanvas {
   int textHeight(std::string_view utf8) const { return textHeight(QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()))); }
   int textHeight(const char* utf8) const { return textHeight(QString::fromUtf8(utf8)); }
   void textOut(int x, int y, const QString& text);
+  // textOut with the text itself drawn by `draw` at its baseline, in the
+  // canvas's font and colour (a caller that keeps laid-out texts).
+  using text_drawer_t = std::function<void(QPainter&, QPoint baseline, const QString&, const QFont&)>;
+  void textOut(int x, int y, const QString& text, const text_drawer_t& draw);
   void textOut(int x, int y, const char* utf8) { textOut(x, y, QString::fromUtf8(utf8)); }
   void textOut(int x, int y, std::string_view utf8) { textOut(x, y, QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()))); }
 
