@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -137,7 +138,17 @@ void TMainForm::build_frame() {
   PanelAllTabs = make_panel(PanelAll, "PanelAllTabs");
 
   PanelDown = make_panel(PanelAll, "PanelDown");
-  PanelDown->setStyleSheet("#PanelDown { background: #d9dee3; }");
+  // A palette colour, not a style sheet: the panel's instruments can then
+  // paint the colour under themselves and repaint alone.
+  {
+    QPalette pal = PanelDown->palette();
+    pal.setColor(QPalette::Window, QColor(0xd9, 0xde, 0xe3));
+    PanelDown->setPalette(pal);
+    PanelDown->setAutoFillBackground(true);
+    // An empty sheet still puts the panel's controls under the style-sheet
+    // style, whose edit boxes and buttons look a little different.
+    PanelDown->setStyleSheet("#PanelDown { }");
+  }
 
   // The left bar.
   LabelMenu = new QLabel(PanelLeft);

@@ -23,6 +23,7 @@ void ab_ranged_base_t::setValue(double v) {
   if (v == value_) return;
   const double old = value_;
   value_ = v;
+  backdrop_.refresh(*this);
   value_moved(old);
 }
 
@@ -46,7 +47,29 @@ void ab_ranged_base_t::setFormat(const QString& f) {
 
 void ab_ranged_base_t::look_changed() {
   ++look_gen_;
+  backdrop_.refresh(*this);
   update();
+}
+
+bool ab_ranged_base_t::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::Paint:
+      backdrop_.fill(*this, static_cast<QPaintEvent*>(e)->region());
+      break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::ParentChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange: {
+      const bool handled = QWidget::event(e);
+      backdrop_.refresh(*this);
+      return handled;
+    }
+    default:
+      break;
+  }
+  return QWidget::event(e);
 }
 
 void ab_ranged_base_t::changeEvent(QEvent* e) {

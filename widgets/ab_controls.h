@@ -64,6 +64,7 @@
 #include <vector>
 
 #include "widgets/ab_common.h"
+#include "widgets/backdrop.h"
 #include "widgets/instrument_logic.h"
 
 class QLineEdit;
@@ -110,6 +111,9 @@ class ab_ranged_base_t : public QWidget {
   // Every change but the value's: the kept layers are drawn anew.
   void look_changed();
   void changeEvent(QEvent* e) override;
+  // Paints the panel colour under the control itself where that is all the
+  // panels would paint there (see backdrop.h).
+  bool event(QEvent* e) override;
   QString look_key() const { return QString::number(look_gen_); }
 
   double value_ = 0;
@@ -130,6 +134,7 @@ class ab_ranged_base_t : public QWidget {
   };
   mutable formatted_t formatted_[2];
   mutable int formatted_next_ = 0;
+  widgets::backdrop_t backdrop_;
 };
 
 // Shared state of the two bar instruments; not used on its own.

@@ -1,0 +1,147 @@
+// An instrument over panels that paint nothing but one plain colour under it
+// paints that colour itself and repaints alone; anything else under it keeps
+// it see-through, and either way the screen shows the same.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QScreen>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "tests/widgets/paint_counter.h"
+#include "tests/widgets/test_app.h"
+#include "widgets/ab_controls.h"
+#include "widgets/backdrop.h"
+
+namespace {
+
+const QColor panel_colour(0xd9, 0xde, 0xe3);
+
+// A window filled with the panel colour, a framed panel in it and a bar on
+// the panel; `before` runs before the bar is made (what lies under it),
+// `after` once it is there.
+struct scene_t {
+  std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
+  QWidget* panel = nullptr;
+  TAbBar* bar = nullptr;
+
+  explicit scene_t(QRect bar_at, const std::function<void(scene_t&)>& before = {},
+                   const std::function<void(scene_t&)>& after = {}, QWidget* panel_widget = nullptr) {
+    host->resize(240, 140);
+    QPalette pal = host->palette();
+    pal.setColor(QPalette::Window, panel_colour);
+    host->setPalette(pal);
+    host->setAutoFillBackground(true);
+    if (panel_widget) {
+      panel = panel_widget;
+      panel->setParent(host.get());
+    } else {
+      auto* frame = new QFrame(host.get());
+      frame->setFrameShape(QFrame::StyledPanel);
+      frame->setFrameShadow(QFrame::Sunken);
+      panel = frame;
+    }
+    panel->setGeometry(10, 10, 220, 120);
+    if (before) before(*this);
+    bar = new TAbBar(panel);
+    bar->setGeometry(bar_at);
+    bar->setRange(0, 10);
+    bar->setFormat("#0.00");
+    bar->setBarColor(QColor(30, 150, 60));
+    if (after) after(*this);
+  }
+};
+
+QLabel* label_at(QWidget* parent, QRect r) {
+  auto* l = new QLabel("under", parent);
+  l->setGeometry(r);
+  return l;
+}
+
+QImage on_screen(QWidget& w) {
+  return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+TEST(Backdrop, OnlyPanelsPaintingOnePlainColourUnderAnInstrumentMakeItOpaque) {
+  widgets_test_app();
+  const QRect inside(20, 20, 120, 30);
+  struct case_t {
+    const char* what;
+    QRect bar_at;
+    std::function<void(scene_t&)> before, after;
+    std::function<QWidget*()> panel;
+    bool opaque;
+  };
+  const case_t cases[] = {
+      {"a plain framed panel", inside, {}, {}, {}, true},
+      {"touching the panel's frame", QRect(0, 0, 120, 30), {}, {}, {}, false},
+      {"a label under it", inside, [](scene_t& s) { label_at(s.panel, QRect(100, 30, 60, 20)); }, {}, {}, false},
+      {"a hidden label under it", inside,
+       [](scene_t& s) { label_at(s.panel, QRect(100, 30, 60, 20))->hide(); }, {}, {}, true},
+      {"a label clear of it", inside, [](scene_t& s) { label_at(s.panel, QRect(20, 60, 60, 20)); }, {}, {}, true},
+      {"a label above it", inside, {}, [](scene_t& s) { label_at(s.panel, QRect(100, 30, 60, 20)); }, {}, true},
+      {"a style sheet's background on the panel", inside,
+       [](scene_t& s) { s.panel->setStyleSheet("QFrame { background: #ffe0e0; }"); }, {}, {}, false},
+      {"a gradient filling the window", inside,
+       [](scene_t& s) {
+         QPalette pal = s.host->palette();
+         QLinearGradient g(0, 0, 0, 140);
+         g.setColorAt(0, Qt::white);
+         g.setColorAt(1, panel_colour);
+         pal.setBrush(QPalette::Window, g);
+         s.host->setPalette(pal);
+       },
+       {}, {}, false},
+      {"nothing filling the window", inside, [](scene_t& s) { s.host->setAutoFillBackground(false); }, {}, {},
+       false},
+      {"a group box as the panel", inside, {}, {}, [] { return static_cast<QWidget*>(new QGroupBox("box")); }, false},
+  };
+  for (const case_t& c : cases) {
+    scene_t s(c.bar_at, c.before, c.after, c.panel ? c.panel() : nullptr);
+    s.host->show();
+    s.bar->setValue(4.5);  // a live value checks what lies under the bar
+    const std::optional<QColor> colour = widgets::plain_backdrop(*s.bar);
+    EXPECT_EQ(colour.has_value(), c.opaque) << c.what;
+    if (colour) {
+      EXPECT_EQ(*colour, panel_colour) << c.what;
+    }
+    EXPECT_EQ(s.bar->testAttribute(Qt::WA_OpaquePaintEvent), c.opaque) << c.what;
+  }
+}
+
+TEST(Backdrop, AnOpaqueInstrumentShowsWhatASeeThroughOneShows) {
+  widgets_test_app();
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display to read back";
+  const QRect at(20, 20, 150, 40);
+  scene_t opaque(at);
+  // The same scene with an empty widget under the bar's middle, which paints
+  // nothing but keeps the bar see-through.
+  scene_t see_through(at, [&](scene_t& s) { (new QWidget(s.panel))->setGeometry(at.center().x(), at.center().y(), 1, 1); });
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  for (scene_t* s : {&opaque, &see_through}) {
+    s->host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s->host.get()));
+  }
+  for (const double v : {0.0, 3.21, 7.5, 9.99, 10.0, 2.05}) {
+    opaque.bar->setValue(v);
+    see_through.bar->setValue(v);
+    ASSERT_TRUE(settled(counter));
+    ASSERT_TRUE(opaque.bar->testAttribute(Qt::WA_OpaquePaintEvent));
+    ASSERT_FALSE(see_through.bar->testAttribute(Qt::WA_OpaquePaintEvent));
+    const QImage a = on_screen(*opaque.host);
+    EXPECT_TRUE(a == on_screen(*see_through.host)) << "value " << v;
+    EXPECT_TRUE(a == opaque.host->grab().toImage().convertToFormat(QImage::Format_RGB32)) << "value " << v;
+  }
+  qApp->removeEventFilter(&counter);
+}

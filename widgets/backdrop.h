@@ -1,0 +1,39 @@
+// What the ancestors of a control paint under it, when that is one plain
+// colour: a control that paints that colour under itself can then be opaque,
+// so that a repaint of its own (a live reading, many times a second) paints
+// only the control, not the panels behind it and all the region bookkeeping
+// Qt does for them.
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include <optional>
+
+namespace widgets {
+
+// The colour the nearest ancestor that fills its background (automatic fill
+// with a plain colour) paints under `w`, when nothing else is painted there:
+// every widget between them is a plain QWidget or QFrame with no background
+// from a style sheet and a frame clear of `w`, and no sibling painted before
+// `w` or before one of those widgets reaches into `w`'s rectangle. Empty when
+// any of that does not hold (and for a window, a masked control or one with
+// an effect).
+std::optional<QColor> plain_backdrop(const QWidget& w);
+
+// Keeps a control opaque while its backdrop is plain: `refresh` (cheap; call
+// it before asking for a repaint and on moves, resizes, showing, palette and
+// style changes) sets or clears the widget's opaque paint and remembers the
+// colour; `fill` paints the colour over a paint event's region first.
+class backdrop_t {
+ public:
+  void refresh(QWidget& w);
+  // Fills `region` of `w` with the backdrop when `w` paints opaque.
+  void fill(QWidget& w, const QRegion& region) const;
+  bool opaque() const { return colour_.has_value(); }
+
+ private:
+  std::optional<QColor> colour_;
+};
+
+}  // namespace widgets
