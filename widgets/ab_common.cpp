@@ -404,7 +404,10 @@ QImage make_halo_picture(const QString& text, const QFont& font, const QColor& c
     }
   const int iw = mask.width();
   const int ih = mask.height();
-  std::vector<double> cover(static_cast<std::size_t>(iw) * static_cast<std::size_t>(ih), 0.0);
+  // One buffer for every picture (they are made on the window thread only): a
+  // new one each time took fresh pages from the system at every reading.
+  static std::vector<double> cover;
+  cover.assign(static_cast<std::size_t>(iw) * static_cast<std::size_t>(ih), 0.0);
   for (int sy = 0; sy < ih; ++sy) {
     const auto* src = reinterpret_cast<const QRgb*>(mask.constScanLine(sy));
     for (int sx = 0; sx < iw; ++sx) {
