@@ -23,7 +23,6 @@ void ab_ranged_base_t::setValue(double v) {
   if (v == value_) return;
   const double old = value_;
   value_ = v;
-  backdrop_.refresh(*this);
   value_moved(old);
 }
 
@@ -47,14 +46,13 @@ void ab_ranged_base_t::setFormat(const QString& f) {
 
 void ab_ranged_base_t::look_changed() {
   ++look_gen_;
-  backdrop_.refresh(*this);
   update();
 }
 
 bool ab_ranged_base_t::event(QEvent* e) {
   switch (e->type()) {
     case QEvent::Paint:
-      backdrop_.fill(*this, static_cast<QPaintEvent*>(e)->region());
+      backdrop_.paint(*this, static_cast<QPaintEvent*>(e)->region());
       break;
     case QEvent::Move:
     case QEvent::Resize:

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QPainter>
+#include <QTimer>
 
 namespace widgets {
 
@@ -57,10 +58,20 @@ void backdrop_t::refresh(QWidget& w) {
     w.setAttribute(Qt::WA_OpaquePaintEvent, colour_.has_value());
 }
 
-void backdrop_t::fill(QWidget& w, const QRegion& region) const {
-  if (!colour_ || !w.testAttribute(Qt::WA_OpaquePaintEvent)) return;
-  QPainter p(&w);
-  for (const QRect& r : region) p.fillRect(r, *colour_);
+void backdrop_t::paint(QWidget& w, const QRegion& region) {
+  if (colour_ && w.testAttribute(Qt::WA_OpaquePaintEvent)) {
+    QPainter p(&w);
+    for (const QRect& r : region) p.fillRect(r, *colour_);
+  }
+  // Not changed during a paint: the parent's list of opaque children is in use.
+  if (plain_backdrop(w) != colour_ && !recheck_queued_) {
+    recheck_queued_ = true;
+    QTimer::singleShot(0, &w, [this, &w] {
+      recheck_queued_ = false;
+      refresh(w);
+      w.update();
+    });
+  }
 }
 
 }  // namespace widgets

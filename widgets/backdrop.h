@@ -21,19 +21,21 @@ namespace widgets {
 // an effect).
 std::optional<QColor> plain_backdrop(const QWidget& w);
 
-// Keeps a control opaque while its backdrop is plain: `refresh` (cheap; call
-// it before asking for a repaint and on moves, resizes, showing, palette and
-// style changes) sets or clears the widget's opaque paint and remembers the
-// colour; `fill` paints the colour over a paint event's region first.
+// Keeps a control opaque while its backdrop is plain. `refresh` sets or
+// clears the widget's opaque paint and remembers the colour (call it on
+// moves, resizes, showing, palette and style changes); `paint` paints the
+// colour over a paint event's region first, and looks again at what lies
+// under the control, as a sibling may have moved or shown up there: the
+// control changes its mind after the paint, and repaints.
 class backdrop_t {
  public:
   void refresh(QWidget& w);
-  // Fills `region` of `w` with the backdrop when `w` paints opaque.
-  void fill(QWidget& w, const QRegion& region) const;
+  void paint(QWidget& w, const QRegion& region);
   bool opaque() const { return colour_.has_value(); }
 
  private:
   std::optional<QColor> colour_;
+  bool recheck_queued_ = false;
 };
 
 }  // namespace widgets

@@ -109,7 +109,6 @@ TEST(Backdrop, OnlyPanelsPaintingOnePlainColourUnderAnInstrumentMakeItOpaque) {
   for (const case_t& c : cases) {
     scene_t s(c.bar_at, c.before, c.after, c.panel ? c.panel() : nullptr);
     s.host->show();
-    s.bar->setValue(4.5);  // a live value checks what lies under the bar
     const std::optional<QColor> colour = widgets::plain_backdrop(*s.bar);
     EXPECT_EQ(colour.has_value(), c.opaque) << c.what;
     if (colour) {
@@ -143,5 +142,32 @@ TEST(Backdrop, AnOpaqueInstrumentShowsWhatASeeThroughOneShows) {
     EXPECT_TRUE(a == on_screen(*see_through.host)) << "value " << v;
     EXPECT_TRUE(a == opaque.host->grab().toImage().convertToFormat(QImage::Format_RGB32)) << "value " << v;
   }
+  qApp->removeEventFilter(&counter);
+}
+
+TEST(Backdrop, SomethingMovedUnderAnOpaqueInstrumentShowsThroughAgain) {
+  widgets_test_app();
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display to read back";
+  const QRect at(20, 20, 150, 40);
+  QLabel* label = nullptr;
+  // The label is made before the bar, so it lies under it once moved there;
+  // the bar keeps its value, so only the move can tell it.
+  scene_t s(at, [&](scene_t& sc) { label = label_at(sc.panel, QRect(20, 80, 60, 20)); });
+  s.bar->setValue(6.0);
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  s.host->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(s.host.get()));
+  ASSERT_TRUE(settled(counter));
+  ASSERT_TRUE(s.bar->testAttribute(Qt::WA_OpaquePaintEvent));
+  label->setText("under the bar's corner");
+  label->setGeometry(at.left() - 10, at.top() - 8, 150, 20);
+  ASSERT_TRUE(settled(counter));
+  EXPECT_FALSE(s.bar->testAttribute(Qt::WA_OpaquePaintEvent));
+  EXPECT_TRUE(on_screen(*s.host) == s.host->grab().toImage().convertToFormat(QImage::Format_RGB32));
+  label->move(20, 80);  // clear again
+  ASSERT_TRUE(settled(counter));
+  EXPECT_TRUE(s.bar->testAttribute(Qt::WA_OpaquePaintEvent));
+  EXPECT_TRUE(on_screen(*s.host) == s.host->grab().toImage().convertToFormat(QImage::Format_RGB32));
   qApp->removeEventFilter(&counter);
 }
