@@ -11,6 +11,9 @@
 #include <QMenuBar>
 #include <QPainter>
 
+#include <array>
+#include <vector>
+
 class bare_window_t : public QMainWindow {
  public:
   bare_window_t() {
@@ -23,7 +26,45 @@ class bare_window_t : public QMainWindow {
   }
   QLabel* reading;
 
+  // Where the readings page at 1000 x 768 with four traces repaints on every
+  // poll (its status panel's and page's instruments and the oscilloscope's
+  // box), in the main window's coordinates: boxes there that only fill
+  // themselves with another colour at each poll are the floor of repainting
+  // those areas.
+  static constexpr std::array<std::array<int, 4>, 16> readings_areas = {{
+      {293, 645, 55, 21}, {293, 667, 55, 21}, {293, 690, 55, 21}, {293, 712, 55, 21},
+      {399, 645, 59, 21}, {399, 667, 59, 21}, {399, 690, 59, 21}, {399, 712, 59, 21},
+      {190, 648, 67, 25}, {190, 677, 67, 25}, {764, 648, 65, 25}, {778, 192, 211, 40},
+      {778, 235, 211, 40}, {686, 26, 232, 132}, {368, 24, 236, 215}, {232, 333, 628, 311},
+  }};
+  void add_readings_areas() {
+    resize(1000, 768);
+    for (const auto& a : readings_areas) {
+      auto* box = new box_t(centralWidget());
+      box->setGeometry(a[0], a[1] - menuBar()->height(), a[2], a[3]);
+      box->show();
+      boxes.push_back(box);
+    }
+  }
+  // Every box to its other colour.
+  void flip_areas() {
+    for (box_t* b : boxes) {
+      b->lit = !b->lit;
+      b->update();
+    }
+  }
+
  private:
+  struct box_t : QWidget {
+    explicit box_t(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    bool lit = false;
+    void paintEvent(QPaintEvent*) override {
+      QPainter p(this);
+      p.fillRect(rect(), lit ? QColor(250, 250, 245) : QColor(235, 240, 250));
+    }
+  };
+  std::vector<box_t*> boxes;
+
   // One colour, as most of a page is, and a strip of many colours across
   // the top so that a watcher of the screen sees it painted.
   struct area_t : QWidget {

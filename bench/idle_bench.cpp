@@ -9,8 +9,9 @@
 //   TALVOR_IDLE_SECONDS=60                a longer interval (default 15 s)
 //   TALVOR_IDLE_PAINTS=1                  lists the widgets painted in the interval
 // bare_window_cpu_share is the floor under them: a bare Qt window with the
-// same 20 ms timer (0), and with one small label's text changed on every
-// fourth tick as a reading would be (1).
+// same 20 ms timer (0), with one small label's text changed on every fourth
+// tick as a reading would be (1), and at 1000 x 768 with every area the
+// readings page repaints at a poll with four traces filled anew instead (2).
 // page_frame_cost gives what one poll period of each page costs without the
 // simulator, the port and the event loop's waiting: a live frame of the
 // engine model, the three ticks without one, and the paint they ask for,
@@ -141,11 +142,14 @@ void bare_window_cpu_share(benchmark::State& state) {
   bench_app();
   bare_window_t w;
   w.show();
+  if (state.range(0) == 2) w.add_readings_areas();
   int ticks = 0;
   QTimer timer;
   timer.setInterval(20);
   QObject::connect(&timer, &QTimer::timeout, &w, [&] {
-    if (++ticks % 4 == 0 && state.range(0) != 0) w.reading->setText(QString::number(ticks));
+    if (++ticks % 4 != 0 || state.range(0) == 0) return;
+    if (state.range(0) == 1) w.reading->setText(QString::number(ticks));
+    else w.flip_areas();
   });
   timer.start();
   run_for_ms(3000);
@@ -157,9 +161,11 @@ void bare_window_cpu_share(benchmark::State& state) {
     state.counters["cpu_percent"] = 100.0 * (cpu_seconds() - cpu0) / (wall.elapsed() / 1000.0);
     state.counters["load_avg_1min"] = load_average();
   }
-  state.SetLabel(state.range(0) ? "a label changed every 80 ms" : "the timer alone");
+  const char* labels[] = {"the timer alone", "a label changed every 80 ms",
+                          "the readings page's areas filled every 80 ms"};
+  state.SetLabel(labels[state.range(0)]);
 }
-BENCHMARK(bare_window_cpu_share)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(bare_window_cpu_share)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Counts the paint events each widget receives, by class and object name.
 class paint_counter_t final : public QObject {
