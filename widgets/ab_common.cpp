@@ -460,12 +460,13 @@ void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QCol
 
   // The bars show their readings' texts again and again: a moving reading
   // soon comes back to a value it showed before, and drawing a text's halo
-  // anew costs far more than keeping it. A few thousand pictures (a couple of
-  // kilobytes each) hold what the status panel and a page show through a
-  // drive. A font's key is spelled out only when it is not one of the last
-  // few fonts (kept past the application's end: a font may not outlive Qt's
-  // font caches).
-  static QCache<halo_key_t, halo_picture_t> cache(6 << 20);  // bytes of the pictures
+  // anew costs far more than keeping it. What the status panel and the
+  // readings page showed through a drive of the simulator's engine took about
+  // 2300 pictures of 3-7 kilobytes, 12 MB: with room for half of them, a third
+  // of the texts were drawn anew at every poll. A font's key is spelled out
+  // only when it is not one of the last few fonts (kept past the
+  // application's end: a font may not outlive Qt's font caches).
+  static QCache<halo_key_t, halo_picture_t> cache(16 << 20);  // bytes of the pictures
   struct font_key_t {
     QFont font;
     QString key;
