@@ -31,7 +31,6 @@ class backdrop_t {
  public:
   void refresh(QWidget& w);
   void paint(QWidget& w, const QRegion& region);
-  bool opaque() const { return colour_.has_value(); }
 
  private:
   std::optional<QColor> colour_;
