@@ -341,7 +341,8 @@ namespace {
 // also sent every fill to Qt's painting thread pool).
 struct halo_picture_t {
   QImage image;
-  QPointF origin;  // where the text's baseline start sits in `image`
+  QPointF origin;  // where the text's baseline start sits in the whole picture
+  QPoint crop;     // where `image`, the picture without its clear rows and columns, sits in it
 };
 
 struct halo_key_t {
@@ -435,12 +436,35 @@ QImage make_halo_picture(const QString& text, const QFont& font, const QColor& c
       dst[x] = qRgba(sc(qRed(hp)), sc(qGreen(hp)), sc(qBlue(hp)), sc(qAlpha(hp)));
     }
   }
-  QPainter op(&out);
-  op.setRenderHint(QPainter::TextAntialiasing);
-  op.setFont(font);
-  op.setPen(color);
-  op.drawText(origin, text);
+  {
+    QPainter op(&out);
+    op.setRenderHint(QPainter::TextAntialiasing);
+    op.setFont(font);
+    op.setPen(color);
+    op.drawText(origin, text);
+  }
   return out;
+}
+
+// The part of a picture with something in it: a line of digits leaves the
+// rows of the descent and above the figures clear, a third of the picture,
+// and a clear pixel drawn changes nothing under it. At a device pixel ratio
+// of 1 only, where a picture's pixels are whole logical pixels.
+QRect drawn_part(const QImage& image) {
+  if (image.devicePixelRatio() != 1) return image.rect();
+  int top = image.height(), bottom = -1, left = image.width(), right = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(row[x]) == 0) continue;
+      top = std::min(top, y);
+      bottom = y;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  if (bottom < 0) return {};
+  return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 }  // namespace
@@ -461,12 +485,14 @@ void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QCol
   // The bars show their readings' texts again and again: a moving reading
   // soon comes back to a value it showed before, and drawing a text's halo
   // anew costs far more than keeping it. What the status panel and the
-  // readings page showed through a drive of the simulator's engine took about
-  // 2300 pictures of 3-7 kilobytes, 12 MB: with room for half of them, a third
-  // of the texts were drawn anew at every poll. A font's key is spelled out
-  // only when it is not one of the last few fonts (kept past the
-  // application's end: a font may not outlive Qt's font caches).
-  static QCache<halo_key_t, halo_picture_t> cache(16 << 20);  // bytes of the pictures
+  // readings page showed through six minutes of the simulator's engine took
+  // about 2700 pictures, 8.7 MB (3.2 kilobytes each, their clear rows and
+  // columns left out): with room for half of them, a third of the texts were
+  // drawn anew at every poll. The room is also what a long drive adds to the
+  // program's memory. A font's key is spelled out only when it is not one of
+  // the last few fonts (kept past the application's end: a font may not
+  // outlive Qt's font caches).
+  static QCache<halo_key_t, halo_picture_t> cache(10 << 20);  // bytes of the pictures
   struct font_key_t {
     QFont font;
     QString key;
@@ -478,22 +504,23 @@ void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QCol
     known = fonts->insert(fonts->begin(), {font, font.key()});
   }
   const halo_key_t key{text, known->key, color.rgba(), halo.rgba(), dpr, dpi_x, dpi_y};
-  QImage image;
-  QPointF origin;
+  halo_picture_t picture;
   if (const halo_picture_t* kept = cache.object(key)) {
-    image = kept->image;
-    origin = kept->origin;
+    picture = *kept;
   } else {
-    auto* made = new halo_picture_t;
-    made->image = make_halo_picture(text, font, color, halo, halo_w, dpi_x, dpi_y, dpr, made->origin);
-    image = made->image;
-    origin = made->origin;
-    cache.insert(key, made, image.sizeInBytes());
+    const QImage whole = make_halo_picture(text, font, color, halo, halo_w, dpi_x, dpi_y, dpr, picture.origin);
+    const QRect part = drawn_part(whole);
+    picture.image = part == whole.rect() ? whole : whole.copy(part);
+    picture.crop = part.topLeft();
+    // Cost at least one: the empty picture of a text of spaces is kept too.
+    cache.insert(key, new halo_picture_t(picture), std::max<qsizetype>(1, picture.image.sizeInBytes()));
   }
-  // Whole pixels: a picture drawn at a fraction would be resampled.
+  if (picture.image.isNull()) return;
+  // Whole pixels: a picture drawn at a fraction would be resampled. Placed as
+  // the whole picture would be, then moved to its drawn part.
   const QPointF baseline(at.left(), at.top() + fm.ascent());
-  const QPoint topleft((baseline - origin).toPoint());
-  p.drawImage(topleft, image);
+  const QPoint topleft = (baseline - picture.origin).toPoint() + picture.crop;
+  p.drawImage(topleft, picture.image);
 }
 
 }  // namespace ab_paint

@@ -1,10 +1,17 @@
 // Texts a language puts on the instruments: a bar's name only where it fits
-// beside the value, a dial's unit in another typeface at the size it had.
+// beside the value, a dial's unit in another typeface at the size it had; and
+// the halo round a bar's texts, which sits on the text wherever it is drawn.
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdlib>
 
 #include "test_app.h"
+#include "widgets/ab_common.h"
 #include "widgets/ab_controls.h"
 
 namespace {
@@ -64,6 +71,59 @@ TEST(DialUnit, ALongUnitStaysOffTheScale) {
   EXPECT_EQ(short_unit.copy(0, 0, third, short_unit.height()), long_unit.copy(0, 0, third, long_unit.height()));
   EXPECT_EQ(short_unit.copy(2 * third, 0, third, short_unit.height()),
             long_unit.copy(2 * third, 0, third, long_unit.height()));
+}
+
+// The halo text's letters are the plain text's own at the same place: where
+// the plain text covers a pixel fully, the halo text's pixel is that white
+// too; the halo darkens round the letters and nowhere far from them. Each
+// text drawn twice: made, then as kept.
+TEST(HaloText, SitsOnThePlainTextWhereverItIsDrawn) {
+  widgets_test_app();
+  const QColor grey(128, 128, 128);
+  for (const int px : {11, 15}) {
+    QFont font("Liberation Sans");
+    font.setPixelSize(px);
+    const QFontMetricsF fm(font);
+    const double reach = std::max(1.5, fm.height() / 9.0) / 2 + 2;
+    for (const char* text : {"0.00", "12.84", "1500", "-3.5 [ms]", "9.80 ms"}) {
+      for (const QPoint at : {QPoint(5, 4), QPoint(12, 9), QPoint(7, 13)}) {
+        QImage plain(120, 40, QImage::Format_RGB32);
+        plain.fill(grey);
+        {
+          QPainter p(&plain);
+          p.setFont(font);
+          p.setPen(Qt::white);
+          p.drawText(QPointF(at.x(), at.y() + fm.ascent()), text);
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+          QImage haloed(plain.size(), plain.format());
+          haloed.fill(grey);
+          {
+            QPainter p(&haloed);
+            p.setFont(font);
+            ab_paint::halo_text_at(p, QRectF(at, QSizeF(100, fm.height())), text, Qt::white, QColor(0, 0, 0, 120));
+          }
+          int darkened = 0;
+          for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+              const QRgb h = haloed.pixel(x, y);
+              if (plain.pixel(x, y) == qRgb(255, 255, 255))
+                ASSERT_EQ(h, qRgb(255, 255, 255)) << px << " " << text << " (" << x << "," << y << ") pass " << pass;
+              if (h == grey.rgb()) continue;
+              if (qRed(h) < 128) ++darkened;
+              bool near = false;  // some pixel the plain text touched lies within the halo's reach
+              for (int dy = -3; dy <= 3 && !near; ++dy)
+                for (int dx = -3; dx <= 3 && !near; ++dx) {
+                  const int nx = x + dx, ny = y + dy;
+                  near = std::hypot(dx, dy) <= reach && plain.rect().contains(nx, ny) && plain.pixel(nx, ny) != grey.rgb();
+                }
+              ASSERT_TRUE(near) << px << " " << text << " (" << x << "," << y << ") pass " << pass;
+            }
+          EXPECT_GT(darkened, 10) << px << " " << text;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
