@@ -7,6 +7,10 @@
 // and on (1: four traces of four groups).
 //   --benchmark_filter=page_cpu_share/1/1   one page with the scope (say, to profile it)
 //   TALVOR_IDLE_SECONDS=60                a longer interval (default 15 s)
+//   TALVOR_IDLE_WARMUP=70                 seconds on the page before measuring
+//                                         (default 3; the bars' text pictures
+//                                         take about a minute of driving to
+//                                         hold what a drive shows)
 //   TALVOR_IDLE_PAINTS=1                  lists the widgets painted in the interval
 // bare_window_cpu_share is the floor under them: a bare Qt window with the
 // same 20 ms timer (0), with one small label's text changed on every fourth
@@ -191,7 +195,9 @@ void page_cpu_share(benchmark::State& state) {
   TMainForm& w = *MainForm;
   session_t::set_scope(state.range(1) != 0);
   session_t::show(static_cast<page_t>(state.range(0)));
-  run_for_ms(3000);  // the first paints and reads of the page are not the steady state
+  // The first paints and reads of the page are not the steady state.
+  const char* warmup = std::getenv("TALVOR_IDLE_WARMUP");
+  run_for_ms(warmup ? std::max(1, std::atoi(warmup)) * 1000 : 3000);
   const int interval_ms = idle_interval_ms();
 
   std::optional<paint_counter_t> paints;

@@ -1,12 +1,13 @@
 // Peak memory of the program with every window open: the main window shown,
 // every page and sheet visited, every curve window, the mapping 3D window,
 // the three 3D views and the OBD 3D window opened the way the fitter opens
-// them and left open, the connecting and value dialogs shown once, and all
-// of it painted and ticking for a while. Each repetition runs in a process
-// of its own (this program started again with --open-every-window), so the
-// figure is that process's peak resident size (ru_maxrss), with nothing of
-// the benchmark's own in it. Also reported: the resident size once the main
-// window was first painted, and once everything but the 3D windows was open.
+// them and left open, the connecting and value dialogs shown once, a long
+// drive of live readings shown, and all of it painted and ticking for a
+// while. Each repetition runs in a process of its own (this program started
+// again with --open-every-window), so the figure is that process's peak
+// resident size (ru_maxrss), with nothing of the benchmark's own in it. Also
+// reported: the resident size once the main window was first painted, and
+// once everything but the 3D windows was open (after the drive).
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,7 +33,9 @@
 #include "bench/child_process.h"
 #include "diag/diag_page.h"
 #include "platform/msgbox.h"
+#include "link/blocks.h"
 #include "readings/modify_value_form.h"
+#include "tools/ecu_sim/live_block.h"
 
 namespace {
 
@@ -67,6 +71,36 @@ void visit_sheets(QTabWidget* sheets) {
     sheets->setCurrentIndex(i);
     run_events(30);
   }
+}
+
+// A drive of the simulator's engine model on the readings page with four
+// traces, ten minutes of its polls (the status panel ticking beside it): what
+// the live readings keep (the pictures of the bars' texts, the widths of the
+// values, the scope's labels) grows to what a long drive holds.
+void drive(TMainForm& w) {
+  w.MenuReadings->trigger();
+  const std::array<int, 4> items = {3, 1, 8, 9};  // rpm, petrol injection, reducer temp, supply
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    w.ComboBoxOsc[n]->setCurrentIndex(items[n]);
+    w.ComboBoxOscChange(w.ComboBoxOsc[n]);
+  }
+  const bool timer_was_on = w.Timer1->isActive();
+  w.Timer1->stop();
+  ecu_sim::live_block engine(7);
+  ecu_sim::live_inputs in;
+  in.fuel = ecu_sim::fuel_mode::gas;
+  for (int i = 0; i < 4 * 7500; ++i) {
+    const bool live = i % 4 == 0;
+    if (live) drv::readings = engine.step(in);
+    w.priv->tick_status.frame_bits = live ? frame_bit::live : frame_bit::none;
+    w.priv->tick_status.tick_bits = tick_bit::timer | (live ? tick_bit::poll : 0);
+    ++w.priv->tick_status.tick_count;
+    if (live) ++w.priv->tick_status.poll_count;
+    w.tick_all();
+    if (live) QApplication::processEvents();
+  }
+  if (timer_was_on) w.Timer1->start();
+  run_events(100);
 }
 
 double rss_mb() {
@@ -110,6 +144,7 @@ int open_every_window() {
   show_dialog_once(AutoDetectForm, [&] { w.MenuCOMPortAutoconnect->trigger(); });
   show_dialog_once(ModifyValueForm, [&] { w.show_modal(ModifyValueForm); });
   run_events(300);
+  drive(w);
   const double without_3d_mb = rss_mb();
 
   // The 3D windows, from the 3D menu and the OBD sheet's button.
