@@ -510,7 +510,10 @@ void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QCol
   } else {
     const QImage whole = make_halo_picture(text, font, color, halo, halo_w, dpi_x, dpi_y, dpr, picture.origin);
     const QRect part = drawn_part(whole);
-    picture.image = part == whole.rect() ? whole : whole.copy(part);
+    if (part.isEmpty())
+      picture.image = QImage();  // copy() of an empty rectangle would copy it all
+    else
+      picture.image = part == whole.rect() ? whole : whole.copy(part);
     picture.crop = part.topLeft();
     // Cost at least one: the empty picture of a text of spaces is kept too.
     cache.insert(key, new halo_picture_t(picture), std::max<qsizetype>(1, picture.image.sizeInBytes()));

@@ -123,6 +123,18 @@ TEST(HaloText, SitsOnThePlainTextWhereverItIsDrawn) {
         }
       }
     }
+    // A text of spaces has no halo: nothing changes, made or kept.
+    for (int pass = 0; pass < 2; ++pass) {
+      QImage blank(60, 30, QImage::Format_RGB32);
+      blank.fill(grey);
+      const QImage before = blank;
+      {
+        QPainter p(&blank);
+        p.setFont(font);
+        ab_paint::halo_text_at(p, QRectF(4, 4, 50, fm.height()), "   ", Qt::white, QColor(0, 0, 0, 120));
+      }
+      EXPECT_EQ(blank, before) << px << " pass " << pass;
+    }
   }
 }
 
