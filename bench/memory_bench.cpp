@@ -32,8 +32,8 @@
 #include "bench/bench_app.h"
 #include "bench/child_process.h"
 #include "diag/diag_page.h"
-#include "platform/msgbox.h"
 #include "link/blocks.h"
+#include "platform/msgbox.h"
 #include "readings/modify_value_form.h"
 #include "tools/ecu_sim/live_block.h"
 
