@@ -44,9 +44,9 @@
 #include "app/program.h"
 #include "bench/bare_window.h"
 #include "bench/bench_app.h"
+#include "bench/engine_drive.h"
 #include "link/blocks.h"
 #include "link/connection.h"
-#include "tools/ecu_sim/live_block.h"
 
 namespace {
 
@@ -251,16 +251,9 @@ void page_frame_cost(benchmark::State& state) {
   session_t::set_scope(state.range(1) != 0);
   session_t::show(static_cast<page_t>(state.range(0)));
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  static ecu_sim::live_block engine(7);
-  ecu_sim::live_inputs in;
-  in.fuel = ecu_sim::fuel_mode::gas;
+  static engine_drive_t drive;
   const std::function<void(bool)> tick = [&](bool live) {
-    if (live) drv::readings = engine.step(in);
-    w.priv->tick_status.frame_bits = live ? frame_bit::live : frame_bit::none;
-    w.priv->tick_status.tick_bits = tick_bit::timer | (live ? tick_bit::poll : 0);
-    ++w.priv->tick_status.tick_count;
-    if (live) ++w.priv->tick_status.poll_count;
-    w.tick_all();
+    drive.tick(w, live);
     QApplication::sendPostedEvents();
   };
   // A minute of driving first: the steady state, not the first sight of

@@ -31,11 +31,10 @@
 #include "app/program.h"
 #include "bench/bench_app.h"
 #include "bench/child_process.h"
+#include "bench/engine_drive.h"
 #include "diag/diag_page.h"
-#include "link/blocks.h"
 #include "platform/msgbox.h"
 #include "readings/modify_value_form.h"
-#include "tools/ecu_sim/live_block.h"
 
 namespace {
 
@@ -86,17 +85,10 @@ void drive(TMainForm& w) {
   }
   const bool timer_was_on = w.Timer1->isActive();
   w.Timer1->stop();
-  ecu_sim::live_block engine(7);
-  ecu_sim::live_inputs in;
-  in.fuel = ecu_sim::fuel_mode::gas;
+  engine_drive_t engine;
   for (int i = 0; i < 4 * 7500; ++i) {
     const bool live = i % 4 == 0;
-    if (live) drv::readings = engine.step(in);
-    w.priv->tick_status.frame_bits = live ? frame_bit::live : frame_bit::none;
-    w.priv->tick_status.tick_bits = tick_bit::timer | (live ? tick_bit::poll : 0);
-    ++w.priv->tick_status.tick_count;
-    if (live) ++w.priv->tick_status.poll_count;
-    w.tick_all();
+    engine.tick(w, live);
     if (live) QApplication::processEvents();
   }
   if (timer_was_on) w.Timer1->start();

@@ -1,0 +1,26 @@
+// The main window ticked by hand with the simulator's engine model as the
+// controller: each poll tick puts the model's next frame into the live
+// readings, as a poll of the controller would. No port, no timer.
+#pragma once
+
+#include "app/main_form.h"
+#include "app/main_form_priv.h"
+#include "link/blocks.h"
+#include "tools/ecu_sim/live_block.h"
+
+struct engine_drive_t {
+  ecu_sim::live_block engine{7};
+  ecu_sim::live_inputs in;
+
+  engine_drive_t() { in.fuel = ecu_sim::fuel_mode::gas; }
+
+  // One 20 ms tick of every part; `live` on a poll's tick.
+  void tick(TMainForm& w, bool live) {
+    if (live) drv::readings = engine.step(in);
+    w.priv->tick_status.frame_bits = live ? frame_bit::live : frame_bit::none;
+    w.priv->tick_status.tick_bits = tick_bit::timer | (live ? tick_bit::poll : 0);
+    ++w.priv->tick_status.tick_count;
+    if (live) ++w.priv->tick_status.poll_count;
+    w.tick_all();
+  }
+};
