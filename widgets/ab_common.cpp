@@ -155,6 +155,36 @@ QColor tint(const QColor& c, double factor) {
   return QColor::fromRgbF(up(c.redF()), up(c.greenF()), up(c.blueF()), c.alphaF());
 }
 
+namespace {
+
+// The part of `polygon` whose device row (under `t`) lies on `side` (+1:
+// below, -1: above) of `limit`.
+QPolygonF kept_side(const QPolygonF& polygon, const QTransform& t, double limit, double side) {
+  const auto beyond = [&](const QPointF& q) { return side * (t.m12() * q.x() + t.m22() * q.y() + t.dy() - limit); };
+  QPolygonF kept;
+  for (qsizetype i = 0; i < polygon.size(); ++i) {
+    const QPointF& a = polygon[i];
+    const QPointF& b = polygon[(i + 1) % polygon.size()];
+    const double da = beyond(a);
+    const double db = beyond(b);
+    if (da >= 0) kept << a;
+    if ((da >= 0) != (db >= 0)) kept << a + (b - a) * (da / (da - db));
+  }
+  return kept;
+}
+
+}  // namespace
+
+void fill_rows(QPainter& p, const QPolygonF& polygon, const QRect* band) {
+  if (!band) {
+    p.drawPolygon(polygon);
+    return;
+  }
+  const QTransform& t = p.transform();
+  const QPolygonF kept = kept_side(kept_side(polygon, t, band->top() - 1.0, 1), t, band->bottom() + 2.0, -1);
+  if (kept.size() >= 3) p.drawPolygon(kept);
+}
+
 QRectF round_bezel(QPainter& p, const QRectF& r) {
   p.save();
   const double d = std::min(r.width(), r.height());

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPainter>
+#include <QPolygonF>
 #include <QRectF>
 #include <QTimer>
 #include <QWidget>
@@ -68,25 +69,36 @@ namespace ab_paint {
 // device's pixels), clipped to the band, for shapes drawn on every frame: as
 // with ab_blit, a fill of more than about a hundred spans goes to Qt's
 // painting thread pool, and waking it costs more than the fill. Each row is
-// filled on its own, so the bands give the pixels of one paint. Painted at
-// once where the painter is turned or scaled, or the device's pixels are not
-// logical pixels.
+// filled on its own, so the bands give the pixels of one paint (see
+// fill_rows for a shape cut to its band). `paint` is given the band. Painted at once, with no
+// band, where the painter is turned or scaled, or the device's pixels are
+// not logical pixels.
 template <typename Paint>
 void in_bands(QPainter& p, const QRectF& reach, Paint&& paint) {
   constexpr int band_rows = 12;
   const QPaintDevice* dev = p.device();
   const QRect rows = reach.toAlignedRect().adjusted(-2, -2, 2, 2);
   if (!dev || dev->devicePixelRatio() != 1 || !p.transform().isIdentity() || rows.height() <= band_rows) {
-    paint();
+    paint(static_cast<const QRect*>(nullptr));
     return;
   }
   for (int y = rows.top(); y <= rows.bottom(); y += band_rows) {
+    const QRect band(rows.left(), y, rows.width(), band_rows);
     p.save();
-    p.setClipRect(QRect(rows.left(), y, rows.width(), band_rows), Qt::IntersectClip);
-    paint();
+    p.setClipRect(band, Qt::IntersectClip);
+    paint(&band);
     p.restore();
   }
 }
+
+// Fills `polygon` (in the painter's coordinates) with the painter's brush,
+// only as much of it as reaches `band`'s rows of device pixels (all of it
+// without a band), for a paint in in_bands: Qt lays out the whole of a
+// shape whatever the clip lets through, so a long shape drawn in bands was
+// laid out once a band. The cut is made a row outside the band, so no row
+// the band shows loses any of the shape; along the cut edges a pixel's
+// coverage may round up to three steps of 255 apart from the whole fill's.
+void fill_rows(QPainter& p, const QPolygonF& polygon, const QRect* band);
 
 }  // namespace ab_paint
 

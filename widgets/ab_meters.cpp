@@ -100,15 +100,15 @@ void arc_scale(QPainter& p, const QPointF& c, double r_ticks, double tick_len, d
 // The needle pointing along +x from its pivot, and where it and its shadow
 // fall on the widget at `angle_deg` about `c` under `base`.
 struct needle_shape_t {
+  QPolygonF outline;
   QPainterPath path;
   double width = 0;
 
-  needle_shape_t(double length, double tail, double w) : width(w) {
-    path.moveTo(-tail, -width * 0.75);
-    path.lineTo(length * 0.82, -width * 0.4);
-    path.lineTo(length, 0);
-    path.lineTo(length * 0.82, width * 0.4);
-    path.lineTo(-tail, width * 0.75);
+  needle_shape_t(double length, double tail, double w)
+      : outline({{-tail, -w * 0.75}, {length * 0.82, -w * 0.4}, {length, 0}, {length * 0.82, w * 0.4},
+                 {-tail, w * 0.75}}),
+        width(w) {
+    path.addPolygon(outline);
     path.closeSubpath();
   }
   QRectF reach(const QTransform& base, const QPointF& c, double angle_deg) const {
@@ -131,7 +131,7 @@ void needle(QPainter& p, const QPointF& c, double length, double tail, double wi
   g.setColorAt(1.0, QColor(140, 10, 8));
   // The shadow cast on the face and the needle's body go in bands; the
   // outline does not (a clipped stroke is laid out differently).
-  ab_paint::in_bands(p, reach, [&] {
+  ab_paint::in_bands(p, reach, [&](const QRect* band) {
     p.save();
     p.translate(c);
     p.rotate(-angle_deg);
@@ -139,11 +139,11 @@ void needle(QPainter& p, const QPointF& c, double length, double tail, double wi
     p.translate(width * 0.5, width * 0.7);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 55));
-    p.drawPath(path);
+    ab_paint::fill_rows(p, shape.outline, band);
     p.restore();
     p.setPen(Qt::NoPen);
     p.setBrush(g);
-    p.drawPath(path);
+    ab_paint::fill_rows(p, shape.outline, band);
     p.restore();
   });
   p.save();

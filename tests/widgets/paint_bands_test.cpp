@@ -1,0 +1,89 @@
+// Shapes drawn in bands of a few rows, each band given only the part of the
+// shape that reaches it, look as if filled whole.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "tests/widgets/test_app.h"
+#include "widgets/ab_common.h"
+
+namespace {
+
+// A long, thin five-sided shape along +x, like a dial's needle.
+const QPolygonF k_needle({{-20, -4.5}, {115, -2.4}, {140, 0}, {115, 2.4}, {-20, 4.5}});
+
+// The needle turned by `angle` degrees about (160.3, 150.6) on white, drawn
+// whole or in bands (counted in `bands`).
+QImage needle_at(double angle, bool banded, int* bands = nullptr) {
+  QImage image(320, 300, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  QLinearGradient g(0, -5, 0, 5);
+  g.setColorAt(0, QColor(240, 60, 50));
+  g.setColorAt(1, QColor(140, 10, 8));
+  p.setBrush(g);
+  const QPointF pivot(160.3, 150.6);
+  const auto draw = [&](const QRect* band) {
+    if (band && bands) ++*bands;
+    p.save();
+    p.translate(pivot);
+    p.rotate(-angle);
+    ab_paint::fill_rows(p, k_needle, band);
+    p.restore();
+  };
+  if (!banded) {
+    draw(nullptr);
+    return image;
+  }
+  QTransform placed;
+  placed.translate(pivot.x(), pivot.y());
+  placed.rotate(-angle);
+  ab_paint::in_bands(p, placed.map(k_needle).boundingRect(), draw);
+  return image;
+}
+
+struct difference_t {
+  int most = 0;    // the largest difference of one channel
+  int pixels = 0;  // pixels that differ at all
+};
+
+difference_t compare(const QImage& a, const QImage& b) {
+  difference_t d;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb pa = a.pixel(x, y);
+      const QRgb pb = b.pixel(x, y);
+      if (pa == pb) continue;
+      ++d.pixels;
+      d.most = std::max({d.most, std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)),
+                         std::abs(qBlue(pa) - qBlue(pb))});
+    }
+  return d;
+}
+
+}  // namespace
+
+TEST(PaintInBands, AShapeCutToEachBandLooksAsIfFilledWhole) {
+  widgets_test_app();
+  for (const double angle : {0.0, 3.0, 17.5, 45.0, 90.0, 133.2, 180.0, 251.0, 300.7}) {
+    const QImage whole = needle_at(angle, false);
+    int bands = 0;
+    const QImage banded = needle_at(angle, true, &bands);
+    EXPECT_GE(bands, 2) << angle;
+    QImage blank(whole.size(), whole.format());
+    blank.fill(Qt::white);
+    ASSERT_GT(compare(whole, blank).pixels, 800) << angle;
+    // An edge cut at a band's end is laid out from the cut point, so the
+    // coverage of a pixel along it may round up to three steps differently;
+    // a band cut where it shows, or a shape cut on the wrong side, differs
+    // by far more.
+    EXPECT_LE(compare(whole, banded).most, 3) << "at " << angle << " degrees";
+  }
+}
