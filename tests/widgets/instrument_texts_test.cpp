@@ -107,8 +107,9 @@ TEST(HaloText, SitsOnThePlainTextWhereverItIsDrawn) {
           for (int y = 0; y < plain.height(); ++y)
             for (int x = 0; x < plain.width(); ++x) {
               const QRgb h = haloed.pixel(x, y);
-              if (plain.pixel(x, y) == qRgb(255, 255, 255))
+              if (plain.pixel(x, y) == qRgb(255, 255, 255)) {
                 ASSERT_EQ(h, qRgb(255, 255, 255)) << px << " " << text << " (" << x << "," << y << ") pass " << pass;
+              }
               if (h == grey.rgb()) continue;
               if (qRed(h) < 128) ++darkened;
               bool near = false;  // some pixel the plain text touched lies within the halo's reach
