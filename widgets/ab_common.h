@@ -69,10 +69,10 @@ namespace ab_paint {
 // device's pixels), clipped to the band, for shapes drawn on every frame: as
 // with ab_blit, a fill of more than about a hundred spans goes to Qt's
 // painting thread pool, and waking it costs more than the fill. Each row is
-// filled on its own, so the bands give the pixels of one paint (see
-// fill_rows for a shape cut to its band). `paint` is given the band. Painted at once, with no
-// band, where the painter is turned or scaled, or the device's pixels are
-// not logical pixels.
+// filled on its own, so the bands give the pixels of one paint (but see
+// fill_rows for a shape cut to its band). `paint` is given the band; it is
+// run once with none where the painter is turned or scaled, or the device's
+// pixels are not logical pixels.
 template <typename Paint>
 void in_bands(QPainter& p, const QRectF& reach, Paint&& paint) {
   constexpr int band_rows = 12;
