@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -74,8 +75,10 @@ void sector_bands(QPainter& p, const QPointF& c, double r_in, double r_out, doub
 }
 
 // Ticks and numbers of a circular scale; labels sit inside the ticks.
-void arc_scale(QPainter& p, const QPointF& c, double r_ticks, double tick_len, double r_labels,
-               double start_deg, double sweep_deg, const instr::scale_t& sc, const QFont& font) {
+// Gives where the numbers' ink stands.
+std::vector<QRectF> arc_scale(QPainter& p, const QPointF& c, double r_ticks, double tick_len, double r_labels,
+                              double start_deg, double sweep_deg, const instr::scale_t& sc, const QFont& font) {
+  std::vector<QRectF> numbers;
   const QRectF arc(c.x() - r_ticks, c.y() - r_ticks, 2 * r_ticks, 2 * r_ticks);
   p.setPen(QPen(QColor(25, 25, 25), std::max(1.0, tick_len * 0.12)));
   p.setBrush(Qt::NoBrush);
@@ -93,8 +96,33 @@ void arc_scale(QPainter& p, const QPointF& c, double r_ticks, double tick_len, d
     const QString s = QString::fromStdString(instr::scale_label(t.value, sc.decimals));
     const QPointF at = polar(c, r_labels, ang);
     const double w = fm.horizontalAdvance(s) + 2;
-    p.drawText(QRectF(at.x() - w / 2, at.y() - fm.height() / 2, w, fm.height()), Qt::AlignCenter, s);
+    const QRectF box(at.x() - w / 2, at.y() - fm.height() / 2, w, fm.height());
+    p.drawText(box, Qt::AlignCenter, s);
+    numbers.push_back(fm.tightBoundingRect(s).translated(box.left() + 1, box.top() + fm.ascent()));
   }
+  return numbers;
+}
+
+// Where a text drawn centred in `box` puts its ink, up and down.
+QRectF ink_rows(const QRectF& box, const QString& text, const QFont& font) {
+  const QFontMetricsF fm(font);
+  const QRectF ink = fm.tightBoundingRect(text);
+  const double baseline = box.top() + (box.height() - fm.height()) / 2 + fm.ascent();
+  return {box.left(), baseline + ink.top(), box.width(), ink.height()};
+}
+
+// How wide a unit centred on `centre_x` may be (at most `room`) and keep a
+// few pixels clear of the numbers beside its ink's rows (`rows`).
+double unit_room(double room, double centre_x, const QRectF& rows, const std::vector<QRectF>& numbers) {
+  constexpr double gap = 3;
+  for (const QRectF& n : numbers) {
+    if (n.bottom() + gap <= rows.top() || n.top() - gap >= rows.bottom()) continue;
+    if (n.left() >= centre_x)
+      room = std::min(room, 2 * (n.left() - gap - centre_x));
+    else if (n.right() <= centre_x)
+      room = std::min(room, 2 * (centre_x - n.right() - gap));
+  }
+  return std::max(room, 0.0);
 }
 
 // The needle pointing along +x from its pivot, and where it and its shadow
@@ -332,12 +360,15 @@ void TAb270Meter::paintEvent(QPaintEvent* e) {
     dial_face(q, face, true);
     sector_bands(q, c, R * 0.78, R * 0.90, k270_start, k270_sweep, sectors_);
     const instr::scale_t sc = instr::make_scale(from_, to_, max_major_);
-    arc_scale(q, c, R * 0.90, R * 0.12, R * 0.62, k270_start, k270_sweep, sc, g.scale_font);
-    const QFont unit_font = unit_fitted(g.unit_font, unit_, R * 1.1);
+    const std::vector<QRectF> numbers =
+        arc_scale(q, c, R * 0.90, R * 0.12, R * 0.62, k270_start, k270_sweep, sc, g.scale_font);
+    // The unit sits above the hub, between the numbers beside it.
+    const double line = QFontMetricsF(g.unit_font).height();
+    const QRectF rows = ink_rows(QRectF(c.x() - R, c.y() - R * 0.3 - line / 2, 2 * R, line), unit_, g.unit_font);
+    const QFont unit_font = unit_fitted(g.unit_font, unit_, unit_room(R * 1.1, c.x(), rows, numbers));
     q.setFont(unit_font);
     q.setPen(QColor(40, 40, 44));
     const QFontMetricsF ufm(unit_font);
-    // The unit sits above the hub, clear of the numbers at the scale's ends.
     q.drawText(QRectF(c.x() - R, c.y() - R * 0.3 - ufm.height() / 2, 2 * R, ufm.height()),
                Qt::AlignCenter, unit_);
   });
@@ -383,8 +414,12 @@ void TAb180Meter::paintEvent(QPaintEvent* e) {
     dial_face(q, face, false);
     sector_bands(q, c, R * 0.84, R * 0.96, k180_start, k180_sweep, sectors_);
     const instr::scale_t sc = instr::make_scale(from_, to_, max_major_);
-    arc_scale(q, c, R * 0.96, R * 0.13, R * 0.70, k180_start, k180_sweep, sc, g.scale_font);
-    const QFont unit_font = unit_fitted(g.unit_font, unit_, R * 1.0);
+    const std::vector<QRectF> numbers =
+        arc_scale(q, c, R * 0.96, R * 0.13, R * 0.70, k180_start, k180_sweep, sc, g.scale_font);
+    const double line = QFontMetricsF(g.unit_font).height();
+    const QRectF rows =
+        ink_rows(QRectF(c.x() - R * 0.6, c.y() - R * 0.36 - line / 2, R * 1.2, line), unit_, g.unit_font);
+    const QFont unit_font = unit_fitted(g.unit_font, unit_, unit_room(R * 1.0, c.x(), rows, numbers));
     q.setFont(unit_font);
     q.setPen(QColor(40, 40, 44));
     const QFontMetricsF ufm(unit_font);

@@ -1,14 +1,18 @@
 // Texts a language puts on the instruments: a bar's name only where it fits
-// beside the value, a dial's unit in another typeface at the size it had; and
-// the halo round a bar's texts, which sits on the text wherever it is drawn.
+// beside the value, a dial's unit in another typeface at the size it had and
+// clear of the scale's numbers; and the halo round a bar's texts, which sits
+// on the text wherever it is drawn.
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "test_app.h"
 #include "widgets/ab_common.h"
@@ -72,6 +76,64 @@ TEST(DialUnit, ALongUnitStaysOffTheScale) {
   EXPECT_EQ(short_unit.copy(2 * third, 0, third, short_unit.height()),
             long_unit.copy(2 * third, 0, third, long_unit.height()));
 }
+
+// A dial's unit keeps clear of the scale's numbers: no pixel the unit adds
+// lies within two pixels of the numbers' (or of anything else dark the face
+// shows without a unit), at the readings page's sizes and others, with the
+// fonts sized to the dial and set by the program.
+struct unit_case_t {
+  bool round;  // the 270-degree dial, else the 180-degree one
+  int width, height;
+  double from, to;
+  const char* unit;
+};
+
+class DialUnitClear : public ::testing::TestWithParam<unit_case_t> {};
+
+TEST_P(DialUnitClear, OfTheScalesNumbers) {
+  widgets_test_app();
+  const unit_case_t c = GetParam();
+  // 0: sized to the dial; 18/22 and 24/16 are the readings page's dials at
+  // their design size.
+  for (const auto& [unit_px, scale_px] : {std::pair{0, 0}, {11, 13}, {14, 17}, {18, 22}, {24, 16}}) {
+    std::unique_ptr<ab_dial_base_t> dial;
+    if (c.round)
+      dial = std::make_unique<TAb270Meter>();
+    else
+      dial = std::make_unique<TAb180Meter>();
+    dial->resize(c.width, c.height);
+    dial->setRange(c.from, c.to);
+    if (unit_px) dial->setUnitFontHeight(-unit_px);
+    if (scale_px) dial->setScaleFontHeight(-scale_px);
+    dial->setUnit("");
+    const QImage bare = picture(*dial);
+    dial->setUnit(c.unit);
+    const QImage with = picture(*dial);
+    const auto ink = [&](int x, int y) {
+      const QRgb p = bare.pixel(x, y);
+      const int hi = std::max({qRed(p), qGreen(p), qBlue(p)});
+      return hi < 110 && hi - std::min({qRed(p), qGreen(p), qBlue(p)}) < 30;
+    };
+    int added = 0;
+    for (int y = 0; y < with.height(); ++y)
+      for (int x = 0; x < with.width(); ++x) {
+        if (with.pixel(x, y) == bare.pixel(x, y)) continue;
+        ++added;
+        for (int qy = std::max(0, y - 2); qy <= std::min(with.height() - 1, y + 2); ++qy)
+          for (int qx = std::max(0, x - 2); qx <= std::min(with.width() - 1, x + 2); ++qx)
+            ASSERT_FALSE(ink(qx, qy)) << c.unit << " in fonts " << unit_px << "/" << scale_px << " at " << x << ","
+                                      << y << ", near " << qx << "," << qy;
+      }
+    EXPECT_GT(added, 20) << c.unit << " in fonts " << unit_px << "/" << scale_px << " is drawn";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dials, DialUnitClear,
+                         ::testing::Values(unit_case_t{true, 236, 215, 0, 8, "revolutions x 1000"},
+                                           unit_case_t{true, 400, 400, 0, 8, "revolutions x 1000"},
+                                           unit_case_t{true, 236, 215, 0, 8, "RPMx1000"},
+                                           unit_case_t{false, 232, 132, 0.001, 3, "pressure [Bar]"},
+                                           unit_case_t{false, 400, 220, 0.001, 3, "pressure [Bar]"}));
 
 // The halo text's letters are the plain text's own at the same place: where
 // the plain text covers a pixel fully, the halo text's pixel is that white
