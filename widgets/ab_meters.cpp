@@ -103,20 +103,19 @@ std::vector<QRectF> arc_scale(QPainter& p, const QPointF& c, double r_ticks, dou
   return numbers;
 }
 
-// Where a text drawn centred in `box` puts its ink, up and down.
-QRectF ink_rows(const QRectF& box, const QString& text, const QFont& font) {
-  const QFontMetricsF fm(font);
-  const QRectF ink = fm.tightBoundingRect(text);
-  const double baseline = box.top() + (box.height() - fm.height()) / 2 + fm.ascent();
-  return {box.left(), baseline + ink.top(), box.width(), ink.height()};
-}
-
-// How wide a unit centred on `centre_x` may be (at most `room`) and keep a
-// few pixels clear of the numbers beside its ink's rows (`rows`).
-double unit_room(double room, double centre_x, const QRectF& rows, const std::vector<QRectF>& numbers) {
+// How wide a unit centred on `centre` may be (at most `room`) and keep a few
+// pixels clear of the numbers beside the rows its ink takes.
+double unit_room(double room, const QPointF& centre, const QString& unit, const QFont& font,
+                 const std::vector<QRectF>& numbers) {
   constexpr double gap = 3;
+  const QFontMetricsF fm(font);
+  const QRectF ink = fm.tightBoundingRect(unit);
+  const double baseline = centre.y() - fm.height() / 2 + fm.ascent();  // as drawn centred in a line
+  const double top = baseline + ink.top();
+  const double bottom = baseline + ink.bottom();
+  const double centre_x = centre.x();
   for (const QRectF& n : numbers) {
-    if (n.bottom() + gap <= rows.top() || n.top() - gap >= rows.bottom()) continue;
+    if (n.bottom() + gap <= top || n.top() - gap >= bottom) continue;
     if (n.left() >= centre_x)
       room = std::min(room, 2 * (n.left() - gap - centre_x));
     else if (n.right() <= centre_x)
@@ -363,14 +362,12 @@ void TAb270Meter::paintEvent(QPaintEvent* e) {
     const std::vector<QRectF> numbers =
         arc_scale(q, c, R * 0.90, R * 0.12, R * 0.62, k270_start, k270_sweep, sc, g.scale_font);
     // The unit sits above the hub, between the numbers beside it.
-    const double line = QFontMetricsF(g.unit_font).height();
-    const QRectF rows = ink_rows(QRectF(c.x() - R, c.y() - R * 0.3 - line / 2, 2 * R, line), unit_, g.unit_font);
-    const QFont unit_font = unit_fitted(g.unit_font, unit_, unit_room(R * 1.1, c.x(), rows, numbers));
+    const QPointF unit_at(c.x(), c.y() - R * 0.3);
+    const QFont unit_font = unit_fitted(g.unit_font, unit_, unit_room(R * 1.1, unit_at, unit_, g.unit_font, numbers));
     q.setFont(unit_font);
     q.setPen(QColor(40, 40, 44));
     const QFontMetricsF ufm(unit_font);
-    q.drawText(QRectF(c.x() - R, c.y() - R * 0.3 - ufm.height() / 2, 2 * R, ufm.height()),
-               Qt::AlignCenter, unit_);
+    q.drawText(QRectF(c.x() - R, unit_at.y() - ufm.height() / 2, 2 * R, ufm.height()), Qt::AlignCenter, unit_);
   });
   readout(p, g.readout_at, valueText(), g.readout_font, &e->region());
   needle(p, c, g.needle_length, g.needle_tail, g.needle_width, needleAngle());
@@ -416,14 +413,12 @@ void TAb180Meter::paintEvent(QPaintEvent* e) {
     const instr::scale_t sc = instr::make_scale(from_, to_, max_major_);
     const std::vector<QRectF> numbers =
         arc_scale(q, c, R * 0.96, R * 0.13, R * 0.70, k180_start, k180_sweep, sc, g.scale_font);
-    const double line = QFontMetricsF(g.unit_font).height();
-    const QRectF rows =
-        ink_rows(QRectF(c.x() - R * 0.6, c.y() - R * 0.36 - line / 2, R * 1.2, line), unit_, g.unit_font);
-    const QFont unit_font = unit_fitted(g.unit_font, unit_, unit_room(R * 1.0, c.x(), rows, numbers));
+    const QPointF unit_at(c.x(), c.y() - R * 0.36);
+    const QFont unit_font = unit_fitted(g.unit_font, unit_, unit_room(R * 1.0, unit_at, unit_, g.unit_font, numbers));
     q.setFont(unit_font);
     q.setPen(QColor(40, 40, 44));
     const QFontMetricsF ufm(unit_font);
-    q.drawText(QRectF(c.x() - R * 0.6, c.y() - R * 0.36 - ufm.height() / 2, R * 1.2, ufm.height()),
+    q.drawText(QRectF(c.x() - R * 0.6, unit_at.y() - ufm.height() / 2, R * 1.2, ufm.height()),
                Qt::AlignCenter, unit_);
     // Pivot cover plate (the reading below it never reaches it).
     q.setPen(Qt::NoPen);
