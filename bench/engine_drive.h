@@ -3,6 +3,11 @@
 // readings, as a poll of the controller would. No port, no timer.
 #pragma once
 
+#include <QComboBox>
+
+#include <array>
+#include <cstddef>
+
 #include "app/main_form.h"
 #include "app/main_form_priv.h"
 #include "link/blocks.h"
@@ -24,3 +29,15 @@ struct engine_drive_t {
     w.tick_all();
   }
 };
+
+// Four traces of four groups in the readings page's boxes (on), or none, as
+// a fitter picks them (and as the saved choices are put back at start).
+inline void choose_traces(TMainForm& w, bool on) {
+  const std::array<int, 4> items = {3, 1, 8, 9};  // rpm, petrol injection, reducer temp, supply
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    const int item = on ? items[n] : 0;
+    if (w.ComboBoxOsc[n]->currentIndex() == item) continue;
+    w.ComboBoxOsc[n]->setCurrentIndex(item);
+    w.ComboBoxOscChange(w.ComboBoxOsc[n]);
+  }
+}

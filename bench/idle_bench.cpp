@@ -30,7 +30,6 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -99,18 +98,8 @@ struct session_t {
     return online && drv::is_online();
   }
 
-  // The scope on: four traces of four groups; off: no trace in any box. As
-  // a fitter picks them in the readings page's boxes (and as the saved
-  // choices are put back at start).
   static void set_scope(bool on) {
-    TMainForm& w = *MainForm;
-    const std::array<int, 4> items = {3, 1, 8, 9};  // rpm, petrol injection, reducer temp, supply
-    for (std::size_t n = 0; n < items.size(); ++n) {
-      const int item = on ? items[n] : 0;
-      if (w.ComboBoxOsc[n]->currentIndex() == item) continue;
-      w.ComboBoxOsc[n]->setCurrentIndex(item);
-      w.ComboBoxOscChange(w.ComboBoxOsc[n]);
-    }
+    choose_traces(*MainForm, on);
     QApplication::processEvents();
   }
 

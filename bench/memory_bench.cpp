@@ -20,7 +20,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -78,11 +77,7 @@ void visit_sheets(QTabWidget* sheets) {
 // values, the scope's labels) grows to what a long drive holds.
 void drive(TMainForm& w) {
   w.MenuReadings->trigger();
-  const std::array<int, 4> items = {3, 1, 8, 9};  // rpm, petrol injection, reducer temp, supply
-  for (std::size_t n = 0; n < items.size(); ++n) {
-    w.ComboBoxOsc[n]->setCurrentIndex(items[n]);
-    w.ComboBoxOscChange(w.ComboBoxOsc[n]);
-  }
+  choose_traces(w, true);
   const bool timer_was_on = w.Timer1->isActive();
   w.Timer1->stop();
   engine_drive_t engine;
