@@ -232,10 +232,21 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track) {
   std::array<QRectF, 2> boxes{};
   for (std::size_t i = 0; i < count; ++i) boxes[i] = texts[i].first.adjusted(-2, 0, 2, 0);
 
-  // Ticks along the lower edge.
+  // Ticks along the lower edge, in the scale's order. A run of ticks of one
+  // colour goes down in one call: the same lines in the same order as one
+  // by one, at a fraction of the calls.
   if (scale_visible_) {
     const int majors = std::clamp(static_cast<int>(in.width() / 45), 2, 10);
     const instr::scale_t sc = instr::make_scale(from_, to_, majors);
+    std::array<QLineF, 64> run;
+    std::size_t n = 0;
+    bool run_over = false;
+    const auto draw_run = [&] {
+      if (n == 0) return;
+      p.setPen(QPen(run_over ? QColor(0, 0, 0, 110) : QColor(235, 235, 235, 130), 1));
+      p.drawLines(run.data(), static_cast<int>(n));
+      n = 0;
+    };
     for (const instr::scale_tick_t& t : sc.ticks) {
       const double x = std::round(in.left() + t.fraction * in.width()) + 0.5;
       const double len = in.height() * (t.major ? 0.32 : 0.16);
@@ -245,15 +256,18 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track) {
       });
       if (hidden) continue;
       const bool over_bar = t.fraction <= f;
-      p.setPen(QPen(over_bar ? QColor(0, 0, 0, 110) : QColor(235, 235, 235, 130), 1));
-      p.drawLine(QPointF(x, in.bottom()), QPointF(x, in.bottom() - len));
+      if (over_bar != run_over || n == run.size()) draw_run();
+      run_over = over_bar;
+      run[n++] = QLineF(QPointF(x, in.bottom()), QPointF(x, in.bottom() - len));
     }
+    draw_run();
   }
-  // Glass over the track.
+  // Glass over the track: clear from half its height down, so only the rows
+  // above (and two more, past any rounding of the gradient) are filled.
   QLinearGradient gl(in.topLeft(), in.bottomLeft());
   gl.setColorAt(0.0, QColor(255, 255, 255, 70));
   gl.setColorAt(0.5, QColor(255, 255, 255, 0));
-  p.fillRect(in, gl);
+  p.fillRect(QRectF(in.left(), in.top(), in.width(), std::min(in.height(), std::ceil(in.height() / 2) + 2)), gl);
   p.restore();
 
   // Name and value over the bar.
