@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -93,6 +94,15 @@ void fill_segment(QPainter& p, const QRectF& r, const QColor& c, bool vertical) 
   g.setColorAt(0.45, c);
   g.setColorAt(1.0, ab_paint::shade(c, 0.35));
   p.fillRect(r, g);
+}
+
+// Glass over a bar's track: clear from half its height down, so only the
+// rows above (and two more, past any rounding of the gradient) are filled.
+void paint_glass(QPainter& p, const QRectF& in) {
+  QLinearGradient gl(in.topLeft(), in.bottomLeft());
+  gl.setColorAt(0.0, QColor(255, 255, 255, 70));
+  gl.setColorAt(0.5, QColor(255, 255, 255, 0));
+  p.fillRect(QRectF(in.left(), in.top(), in.width(), std::min(in.height(), std::ceil(in.height() / 2) + 2)), gl);
 }
 
 // Each sector's zone, a to b of the range, in a faint shade of its colour.
@@ -195,13 +205,7 @@ void ab_bar_base_t::paint_track_under(QPainter& p, const QRectF& track, bool sca
   }
 }
 
-void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track) {
-  const QRectF in = track.adjusted(2, 2, -2, -2);
-  if (in.width() <= 0 || in.height() <= 0) return;
-  const double f = fraction();
-
-  p.save();
-  p.setClipRect(in);
+void ab_bar_base_t::paint_bar(QPainter& p, const QRectF& in, double f) {
   const auto span = [&](double a, double b) {
     return QRectF(in.left() + a * in.width(), in.top(), (b - a) * in.width(), in.height());
   };
@@ -211,6 +215,16 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track) {
     for_each_colour_run(f, [this](double x) { return color_at(x); },
                         [&](double a, double b, const QColor& c) { fill_segment(p, span(a, b), c, false); });
   }
+}
+
+void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_drawn) {
+  const QRectF in = track.adjusted(2, 2, -2, -2);
+  if (in.width() <= 0 || in.height() <= 0) return;
+  const double f = fraction();
+
+  p.save();
+  p.setClipRect(in);
+  if (!bar_drawn) paint_bar(p, in, f);
   // Where the texts go: no tick runs into them.
   p.setFont(bar_font_);
   const QRectF text_r = in.adjusted(3, 0, -3, 0);
@@ -262,12 +276,7 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track) {
     }
     draw_run();
   }
-  // Glass over the track: clear from half its height down, so only the rows
-  // above (and two more, past any rounding of the gradient) are filled.
-  QLinearGradient gl(in.topLeft(), in.bottomLeft());
-  gl.setColorAt(0.0, QColor(255, 255, 255, 70));
-  gl.setColorAt(0.5, QColor(255, 255, 255, 0));
-  p.fillRect(QRectF(in.left(), in.top(), in.width(), std::min(in.height(), std::ceil(in.height() / 2) + 2)), gl);
+  if (!bar_drawn) paint_glass(p, in);
   p.restore();
 
   // Name and value over the bar.
@@ -346,40 +355,124 @@ void ab_bar_base_t::paint_vertical(QPainter& p, const QRectF& area) {
   }
 }
 
+void ab_bar_base_t::paint_own_backdrop(QPainter& p, const QRegion& region) {
+  if (const std::optional<QColor> colour = backdrop_colour())
+    for (const QRect& r : region) p.fillRect(r, *colour);
+}
+
+bool ab_bar_base_t::track_pictures_ready(const QRectF& track, QRgb ground) const {
+  const track_pictures_t& t = pictures_;
+  const qreal dpr = devicePixelRatioF();
+  return !t.full.isNull() && t.key == look_key() && t.under_renders == under_.renders() && t.track == track &&
+         t.ground == ground && t.full.devicePixelRatio() == dpr && t.full.size() == (QSizeF(size()) * dpr).toSize();
+}
+
+template <typename Under>
+void ab_bar_base_t::make_track_pictures(const QRectF& track, QRgb ground, Under&& under) {
+  track_pictures_t& t = pictures_;
+  const qreal dpr = devicePixelRatioF();
+  const QSize device = (QSizeF(size()) * dpr).toSize();
+  const QRectF in = track.adjusted(2, 2, -2, -2);
+  // Painted as the control paints itself: its colour, the layer, the bar
+  // (all of it or none) and the glass, in the backing store's format.
+  for (QImage* image : {&t.full, &t.empty}) {
+    *image = QImage(device, QImage::Format_RGB32);
+    image->setDevicePixelRatio(dpr);
+    image->fill(ground);
+    QPainter q(image);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setRenderHint(QPainter::TextAntialiasing);
+    under(q);
+    if (in.width() > 0 && in.height() > 0) {
+      q.save();
+      q.setClipRect(in);
+      if (image == &t.full) paint_bar(q, in, 1.0);
+      paint_glass(q, in);
+      q.restore();
+    }
+  }
+  t.frame = QImage(device, QImage::Format_RGB32);
+  t.frame.setDevicePixelRatio(dpr);
+  t.key = look_key();
+  t.under_renders = under_.renders();
+  t.track = track;
+  t.ground = ground;
+}
+
+template <typename Under>
+void ab_bar_base_t::paint_track(QPainter& p, const QRegion& region, const QRectF& track, Under&& under) {
+  const std::optional<QColor> ground = backdrop_colour();
+  const QRectF in = track.adjusted(2, 2, -2, -2);
+  // A track too low keeps its ticks in rows the glass lights: the glass
+  // must then go over them, and the control is drawn in that order.
+  const bool put_together = ground && in.height() >= 6 && under_.ready(*this, look_key());
+  if (!put_together) {
+    paint_own_backdrop(p, region);
+    under(p);
+    paint_track_live(p, track);
+    return;
+  }
+  if (!track_pictures_ready(track, ground->rgb())) make_track_pictures(track, ground->rgb(), under);
+  track_pictures_t& t = pictures_;
+  // The bar's end, in device pixels: the columns before it are the full
+  // picture's, those after it the empty one's, the one it ends in both,
+  // mixed by how much of it the bar covers.
+  const int w = t.full.width();
+  const double end = in.width() > 0 ? (in.left() + fraction() * in.width()) * t.full.devicePixelRatio() : 0;
+  const int edge = std::clamp(static_cast<int>(std::floor(end)), 0, w);
+  const int cover = edge < w ? static_cast<int>(std::lround((end - edge) * 255)) : 0;
+  for (int y = 0; y < t.frame.height(); ++y) {
+    const auto* full = reinterpret_cast<const QRgb*>(t.full.constScanLine(y));
+    const auto* empty = reinterpret_cast<const QRgb*>(t.empty.constScanLine(y));
+    auto* out = reinterpret_cast<QRgb*>(t.frame.scanLine(y));
+    std::memcpy(out, full, static_cast<std::size_t>(edge) * sizeof(QRgb));
+    std::memcpy(out + edge, empty + edge, static_cast<std::size_t>(w - edge) * sizeof(QRgb));
+    if (cover > 0) {
+      const auto mix = [cover](int a, int b) { return (a * cover + b * (255 - cover) + 127) / 255; };
+      const QRgb a = full[edge], b = empty[edge];
+      out[edge] = qRgb(mix(qRed(a), qRed(b)), mix(qGreen(a), qGreen(b)), mix(qBlue(a), qBlue(b)));
+    }
+  }
+  ab_blit(p, QRectF(QPointF(0, 0), QSizeF(size())), t.frame);
+  paint_track_live(p, track, true);
+}
+
 TAbBar::TAbBar(QWidget* parent) : ab_bar_base_t(parent) {}
 
-void TAbBar::paintEvent(QPaintEvent*) {
+void TAbBar::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   const QRectF r = QRectF(rect());
   if (width() >= height()) {
     QRectF track = r.adjusted(0, 0, 0, -1);
+    bool scale_fits = false;
     if (min_height_ > 0 && min_height_ < track.height()) {
       // Room left over goes to the scale beneath the bar.
       const QFontMetricsF fm(bar_font_);
-      const bool scale_fits = r.height() - min_height_ >= fm.height() * 0.8;
+      scale_fits = r.height() - min_height_ >= fm.height() * 0.8;
       track.setHeight(std::max<double>(min_height_, scale_fits ? r.height() - fm.height() * 0.8 - 1
                                                                 : r.height() - 1));
-      under_.draw(p, *this, look_key(), [&](QPainter& q) { paint_track_under(q, track, scale_fits); });
-    } else {
-      under_.draw(p, *this, look_key(), [&](QPainter& q) { paint_track_under(q, track, false); });
     }
-    paint_track_live(p, track);
+    paint_track(p, e->region(), track, [&](QPainter& q) {
+      under_.draw(q, *this, look_key(), [&](QPainter& l) { paint_track_under(l, track, scale_fits); });
+    });
   } else {
+    paint_own_backdrop(p, e->region());
     paint_vertical(p, r);
   }
 }
 
 TAbHBar::TAbHBar(QWidget* parent) : ab_bar_base_t(parent) { bar_color_ = QColor(30, 140, 230); }
 
-void TAbHBar::paintEvent(QPaintEvent*) {
+void TAbHBar::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   const QRectF r = QRectF(rect());
   const QRectF inner = r.adjusted(2, 2, -2, -2);
   if (inner.height() <= 2 || inner.width() <= 2) {
+    paint_own_backdrop(p, e->region());
     plate(p, r);
     return;
   }
@@ -389,9 +482,10 @@ void TAbHBar::paintEvent(QPaintEvent*) {
   thick = std::clamp(thick, std::min(4.0, inner.height()), inner.height());
   const bool scale_below = inner.height() - thick >= fm.height() * 0.9;
   const QRectF track(inner.left(), inner.top(), inner.width(), thick);
-  under_.draw(p, *this, look_key(), [&](QPainter& q) {
-    plate(q, r);
-    paint_track_under(q, track, scale_below);
+  paint_track(p, e->region(), track, [&](QPainter& q) {
+    under_.draw(q, *this, look_key(), [&](QPainter& l) {
+      plate(l, r);
+      paint_track_under(l, track, scale_below);
+    });
   });
-  paint_track_live(p, track);
 }

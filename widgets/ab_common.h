@@ -132,6 +132,8 @@ class ab_layer_t {
     }
     ab_blit(p, QRectF(QPointF(0, 0), QSizeF(w.size())), image_);
   }
+  // Whether the kept picture is the one `draw` would draw now, unstretched.
+  bool ready(const QWidget& w, const QString& key) const { return valid(w, key); }
   // How many times the picture was drawn anew (for the tests).
   int renders() const { return renders_; }
   // Layers of every control that are shown stretched and wait to be drawn

@@ -52,7 +52,7 @@ void ab_ranged_base_t::look_changed() {
 bool ab_ranged_base_t::event(QEvent* e) {
   switch (e->type()) {
     case QEvent::Paint:
-      backdrop_.paint(*this, static_cast<QPaintEvent*>(e)->region());
+      backdrop_.paint(*this, static_cast<QPaintEvent*>(e)->region(), !paints_own_backdrop());
       break;
     case QEvent::Move:
     case QEvent::Resize:

@@ -54,6 +54,7 @@
 #pragma once
 
 #include <QCache>
+#include <QImage>
 #include <QLabel>
 #include <QString>
 #include <QTimer>
@@ -114,6 +115,10 @@ class ab_ranged_base_t : public QWidget {
   // Paints the panel colour under the control itself where that is all the
   // panels would paint there (see backdrop.h).
   bool event(QEvent* e) override;
+  // True when the coming paint paints the panel colour under the control
+  // itself (so it is not painted first); backdrop_colour() is then set.
+  virtual bool paints_own_backdrop() const { return false; }
+  std::optional<QColor> backdrop_colour() const { return backdrop_.colour(*this); }
   QString look_key() const { return QString::number(look_gen_); }
 
   double value_ = 0;
@@ -168,7 +173,25 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // (groove, sector zones, scale numbers beneath) and what moves with the
   // value (bar, ticks, glass, name and value).
   void paint_track_under(QPainter& p, const QRectF& track, bool scale_below);
-  void paint_track_live(QPainter& p, const QRectF& track);
+  // The under layer through `under`(QPainter&), then what moves. With a
+  // plain panel colour the control paints that colour itself, and the bar
+  // and its glass come from two kept pictures of the whole control, the bar
+  // along all the track and along none of it, side by side at the bar's end:
+  // a new value is then one picture put together and drawn, with the ticks
+  // and texts over it, instead of the panel, the layer, the bar and the
+  // glass drawn anew. The column the bar ends in is mixed from the two. The
+  // pictures are drawn at the window's corner, and Qt's gradients round a
+  // step or two differently at another place, so the bar may differ from one
+  // drawn in place by a step or two here and there, as much as the same bar
+  // drawn a few hundred pixels lower does.
+  template <typename Under>
+  void paint_track(QPainter& p, const QRegion& region, const QRectF& track, Under&& under);
+  // The panel colour over `region`, where the control paints it itself.
+  void paint_own_backdrop(QPainter& p, const QRegion& region);
+  bool paints_own_backdrop() const override { return backdrop_colour().has_value(); }
+  // What moves with the value; `bar_drawn` when the bar and the glass are
+  // already there (only the ticks and the texts go over them).
+  void paint_track_live(QPainter& p, const QRectF& track, bool bar_drawn = false);
   void paint_vertical(QPainter& p, const QRectF& area);
   QColor color_at(double fraction) const;
 
@@ -194,7 +217,23 @@ class ab_bar_base_t : public ab_ranged_base_t {
   };
   text_boxes_t& text_boxes_for(QPainter& p, const QRectF& text_r);
 
+  // The two pictures paint_track puts together, and the one it puts them
+  // into; kept while the layer, the size, the track and the colour stay.
+  struct track_pictures_t {
+    QString key;
+    int under_renders = -1;
+    QRectF track;
+    QRgb ground = 0;
+    QImage full, empty, frame;
+  };
+  bool track_pictures_ready(const QRectF& track, QRgb ground) const;
+  template <typename Under>
+  void make_track_pictures(const QRectF& track, QRgb ground, Under&& under);
+  // The bar from 0 to f of the track's inside `in`.
+  void paint_bar(QPainter& p, const QRectF& in, double f);
+
   ab_layer_t under_;
+  track_pictures_t pictures_;
   text_boxes_t text_boxes_;
   QString name_;
   QFont bar_font_;

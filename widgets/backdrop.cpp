@@ -58,8 +58,8 @@ void backdrop_t::refresh(QWidget& w) {
     w.setAttribute(Qt::WA_OpaquePaintEvent, colour_.has_value());
 }
 
-void backdrop_t::paint(QWidget& w, const QRegion& region) {
-  if (colour_ && w.testAttribute(Qt::WA_OpaquePaintEvent)) {
+void backdrop_t::paint(QWidget& w, const QRegion& region, bool fill) {
+  if (fill && colour_ && w.testAttribute(Qt::WA_OpaquePaintEvent)) {
     QPainter p(&w);
     for (const QRect& r : region) p.fillRect(r, *colour_);
   }

@@ -24,13 +24,18 @@ std::optional<QColor> plain_backdrop(const QWidget& w);
 // Keeps a control opaque while its backdrop is plain. `refresh` sets or
 // clears the widget's opaque paint and remembers the colour (call it on
 // moves, resizes, showing, palette and style changes); `paint` paints the
-// colour over a paint event's region first, and looks again at what lies
-// under the control, as a sibling may have moved or shown up there: the
-// control changes its mind after the paint, and repaints.
+// colour over a paint event's region first (unless `fill` is false: the
+// control paints it itself), and looks again at what lies under the
+// control, as a sibling may have moved or shown up there: the control
+// changes its mind after the paint, and repaints.
 class backdrop_t {
  public:
   void refresh(QWidget& w);
-  void paint(QWidget& w, const QRegion& region);
+  void paint(QWidget& w, const QRegion& region, bool fill = true);
+  // The colour painted under `w`, while `w` is opaque.
+  std::optional<QColor> colour(const QWidget& w) const {
+    return w.testAttribute(Qt::WA_OpaquePaintEvent) ? colour_ : std::nullopt;
+  }
 
  private:
   std::optional<QColor> colour_;

@@ -1,6 +1,8 @@
 // An instrument over panels that paint nothing but one plain colour under it
 // paints that colour itself and repaints alone; anything else under it keeps
-// it see-through, and either way the screen shows the same.
+// it see-through, and either way the screen shows the same (a bar drawn from
+// its kept pictures within the step or two that drawing it at another place
+// on the screen changes).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +14,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -128,6 +132,8 @@ TEST(Backdrop, AnOpaqueInstrumentShowsWhatASeeThroughOneShows) {
   scene_t see_through(at, [&](scene_t& s) { (new QWidget(s.panel))->setGeometry(at.center().x(), at.center().y(), 1, 1); });
   paint_counter_t counter;
   qApp->installEventFilter(&counter);
+  // Side by side: a window's pixels are read from the screen.
+  see_through.host->move(opaque.host->x() + opaque.host->width() + 40, opaque.host->y());
   for (scene_t* s : {&opaque, &see_through}) {
     s->host->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(s->host.get()));
@@ -139,8 +145,22 @@ TEST(Backdrop, AnOpaqueInstrumentShowsWhatASeeThroughOneShows) {
     ASSERT_TRUE(opaque.bar->testAttribute(Qt::WA_OpaquePaintEvent));
     ASSERT_FALSE(see_through.bar->testAttribute(Qt::WA_OpaquePaintEvent));
     const QImage a = on_screen(*opaque.host);
-    EXPECT_TRUE(a == on_screen(*see_through.host)) << "value " << v;
+    const QImage b = on_screen(*see_through.host);
+    ASSERT_EQ(a.size(), b.size());
+    int most = 0, differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+      for (int x = 0; x < a.width(); ++x) {
+        const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+        const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        most = std::max(most, d);
+        differing += d > 0;
+      }
+    }
+    EXPECT_LE(most, 2) << "value " << v;
+    EXPECT_LE(differing, at.width() * at.height() / 4) << "value " << v;
     EXPECT_TRUE(a == opaque.host->grab().toImage().convertToFormat(QImage::Format_RGB32)) << "value " << v;
+    EXPECT_TRUE(b == see_through.host->grab().toImage().convertToFormat(QImage::Format_RGB32)) << "value " << v;
   }
   qApp->removeEventFilter(&counter);
 }
