@@ -157,10 +157,14 @@ QColor tint(const QColor& c, double factor) {
 
 namespace {
 
-// The part of `polygon` whose device row (under `t`) lies on `side` (+1:
-// below, -1: above) of `limit`.
-QPolygonF kept_side(const QPolygonF& polygon, const QTransform& t, double limit, double side) {
-  const auto beyond = [&](const QPointF& q) { return side * (t.m12() * q.x() + t.m22() * q.y() + t.dy() - limit); };
+// The part of `polygon` whose device row (under `t`; its column when
+// `columns`) lies on `side` (+1: below or right, -1: above or left) of
+// `limit`.
+QPolygonF kept_side(const QPolygonF& polygon, const QTransform& t, double limit, double side, bool columns = false) {
+  const auto beyond = [&](const QPointF& q) {
+    const QPointF d = t.map(q);
+    return side * ((columns ? d.x() : d.y()) - limit);
+  };
   QPolygonF kept;
   for (qsizetype i = 0; i < polygon.size(); ++i) {
     const QPointF& a = polygon[i];
@@ -173,6 +177,32 @@ QPolygonF kept_side(const QPolygonF& polygon, const QTransform& t, double limit,
   return kept;
 }
 
+// About how many spans Qt's rasterizer makes of `polygon` (under `t`) in
+// `band`: a run inside the shape in each row, and one for each pixel an edge
+// passes through (a pixel on an edge has a coverage of its own).
+double spans_in_band(const QPolygonF& polygon, const QTransform& t, const QRect& band) {
+  const QRectF box(band);
+  double spans = band.height();
+  for (qsizetype i = 0; i < polygon.size(); ++i) {
+    const QPointF a = t.map(polygon[i]);
+    const QPointF d = t.map(polygon[(i + 1) % polygon.size()]) - a;
+    // The part of the edge inside the band.
+    double lo = 0, hi = 1;
+    const auto keep = [&](double from, double step, double min, double max) {
+      if (step == 0) return from >= min && from <= max;
+      double u = (min - from) / step, v = (max - from) / step;
+      if (u > v) std::swap(u, v);
+      lo = std::max(lo, u);
+      hi = std::min(hi, v);
+      return lo < hi;
+    };
+    if (d.y() == 0 || !keep(a.y(), d.y(), box.top(), box.bottom()) || !keep(a.x(), d.x(), box.left(), box.right()))
+      continue;
+    spans += (std::abs(d.x()) + std::abs(d.y())) * (hi - lo) + 1;
+  }
+  return spans;
+}
+
 }  // namespace
 
 void fill_rows(QPainter& p, const QPolygonF& polygon, const QRect* band) {
@@ -180,9 +210,32 @@ void fill_rows(QPainter& p, const QPolygonF& polygon, const QRect* band) {
     p.drawPolygon(polygon);
     return;
   }
-  const QTransform& t = p.transform();
-  const QPolygonF kept = kept_side(kept_side(polygon, t, band->top() - 1.0, 1), t, band->bottom() + 2.0, -1);
-  if (kept.size() >= 3) p.drawPolygon(kept);
+  const QTransform t = p.transform();
+  QPolygonF kept = kept_side(kept_side(polygon, t, band->top() - 1.0, 1), t, band->bottom() + 2.0, -1);
+  kept = kept_side(kept_side(kept, t, band->left() - 1.0, 1, true), t, band->right() + 2.0, -1, true);
+  if (kept.size() < 3) return;
+  // A shape that lies nearly along the rows crosses many pixels in each
+  // row: its band is halved, across and then along the rows, until each
+  // part stays clear of the painting threads (see in_bands).
+  constexpr double k_spans_alone = 80;
+  if ((band->height() > 1 || band->width() > 1) && spans_in_band(kept, t, *band) > k_spans_alone) {
+    const bool rows = band->height() > 1;
+    const int half = (rows ? band->height() : band->width()) / 2;
+    const QRect first = rows ? QRect(band->left(), band->top(), band->width(), half)
+                             : QRect(band->left(), band->top(), half, 1);
+    const QRect second = rows ? QRect(band->left(), band->top() + half, band->width(), band->height() - half)
+                              : QRect(band->left() + half, band->top(), band->width() - half, 1);
+    for (const QRect& part : {first, second}) {
+      p.save();
+      p.resetTransform();
+      p.setClipRect(part, Qt::IntersectClip);
+      p.setTransform(t);
+      fill_rows(p, kept, &part);
+      p.restore();
+    }
+    return;
+  }
+  p.drawPolygon(kept);
 }
 
 QRectF round_bezel(QPainter& p, const QRectF& r) {

@@ -78,7 +78,7 @@ void in_bands(QPainter& p, const QRectF& reach, Paint&& paint) {
   constexpr int band_rows = 12;
   const QPaintDevice* dev = p.device();
   const QRect rows = reach.toAlignedRect().adjusted(-2, -2, 2, 2);
-  if (!dev || dev->devicePixelRatio() != 1 || !p.transform().isIdentity() || rows.height() <= band_rows) {
+  if (!dev || dev->devicePixelRatio() != 1 || !p.transform().isIdentity()) {
     paint(static_cast<const QRect*>(nullptr));
     return;
   }
@@ -98,6 +98,8 @@ void in_bands(QPainter& p, const QRectF& reach, Paint&& paint) {
 // laid out once a band. The cut is made a row outside the band, so no row
 // the band shows loses any of the shape; along the cut edges a pixel's
 // coverage may round up to three steps of 255 apart from the whole fill's.
+// A band in which the shape would still make too many spans (a needle lying
+// almost flat) is cut again: into fewer rows, and at last a row into pieces.
 void fill_rows(QPainter& p, const QPolygonF& polygon, const QRect* band);
 
 }  // namespace ab_paint

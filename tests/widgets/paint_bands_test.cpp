@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <sys/resource.h>
+
 #include "tests/widgets/test_app.h"
 #include "widgets/ab_common.h"
 
@@ -72,7 +74,7 @@ difference_t compare(const QImage& a, const QImage& b) {
 
 TEST(PaintInBands, AShapeCutToEachBandLooksAsIfFilledWhole) {
   widgets_test_app();
-  for (const double angle : {0.0, 3.0, 17.5, 45.0, 90.0, 133.2, 180.0, 251.0, 300.7}) {
+  for (const double angle : {0.0, 0.8, 3.0, 17.5, 45.0, 90.0, 133.2, 178.6, 180.0, 251.0, 300.7, 359.1}) {
     const QImage whole = needle_at(angle, false);
     int bands = 0;
     const QImage banded = needle_at(angle, true, &bands);
@@ -86,4 +88,24 @@ TEST(PaintInBands, AShapeCutToEachBandLooksAsIfFilledWhole) {
     // by far more.
     EXPECT_LE(compare(whole, banded).most, 3) << "at " << angle << " degrees";
   }
+}
+
+// The point of the bands: no fill waits for Qt's painting threads. Were one
+// handed to them, the window thread would wait for them and give up the
+// processor (a voluntary switch); a needle lying almost flat is where a band
+// of rows holds the most spans.
+TEST(PaintInBands, NoFillOfANeedleWaitsForPaintingThreads) {
+  widgets_test_app();
+  needle_at(30, true);  // fonts, caches and the like made before counting
+  const auto switches = [] {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nvcsw;
+  };
+  const long before = switches();
+  int bands = 0;
+  for (double angle = -12; angle <= 12; angle += 0.5) needle_at(angle, true, &bands);
+  for (double angle = 168; angle <= 192; angle += 0.5) needle_at(angle, true, &bands);
+  EXPECT_GT(bands, 98);
+  EXPECT_LE(switches() - before, 2);
 }
