@@ -9,6 +9,7 @@
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -192,10 +193,31 @@ void hub(QPainter& p, const QPointF& c, double r) {
   p.drawEllipse(c, r, r);
 }
 
+// How wide a reading's text is. A new value is measured for the area it
+// repaints, again for its paint and once more as the old value at the next
+// one; shaping it each time cost more than the rest of the reading. The last
+// few are kept (on the window thread only, past the application's end: a
+// font may not outlive Qt's font caches).
+double reading_width(const QString& text, const QFont& font) {
+  struct kept_t {
+    QString text;
+    QFont font;
+    double width = 0;
+  };
+  static auto* kept = new std::array<kept_t, 8>;
+  static std::size_t next = 0;
+  for (const kept_t& k : *kept)
+    if (k.text == text && k.font == font) return k.width;
+  kept_t& k = (*kept)[next];
+  next = (next + 1) % kept->size();
+  k = {text, font, QFontMetricsF(font).horizontalAdvance(text)};
+  return k.width;
+}
+
 // The small dark window of a digital reading.
 QRectF readout_box(const QPointF& centre, const QString& text, const QFont& font) {
   const QFontMetricsF fm(font);
-  const double w = fm.horizontalAdvance(text) + fm.height() * 0.8;
+  const double w = reading_width(text, font) + fm.height() * 0.8;
   const double h = fm.height() + 2;
   return QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h);
 }
