@@ -28,22 +28,23 @@ bool covers_sibling_under(const QWidget& c, const QRect& r) {
 
 }  // namespace
 
-std::optional<QColor> plain_backdrop(const QWidget& w) {
+std::optional<backdrop_look_t> plain_backdrop(const QWidget& w) {
   if (w.isWindow() || !w.mask().isEmpty() || w.graphicsEffect()) return std::nullopt;
   const QWidget* c = &w;
   QRect r = w.geometry();  // w's rectangle in c's parent's coordinates
-  while (const QWidget* p = c->parentWidget()) {
+  std::vector<backdrop_look_t::frame_t> frames;
+  while (QWidget* p = c->parentWidget()) {
     if (covers_sibling_under(*c, r)) return std::nullopt;
     if (!plain_class(*p) || p->testAttribute(Qt::WA_StyledBackground) ||
         p->graphicsEffect())
       return std::nullopt;
-    if (const auto* f = qobject_cast<const QFrame*>(p);
-        f && f->frameShape() != QFrame::NoFrame && !f->contentsRect().contains(r))
-      return std::nullopt;
+    // A plain frame paints its edge and nothing else.
+    if (auto* f = qobject_cast<QFrame*>(p); f && f->frameShape() != QFrame::NoFrame && !f->contentsRect().contains(r))
+      frames.insert(frames.begin(), {f, QRect(-r.topLeft(), f->size())});
     if (p->autoFillBackground()) {
       const QBrush& b = p->palette().brush(p->backgroundRole());
       if (b.style() != Qt::SolidPattern || !b.isOpaque()) return std::nullopt;
-      return b.color();
+      return backdrop_look_t{b.color(), std::move(frames)};
     }
     if (p->isWindow()) return std::nullopt;
     r.translate(p->pos());
@@ -53,18 +54,34 @@ std::optional<QColor> plain_backdrop(const QWidget& w) {
 }
 
 void backdrop_t::refresh(QWidget& w) {
-  colour_ = plain_backdrop(w);
-  if (w.testAttribute(Qt::WA_OpaquePaintEvent) != colour_.has_value())
-    w.setAttribute(Qt::WA_OpaquePaintEvent, colour_.has_value());
+  look_ = plain_backdrop(w);
+  framed_ = QImage();
+  if (w.testAttribute(Qt::WA_OpaquePaintEvent) != look_.has_value())
+    w.setAttribute(Qt::WA_OpaquePaintEvent, look_.has_value());
 }
 
 void backdrop_t::paint(QWidget& w, const QRegion& region, bool fill) {
-  if (fill && colour_ && w.testAttribute(Qt::WA_OpaquePaintEvent)) {
+  if (fill && look_ && w.testAttribute(Qt::WA_OpaquePaintEvent)) {
     QPainter p(&w);
-    for (const QRect& r : region) p.fillRect(r, *colour_);
+    if (look_->frames.empty()) {
+      for (const QRect& r : region) p.fillRect(r, look_->colour);
+    } else {
+      // The frames' edges as the frames paint them (their own paint only: no
+      // background, no children), over the colour as the panels lie; drawn
+      // once into a picture of the control.
+      const qreal dpr = w.devicePixelRatioF();
+      if (framed_.isNull() || framed_.devicePixelRatio() != dpr || framed_.size() != (QSizeF(w.size()) * dpr).toSize()) {
+        framed_ = QImage((QSizeF(w.size()) * dpr).toSize(), QImage::Format_RGB32);
+        framed_.setDevicePixelRatio(dpr);
+        framed_.fill(look_->colour);
+        for (const backdrop_look_t::frame_t& f : look_->frames)
+          f.frame->render(&framed_, QPoint(0, 0), QRegion(QRect(-f.at.topLeft(), w.size())), QWidget::RenderFlags());
+      }
+      for (const QRect& r : region) p.drawImage(r, framed_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    }
   }
   // Not changed during a paint: the parent's list of opaque children is in use.
-  if (plain_backdrop(w) != colour_ && !recheck_queued_) {
+  if (plain_backdrop(w) != look_ && !recheck_queued_) {
     recheck_queued_ = true;
     QTimer::singleShot(0, &w, [this, &w] {
       recheck_queued_ = false;

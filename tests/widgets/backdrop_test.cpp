@@ -1,8 +1,8 @@
-// An instrument over panels that paint nothing but one plain colour under it
-// paints that colour itself and repaints alone; anything else under it keeps
-// it see-through, and either way the screen shows the same (a bar drawn from
-// its kept pictures within the step or two that drawing it at another place
-// on the screen changes).
+// An instrument over panels that paint nothing but one plain colour (and a
+// framed panel's edge) under it paints that itself and repaints alone;
+// anything else under it keeps it see-through, and either way the screen
+// shows the same (a bar drawn from its kept pictures within the step or two
+// that drawing it at another place on the screen changes).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -88,7 +88,9 @@ TEST(Backdrop, OnlyPanelsPaintingOnePlainColourUnderAnInstrumentMakeItOpaque) {
   };
   const case_t cases[] = {
       {"a plain framed panel", inside, {}, {}, {}, true},
-      {"touching the panel's frame", QRect(0, 0, 120, 30), {}, {}, {}, false},
+      {"over the panel's frame", QRect(0, 0, 120, 30), {}, {}, {}, true},
+      {"over the panel's frame and a label", QRect(0, 0, 120, 30),
+       [](scene_t& s) { label_at(s.panel, QRect(100, 20, 60, 20)); }, {}, {}, false},
       {"a label under it", inside, [](scene_t& s) { label_at(s.panel, QRect(100, 30, 60, 20)); }, {}, {}, false},
       {"a hidden label under it", inside,
        [](scene_t& s) { label_at(s.panel, QRect(100, 30, 60, 20))->hide(); }, {}, {}, true},
@@ -113,10 +115,12 @@ TEST(Backdrop, OnlyPanelsPaintingOnePlainColourUnderAnInstrumentMakeItOpaque) {
   for (const case_t& c : cases) {
     scene_t s(c.bar_at, c.before, c.after, c.panel ? c.panel() : nullptr);
     s.host->show();
-    const std::optional<QColor> colour = widgets::plain_backdrop(*s.bar);
-    EXPECT_EQ(colour.has_value(), c.opaque) << c.what;
-    if (colour) {
-      EXPECT_EQ(*colour, panel_colour) << c.what;
+    const std::optional<widgets::backdrop_look_t> look = widgets::plain_backdrop(*s.bar);
+    EXPECT_EQ(look.has_value(), c.opaque) << c.what;
+    if (look) {
+      EXPECT_EQ(look->colour, panel_colour) << c.what;
+      // The frame's edge is painted under the bar only where it reaches in.
+      EXPECT_EQ(look->frames.size(), c.bar_at.topLeft() == QPoint(0, 0) ? 1u : 0u) << c.what;
     }
     EXPECT_EQ(s.bar->testAttribute(Qt::WA_OpaquePaintEvent), c.opaque) << c.what;
   }
@@ -125,44 +129,46 @@ TEST(Backdrop, OnlyPanelsPaintingOnePlainColourUnderAnInstrumentMakeItOpaque) {
 TEST(Backdrop, AnOpaqueInstrumentShowsWhatASeeThroughOneShows) {
   widgets_test_app();
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display to read back";
-  const QRect at(20, 20, 150, 40);
-  scene_t opaque(at);
-  // The same scene with an empty widget under the bar's middle, which paints
-  // nothing but keeps the bar see-through.
-  scene_t see_through(at, [&](scene_t& s) { (new QWidget(s.panel))->setGeometry(at.center().x(), at.center().y(), 1, 1); });
-  paint_counter_t counter;
-  qApp->installEventFilter(&counter);
-  // Side by side: a window's pixels are read from the screen.
-  see_through.host->move(opaque.host->x() + opaque.host->width() + 40, opaque.host->y());
-  for (scene_t* s : {&opaque, &see_through}) {
-    s->host->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(s->host.get()));
-  }
-  for (const double v : {0.0, 3.21, 7.5, 9.99, 10.0, 2.05}) {
-    opaque.bar->setValue(v);
-    see_through.bar->setValue(v);
-    ASSERT_TRUE(settled(counter));
-    ASSERT_TRUE(opaque.bar->testAttribute(Qt::WA_OpaquePaintEvent));
-    ASSERT_FALSE(see_through.bar->testAttribute(Qt::WA_OpaquePaintEvent));
-    const QImage a = on_screen(*opaque.host);
-    const QImage b = on_screen(*see_through.host);
-    ASSERT_EQ(a.size(), b.size());
-    int most = 0, differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-      for (int x = 0; x < a.width(); ++x) {
-        const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-        const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q))});
-        most = std::max(most, d);
-        differing += d > 0;
-      }
+  // Inside the framed panel, and over its frame's edge.
+  for (const QRect at : {QRect(20, 20, 150, 40), QRect(0, 0, 150, 40)}) {
+    scene_t opaque(at);
+    // The same scene with an empty widget under the bar's middle, which paints
+    // nothing but keeps the bar see-through.
+    scene_t see_through(at, [&](scene_t& s) { (new QWidget(s.panel))->setGeometry(at.center().x(), at.center().y(), 1, 1); });
+    paint_counter_t counter;
+    qApp->installEventFilter(&counter);
+    // Side by side: a window's pixels are read from the screen.
+    see_through.host->move(opaque.host->x() + opaque.host->width() + 40, opaque.host->y());
+    for (scene_t* s : {&opaque, &see_through}) {
+      s->host->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(s->host.get()));
     }
-    EXPECT_LE(most, 2) << "value " << v;
-    EXPECT_LE(differing, at.width() * at.height() / 4) << "value " << v;
-    EXPECT_TRUE(a == opaque.host->grab().toImage().convertToFormat(QImage::Format_RGB32)) << "value " << v;
-    EXPECT_TRUE(b == see_through.host->grab().toImage().convertToFormat(QImage::Format_RGB32)) << "value " << v;
+    for (const double v : {0.0, 3.21, 7.5, 9.99, 10.0, 2.05}) {
+      opaque.bar->setValue(v);
+      see_through.bar->setValue(v);
+      ASSERT_TRUE(settled(counter));
+      ASSERT_TRUE(opaque.bar->testAttribute(Qt::WA_OpaquePaintEvent));
+      ASSERT_FALSE(see_through.bar->testAttribute(Qt::WA_OpaquePaintEvent));
+      const QImage a = on_screen(*opaque.host);
+      const QImage b = on_screen(*see_through.host);
+      ASSERT_EQ(a.size(), b.size());
+      int most = 0, differing = 0;
+      for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+          const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+          const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q))});
+          most = std::max(most, d);
+          differing += d > 0;
+        }
+      }
+      EXPECT_LE(most, 2) << "value " << v;
+      EXPECT_LE(differing, at.width() * at.height() / 4) << "value " << v;
+      EXPECT_TRUE(a == opaque.host->grab().toImage().convertToFormat(QImage::Format_RGB32)) << "value " << v;
+      EXPECT_TRUE(b == see_through.host->grab().toImage().convertToFormat(QImage::Format_RGB32)) << "value " << v;
+    }
+    qApp->removeEventFilter(&counter);
   }
-  qApp->removeEventFilter(&counter);
 }
 
 TEST(Backdrop, SomethingMovedUnderAnOpaqueInstrumentShowsThroughAgain) {
