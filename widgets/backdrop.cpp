@@ -40,7 +40,8 @@ std::optional<backdrop_look_t> plain_backdrop(const QWidget& w) {
       return std::nullopt;
     // A plain frame paints its edge and nothing else.
     if (auto* f = qobject_cast<QFrame*>(p); f && f->frameShape() != QFrame::NoFrame && !f->contentsRect().contains(r))
-      frames.insert(frames.begin(), {f, QRect(-r.topLeft(), f->size())});
+      frames.insert(frames.begin(), {f, QRect(-r.topLeft(), f->size()), f->frameStyle(), f->lineWidth(),
+                                     f->midLineWidth(), f->isEnabled(), f->isActiveWindow(), f->palette().cacheKey()});
     if (p->autoFillBackground()) {
       const QBrush& b = p->palette().brush(p->backgroundRole());
       if (b.style() != Qt::SolidPattern || !b.isOpaque()) return std::nullopt;

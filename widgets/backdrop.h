@@ -27,6 +27,13 @@ struct backdrop_look_t {
   struct frame_t {
     QFrame* frame;
     QRect at;  // the frame's rectangle in `w`'s coordinates
+    // What else its edge is drawn from.
+    int style;
+    int line_width;
+    int mid_line_width;
+    bool enabled;
+    bool active;
+    qint64 palette;
     bool operator==(const frame_t&) const = default;
   };
   QColor colour;

@@ -144,6 +144,9 @@ TEST(Backdrop, AnOpaqueInstrumentShowsWhatASeeThroughOneShows) {
       ASSERT_TRUE(QTest::qWaitForWindowExposed(s->host.get()));
     }
     for (const double v : {0.0, 3.21, 7.5, 9.99, 10.0, 2.05}) {
+      // The panel's edge drawn another way from here on.
+      if (v == 10.0)
+        for (scene_t* s : {&opaque, &see_through}) static_cast<QFrame*>(s->panel)->setFrameShape(QFrame::Box);
       opaque.bar->setValue(v);
       see_through.bar->setValue(v);
       ASSERT_TRUE(settled(counter));
