@@ -7,8 +7,6 @@
 #include <QImage>
 #include <QWidget>
 
-#include <memory>
-
 #include "bench/bench_app.h"
 #include "widgets/ab_controls.h"
 
