@@ -20,6 +20,13 @@
 // simulator, the port and the event loop's waiting: a live frame of the
 // engine model, the three ticks without one, and the paint they ask for,
 // after a minute of them.
+//   TALVOR_IDLE_SAME=1   lists, for each widget painted, how many of its paints
+//                        left its pixels as they were
+// page_frame_cost_paced is the same period with the window thread asleep for
+// one 20 ms tick before each, as in the running program, and
+// page_pixels_replayed_paced its floor: the same pixels shown again with
+// nothing computed. machine_cold_cost is what the machine charges for plain
+// work (no Qt) after such a sleep.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,16 +34,27 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <time.h>
+#include <unistd.h>
 
 #include "app/main_form.h"
 #include "app/main_form_priv.h"
@@ -231,32 +249,211 @@ long poll_periods = 0;
   QApplication::processEvents();
 }
 
-void page_frame_cost(benchmark::State& state) {
+// The widgets painted since the last take(), each once.
+class painted_widgets_t final : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint && o->isWidgetType()) painted_.push_back(static_cast<QWidget*>(o));
+    return false;
+  }
+  std::vector<QWidget*> take() {
+    std::vector<QWidget*> painted;
+    painted.swap(painted_);
+    std::sort(painted.begin(), painted.end());
+    painted.erase(std::unique(painted.begin(), painted.end()), painted.end());
+    return painted;
+  }
+
+ private:
+  std::vector<QWidget*> painted_;
+};
+
+// Paints that left a widget's pixels as they were before: repaints that
+// could have been left out.
+class unchanged_paints_t {
+ public:
+  void compare(const std::vector<QWidget*>& painted) {
+    for (QWidget* w : painted) {
+      const QImage image = w->grab().toImage();
+      const std::size_t hash = qHashBits(image.constBits(), static_cast<std::size_t>(image.sizeInBytes()));
+      auto& [same, all] = counts_[std::string(w->metaObject()->className()) + " " + w->objectName().toStdString()];
+      ++all;
+      const auto last = last_.find(w);
+      if (last != last_.end() && last->second == hash) ++same;
+      last_[w] = hash;
+    }
+  }
+  void print() const {
+    std::fprintf(stderr, "paints that left the pixels as they were:\n");
+    for (const auto& [name, c] : counts_) std::fprintf(stderr, "  %6d of %6d  %s\n", c.first, c.second, name.c_str());
+  }
+
+ private:
+  std::map<QWidget*, std::size_t> last_;
+  std::map<std::string, std::pair<int, int>> counts_;
+};
+
+// The page shown with the timer stopped and a minute of the engine model's
+// driving behind it; returns the tick that drives it on.
+std::function<void(bool)> driven_page(benchmark::State& state, bool& timer_was_on) {
   if (!session) session = std::make_unique<session_t>();
   TMainForm& w = *MainForm;
   // Only the frames made here: no poll of the timer's own in between.
-  const bool timer_was_on = w.Timer1->isActive();
+  timer_was_on = w.Timer1->isActive();
   w.Timer1->stop();
   session_t::set_scope(state.range(1) != 0);
   session_t::show(static_cast<page_t>(state.range(0)));
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
   static engine_drive_t drive;
-  const std::function<void(bool)> tick = [&](bool live) {
+  std::function<void(bool)> tick = [&w](bool live) {
     drive.tick(w, live);
     QApplication::sendPostedEvents();
   };
   // A minute of driving first: the steady state, not the first sight of
   // every reading.
   for (int i = 0; i < 3000; ++i) tick(i % 4 == 0);
-  for (auto _ : state) poll_period(tick);
   state.SetLabel(w.current_tab().toStdString() + (state.range(1) ? " +scope" : ""));
-  if (timer_was_on) w.Timer1->start();
+  return tick;
+}
+
+void page_frame_cost(benchmark::State& state) {
+  bool timer_was_on = false;
+  const auto tick = driven_page(state, timer_was_on);
+  std::optional<painted_widgets_t> painted;
+  unchanged_paints_t unchanged;
+  if (std::getenv("TALVOR_IDLE_SAME")) {
+    painted.emplace();
+    QApplication::instance()->installEventFilter(&*painted);
+  }
+  for (auto _ : state) {
+    poll_period(tick);
+    if (!painted) continue;
+    unchanged.compare(painted->take());
+    painted->take();  // the grabs' own paints
+  }
+  if (painted) {
+    QApplication::instance()->removeEventFilter(&*painted);
+    unchanged.print();
+  }
+  if (timer_was_on) MainForm->Timer1->start();
 }
 BENCHMARK(page_frame_cost)
     ->ArgsProduct({benchmark::CreateDenseRange(welcome, advanced, 1), {0, 1}})
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(3);
+
+// The poll's tick in the running program follows the tick before it by 20 ms
+// of sleep. So does each period here; the sleep is not counted.
+void sleep_one_tick(benchmark::State& state) {
+  state.PauseTiming();
+  usleep(20000);
+  state.ResumeTiming();
+}
+
+void page_frame_cost_paced(benchmark::State& state) {
+  bool timer_was_on = false;
+  const auto tick = driven_page(state, timer_was_on);
+  for (auto _ : state) {
+    sleep_one_tick(state);
+    poll_period(tick);
+  }
+  if (timer_was_on) MainForm->Timer1->start();
+}
+BENCHMARK(page_frame_cost_paced)
+    ->ArgsProduct({{welcome, readings}, {0, 1}})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(250);
+
+// The floor under page_frame_cost_paced: the pixels the page painted at each
+// of 100 polls, grabbed beforehand, shown again at the same places through a
+// bare window's boxes, paced the same way. Nothing is computed; what is left
+// is Qt's and the X server's cost of showing them.
+class picture_box_t final : public QWidget {
+ public:
+  explicit picture_box_t(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+  QImage picture;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.drawImage(0, 0, picture);
+  }
+};
+
+void page_pixels_replayed_paced(benchmark::State& state) {
+  bool timer_was_on = false;
+  const auto tick = driven_page(state, timer_was_on);
+  TMainForm& w = *MainForm;
+  QWidget window;
+  window.setAttribute(Qt::WA_OpaquePaintEvent);
+  window.setGeometry(w.geometry());
+  std::map<QWidget*, picture_box_t*> boxes;
+  std::vector<std::vector<std::pair<picture_box_t*, QImage>>> polls(100);
+  painted_widgets_t painted;
+  QApplication::instance()->installEventFilter(&painted);
+  for (auto& poll : polls) {
+    poll_period(tick);
+    for (QWidget* widget : painted.take()) {
+      if (widget->window() != &w) continue;
+      picture_box_t*& box = boxes[widget];
+      if (!box) {
+        box = new picture_box_t(&window);
+        box->setGeometry(QRect(widget->mapTo(&w, QPoint(0, 0)), widget->size()));
+      }
+      poll.emplace_back(box, widget->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+    painted.take();  // the grabs' own paints
+  }
+  QApplication::instance()->removeEventFilter(&painted);
+  window.show();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  std::size_t n = 0;
+  for (auto _ : state) {
+    sleep_one_tick(state);
+    for (auto& [box, picture] : polls[n++ % polls.size()]) {
+      box->picture = picture;
+      box->update();
+    }
+    QApplication::processEvents();
+  }
+  state.counters["boxes"] = static_cast<double>(boxes.size());
+  if (timer_was_on) MainForm->Timer1->start();
+}
+BENCHMARK(page_pixels_replayed_paced)
+    ->ArgsProduct({{welcome, readings}, {0, 1}})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(250);
+
+// Plain work, nothing of Qt's or the program's: a picture-sized fill read
+// back, and a map of short strings walked and rewritten. Timed on the
+// thread's own processor clock after a sleep of the argument's microseconds.
+void machine_cold_cost(benchmark::State& state) {
+  static std::vector<std::uint32_t> picture(640 * 320);
+  static std::map<int, std::string> map;
+  const auto thread_seconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  std::uint32_t sum = 0;
+  for (auto _ : state) {
+    if (state.range(0) > 0) usleep(static_cast<useconds_t>(state.range(0)));
+    const double t0 = thread_seconds();
+    std::memset(picture.data(), 0xFF, picture.size() * sizeof(std::uint32_t));
+    for (std::size_t i = 0; i < picture.size(); i += 16) sum += picture[i];
+    for (int k = 0; k < 2000; ++k) {
+      std::string& s = map[(k * 7919) % 5000];
+      s = std::to_string(k + static_cast<int>(sum & 7));
+      sum += static_cast<std::uint32_t>(s.size());
+    }
+    state.SetIterationTime(thread_seconds() - t0);
+  }
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(machine_cold_cost)->Arg(0)->Arg(1000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace
 
