@@ -294,31 +294,42 @@ class unchanged_paints_t {
 };
 
 // The page shown with the timer stopped and a minute of the engine model's
-// driving behind it; returns the tick that drives it on.
-std::function<void(bool)> driven_page(benchmark::State& state, bool& timer_was_on) {
-  if (!session) session = std::make_unique<session_t>();
-  TMainForm& w = *MainForm;
-  // Only the frames made here: no poll of the timer's own in between.
-  timer_was_on = w.Timer1->isActive();
-  w.Timer1->stop();
-  session_t::set_scope(state.range(1) != 0);
-  session_t::show(static_cast<page_t>(state.range(0)));
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  static engine_drive_t drive;
-  std::function<void(bool)> tick = [&w](bool live) {
-    drive.tick(w, live);
+// driving behind it; tick drives it on. The timer runs again afterwards if
+// it ran before.
+class driven_page_t {
+ public:
+  explicit driven_page_t(benchmark::State& state) {
+    if (!session) session = std::make_unique<session_t>();
+    TMainForm& w = *MainForm;
+    // Only the frames made here: no poll of the timer's own in between.
+    timer_was_on_ = w.Timer1->isActive();
+    w.Timer1->stop();
+    session_t::set_scope(state.range(1) != 0);
+    session_t::show(static_cast<page_t>(state.range(0)));
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    // A minute of driving first: the steady state, not the first sight of
+    // every reading.
+    for (int i = 0; i < 3000; ++i) tick(i % 4 == 0);
+    state.SetLabel(w.current_tab().toStdString() + (state.range(1) ? " +scope" : ""));
+  }
+  ~driven_page_t() {
+    if (timer_was_on_) MainForm->Timer1->start();
+  }
+  driven_page_t(const driven_page_t&) = delete;
+  driven_page_t& operator=(const driven_page_t&) = delete;
+
+  static void tick(bool live) {
+    static engine_drive_t drive;
+    drive.tick(*MainForm, live);
     QApplication::sendPostedEvents();
-  };
-  // A minute of driving first: the steady state, not the first sight of
-  // every reading.
-  for (int i = 0; i < 3000; ++i) tick(i % 4 == 0);
-  state.SetLabel(w.current_tab().toStdString() + (state.range(1) ? " +scope" : ""));
-  return tick;
-}
+  }
+
+ private:
+  bool timer_was_on_ = false;
+};
 
 void page_frame_cost(benchmark::State& state) {
-  bool timer_was_on = false;
-  const auto tick = driven_page(state, timer_was_on);
+  const driven_page_t page(state);
   std::optional<painted_widgets_t> painted;
   unchanged_paints_t unchanged;
   if (std::getenv("TALVOR_IDLE_SAME")) {
@@ -326,7 +337,7 @@ void page_frame_cost(benchmark::State& state) {
     QApplication::instance()->installEventFilter(&*painted);
   }
   for (auto _ : state) {
-    poll_period(tick);
+    poll_period(driven_page_t::tick);
     if (!painted) continue;
     unchanged.compare(painted->take());
     painted->take();  // the grabs' own paints
@@ -335,7 +346,6 @@ void page_frame_cost(benchmark::State& state) {
     QApplication::instance()->removeEventFilter(&*painted);
     unchanged.print();
   }
-  if (timer_was_on) MainForm->Timer1->start();
 }
 BENCHMARK(page_frame_cost)
     ->ArgsProduct({benchmark::CreateDenseRange(welcome, advanced, 1), {0, 1}})
@@ -352,19 +362,18 @@ void sleep_one_tick(benchmark::State& state) {
 }
 
 void page_frame_cost_paced(benchmark::State& state) {
-  bool timer_was_on = false;
-  const auto tick = driven_page(state, timer_was_on);
+  const driven_page_t page(state);
   for (auto _ : state) {
     sleep_one_tick(state);
-    poll_period(tick);
+    poll_period(driven_page_t::tick);
   }
-  if (timer_was_on) MainForm->Timer1->start();
 }
-BENCHMARK(page_frame_cost_paced)
-    ->ArgsProduct({{welcome, readings}, {0, 1}})
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(250);
+// The paced benchmarks: the welcome and readings pages, with and without
+// traces, 250 polls (about 6 s).
+void paced_runs(benchmark::internal::Benchmark* b) {
+  b->ArgsProduct({{welcome, readings}, {0, 1}})->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond)->Iterations(250);
+}
+BENCHMARK(page_frame_cost_paced)->Apply(paced_runs);
 
 // The floor under page_frame_cost_paced: the pixels the page painted at each
 // of 100 polls, grabbed beforehand, shown again at the same places through a
@@ -383,8 +392,7 @@ class picture_box_t final : public QWidget {
 };
 
 void page_pixels_replayed_paced(benchmark::State& state) {
-  bool timer_was_on = false;
-  const auto tick = driven_page(state, timer_was_on);
+  const driven_page_t page(state);
   TMainForm& w = *MainForm;
   QWidget window;
   window.setAttribute(Qt::WA_OpaquePaintEvent);
@@ -394,7 +402,7 @@ void page_pixels_replayed_paced(benchmark::State& state) {
   painted_widgets_t painted;
   QApplication::instance()->installEventFilter(&painted);
   for (auto& poll : polls) {
-    poll_period(tick);
+    poll_period(driven_page_t::tick);
     for (QWidget* widget : painted.take()) {
       if (widget->window() != &w) continue;
       picture_box_t*& box = boxes[widget];
@@ -419,13 +427,8 @@ void page_pixels_replayed_paced(benchmark::State& state) {
     QApplication::processEvents();
   }
   state.counters["boxes"] = static_cast<double>(boxes.size());
-  if (timer_was_on) MainForm->Timer1->start();
 }
-BENCHMARK(page_pixels_replayed_paced)
-    ->ArgsProduct({{welcome, readings}, {0, 1}})
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(250);
+BENCHMARK(page_pixels_replayed_paced)->Apply(paced_runs);
 
 // Plain work, nothing of Qt's or the program's: a picture-sized fill read
 // back, and a map of short strings walked and rewritten. Timed on the
