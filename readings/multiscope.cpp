@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,24 +80,51 @@ QRgb rgb32(tcolor c) { return to_qcolor(c).rgb() | 0xFF000000u; }
 
 }  // namespace
 
-void scope_text_layouts_t::draw(QPainter& p, QPoint baseline, const QString& text, const QFont& font) {
-  if (!(font == font_) || entries_.size() >= 256) {
-    entries_.clear();
-    font_ = font;
+void scope_label_pictures_t::draw(QPainter& p, QPoint baseline, const QString& text, const QFont& font) {
+  const auto* image = dynamic_cast<const QImage*>(p.device());
+  const QTransform& t = p.transform();
+  // Blended pictures land on whole pixels of a plain picture only.
+  if (!image || image->devicePixelRatio() != 1 || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
+      t.dy() != std::floor(t.dy()) || p.compositionMode() != QPainter::CompositionMode_SourceOver ||
+      p.opacity() != 1) {
+    p.drawText(baseline, text);
+    return;
   }
-  auto it = entries_.find(text);
-  if (it == entries_.end()) {
-    entry_t e;
-    e.layout = std::make_unique<QTextLayout>(text, font);
-    e.layout->setCacheEnabled(true);
-    e.layout->beginLayout();
-    QTextLine line = e.layout->createLine();
-    line.setLineWidth(1e6);
-    e.layout->endLayout();
-    e.ascent = line.ascent();
-    it = entries_.emplace(text, std::move(e)).first;
+  const QRgb colour = p.pen().color().rgba();
+  const int dpm_x = image->dotsPerMeterX(), dpm_y = image->dotsPerMeterY();
+  auto kind = std::find_if(kinds_.begin(), kinds_.end(), [&](const kind_t& k) {
+    return k.colour == colour && k.dpm_x == dpm_x && k.dpm_y == dpm_y && k.font == font;
+  });
+  // Four traces, each plain or bold: room for all of them.
+  if (kind == kinds_.end()) {
+    if (kinds_.size() >= 8) kinds_.erase(kinds_.begin());
+    kinds_.push_back(kind_t{font, colour, dpm_x, dpm_y, {}});
+    kind = kinds_.end() - 1;
   }
-  it->second.layout->draw(&p, QPointF(baseline.x(), baseline.y() - it->second.ascent));
+  auto it = kind->pictures.find(text);
+  if (it == kind->pictures.end()) {
+    if (kind->pictures.size() >= 64) kind->pictures.clear();
+    const QFontMetrics fm(font, image);
+    // The ink may reach past the advance and the line (bearings, accents).
+    const QRect box = fm.boundingRect(text)
+                          .united(QRect(0, -fm.ascent(), fm.horizontalAdvance(text), fm.height()))
+                          .adjusted(-2, -2, 2, 2);
+    picture_t pic;
+    pic.image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+    pic.image.setDotsPerMeterX(dpm_x);
+    pic.image.setDotsPerMeterY(dpm_y);
+    pic.image.fill(Qt::transparent);
+    {
+      QPainter sp(&pic.image);
+      sp.setRenderHints(p.renderHints());
+      sp.setFont(font);
+      sp.setPen(p.pen());
+      sp.drawText(-box.topLeft(), text);
+    }
+    pic.offset = box.topLeft();
+    it = kind->pictures.emplace(text, std::move(pic)).first;
+  }
+  p.drawImage(baseline + it->second.offset, it->second.image);
 }
 
 namespace {
@@ -104,7 +132,7 @@ namespace {
 // multiscope_t::draw's canvas over a TCanvas that paints on `px`'s picture.
 class scope_canvas_t {
  public:
-  scope_canvas_t(TCanvas& c, const pixels_t& px, scope_text_layouts_t& texts)
+  scope_canvas_t(TCanvas& c, const pixels_t& px, scope_label_pictures_t& texts)
       : c_(c), px_(px), texts_(texts) {}
 
   TBrushStyle brushStyle() const { return c_.brushStyle(); }
@@ -148,12 +176,12 @@ class scope_canvas_t {
  private:
   TCanvas& c_;
   const pixels_t& px_;
-  scope_text_layouts_t& texts_;
+  scope_label_pictures_t& texts_;
   std::vector<QPoint> scratch_;
 };
 
 void draw_traces(multiscope_t& scope, QImage& image, TCanvas& canvas, const pixels_t& px, std::uint32_t selected,
-                 scope_text_layouts_t& texts) {
+                 scope_label_pictures_t& texts) {
   scope_canvas_t sc(canvas, px, texts);
   scope.draw(sc, image.height(), selected);
 }

@@ -9,10 +9,8 @@
 #include <QPainter>
 #include <QPoint>
 #include <QString>
-#include <QTextLayout>
 
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -21,22 +19,32 @@
 
 class QPaintDevice;
 
-// The labels' texts laid out once: a label keeps its text for as long as the
-// minimum or maximum it names stands, and shaping a text anew costs more than
-// drawing it.
-class scope_text_layouts_t {
+// The labels' texts drawn once each into a picture of their own and then
+// only blended in: a label keeps its text for as long as the minimum or
+// maximum it names stands, and drawing its glyphs one by one on every frame
+// cost four times as much as blending the picture. Qt blends a glyph's
+// coverage as it blends a premultiplied picture, so the pixels are the same,
+// but where two glyphs' ink overlaps: there they may round a step apart.
+class scope_label_pictures_t {
  public:
   // The pixels of QPainter::drawText(baseline, text) in `font` and the
   // painter's pen.
   void draw(QPainter& p, QPoint baseline, const QString& text, const QFont& font);
 
  private:
-  struct entry_t {
-    std::unique_ptr<QTextLayout> layout;
-    qreal ascent = 0;
+  struct picture_t {
+    QImage image;
+    QPoint offset;  // the picture's top-left corner from the baseline's start
   };
-  QFont font_;
-  std::unordered_map<QString, entry_t> entries_;
+  // The pictures of one font, pen colour and resolution.
+  struct kind_t {
+    QFont font;
+    QRgb colour = 0;
+    int dpm_x = 0;
+    int dpm_y = 0;
+    std::unordered_map<QString, picture_t> pictures;
+  };
+  std::vector<kind_t> kinds_;
 };
 
 // The page's `bitmap` with its canvas (pen, brush and font persist between
@@ -67,7 +75,7 @@ class scope_picture_t {
   QImage bitmap_;
   TCanvas canvas_;
   std::vector<QRgb> grid_row_;  // one dotted grid row of the picture's width
-  scope_text_layouts_t texts_;
+  scope_label_pictures_t texts_;
 };
 
 // PaintBoxAxisPaint on `box` (the axis paint box itself during its paint

@@ -222,26 +222,27 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
   if (in.width() <= 0 || in.height() <= 0) return;
   const double f = fraction();
 
+  // The font the texts are measured and drawn in, set once: the restore
+  // below comes back to it.
+  p.setFont(bar_font_);
   p.save();
   p.setClipRect(in);
   if (!bar_drawn) paint_bar(p, in, f);
   // Where the texts go: no tick runs into them.
-  p.setFont(bar_font_);
   const QRectF text_r = in.adjusted(3, 0, -3, 0);
   const QString vt = valueText();
   text_boxes_t& m = text_boxes_for(p, text_r);
+  value_box_t* value = vt.isEmpty() ? nullptr : &m.value(vt);
   std::array<std::pair<QRectF, const QString*>, 2> texts{};
   std::size_t count = 0;
   // The name only where it fits beside the value: a narrow bar shows the
   // value alone rather than the two run into each other.
-  const bool name_fits =
-      !name_.isEmpty() && m.name_width + (vt.isEmpty() ? 0.0 : m.value(vt).width + 8.0) <= text_r.width();
+  const bool name_fits = !name_.isEmpty() && m.name_width + (value ? value->width + 8.0 : 0.0) <= text_r.width();
   if (name_fits) {
     texts[count++] = {m.name_at, &name_};
-    if (!vt.isEmpty())
-      texts[count++] = {m.value(vt).at(p, text_r, Qt::AlignRight | Qt::AlignVCenter, vt), &vt};
-  } else if (!vt.isEmpty()) {
-    texts[count++] = {m.value(vt).at(p, text_r, Qt::AlignCenter, vt), &vt};
+    if (value) texts[count++] = {value->at(p, text_r, Qt::AlignRight | Qt::AlignVCenter, vt), &vt};
+  } else if (value) {
+    texts[count++] = {value->at(p, text_r, Qt::AlignCenter, vt), &vt};
   }
   std::array<QRectF, 2> boxes{};
   for (std::size_t i = 0; i < count; ++i) boxes[i] = texts[i].first.adjusted(-2, 0, 2, 0);
@@ -281,7 +282,6 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
 
   // Name and value over the bar.
   const QColor halo(0, 0, 0, 120);
-  p.setFont(bar_font_);
   for (std::size_t i = 0; i < count; ++i) ab_paint::halo_text_at(p, texts[i].first, *texts[i].second, Qt::white, halo);
 }
 

@@ -558,8 +558,6 @@ void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QCol
   // An even outline round every glyph: a plain offset shadow turns points
   // into commas at small sizes.
   const QFont font = p.font();
-  const QFontMetricsF fm(font);
-  const double halo_w = std::max(1.5, fm.height() / 9.0);
   const QPaintDevice* dev = p.device();
   const qreal dpr = dev ? dev->devicePixelRatioF() : 1.0;
   const int dpi_x = dev ? dev->logicalDpiX() : 96;
@@ -576,16 +574,22 @@ void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QCol
   // the last few fonts (kept past the application's end: a font may not
   // outlive Qt's font caches).
   static QCache<halo_key_t, halo_picture_t> cache(10 << 20);  // bytes of the pictures
+  // Its metrics are kept with it: asking for them again on every text cost
+  // a fifth of drawing it.
   struct font_key_t {
     QFont font;
     QString key;
+    double height = 0;
+    double ascent = 0;
   };
   static auto* fonts = new std::vector<font_key_t>;
   auto known = std::find_if(fonts->begin(), fonts->end(), [&](const font_key_t& f) { return f.font == font; });
   if (known == fonts->end()) {
     if (fonts->size() >= 8) fonts->pop_back();
-    known = fonts->insert(fonts->begin(), {font, font.key()});
+    const QFontMetricsF fm(font);
+    known = fonts->insert(fonts->begin(), {font, font.key(), fm.height(), fm.ascent()});
   }
+  const double halo_w = std::max(1.5, known->height / 9.0);
   const halo_key_t key{text, known->key, color.rgba(), halo.rgba(), dpr, dpi_x, dpi_y};
   halo_picture_t picture;
   if (const halo_picture_t* kept = cache.object(key)) {
@@ -604,7 +608,7 @@ void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QCol
   if (picture.image.isNull()) return;
   // Whole pixels: a picture drawn at a fraction would be resampled. Placed as
   // the whole picture would be, then moved to its drawn part.
-  const QPointF baseline(at.left(), at.top() + fm.ascent());
+  const QPointF baseline(at.left(), at.top() + known->ascent);
   const QPoint topleft = (baseline - picture.origin).toPoint() + picture.crop;
   p.drawImage(topleft, picture.image);
 }

@@ -8,6 +8,7 @@
 
 #include "gui_app.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -202,38 +203,55 @@ TEST(MultiscopePicture, AxisBoxes) {
   EXPECT_EQ(count_colour(box34, box34.rect(), 0xFFFFFFFFu), 80 * 300);
 }
 
-// The labels' kept layouts draw what QPainter::drawText draws, in the
-// labels' fonts and at whole-pixel baselines, again and again.
-TEST(MultiscopePicture, KeptLabelLayoutsDrawAsDrawTextDoes) {
+// The labels' kept pictures blend to what QPainter::drawText draws, in the
+// labels' fonts and colours, at whole-pixel baselines, over white, the grid's
+// dots and traces, again and again. Where two glyphs' ink overlaps ("fj",
+// "inj") the two round at most a step apart.
+TEST(MultiscopePicture, KeptLabelPicturesDrawAsDrawTextDoes) {
   QApplication* app = gui_app();
-  scope_text_layouts_t kept;
+  scope_label_pictures_t kept;
   const char* texts[] = {"RPM 1675", "+18 \xC2\xB0" "C", "P1 11.06 ms", "VDC 14.15 V", "4.59 ms",
-                         "825", "-10", "0.00", "t. inj petrol 1 [ms]", "\xCE\xBB: 0.85 V"};
+                         "825", "-10", "0.00", "t. inj petrol 1 [ms]", "\xCE\xBB: 0.85 V", "fj/W"};
+  QImage ground(220, 40, QImage::Format_RGB32);
+  ground.fill(Qt::white);
+  for (int y = 0; y < ground.height(); ++y)
+    for (int x = 0; x < ground.width(); ++x) {
+      if ((x * 7 + y * 13) % 5 == 0) ground.setPixel(x, y, qRgb(192, 192, 192));
+      if ((x + 3 * y) % 11 == 0) ground.setPixel(x, y, qRgb((x * 37) % 256, (y * 91) % 256, (x * y) % 256));
+    }
+  const QColor pens[] = {QColor(0, 128, 0), QColor(255, 0, 0), QColor(0, 0, 0), QColor(0, 0, 255)};
   for (int variant = 0; variant < 4; ++variant) {
     QFont f = app->font();
     if (variant & 1) f.setBold(true);
     if (variant & 2) f.setPixelSize(11);
-    for (int round = 0; round < 2; ++round)  // laid out, then kept
+    for (int round = 0; round < 2; ++round)  // drawn, then kept
       for (const char* t8 : texts) {
         const QString t = QString::fromUtf8(t8);
         for (int dx = 0; dx < 3; ++dx) {
+          const QColor& pen = pens[(dx + variant) % 4];
           const QPoint at(3 + dx, 2 + dx + QFontMetrics(f).ascent());
-          QImage ref(220, 40, QImage::Format_RGB32);
-          ref.fill(Qt::white);
-          QImage got = ref;
+          QImage ref = ground.copy();
+          QImage got = ground.copy();
           {
             QPainter rp(&ref);
             rp.setFont(f);
-            rp.setPen(QColor(200, 0, 0));
+            rp.setPen(pen);
             rp.drawText(at, t);
           }
           {
             QPainter gp(&got);
             gp.setFont(f);
-            gp.setPen(QColor(200, 0, 0));
+            gp.setPen(pen);
             kept.draw(gp, at, t, f);
           }
-          EXPECT_TRUE(got == ref) << t.toStdString() << " variant " << variant << " at " << dx;
+          int worst = 0;
+          for (int y = 0; y < ref.height(); ++y)
+            for (int x = 0; x < ref.width(); ++x) {
+              const QRgb a = ref.pixel(x, y), b = got.pixel(x, y);
+              worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                std::abs(qBlue(a) - qBlue(b))});
+            }
+          EXPECT_LE(worst, 1) << t.toStdString() << " variant " << variant << " at " << dx;
         }
       }
   }
