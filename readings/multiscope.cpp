@@ -7,13 +7,16 @@
 #include "readings/multiscope.h"
 
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -193,8 +196,58 @@ scope_picture_t::scope_picture_t() = default;
 const QImage& scope_picture_t::paint(multiscope_t& scope, int width, int height, const QFont& font,
                                      std::uint32_t selected) {
   if (width < 1 || height < 1) return bitmap_;
-  if (bitmap_.width() != width || bitmap_.height() != height) {
-    bitmap_ = QImage(width, height, QImage::Format_RGB32);
+  if (bitmap_.width() != width || bitmap_.height() != height) bitmap_ = QImage(width, height, QImage::Format_RGB32);
+  draw(bitmap_, scope, font, selected);
+  return bitmap_;
+}
+
+bool scope_picture_t::paint_in_place(QPainter& p, multiscope_t& scope, int width, int height, const QFont& font,
+                                     std::uint32_t selected) {
+  // Copying the picture cost as much as drawing it and took a second
+  // picture's worth of the processor's cache at every frame.
+  if (width < 1 || height < 1 || !p.isActive()) return false;
+  QPaintEngine* engine = p.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) return false;
+  auto* pixels = dynamic_cast<QImage*>(engine->paintDevice());
+  if (!pixels || pixels->devicePixelRatio() != 1 || !pixels->isDetached() ||
+      (pixels->format() != QImage::Format_RGB32 && pixels->format() != QImage::Format_ARGB32_Premultiplied))
+    return false;
+  const QTransform t = p.deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+    return false;
+  const QRect box(static_cast<int>(t.dx()), static_cast<int>(t.dy()), width, height);
+  const QRegion clip = engine->systemClip();
+  if (!pixels->rect().contains(box) || clip.isEmpty()) return false;
+  // What the paint may not touch: kept aside and put back after.
+  const QRegion kept = QRegion(box) - clip;
+  qint64 kept_area = 0;
+  for (const QRect& r : kept) kept_area += qint64(r.width()) * r.height();
+  if (kept_area * 8 > qint64(width) * height) return false;
+  uchar* const bits = pixels->bits();
+  const qsizetype bpl = pixels->bytesPerLine();
+  const auto at = [&](int x, int y) { return bits + y * bpl + x * qsizetype(sizeof(QRgb)); };
+  // Kept in one buffer from paint to paint: a new one at each paint took
+  // fresh pages from the system.
+  put_back_.resize(static_cast<std::size_t>(kept_area));
+  QRgb* out = put_back_.data();
+  for (const QRect& r : kept)
+    for (int y = r.top(); y <= r.bottom(); ++y, out += r.width())
+      std::memcpy(out, at(r.x(), y), std::size_t(r.width()) * sizeof(QRgb));
+
+  QImage view(at(box.x(), box.y()), width, height, bpl, pixels->format());
+  draw(view, scope, font, selected);
+
+  const QRgb* in = put_back_.data();
+  for (const QRect& r : kept)
+    for (int y = r.top(); y <= r.bottom(); ++y, in += r.width())
+      std::memcpy(at(r.x(), y), in, std::size_t(r.width()) * sizeof(QRgb));
+  return true;
+}
+
+void scope_picture_t::draw(QImage& target, multiscope_t& scope, const QFont& font, std::uint32_t selected) {
+  const int width = target.width(), height = target.height();
+  if (size_ != target.size()) {
+    size_ = target.size();
     QFont f = canvas_.font();
     if (font.pixelSize() > 0)
       f.setPixelSize(font.pixelSize());
@@ -204,7 +257,7 @@ const QImage& scope_picture_t::paint(multiscope_t& scope, int width, int height,
     scope.set_column_count(width);
     scope.layout_columns();
   }
-  const pixels_t px(bitmap_);
+  const pixels_t px(target);
 
   // White fill.
   canvas_.setBrushColor(clWhite);
@@ -233,11 +286,10 @@ const QImage& scope_picture_t::paint(multiscope_t& scope, int width, int height,
 
   // Traces, markers and labels.
   canvas_.setPenStyle(TPenStyle::psSolid);
-  QPainter p(&bitmap_);
+  QPainter p(&target);
   canvas_.begin(&p);
-  draw_traces(scope, bitmap_, canvas_, px, selected, texts_);
+  draw_traces(scope, target, canvas_, px, selected, texts_);
   canvas_.end();
-  return bitmap_;
 }
 
 void scope_paint_axis(QPaintDevice& box, const QFont& font, multiscope_t& scope, bool second_pair) {

@@ -1,6 +1,7 @@
-// The readings page's oscilloscope pictures: the trace area drawn into an
-// off-screen 32-bit QImage that the page's paint box then copies in one go,
-// and the two axis boxes. The model is readings/multiscope_data.h; no widget
+// The readings page's oscilloscope pictures: the trace area drawn straight
+// into the window's pixels where they can be reached, else into an off-screen
+// 32-bit QImage that the page's paint box then copies in one go; and the two
+// axis boxes. The model is readings/multiscope_data.h; no widget
 // is needed here.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -68,13 +70,28 @@ class scope_picture_t {
   // height below 1 leaves the picture empty (and the scope untouched).
   const QImage& paint(multiscope_t& scope, int width, int height, const QFont& font, std::uint32_t selected);
 
+  // The same picture drawn straight into the pixels `p` paints on, a paint
+  // box of width x height at the painter's origin, instead of into the kept
+  // picture and copied there: true when done. Pixels of the box outside the
+  // paint's clip (the selectors standing over it) are left as they were.
+  // False, with nothing drawn, where the painter's pixels cannot be reached
+  // so (not a plain 32-bit picture, turned or scaled, the clip leaves out
+  // much of the box); the caller then copies paint()'s picture.
+  bool paint_in_place(QPainter& p, multiscope_t& scope, int width, int height, const QFont& font,
+                      std::uint32_t selected);
+
   const QImage& image() const { return bitmap_; }
   TCanvas& canvas() { return canvas_; }
 
  private:
+  // Steps 2 to 6 on `target`, the picture's size.
+  void draw(QImage& target, multiscope_t& scope, const QFont& font, std::uint32_t selected);
+
   QImage bitmap_;
+  QSize size_;  // the size last drawn at
   TCanvas canvas_;
   std::vector<QRgb> grid_row_;  // one dotted grid row of the picture's width
+  std::vector<QRgb> put_back_;  // what paint_in_place leaves as it was
   scope_label_pictures_t texts_;
 };
 

@@ -25,8 +25,9 @@ void readings_page_t::init() {
     std::uint32_t selected = 0;
     for (std::size_t n = 0; n < ComboBoxOsc.size(); ++n)
       if (ComboBoxOsc[n]->hasFocus()) selected = static_cast<std::uint32_t>(ComboBoxOsc[n]->currentIndex());
-    const QImage& img = bitmap.paint(scope, box.width(), box.height(), box.font(), selected);
     QPainter bp(&box);
+    if (bitmap.paint_in_place(bp, scope, box.width(), box.height(), box.font(), selected)) return;
+    const QImage& img = bitmap.paint(scope, box.width(), box.height(), box.font(), selected);
     // The rows beside the four selectors are cut into five spans each
     // (scope_region): 16 of them stay below the span count that Qt hands to
     // its painting threads.

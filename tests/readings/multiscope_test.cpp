@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
+#include <QTest>
+#include <QWidget>
 
 #include "gui_app.h"
+#include "widgets/paint_box.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -170,6 +175,76 @@ TEST(MultiscopePicture, ANarrowerPaintBoxBeforeTheNextAppend) {
   EXPECT_EQ(p.scope.column_count(), 800);
   p.ch[1]->push(10);
   p.paint();
+}
+
+// Drawn straight into the window's pixels, the picture is the one painted
+// apart and copied (each painted as often: the canvas keeps its font's
+// style from one paint to the next); a widget standing over the box (as
+// the selectors do) keeps its pixels; where the painter's pixels are out of
+// reach nothing is drawn.
+TEST(MultiscopePicture, DrawnInPlaceAsCopiedAroundWhatStandsOverIt) {
+  page p(400, 300);
+  p.ch[1]->bind(&combo[0], scope_trace_colours[0]);
+  p.ch[9]->bind(&combo[1], scope_trace_colours[3]);
+  for (int i = 0; i < 500; ++i) {
+    p.ch[1]->push(i % 40);
+    p.ch[9]->push(i % 7 * 3);
+  }
+  scope_picture_t in_place;
+  in_place.set_font(p.font);
+  QWidget window;
+  window.resize(430, 330);
+  TPaintBox box(&window);
+  box.setGeometry(12, 9, 400, 300);
+  box.setAttribute(Qt::WA_OpaquePaintEvent);
+  QWidget cover(&window);
+  cover.setGeometry(60, 11, 120, 21);
+  cover.setAutoFillBackground(true);
+  QPalette red = cover.palette();
+  red.setColor(QPalette::Window, QColor(250, 10, 20));
+  cover.setPalette(red);
+  QImage copied;
+  int drawn = 0, paints = 0;
+  box.on_paint = [&](TPaintBox& b) {
+    ++paints;
+    copied = p.paint(1).copy();
+    QPainter bp(&b);
+    drawn += in_place.paint_in_place(bp, p.scope, b.width(), b.height(), p.font, 1);
+  };
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+  for (int round = 0; round < 3; ++round) {
+    paints = drawn = 0;
+    box.repaint();
+    ASSERT_EQ(paints, 1);
+    ASSERT_EQ(drawn, 1);
+    const auto* store = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+    ASSERT_NE(store, nullptr);
+    int wrong = 0, covered = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) {
+        const QPoint at = box.mapTo(&window, QPoint(x, y));
+        const QRgb got = store->pixel(at) | 0xFF000000u;
+        if (cover.geometry().contains(at))
+          covered += got == qRgb(250, 10, 20);
+        else
+          wrong += got != copied.pixel(x, y);
+      }
+    EXPECT_EQ(wrong, 0) << "round " << round;
+    EXPECT_EQ(covered, 120 * 21) << "round " << round;
+    // The next frame draws over the last one.
+    p.ch[1]->push(20 + round);
+    p.ch[9]->push(9 - round);
+  }
+
+  // A painter that scales: out of reach.
+  QImage elsewhere(400, 300, QImage::Format_RGB32);
+  elsewhere.fill(Qt::black);
+  QPainter scaled(&elsewhere);
+  scaled.scale(2, 2);
+  EXPECT_FALSE(in_place.paint_in_place(scaled, p.scope, 200, 150, p.font, 0));
+  scaled.end();
+  EXPECT_EQ(elsewhere.pixel(5, 5), qRgb(0, 0, 0));
 }
 
 TEST(MultiscopePicture, EmptyOrTinyBoxes) {
