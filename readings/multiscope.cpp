@@ -205,7 +205,7 @@ bool scope_picture_t::paint_in_place(QPainter& p, multiscope_t& scope, int width
                                      std::uint32_t selected) {
   // Copying the picture cost as much as drawing it and took a second
   // picture's worth of the processor's cache at every frame.
-  if (width < 1 || height < 1 || !p.isActive()) return false;
+  if (width < 1 || height < 1 || !p.isActive() || p.hasClipping()) return false;
   QPaintEngine* engine = p.paintEngine();
   if (!engine || engine->type() != QPaintEngine::Raster) return false;
   auto* pixels = dynamic_cast<QImage*>(engine->paintDevice());

@@ -75,8 +75,9 @@ class scope_picture_t {
   // picture and copied there: true when done. Pixels of the box outside the
   // paint's clip (the selectors standing over it) are left as they were.
   // False, with nothing drawn, where the painter's pixels cannot be reached
-  // so (not a plain 32-bit picture, turned or scaled, the clip leaves out
-  // much of the box); the caller then copies paint()'s picture.
+  // so (not a plain 32-bit picture, turned or scaled, a clip of the
+  // painter's own, the paint's clip leaves out much of the box); the caller
+  // then copies paint()'s picture.
   bool paint_in_place(QPainter& p, multiscope_t& scope, int width, int height, const QFont& font,
                       std::uint32_t selected);
 

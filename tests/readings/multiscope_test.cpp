@@ -205,10 +205,12 @@ TEST(MultiscopePicture, DrawnInPlaceAsCopiedAroundWhatStandsOverIt) {
   cover.setPalette(red);
   QImage copied;
   int drawn = 0, paints = 0;
+  bool own_clip = false;
   box.on_paint = [&](TPaintBox& b) {
     ++paints;
     copied = p.paint(1).copy();
     QPainter bp(&b);
+    if (own_clip) bp.setClipRect(0, 0, 10, 10);
     drawn += in_place.paint_in_place(bp, p.scope, b.width(), b.height(), p.font, 1);
   };
   window.show();
@@ -237,7 +239,12 @@ TEST(MultiscopePicture, DrawnInPlaceAsCopiedAroundWhatStandsOverIt) {
     p.ch[9]->push(9 - round);
   }
 
-  // A painter that scales: out of reach.
+  // A painter with a clip of its own, or one that scales: out of reach.
+  own_clip = true;
+  paints = drawn = 0;
+  box.repaint();
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(drawn, 0);
   QImage elsewhere(400, 300, QImage::Format_RGB32);
   elsewhere.fill(Qt::black);
   QPainter scaled(&elsewhere);
