@@ -81,7 +81,6 @@ class scope_picture_t {
   bool paint_in_place(QPainter& p, multiscope_t& scope, int width, int height, const QFont& font,
                       std::uint32_t selected);
 
-  const QImage& image() const { return bitmap_; }
   TCanvas& canvas() { return canvas_; }
 
  private:
