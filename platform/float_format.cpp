@@ -21,7 +21,13 @@ decimal_t to_decimal(long double magnitude) {
   if (magnitude == 0) return d;
   char buf[64];
   // 18 significant digits, the precision the class library formats with.
-  const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 17);
+  // Both conversions give the exact value rounded to those digits, so a
+  // value a double holds exactly (every reading) goes through the double's,
+  // which takes a fifth of the time.
+  const auto narrow = static_cast<double>(magnitude);
+  const auto res = static_cast<long double>(narrow) == magnitude
+                       ? std::to_chars(buf, buf + sizeof buf, narrow, std::chars_format::scientific, 17)
+                       : std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 17);
   const std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
   const std::size_t e = s.find('e');
   for (std::size_t i = 0; i < e; ++i)

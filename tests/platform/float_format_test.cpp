@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Rounding half away from zero on the 18-digit expansion.
         format_case{"#0", 2.5L, "3"}, format_case{"#0", -2.5L, "-3"}, format_case{"#0.00", 0.125L, "0.13"},
         format_case{"#0.00", 1.005L, "1.01"}, format_case{"#0.00", 1.005, "1.00"},
+        // All 18 digits, of a value only a long double holds and of a double.
+        format_case{"0.00000000000000000", 1.0L + 0x1p-55L, "1.00000000000000003"},
+        format_case{"0.000000000000000000", 0.1, "0.100000000000000006"},
         format_case{"+#0.00;-#0.00;0.00", -90.625L, "-90.63"}, format_case{"#0.0", 9.96L, "10.0"},
         // Rounding to zero gives the zero section, never "-0".
         format_case{"+#0; -#0; 0", 0.3L, " 0"}, format_case{"+#0; -#0; 0", -0.3L, " 0"},
