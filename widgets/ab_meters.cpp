@@ -225,21 +225,62 @@ QRectF readout_box(const QPointF& centre, const QString& text, const QFont& font
 // Where a reading's window paints, its antialiased edges included.
 QRect readout_reach(const QRectF& box) { return box.toAlignedRect().adjusted(-2, -2, 2, 2); }
 
+constexpr QColor k_readout_fill{22, 30, 24};
+
 // Digital reading in a small dark window (its text is clipped to it). Left
 // out when `region`, the paint's, does not reach the window: a path is laid
-// out whole however little of it the clip lets through.
-void readout(QPainter& p, const QPointF& centre, const QString& text, const QFont& font,
-             const QRegion* region = nullptr) {
+// out whole however little of it the clip lets through. `kept_box`(window,
+// reach) draws the window from a kept picture where it can (true).
+template <typename KeptBox>
+void readout(QPainter& p, const QPointF& centre, const QString& text, const QFont& font, const QRegion* region,
+             KeptBox&& kept_box) {
   if (text.isEmpty()) return;
   const QRectF r = readout_box(centre, text, font);
-  if (region && !region->intersects(readout_reach(r))) return;
-  ab_paint::sunken(p, r, 2, QColor(22, 30, 24));
+  const QRect reach = readout_reach(r);
+  if (region && !region->intersects(reach)) return;
+  if (!kept_box(r, reach)) ab_paint::sunken(p, r, 2, k_readout_fill);
   p.setFont(font);
   p.setPen(QColor(140, 255, 150));
   p.drawText(r, Qt::AlignCenter, text);
 }
 
+void readout(QPainter& p, const QPointF& centre, const QString& text, const QFont& font) {
+  readout(p, centre, text, font, nullptr, [](const QRectF&, const QRect&) { return false; });
+}
+
 }  // namespace
+
+bool ab_dial_base_t::draw_readout_box(QPainter& p, const QRectF& box, const QRect& reach, const QString& layer_key) {
+  const QImage& under = under_.image();
+  // The layer's pixels are the device's at a device pixel ratio of 1, through
+  // a painter that neither turns nor scales.
+  if (!keep_reading_windows || !under_.ready(*this, layer_key) || under.devicePixelRatio() != 1 ||
+      !p.transform().isIdentity())
+    return false;
+  readout_boxes_t& k = readout_boxes_;
+  if (k.under_key != under.cacheKey()) {
+    k = readout_boxes_t{};
+    k.under_key = under.cacheKey();
+  }
+  auto kept = std::find_if(k.kept.begin(), k.kept.end(), [&](const readout_boxes_t::kept_t& e) {
+    return !e.picture.isNull() && e.box == box;
+  });
+  if (kept == k.kept.end()) {
+    const QRect part = reach.intersected(under.rect());
+    if (part.isEmpty()) return false;
+    kept = k.kept.begin() + static_cast<std::ptrdiff_t>(k.next);
+    k.next = (k.next + 1) % k.kept.size();
+    kept->box = box;
+    kept->at = part.topLeft();
+    kept->picture = under.copy(part);
+    QPainter q(&kept->picture);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.translate(-part.topLeft());
+    ab_paint::sunken(q, box, 2, k_readout_fill);
+  }
+  p.drawImage(kept->at, kept->picture);
+  return true;
+}
 
 ab_dial_base_t::ab_dial_base_t(QWidget* parent)
     : ab_ranged_base_t(parent, QString()), unit_font_(font()), scale_font_(font()) {}
@@ -391,7 +432,8 @@ void TAb270Meter::paintEvent(QPaintEvent* e) {
     const QFontMetricsF ufm(unit_font);
     q.drawText(QRectF(c.x() - R, unit_at.y() - ufm.height() / 2, 2 * R, ufm.height()), Qt::AlignCenter, unit_);
   });
-  readout(p, g.readout_at, valueText(), g.readout_font, &e->region());
+  readout(p, g.readout_at, valueText(), g.readout_font, &e->region(),
+          [&](const QRectF& box, const QRect& reach) { return draw_readout_box(p, box, reach, key); });
   needle(p, c, g.needle_length, g.needle_tail, g.needle_width, needleAngle());
   over_.draw(p, *this, key, [&](QPainter& q) {
     hub(q, c, g.hub_r);
@@ -447,7 +489,8 @@ void TAb180Meter::paintEvent(QPaintEvent* e) {
     q.setBrush(QColor(60, 62, 66));
     q.drawPie(QRectF(c.x() - R * 0.16, c.y() - R * 0.16, R * 0.32, R * 0.32), 0, 180 * 16);
   });
-  readout(p, g.readout_at, valueText(), g.readout_font, &e->region());
+  readout(p, g.readout_at, valueText(), g.readout_font, &e->region(),
+          [&](const QRectF& box, const QRect& reach) { return draw_readout_box(p, box, reach, key); });
   needle(p, c, g.needle_length, g.needle_tail, g.needle_width, needleAngle());
   over_.draw(p, *this, key, [&](QPainter& q) {
     hub(q, c, g.hub_r);

@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
+#include "platform/float_format.h"
 #include "test_app.h"
 #include "widgets/ab_common.h"
 #include "widgets/ab_controls.h"
@@ -50,6 +53,46 @@ INSTANTIATE_TEST_SUITE_P(Widths, BarName,
                          ::testing::Values(bar_case_t{60, "petrol injector 1 [ms]", false},
                                            bar_case_t{400, "petrol injector 1 [ms]", true},
                                            bar_case_t{200, "rpm", true}));
+
+// A bar keeps the texts and pictures of the values it showed. A value shown
+// again must look as on a bar that shows it for the first time, also once
+// the decimal separator, the unit, the format, the name or the font changed.
+TEST(BarTexts, AValueShownAgainLooksAsOnABarNewlyShowingIt) {
+  widgets_test_app();
+  struct separator_back_t {
+    ~separator_back_t() { platform::set_decimal_separator('.'); }
+  } separator_back;
+  const std::vector<std::pair<const char*, std::function<void(TAbBar&)>>> changes = {
+      {"nothing", [](TAbBar&) {}},
+      {"separator", [](TAbBar&) { platform::set_decimal_separator(','); }},
+      {"unit", [](TAbBar& b) { b.setUnit("mV"); }},
+      {"format", [](TAbBar& b) { b.setFormat("#0.0"); }},
+      {"name", [](TAbBar& b) { b.setName("lambda probe voltage"); }},
+      {"font", [](TAbBar& b) { b.setBarFontHeight(15); }},
+  };
+  const auto set_up = [](TAbBar& b) {
+    b.resize(220, 22);
+    b.setRange(0, 10);
+    b.setFormat("#0.00");
+    b.setUnit("V");
+    b.setName("lambda");
+  };
+  TAbBar kept;
+  set_up(kept);
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    changes[i].second(kept);
+    TAbBar fresh;
+    set_up(fresh);
+    for (std::size_t j = 1; j <= i; ++j) changes[j].second(fresh);
+    fresh.setValue(2.5);
+    kept.setValue(2.5);
+    picture(kept);
+    kept.setValue(7.25);
+    picture(kept);
+    kept.setValue(2.5);
+    EXPECT_EQ(picture(kept), picture(fresh)) << "after a change of " << changes[i].first;
+  }
+}
 
 TEST(DialUnit, TakesAnotherTypefaceAtItsSize) {
   widgets_test_app();
@@ -139,6 +182,44 @@ INSTANTIATE_TEST_SUITE_P(Dials, DialUnitClear,
 // the plain text covers a pixel fully, the halo text's pixel is that white
 // too; the halo darkens round the letters and nowhere far from them. Each
 // text drawn twice: made, then as kept.
+// A dial keeps its reading's window, drawn over its face, for the window's
+// widths of late: it must look as the window drawn anew does (Qt's shading
+// may round a step or two apart where it is drawn at another place).
+TEST(DialReading, KeptWindowLooksAsOneDrawnAnew) {
+  widgets_test_app();
+  struct keep_back_t {
+    ~keep_back_t() { ab_dial_base_t::keep_reading_windows = true; }
+  } keep_back;
+  const auto worst = [](const QImage& a, const QImage& b) {
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) {
+        const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+        most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                         std::abs(qBlue(p) - qBlue(q))});
+      }
+    return most;
+  };
+  TAb270Meter round;
+  round.resize(230, 210);
+  TAb180Meter half;
+  half.resize(260, 150);
+  for (ab_dial_base_t* dial : std::initializer_list<ab_dial_base_t*>{&round, &half}) {
+    dial->setRange(0, 1000);
+    dial->setFormat("#0.0#");
+    // Widths come and go, more of them than are kept.
+    for (const double v : {5.0, 12.5, 999.25, 5.5, 77.0, 0.25, 1000.0, 12.5, 5.0}) {
+      dial->setValue(v);
+      ab_dial_base_t::keep_reading_windows = true;
+      const QImage kept = picture(*dial).convertToFormat(QImage::Format_RGB32);
+      ab_dial_base_t::keep_reading_windows = false;
+      const QImage anew = picture(*dial).convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(kept.size(), anew.size());
+      EXPECT_LE(worst(kept, anew), 2) << dial->metaObject()->className() << " " << v;
+    }
+  }
+}
+
 TEST(HaloText, SitsOnThePlainTextWhereverItIsDrawn) {
   widgets_test_app();
   const QColor grey(128, 128, 128);
