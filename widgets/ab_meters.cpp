@@ -248,12 +248,25 @@ void readout(QPainter& p, const QPointF& centre, const QString& text, const QFon
   readout(p, centre, text, font, nullptr, [](const QRectF&, const QRect&) { return false; });
 }
 
+// Whether every pixel of `part` of a premultiplied picture covers what lies
+// beneath it: there a copy of the picture drawn over itself changes nothing.
+bool opaque(const QImage& image, const QRect& part) {
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = part.left(); x <= part.right(); ++x)
+      if (qAlpha(row[x]) != 255) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ab_dial_base_t::draw_readout_box(QPainter& p, const QRectF& box, const QRect& reach, const QString& layer_key) {
   const QImage& under = under_.image();
   // The layer's pixels are the device's at a device pixel ratio of 1, through
-  // a painter that neither turns nor scales.
+  // a painter that neither turns nor scales. The kept picture holds the
+  // layer's pixels round the window too, so it is only made where the layer
+  // covers what lies beneath it (the face).
   if (!keep_reading_windows || !under_.ready(*this, layer_key) || under.devicePixelRatio() != 1 ||
       !p.transform().isIdentity())
     return false;
@@ -267,7 +280,7 @@ bool ab_dial_base_t::draw_readout_box(QPainter& p, const QRectF& box, const QRec
   });
   if (kept == k.kept.end()) {
     const QRect part = reach.intersected(under.rect());
-    if (part.isEmpty()) return false;
+    if (part.isEmpty() || !opaque(under, part)) return false;
     kept = k.kept.begin() + static_cast<std::ptrdiff_t>(k.next);
     k.next = (k.next + 1) % k.kept.size();
     kept->box = box;

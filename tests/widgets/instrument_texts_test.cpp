@@ -204,7 +204,9 @@ TEST(DialReading, KeptWindowLooksAsOneDrawnAnew) {
   round.resize(230, 210);
   TAb180Meter half;
   half.resize(260, 150);
-  for (ab_dial_base_t* dial : std::initializer_list<ab_dial_base_t*>{&round, &half}) {
+  TAb270Meter small;  // its window reaches the bezel
+  small.resize(40, 40);
+  for (ab_dial_base_t* dial : std::initializer_list<ab_dial_base_t*>{&round, &half, &small}) {
     dial->setRange(0, 1000);
     dial->setFormat("#0.0#");
     // Widths come and go, more of them than are kept.
