@@ -7,11 +7,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
-
-#include "platform/float_format.h"
 
 namespace {
 
@@ -146,25 +143,6 @@ ab_bar_base_t::value_box_t& ab_bar_base_t::text_boxes_t::value(const QString& te
   return *box;
 }
 
-ab_bar_base_t::shown_value_t::placed_t& ab_bar_base_t::shown_value_t::place(QPainter& p, text_boxes_t& m,
-                                                                              const QRectF& text_r, int flags) {
-  std::optional<placed_t>& placed = flags & Qt::AlignRight ? right : centre;
-  if (!placed) placed = placed_t{m.value(text).at(p, text_r, flags, text), std::nullopt};
-  return *placed;
-}
-
-ab_bar_base_t::shown_value_t& ab_bar_base_t::shown_value(text_boxes_t& m) {
-  const auto bits = std::bit_cast<std::uint64_t>(value_);
-  shown_value_t& s = m.shown[(bits * 0x9E3779B97F4A7C15ull) >> 58];
-  if (s.valid && s.bits == bits) return s;
-  s = shown_value_t{};
-  s.valid = true;
-  s.bits = bits;
-  s.text = valueText();
-  if (!s.text.isEmpty()) s.width = m.value(s.text).width;
-  return s;
-}
-
 QRectF ab_bar_base_t::value_box_t::at(QPainter& p, const QRectF& r, int flags, const QString& text) {
   std::optional<QRectF>& box = flags & Qt::AlignRight ? right : centre;
   if (!box) box = p.boundingRect(r, flags, text);
@@ -176,21 +154,13 @@ ab_bar_base_t::text_boxes_t& ab_bar_base_t::text_boxes_for(QPainter& p, const QR
   const QPaintDevice* dev = p.device();
   const int dpi_x = dev ? dev->logicalDpiX() : 0;
   const int dpi_y = dev ? dev->logicalDpiY() : 0;
-  const qreal dpr = dev ? dev->devicePixelRatioF() : 1.0;
-  // The separator is in the value texts; a language may change it.
-  const char separator = platform::decimal_separator();
-  if (m.look != look_gen_ || m.text_r != text_r || m.dpi_x != dpi_x || m.dpi_y != dpi_y || m.dpr != dpr ||
-      m.separator != separator) {
+  if (m.look != look_gen_ || m.text_r != text_r || m.dpi_x != dpi_x || m.dpi_y != dpi_y) {
     m.look = look_gen_;
     m.text_r = text_r;
     m.dpi_x = dpi_x;
     m.dpi_y = dpi_y;
-    m.dpr = dpr;
-    m.separator = separator;
     m.font = bar_font_;
     m.values.clear();
-    m.name_halo.reset();
-    m.shown.fill(shown_value_t{});
     m.name_width = name_.isEmpty() ? 0.0 : QFontMetricsF(bar_font_).horizontalAdvance(name_);
     m.name_at = name_.isEmpty() ? QRectF() : p.boundingRect(text_r, Qt::AlignLeft | Qt::AlignVCenter, name_);
   }
@@ -260,27 +230,19 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
   if (!bar_drawn) paint_bar(p, in, f);
   // Where the texts go: no tick runs into them.
   const QRectF text_r = in.adjusted(3, 0, -3, 0);
+  const QString vt = valueText();
   text_boxes_t& m = text_boxes_for(p, text_r);
-  shown_value_t& shown = shown_value(m);
-  const QString& vt = shown.text;
-  const bool value = !vt.isEmpty();
+  value_box_t* value = vt.isEmpty() ? nullptr : &m.value(vt);
   std::array<std::pair<QRectF, const QString*>, 2> texts{};
-  std::array<std::optional<ab_paint::halo_placed_t>*, 2> halos{};
   std::size_t count = 0;
-  const auto add_value = [&](int flags) {
-    shown_value_t::placed_t& placed = shown.place(p, m, text_r, flags);
-    halos[count] = &placed.halo;
-    texts[count++] = {placed.at, &vt};
-  };
   // The name only where it fits beside the value: a narrow bar shows the
   // value alone rather than the two run into each other.
-  const bool name_fits = !name_.isEmpty() && m.name_width + (value ? shown.width + 8.0 : 0.0) <= text_r.width();
+  const bool name_fits = !name_.isEmpty() && m.name_width + (value ? value->width + 8.0 : 0.0) <= text_r.width();
   if (name_fits) {
-    halos[count] = &m.name_halo;
     texts[count++] = {m.name_at, &name_};
-    if (value) add_value(Qt::AlignRight | Qt::AlignVCenter);
+    if (value) texts[count++] = {value->at(p, text_r, Qt::AlignRight | Qt::AlignVCenter, vt), &vt};
   } else if (value) {
-    add_value(Qt::AlignCenter);
+    texts[count++] = {value->at(p, text_r, Qt::AlignCenter, vt), &vt};
   }
   std::array<QRectF, 2> boxes{};
   for (std::size_t i = 0; i < count; ++i) boxes[i] = texts[i].first.adjusted(-2, 0, 2, 0);
@@ -318,13 +280,9 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
   if (!bar_drawn) paint_glass(p, in);
   p.restore();
 
-  // Name and value over the bar, in the bar font (set before the save).
+  // Name and value over the bar.
   const QColor halo(0, 0, 0, 120);
-  for (std::size_t i = 0; i < count; ++i) {
-    std::optional<ab_paint::halo_placed_t>& placed = *halos[i];
-    if (!placed) placed = ab_paint::halo_text_placed(p, texts[i].first, *texts[i].second, Qt::white, halo);
-    if (!placed->image.isNull()) p.drawImage(placed->topleft, placed->image);
-  }
+  for (std::size_t i = 0; i < count; ++i) ab_paint::halo_text_at(p, texts[i].first, *texts[i].second, Qt::white, halo);
 }
 
 void ab_bar_base_t::paint_vertical(QPainter& p, const QRectF& area) {

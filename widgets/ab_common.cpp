@@ -554,13 +554,7 @@ QRect drawn_part(const QImage& image) {
 
 void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QColor& color,
                   const QColor& halo) {
-  const halo_placed_t placed = halo_text_placed(p, at, text, color, halo);
-  if (!placed.image.isNull()) p.drawImage(placed.topleft, placed.image);
-}
-
-halo_placed_t halo_text_placed(QPainter& p, const QRectF& at, const QString& text, const QColor& color,
-                               const QColor& halo) {
-  if (text.isEmpty()) return {};
+  if (text.isEmpty()) return;
   // An even outline round every glyph: a plain offset shadow turns points
   // into commas at small sizes.
   const QFont font = p.font();
@@ -611,11 +605,12 @@ halo_placed_t halo_text_placed(QPainter& p, const QRectF& at, const QString& tex
     // Cost at least one: the empty picture of a text of spaces is kept too.
     cache.insert(key, new halo_picture_t(picture), std::max<qsizetype>(1, picture.image.sizeInBytes()));
   }
-  if (picture.image.isNull()) return {};
+  if (picture.image.isNull()) return;
   // Whole pixels: a picture drawn at a fraction would be resampled. Placed as
   // the whole picture would be, then moved to its drawn part.
   const QPointF baseline(at.left(), at.top() + known->ascent);
-  return {picture.image, (baseline - picture.origin).toPoint() + picture.crop};
+  const QPoint topleft = (baseline - picture.origin).toPoint() + picture.crop;
+  p.drawImage(topleft, picture.image);
 }
 
 }  // namespace ab_paint

@@ -188,14 +188,5 @@ void lamp(QPainter& p, const QRectF& r, const QColor& on, const QColor& off, boo
 // painter's font), which the caller already has.
 void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QColor& color,
                   const QColor& halo);
-// What halo_text_at draws: its kept picture (null when the text shows
-// nothing) and the point, in the painter's coordinates, its top left goes
-// to. A caller may keep it while the painter's font and device stay.
-struct halo_placed_t {
-  QImage image;
-  QPoint topleft;
-};
-halo_placed_t halo_text_placed(QPainter& p, const QRectF& at, const QString& text, const QColor& color,
-                               const QColor& halo);
 
 }  // namespace ab_paint

@@ -205,43 +205,18 @@ class ab_bar_base_t : public ab_ranged_base_t {
     std::optional<QRectF> centre;  // alone in the middle
     QRectF at(QPainter& p, const QRectF& r, int flags, const QString& text);
   };
-  struct text_boxes_t;
-  // A value as the bar showed it: its text, how wide that is, and for each
-  // place the text took its box and its halo picture (made at its first
-  // drawing).
-  struct shown_value_t {
-    struct placed_t {
-      QRectF at;
-      std::optional<ab_paint::halo_placed_t> halo;
-    };
-    bool valid = false;
-    std::uint64_t bits = 0;
-    QString text;
-    qreal width = 0;
-    std::optional<placed_t> right, centre;
-    placed_t& place(QPainter& p, text_boxes_t& m, const QRectF& text_r, int flags);
-  };
   struct text_boxes_t {
     int look = -1;
     QRectF text_r;
     int dpi_x = 0;
     int dpi_y = 0;
-    qreal dpr = 0;
-    char separator = 0;
     QFont font;
     qreal name_width = 0;
     QRectF name_at;
-    std::optional<ab_paint::halo_placed_t> name_halo;
     QCache<QString, value_box_t> values{512};
     value_box_t& value(const QString& text);
-    // The values shown lately, each in the place its bits pick (a new value
-    // takes the place of the one there): a moving reading comes back to
-    // values it showed, and one shown again is then neither formatted,
-    // measured nor looked up by its text.
-    std::array<shown_value_t, 64> shown;
   };
   text_boxes_t& text_boxes_for(QPainter& p, const QRectF& text_r);
-  shown_value_t& shown_value(text_boxes_t& m);
 
   // The two pictures paint_track puts together, and the one it puts them
   // into; kept while the layer, the size, the track and the colour stay.

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, BarName,
                                            bar_case_t{400, "petrol injector 1 [ms]", true},
                                            bar_case_t{200, "rpm", true}));
 
-// A bar keeps the texts and pictures of the values it showed. A value shown
+// A bar keeps the boxes and pictures of the texts it showed. A value shown
 // again must look as on a bar that shows it for the first time, also once
 // the decimal separator, the unit, the format, the name or the font changed.
 TEST(BarTexts, AValueShownAgainLooksAsOnABarNewlyShowingIt) {
