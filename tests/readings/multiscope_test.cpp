@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "gui_app.h"
+#include "tests/widgets/image_difference.h"
 #include "widgets/paint_box.h"
 
 #include <algorithm>
@@ -326,14 +327,7 @@ TEST(MultiscopePicture, KeptLabelPicturesDrawAsDrawTextDoes) {
             gp.setPen(pen);
             kept.draw(gp, at, t, f);
           }
-          int worst = 0;
-          for (int y = 0; y < ref.height(); ++y)
-            for (int x = 0; x < ref.width(); ++x) {
-              const QRgb a = ref.pixel(x, y), b = got.pixel(x, y);
-              worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                std::abs(qBlue(a) - qBlue(b))});
-            }
-          EXPECT_LE(worst, 1) << t.toStdString() << " variant " << variant << " at " << dx;
+          EXPECT_LE(image_difference(ref, got).most, 1) << t.toStdString() << " variant " << variant << " at " << dx;
         }
       }
   }

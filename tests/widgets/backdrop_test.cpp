@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+#include "tests/widgets/image_difference.h"
 #include "tests/widgets/paint_counter.h"
 #include "tests/widgets/test_app.h"
 #include "widgets/ab_controls.h"
@@ -155,18 +156,9 @@ TEST(Backdrop, AnOpaqueInstrumentShowsWhatASeeThroughOneShows) {
       const QImage a = on_screen(*opaque.host);
       const QImage b = on_screen(*see_through.host);
       ASSERT_EQ(a.size(), b.size());
-      int most = 0, differing = 0;
-      for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-          const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-          const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                  std::abs(qBlue(p) - qBlue(q))});
-          most = std::max(most, d);
-          differing += d > 0;
-        }
-      }
-      EXPECT_LE(most, 2) << "value " << v;
-      EXPECT_LE(differing, at.width() * at.height() / 4) << "value " << v;
+      const image_difference_t d = image_difference(a, b);
+      EXPECT_LE(d.most, 2) << "value " << v;
+      EXPECT_LE(d.pixels, at.width() * at.height() / 4) << "value " << v;
       EXPECT_TRUE(a == opaque.host->grab().toImage().convertToFormat(QImage::Format_RGB32)) << "value " << v;
       EXPECT_TRUE(b == see_through.host->grab().toImage().convertToFormat(QImage::Format_RGB32)) << "value " << v;
     }

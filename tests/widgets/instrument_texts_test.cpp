@@ -18,6 +18,7 @@
 
 #include "platform/float_format.h"
 #include "test_app.h"
+#include "tests/widgets/image_difference.h"
 #include "widgets/ab_common.h"
 #include "widgets/ab_controls.h"
 
@@ -190,16 +191,6 @@ TEST(DialReading, KeptWindowLooksAsOneDrawnAnew) {
   struct keep_back_t {
     ~keep_back_t() { ab_dial_base_t::keep_reading_windows = true; }
   } keep_back;
-  const auto worst = [](const QImage& a, const QImage& b) {
-    int most = 0;
-    for (int y = 0; y < a.height(); ++y)
-      for (int x = 0; x < a.width(); ++x) {
-        const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-        most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                         std::abs(qBlue(p) - qBlue(q))});
-      }
-    return most;
-  };
   TAb270Meter round;
   round.resize(230, 210);
   TAb180Meter half;
@@ -217,7 +208,7 @@ TEST(DialReading, KeptWindowLooksAsOneDrawnAnew) {
       ab_dial_base_t::keep_reading_windows = false;
       const QImage anew = picture(*dial).convertToFormat(QImage::Format_RGB32);
       ASSERT_EQ(kept.size(), anew.size());
-      EXPECT_LE(worst(kept, anew), 2) << dial->metaObject()->className() << " " << v;
+      EXPECT_LE(image_difference(kept, anew).most, 2) << dial->metaObject()->className() << " " << v;
     }
   }
 }

@@ -11,6 +11,7 @@
 
 #include <sys/resource.h>
 
+#include "tests/widgets/image_difference.h"
 #include "tests/widgets/test_app.h"
 #include "widgets/ab_common.h"
 
@@ -51,25 +52,6 @@ QImage needle_at(double angle, bool banded, int* bands = nullptr) {
   return image;
 }
 
-struct difference_t {
-  int most = 0;    // the largest difference of one channel
-  int pixels = 0;  // pixels that differ at all
-};
-
-difference_t compare(const QImage& a, const QImage& b) {
-  difference_t d;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb pa = a.pixel(x, y);
-      const QRgb pb = b.pixel(x, y);
-      if (pa == pb) continue;
-      ++d.pixels;
-      d.most = std::max({d.most, std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)),
-                         std::abs(qBlue(pa) - qBlue(pb))});
-    }
-  return d;
-}
-
 }  // namespace
 
 TEST(PaintInBands, AShapeCutToEachBandLooksAsIfFilledWhole) {
@@ -81,12 +63,12 @@ TEST(PaintInBands, AShapeCutToEachBandLooksAsIfFilledWhole) {
     EXPECT_GE(bands, 2) << angle;
     QImage blank(whole.size(), whole.format());
     blank.fill(Qt::white);
-    ASSERT_GT(compare(whole, blank).pixels, 800) << angle;
+    ASSERT_GT(image_difference(whole, blank).pixels, 800) << angle;
     // An edge cut at a band's end is laid out from the cut point, so the
     // coverage of a pixel along it may round up to three steps differently;
     // a band cut where it shows, or a shape cut on the wrong side, differs
     // by far more.
-    EXPECT_LE(compare(whole, banded).most, 3) << "at " << angle << " degrees";
+    EXPECT_LE(image_difference(whole, banded).most, 3) << "at " << angle << " degrees";
   }
 }
 
