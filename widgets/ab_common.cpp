@@ -157,14 +157,12 @@ QColor tint(const QColor& c, double factor) {
 
 namespace {
 
-// The part of `polygon` whose device row (under `t`; its column when
-// `columns`) lies on `side` (+1: below or right, -1: above or left) of
-// `limit`.
-QPolygonF kept_side(const QPolygonF& polygon, const QTransform& t, double limit, double side, bool columns = false) {
-  const auto beyond = [&](const QPointF& q) {
-    const QPointF d = t.map(q);
-    return side * ((columns ? d.x() : d.y()) - limit);
-  };
+// The part of `polygon` (in device pixels) on `side` (+1: below or right, -1:
+// above or left) of the row (the column when `columns`) edge at `limit`. A
+// cut point lies on that edge exactly, so the pieces on either side share no
+// pixel.
+QPolygonF kept_side(const QPolygonF& polygon, double limit, double side, bool columns = false) {
+  const auto beyond = [&](const QPointF& q) { return side * ((columns ? q.x() : q.y()) - limit); };
   QPolygonF kept;
   for (qsizetype i = 0; i < polygon.size(); ++i) {
     const QPointF& a = polygon[i];
@@ -172,70 +170,78 @@ QPolygonF kept_side(const QPolygonF& polygon, const QTransform& t, double limit,
     const double da = beyond(a);
     const double db = beyond(b);
     if (da >= 0) kept << a;
-    if ((da >= 0) != (db >= 0)) kept << a + (b - a) * (da / (da - db));
+    if ((da >= 0) != (db >= 0)) {
+      QPointF cut = a + (b - a) * (da / (da - db));
+      (columns ? cut.rx() : cut.ry()) = limit;
+      kept << cut;
+    }
   }
   return kept;
 }
 
-// About how many spans Qt's rasterizer makes of `polygon` (under `t`) in
-// `band`: a run inside the shape in each row, and one for each pixel an edge
-// passes through (a pixel on an edge has a coverage of its own).
-double spans_in_band(const QPolygonF& polygon, const QTransform& t, const QRect& band) {
-  const QRectF box(band);
+// About how many spans Qt's rasterizer makes of `piece` (cut to its band): a
+// run inside the shape in each row, and one for each pixel an edge passes
+// through (a pixel on an edge has a coverage of its own).
+double spans_of(const QPolygonF& piece, const QRect& band) {
   double spans = band.height();
-  for (qsizetype i = 0; i < polygon.size(); ++i) {
-    const QPointF a = t.map(polygon[i]);
-    const QPointF d = t.map(polygon[(i + 1) % polygon.size()]) - a;
-    // The part of the edge inside the band.
-    double lo = 0, hi = 1;
-    const auto keep = [&](double from, double step, double min, double max) {
-      if (step == 0) return from >= min && from <= max;
-      double u = (min - from) / step, v = (max - from) / step;
-      if (u > v) std::swap(u, v);
-      lo = std::max(lo, u);
-      hi = std::min(hi, v);
-      return lo < hi;
-    };
-    if (d.y() == 0 || !keep(a.y(), d.y(), box.top(), box.bottom()) || !keep(a.x(), d.x(), box.left(), box.right()))
-      continue;
-    spans += (std::abs(d.x()) + std::abs(d.y())) * (hi - lo) + 1;
+  for (qsizetype i = 0; i < piece.size(); ++i) {
+    const QPointF d = piece[(i + 1) % piece.size()] - piece[i];
+    if (d.y() != 0) spans += std::abs(d.x()) + std::abs(d.y()) + 1;
   }
   return spans;
 }
 
+// Fills the part of `shape` (device pixels, painter untransformed) that lies
+// in `band`. A shape that lies nearly along the rows crosses many pixels in
+// each row: its band is halved, across and then along the rows, until each
+// part stays clear of the painting threads.
+int fill_band(QPainter& p, const QPolygonF& shape, const QRect& band) {
+  QPolygonF piece = kept_side(kept_side(shape, band.top(), 1), band.bottom() + 1.0, -1);
+  piece = kept_side(kept_side(piece, band.left(), 1, true), band.right() + 1.0, -1, true);
+  if (piece.size() < 3) return 0;
+  constexpr double k_spans_alone = 80;
+  if ((band.height() > 1 || band.width() > 1) && spans_of(piece, band) > k_spans_alone) {
+    const bool rows = band.height() > 1;
+    const int half = (rows ? band.height() : band.width()) / 2;
+    const QRect first = rows ? QRect(band.left(), band.top(), band.width(), half)
+                             : QRect(band.left(), band.top(), half, 1);
+    const QRect second = rows ? QRect(band.left(), band.top() + half, band.width(), band.height() - half)
+                              : QRect(band.left() + half, band.top(), band.width() - half, 1);
+    return fill_band(p, piece, first) + fill_band(p, piece, second);
+  }
+  p.drawPolygon(piece);
+  return 1;
+}
+
 }  // namespace
 
-void fill_rows(QPainter& p, const QPolygonF& polygon, const QRect* band) {
-  if (!band) {
+int fill_in_bands(QPainter& p, const QPolygonF& polygon, const QBrush& brush) {
+  p.save();
+  p.setPen(Qt::NoPen);
+  const QPaintDevice* dev = p.device();
+  if (!dev || dev->devicePixelRatio() != 1) {
+    p.setBrush(brush);
     p.drawPolygon(polygon);
-    return;
+    p.restore();
+    return 1;
   }
-  const QTransform t = p.transform();
-  QPolygonF kept = kept_side(kept_side(polygon, t, band->top() - 1.0, 1), t, band->bottom() + 2.0, -1);
-  kept = kept_side(kept_side(kept, t, band->left() - 1.0, 1, true), t, band->right() + 2.0, -1, true);
-  if (kept.size() < 3) return;
-  // A shape that lies nearly along the rows crosses many pixels in each
-  // row: its band is halved, across and then along the rows, until each
-  // part stays clear of the painting threads (see in_bands).
-  constexpr double k_spans_alone = 80;
-  if ((band->height() > 1 || band->width() > 1) && spans_in_band(kept, t, *band) > k_spans_alone) {
-    const bool rows = band->height() > 1;
-    const int half = (rows ? band->height() : band->width()) / 2;
-    const QRect first = rows ? QRect(band->left(), band->top(), band->width(), half)
-                             : QRect(band->left(), band->top(), half, 1);
-    const QRect second = rows ? QRect(band->left(), band->top() + half, band->width(), band->height() - half)
-                              : QRect(band->left() + half, band->top(), band->width() - half, 1);
-    for (const QRect& part : {first, second}) {
-      p.save();
-      p.resetTransform();
-      p.setClipRect(part, Qt::IntersectClip);
-      p.setTransform(t);
-      fill_rows(p, kept, &part);
-      p.restore();
-    }
-    return;
-  }
-  p.drawPolygon(kept);
+  // Cut and filled in device pixels; the brush keeps its place on the shape.
+  const QTransform placed = p.transform();
+  const QPolygonF shape = placed.map(polygon);
+  QBrush placed_brush = brush;
+  placed_brush.setTransform(brush.transform() * placed);
+  p.resetTransform();
+  p.setBrush(placed_brush);
+  constexpr int band_rows = 12;
+  // Only the device's own pixels: a shape far outside it (or not a number)
+  // costs no bands.
+  const QRect rows =
+      shape.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1).intersected(QRect(0, 0, dev->width(), dev->height()));
+  int fills = 0;
+  for (int y = rows.top(); y <= rows.bottom(); y += band_rows)
+    fills += fill_band(p, shape, QRect(rows.left(), y, rows.width(), std::min(band_rows, rows.bottom() + 1 - y)));
+  p.restore();
+  return fills;
 }
 
 QRectF round_bezel(QPainter& p, const QRectF& r) {

@@ -65,42 +65,18 @@ void ab_blit(QPainter& p, const QRectF& target, const QImage& image, int band_ro
 
 namespace ab_paint {
 
-// Runs `paint` once for each band of a few pixel rows across `reach` (in the
-// device's pixels), clipped to the band, for shapes drawn on every frame: as
-// with ab_blit, a fill of more than about a hundred spans goes to Qt's
-// painting thread pool, and waking it costs more than the fill. Each row is
-// filled on its own, so the bands give the pixels of one paint (but see
-// fill_rows for a shape cut to its band). `paint` is given the band; it is
-// run once with none where the painter is turned or scaled, or the device's
-// pixels are not logical pixels.
-template <typename Paint>
-void in_bands(QPainter& p, const QRectF& reach, Paint&& paint) {
-  constexpr int band_rows = 12;
-  const QPaintDevice* dev = p.device();
-  const QRect rows = reach.toAlignedRect().adjusted(-2, -2, 2, 2);
-  if (!dev || dev->devicePixelRatio() != 1 || !p.transform().isIdentity()) {
-    paint(static_cast<const QRect*>(nullptr));
-    return;
-  }
-  for (int y = rows.top(); y <= rows.bottom(); y += band_rows) {
-    const QRect band(rows.left(), y, rows.width(), band_rows);
-    p.save();
-    p.setClipRect(band, Qt::IntersectClip);
-    paint(&band);
-    p.restore();
-  }
-}
-
-// Fills `polygon` (in the painter's coordinates) with the painter's brush,
-// only as much of it as reaches `band`'s rows of device pixels (all of it
-// without a band), for a paint in in_bands: Qt lays out the whole of a
-// shape whatever the clip lets through, so a long shape drawn in bands was
-// laid out once a band. The cut is made a row outside the band, so no row
-// the band shows loses any of the shape; along the cut edges a pixel's
-// coverage may round up to three steps of 255 apart from the whole fill's.
-// A band in which the shape would still make too many spans (a needle lying
-// almost flat) is cut again: into fewer rows, and at last a row into pieces.
-void fill_rows(QPainter& p, const QPolygonF& polygon, const QRect* band);
+// Fills `polygon` (in the painter's coordinates) with `brush`, for shapes
+// drawn on every frame: as with ab_blit, a fill of more than about a hundred
+// spans goes to Qt's painting thread pool, and waking it costs more than the
+// fill. So the shape is cut, in device pixels, into bands of a few rows, each
+// filled on its own; a band in which it would still make too many spans (a
+// needle lying almost flat) is cut again, into fewer rows and at last a row
+// into pieces. The cuts lie on pixel edges, so a pixel gets its coverage from
+// one piece alone; along a cut an edge is laid out from the cut point, and a
+// pixel's coverage may round a few steps of 255 apart from the whole fill's.
+// Filled whole where the device's pixels are not logical pixels. Returns how
+// many fills it took.
+int fill_in_bands(QPainter& p, const QPolygonF& polygon, const QBrush& brush);
 
 }  // namespace ab_paint
 

@@ -151,35 +151,23 @@ struct needle_shape_t {
 
 void needle(QPainter& p, const QPointF& c, double length, double tail, double width, double angle_deg) {
   const needle_shape_t shape(length, tail, width);
-  const QPainterPath& path = shape.path;
-  const QRectF reach = shape.reach(p.transform(), c, angle_deg);
   QLinearGradient g(0, -width, 0, width);
   g.setColorAt(0.0, QColor(240, 60, 50));
   g.setColorAt(0.5, QColor(205, 20, 15));
   g.setColorAt(1.0, QColor(140, 10, 8));
-  // The shadow cast on the face and the needle's body go in bands; the
-  // outline does not (a clipped stroke is laid out differently).
-  ab_paint::in_bands(p, reach, [&](const QRect* band) {
-    p.save();
-    p.translate(c);
-    p.rotate(-angle_deg);
-    p.save();
-    p.translate(width * 0.5, width * 0.7);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 55));
-    ab_paint::fill_rows(p, shape.outline, band);
-    p.restore();
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    ab_paint::fill_rows(p, shape.outline, band);
-    p.restore();
-  });
   p.save();
   p.translate(c);
   p.rotate(-angle_deg);
+  // The shadow cast on the face and the needle's body go in bands; the
+  // outline does not (a stroke cut to bands is laid out differently).
+  p.save();
+  p.translate(width * 0.5, width * 0.7);
+  ab_paint::fill_in_bands(p, shape.outline, QColor(0, 0, 0, 55));
+  p.restore();
+  ab_paint::fill_in_bands(p, shape.outline, g);
   p.setPen(QPen(QColor(110, 10, 8), 0.6));
   p.setBrush(Qt::NoBrush);
-  p.drawPath(path);
+  p.drawPath(shape.path);
   p.restore();
 }
 

@@ -20,9 +20,9 @@ namespace {
 // A long, thin five-sided shape along +x, like a dial's needle.
 const QPolygonF k_needle({{-20, -4.5}, {115, -2.4}, {140, 0}, {115, 2.4}, {-20, 4.5}});
 
-// The needle turned by `angle` degrees about (160.3, 150.6) on white, drawn
-// whole or in bands (counted in `bands`).
-QImage needle_at(double angle, bool banded, int* bands = nullptr) {
+// The needle turned by `angle` degrees about (160.3, 150.6) on white, filled
+// whole or in bands (their fills counted in `fills`).
+QImage needle_at(double angle, bool banded, int* fills = nullptr) {
   QImage image(320, 300, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
   QPainter p(&image);
@@ -31,24 +31,15 @@ QImage needle_at(double angle, bool banded, int* bands = nullptr) {
   QLinearGradient g(0, -5, 0, 5);
   g.setColorAt(0, QColor(240, 60, 50));
   g.setColorAt(1, QColor(140, 10, 8));
-  p.setBrush(g);
-  const QPointF pivot(160.3, 150.6);
-  const auto draw = [&](const QRect* band) {
-    if (band && bands) ++*bands;
-    p.save();
-    p.translate(pivot);
-    p.rotate(-angle);
-    ab_paint::fill_rows(p, k_needle, band);
-    p.restore();
-  };
+  p.translate(160.3, 150.6);
+  p.rotate(-angle);
   if (!banded) {
-    draw(nullptr);
+    p.setBrush(g);
+    p.drawPolygon(k_needle);
     return image;
   }
-  QTransform placed;
-  placed.translate(pivot.x(), pivot.y());
-  placed.rotate(-angle);
-  ab_paint::in_bands(p, placed.map(k_needle).boundingRect(), draw);
+  const int n = ab_paint::fill_in_bands(p, k_needle, g);
+  if (fills) *fills += n;
   return image;
 }
 
@@ -58,17 +49,19 @@ TEST(PaintInBands, AShapeCutToEachBandLooksAsIfFilledWhole) {
   widgets_test_app();
   for (const double angle : {0.0, 0.8, 3.0, 17.5, 45.0, 90.0, 133.2, 178.6, 180.0, 251.0, 300.7, 359.1}) {
     const QImage whole = needle_at(angle, false);
-    int bands = 0;
-    const QImage banded = needle_at(angle, true, &bands);
-    EXPECT_GE(bands, 2) << angle;
+    int fills = 0;
+    const QImage banded = needle_at(angle, true, &fills);
+    EXPECT_GE(fills, 2) << angle;
     QImage blank(whole.size(), whole.format());
     blank.fill(Qt::white);
     ASSERT_GT(image_difference(whole, blank).pixels, 800) << angle;
-    // An edge cut at a band's end is laid out from the cut point, so the
-    // coverage of a pixel along it may round up to three steps differently;
-    // a band cut where it shows, or a shape cut on the wrong side, differs
-    // by far more.
-    EXPECT_LE(image_difference(whole, banded).most, 3) << "at " << angle << " degrees";
+    // An edge cut at a band's end is laid out from the cut point, where Qt
+    // lays out the whole edge through it from its own rounding of the
+    // crossing: a pixel along a cut may come out up to five steps apart (a
+    // sweep of the needle every 0.37 degrees gives four or five steps at a
+    // fifth of the angles). A band cut where it shows, a row filled twice or
+    // a shape cut on the wrong side differs by tens of steps.
+    EXPECT_LE(image_difference(whole, banded).most, 5) << "at " << angle << " degrees";
   }
 }
 
@@ -85,9 +78,9 @@ TEST(PaintInBands, NoFillOfANeedleWaitsForPaintingThreads) {
     return u.ru_nvcsw;
   };
   const long before = switches();
-  int bands = 0;
-  for (double angle = -12; angle <= 12; angle += 0.5) needle_at(angle, true, &bands);
-  for (double angle = 168; angle <= 192; angle += 0.5) needle_at(angle, true, &bands);
-  EXPECT_GT(bands, 98);
+  int fills = 0;
+  for (double angle = -12; angle <= 12; angle += 0.5) needle_at(angle, true, &fills);
+  for (double angle = 168; angle <= 192; angle += 0.5) needle_at(angle, true, &fills);
+  EXPECT_GT(fills, 98);
   EXPECT_LE(switches() - before, 2);
 }
