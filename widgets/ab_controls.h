@@ -493,30 +493,22 @@ class ab_dial_base_t : public ab_ranged_base_t {
   // The reading's window as drawn over the face, kept by its rectangle: the
   // window is as wide as the reading, whose width changes with few of its
   // values, and its three shaded rounded rectangles cost as much as the rest
-  // of a new reading. The window with a reading's text in it is kept too: a
-  // reading comes back to the same few texts, and laying a text out cost as
-  // much again as drawing it.
-  struct readout_pictures_t {
+  // of a new reading.
+  struct readout_boxes_t {
     struct kept_t {
       QRectF box;
       QPoint at;
-      QString text;
-      QFont font;
       QImage picture;
     };
-    std::array<kept_t, 4> windows;
-    std::array<kept_t, 16> readings;
-    std::size_t next_window = 0;
-    std::size_t next_reading = 0;
+    std::array<kept_t, 4> kept;
+    std::size_t next = 0;
     qint64 under_key = 0;
   };
-  // Draws the window `box` with `text` in `font` over the under layer from a
-  // kept picture of all three; false, with nothing drawn, where the layer is
-  // not the one on the device as it is (the caller then draws the reading
-  // itself).
-  bool draw_readout(QPainter& p, const QRectF& box, const QRect& reach, const QString& text, const QFont& font,
-                    const QString& layer_key);
-  readout_pictures_t readout_pictures_;
+  // Draws the window `box` over the under layer from a kept picture of both;
+  // false, with nothing drawn, where the layer is not the one on the device
+  // as it is (the caller then draws the window itself).
+  bool draw_readout_box(QPainter& p, const QRectF& box, const QRect& reach, const QString& layer_key);
+  readout_boxes_t readout_boxes_;
 
   QFont unit_font_;
   QFont scale_font_;

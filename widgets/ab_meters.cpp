@@ -215,31 +215,25 @@ QRect readout_reach(const QRectF& box) { return box.toAlignedRect().adjusted(-2,
 
 constexpr QColor k_readout_fill{22, 30, 24};
 
-// The text of a digital reading in its window `box` (clipped to it).
-void readout_text(QPainter& p, const QRectF& box, const QString& text, const QFont& font) {
-  p.setFont(font);
-  p.setPen(QColor(140, 255, 150));
-  p.drawText(box, Qt::AlignCenter, text);
-}
-
-// Digital reading in a small dark window. Left out when `region`, the
-// paint's, does not reach the window: a path is laid out whole however
-// little of it the clip lets through. `kept`(window, reach, text, font)
-// draws the window and its text from a kept picture where it can (true).
-template <typename Kept>
+// Digital reading in a small dark window (its text is clipped to it). Left
+// out when `region`, the paint's, does not reach the window: a path is laid
+// out whole however little of it the clip lets through. `kept_box`(window,
+// reach) draws the window from a kept picture where it can (true).
+template <typename KeptBox>
 void readout(QPainter& p, const QPointF& centre, const QString& text, const QFont& font, const QRegion* region,
-             Kept&& kept) {
+             KeptBox&& kept_box) {
   if (text.isEmpty()) return;
   const QRectF r = readout_box(centre, text, font);
   const QRect reach = readout_reach(r);
   if (region && !region->intersects(reach)) return;
-  if (kept(r, reach, text, font)) return;
-  ab_paint::sunken(p, r, 2, k_readout_fill);
-  readout_text(p, r, text, font);
+  if (!kept_box(r, reach)) ab_paint::sunken(p, r, 2, k_readout_fill);
+  p.setFont(font);
+  p.setPen(QColor(140, 255, 150));
+  p.drawText(r, Qt::AlignCenter, text);
 }
 
 void readout(QPainter& p, const QPointF& centre, const QString& text, const QFont& font) {
-  readout(p, centre, text, font, nullptr, [](const QRectF&, const QRect&, const QString&, const QFont&) { return false; });
+  readout(p, centre, text, font, nullptr, [](const QRectF&, const QRect&) { return false; });
 }
 
 // Whether every pixel of `part` of a premultiplied picture covers what lies
@@ -255,8 +249,7 @@ bool opaque(const QImage& image, const QRect& part) {
 
 }  // namespace
 
-bool ab_dial_base_t::draw_readout(QPainter& p, const QRectF& box, const QRect& reach, const QString& text,
-                                  const QFont& font, const QString& layer_key) {
+bool ab_dial_base_t::draw_readout_box(QPainter& p, const QRectF& box, const QRect& reach, const QString& layer_key) {
   const QImage& under = under_.image();
   // The layer's pixels are the device's at a device pixel ratio of 1, through
   // a painter that neither turns nor scales. The kept picture holds the
@@ -265,42 +258,28 @@ bool ab_dial_base_t::draw_readout(QPainter& p, const QRectF& box, const QRect& r
   if (!keep_reading_windows || !under_.ready(*this, layer_key) || under.devicePixelRatio() != 1 ||
       !p.transform().isIdentity())
     return false;
-  readout_pictures_t& k = readout_pictures_;
+  readout_boxes_t& k = readout_boxes_;
   if (k.under_key != under.cacheKey()) {
-    k = readout_pictures_t{};
+    k = readout_boxes_t{};
     k.under_key = under.cacheKey();
   }
-  // The reading is the window with its text in it; the window is kept apart,
-  // for the readings of its width not kept.
-  const QFont drawn_font = font.resolve(this->font());  // as the widget's painter resolves it
-  auto reading = std::find_if(k.readings.begin(), k.readings.end(), [&](const readout_pictures_t::kept_t& e) {
-    return !e.picture.isNull() && e.box == box && e.text == text && e.font == drawn_font;
+  auto kept = std::find_if(k.kept.begin(), k.kept.end(), [&](const readout_boxes_t::kept_t& e) {
+    return !e.picture.isNull() && e.box == box;
   });
-  if (reading == k.readings.end()) {
-    auto window = std::find_if(k.windows.begin(), k.windows.end(), [&](const readout_pictures_t::kept_t& e) {
-      return !e.picture.isNull() && e.box == box;
-    });
-    if (window == k.windows.end()) {
-      const QRect part = reach.intersected(under.rect());
-      if (part.isEmpty() || !opaque(under, part)) return false;
-      window = k.windows.begin() + static_cast<std::ptrdiff_t>(k.next_window);
-      k.next_window = (k.next_window + 1) % k.windows.size();
-      *window = {box, part.topLeft(), QString(), QFont(), under.copy(part)};
-      QPainter q(&window->picture);
-      q.setRenderHint(QPainter::Antialiasing);
-      q.translate(-part.topLeft());
-      ab_paint::sunken(q, box, 2, k_readout_fill);
-    }
-    reading = k.readings.begin() + static_cast<std::ptrdiff_t>(k.next_reading);
-    k.next_reading = (k.next_reading + 1) % k.readings.size();
-    *reading = {box, window->at, text, drawn_font, window->picture.copy()};
-    QPainter q(&reading->picture);
+  if (kept == k.kept.end()) {
+    const QRect part = reach.intersected(under.rect());
+    if (part.isEmpty() || !opaque(under, part)) return false;
+    kept = k.kept.begin() + static_cast<std::ptrdiff_t>(k.next);
+    k.next = (k.next + 1) % k.kept.size();
+    kept->box = box;
+    kept->at = part.topLeft();
+    kept->picture = under.copy(part);
+    QPainter q(&kept->picture);
     q.setRenderHint(QPainter::Antialiasing);
-    q.setRenderHint(QPainter::TextAntialiasing);
-    q.translate(-reading->at);
-    readout_text(q, box, text, drawn_font);
+    q.translate(-part.topLeft());
+    ab_paint::sunken(q, box, 2, k_readout_fill);
   }
-  p.drawImage(reading->at, reading->picture);
+  p.drawImage(kept->at, kept->picture);
   return true;
 }
 
@@ -455,9 +434,7 @@ void TAb270Meter::paintEvent(QPaintEvent* e) {
     q.drawText(QRectF(c.x() - R, unit_at.y() - ufm.height() / 2, 2 * R, ufm.height()), Qt::AlignCenter, unit_);
   });
   readout(p, g.readout_at, valueText(), g.readout_font, &e->region(),
-          [&](const QRectF& box, const QRect& reach, const QString& text, const QFont& font) {
-            return draw_readout(p, box, reach, text, font, key);
-          });
+          [&](const QRectF& box, const QRect& reach) { return draw_readout_box(p, box, reach, key); });
   needle(p, c, g.needle_length, g.needle_tail, g.needle_width, needleAngle());
   over_.draw(p, *this, key, [&](QPainter& q) {
     hub(q, c, g.hub_r);
@@ -514,9 +491,7 @@ void TAb180Meter::paintEvent(QPaintEvent* e) {
     q.drawPie(QRectF(c.x() - R * 0.16, c.y() - R * 0.16, R * 0.32, R * 0.32), 0, 180 * 16);
   });
   readout(p, g.readout_at, valueText(), g.readout_font, &e->region(),
-          [&](const QRectF& box, const QRect& reach, const QString& text, const QFont& font) {
-            return draw_readout(p, box, reach, text, font, key);
-          });
+          [&](const QRectF& box, const QRect& reach) { return draw_readout_box(p, box, reach, key); });
   needle(p, c, g.needle_length, g.needle_tail, g.needle_width, needleAngle());
   over_.draw(p, *this, key, [&](QPainter& q) {
     hub(q, c, g.hub_r);

@@ -179,10 +179,13 @@ INSTANTIATE_TEST_SUITE_P(Dials, DialUnitClear,
                                            unit_case_t{false, 232, 132, 0.001, 3, "pressure [Bar]"},
                                            unit_case_t{false, 400, 220, 0.001, 3, "pressure [Bar]"}));
 
+// The halo text's letters are the plain text's own at the same place: where
+// the plain text covers a pixel fully, the halo text's pixel is that white
+// too; the halo darkens round the letters and nowhere far from them. Each
+// text drawn twice: made, then as kept.
 // A dial keeps its reading's window, drawn over its face, for the window's
-// widths of late, and the window with the reading's text for the texts of
-// late: it must look as the reading drawn anew does (Qt's shading may round
-// a step or two apart where it is drawn at another place).
+// widths of late: it must look as the window drawn anew does (Qt's shading
+// may round a step or two apart where it is drawn at another place).
 TEST(DialReading, KeptWindowLooksAsOneDrawnAnew) {
   widgets_test_app();
   struct keep_back_t {
@@ -197,11 +200,8 @@ TEST(DialReading, KeptWindowLooksAsOneDrawnAnew) {
   for (ab_dial_base_t* dial : std::initializer_list<ab_dial_base_t*>{&round, &half, &small}) {
     dial->setRange(0, 1000);
     dial->setFormat("#0.0#");
-    // Widths and texts come and go, more of them than are kept.
-    std::vector<double> values{5.0, 12.5, 999.25, 5.5, 77.0, 0.25, 1000.0, 12.5, 5.0};
-    for (int i = 0; i < 20; ++i) values.push_back(1.5 + i * 3.25);
-    for (const double v : {5.0, 12.5, 64.25, 5.5}) values.push_back(v);
-    for (const double v : values) {
+    // Widths come and go, more of them than are kept.
+    for (const double v : {5.0, 12.5, 999.25, 5.5, 77.0, 0.25, 1000.0, 12.5, 5.0}) {
       dial->setValue(v);
       ab_dial_base_t::keep_reading_windows = true;
       const QImage kept = picture(*dial).convertToFormat(QImage::Format_RGB32);
@@ -213,10 +213,6 @@ TEST(DialReading, KeptWindowLooksAsOneDrawnAnew) {
   }
 }
 
-// The halo text's letters are the plain text's own at the same place: where
-// the plain text covers a pixel fully, the halo text's pixel is that white
-// too; the halo darkens round the letters and nowhere far from them. Each
-// text drawn twice: made, then as kept.
 TEST(HaloText, SitsOnThePlainTextWhereverItIsDrawn) {
   widgets_test_app();
   const QColor grey(128, 128, 128);
