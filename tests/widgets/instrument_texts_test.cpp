@@ -179,10 +179,6 @@ INSTANTIATE_TEST_SUITE_P(Dials, DialUnitClear,
                                            unit_case_t{false, 232, 132, 0.001, 3, "pressure [Bar]"},
                                            unit_case_t{false, 400, 220, 0.001, 3, "pressure [Bar]"}));
 
-// The halo text's letters are the plain text's own at the same place: where
-// the plain text covers a pixel fully, the halo text's pixel is that white
-// too; the halo darkens round the letters and nowhere far from them. Each
-// text drawn twice: made, then as kept.
 // A dial keeps its reading's window, drawn over its face, for the window's
 // widths of late: it must look as the window drawn anew does (Qt's shading
 // may round a step or two apart where it is drawn at another place).
@@ -213,6 +209,10 @@ TEST(DialReading, KeptWindowLooksAsOneDrawnAnew) {
   }
 }
 
+// The halo text's letters are the plain text's own at the same place: where
+// the plain text covers a pixel fully, the halo text's pixel is that white
+// too; the halo darkens round the letters and nowhere far from them. Each
+// text drawn twice: made, then as kept.
 TEST(HaloText, SitsOnThePlainTextWhereverItIsDrawn) {
   widgets_test_app();
   const QColor grey(128, 128, 128);
