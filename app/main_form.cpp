@@ -452,6 +452,7 @@ void TMainForm::Timer1Timer() {
   timer_tick(priv->tick_status, priv->trip_flags, priv->trip_index, link);
   if (report_lost_port()) return;
   tick_all();
+  if (link.check) report_write_check(*link.check);
 }
 
 void TMainForm::show_tab(const QString& name) {

@@ -19,7 +19,7 @@
 
 class readings_page_t;
 namespace drv {
-struct bulk_check_t;
+struct write_check_t;
 }
 class QAction;
 class QActionGroup;
@@ -146,8 +146,25 @@ class TMainForm : public QMainWindow {
   // folder is added to the text).
   platform::msgbox_t msgbox_no_help{txt::menu_help, txt::box_no_help_text,
                                     platform::mb_ok | platform::mb_iconinformation};
+  // Writes read back: values the controller kept (their names are added),
+  // and a read-back it did not answer.
+  platform::msgbox_t msgbox_not_taken{txt::box_write_unconfirmed_caption,
+                                      txt::box_write_not_taken_text,
+                                      platform::mb_ok | platform::mb_iconwarning};
+  platform::msgbox_t msgbox_read_back_failed{txt::box_write_unconfirmed_caption,
+                                             txt::box_read_back_failed_text,
+                                             platform::mb_ok | platform::mb_iconwarning};
+  // On a connect: a change the lost line cut, with what did not arrive and
+  // whether the controller was left on petrol.
+  platform::msgbox_t msgbox_change_cut{txt::box_change_cut_caption, txt::box_change_cut_text,
+                                       platform::mb_yesno | platform::mb_iconwarning};
+  platform::msgbox_t msgbox_left_on_petrol{0, txt::box_left_on_petrol_text, platform::mb_ok};
 
   std::unique_ptr<priv_t> priv;
+
+  // After a connect read: a change to this controller that a lost line cut
+  // is said, and sent again only when the fitter says so.
+  void offer_unfinished_change();
 
   // Parts contract.
   void init_all();
@@ -263,9 +280,11 @@ class TMainForm : public QMainWindow {
   broadcast_targets_t targets();
   void collect_windows();
   void request_termination();
-  drv::bulk_check_t write_image_to_controller(bool clear_learned);
-  // Says what the read-back after a bulk write found wrong, if anything.
-  void report_bulk_check(const drv::bulk_check_t& check);
+  drv::write_check_t write_image_to_controller(bool clear_learned);
+  // Says what a read-back of the writes found wrong, if anything: the values
+  // the controller did not take, by name, or that it did not answer (once
+  // until a read-back completes again).
+  void report_write_check(const drv::write_check_t& check);
   void run_guarded(const std::function<void()>& handler);
   void run_held_handlers();
   // After a handler: when it (or a control's own slot before it) wrote to the
@@ -281,6 +300,7 @@ class TMainForm : public QMainWindow {
   std::vector<std::function<void()>> held_handlers_;
   int handler_depth_ = 0;
   std::uint32_t shown_writes_ = 0;  // drv::param_write_count() the pages last showed
+  bool read_back_failure_said_ = false;
   std::unique_ptr<shell_progress_bar_t> progress_;
   std::unique_ptr<platform::screensaver_inhibitor_t> screensaver_;
   bool terminating_ = false;

@@ -13,10 +13,12 @@
 
 #include "app/auto_detect_form.h"
 #include "app/main_form_priv.h"
+#include "app/place_names.h"
 #include "app/sub_forms.h"
 #include "app/texts.h"
 #include "lang/text_ids.h"
 #include "link/connection.h"
+#include "link/image_places.h"
 #include "link/learned.h"
 #include "link/param_file.h"
 #include "link/param_image.h"
@@ -24,6 +26,7 @@
 #include "link/pause.h"
 #include "link/requests.h"
 #include "link/senders.h"
+#include "link/write_confirm.h"
 #include "platform/date_time.h"
 #include "platform/dirs.h"
 #include "platform/file_dialog.h"
@@ -117,13 +120,15 @@ void TMainForm::MenuSaveParametersClick() {
 // samples cleared), then back to automatic. The fuel requests decide from
 // the last live answer, which can be stale with the timer off: whenever the
 // switch to petrol went out, the return to automatic goes out too, so a
-// controller is never left on petrol.
-drv::bulk_check_t TMainForm::write_image_to_controller(bool clear_learned) {
+// controller is never left on petrol (unless the line is lost meanwhile,
+// which the next connect says).
+drv::write_check_t TMainForm::write_image_to_controller(bool clear_learned) {
   const bool petrol_sent = !drv::is_petrol_mode();
   drv::request_petrol(true);
+  if (petrol_sent && !drv::is_port_lost()) drv::note_left_on_petrol(true);
   drv::write_all_params(0);
   // No write is answered: only the pages read back show what arrived.
-  const drv::bulk_check_t check = drv::check_bulk_write();
+  const drv::write_check_t check = drv::confirm_writes(true);
   if (clear_learned) {
     drv::clear_mapping_table_petrol();
     drv::clear_mapping_table_gas();
@@ -134,14 +139,43 @@ drv::bulk_check_t TMainForm::write_image_to_controller(bool clear_learned) {
     drv::send_to_auto();
   else
     drv::request_auto(true);
+  if (petrol_sent && !drv::is_port_lost()) drv::note_left_on_petrol(false);
   return check;
 }
 
-void TMainForm::report_bulk_check(const drv::bulk_check_t& check) {
-  if (!check.read)
-    msgboxes[platform::msgbox_no_connection].show();
-  else if (check.still_differ != 0)
-    msgboxes[platform::msgbox_write_unconfirmed].show();
+void TMainForm::report_write_check(const drv::write_check_t& check) {
+  if (!drv::is_online()) return;
+  // The pages show the controller's values before the box names them.
+  show_image_writes();
+  if (check.read) read_back_failure_said_ = false;
+  if (!check.still_differ.empty()) {
+    platform::msgbox_t box = msgbox_not_taken;
+    box.text += place_lines(drv::places_differing(check.still_differ, check.meant, drv::param_image));
+    box.show();
+  }
+  if (!check.read && !read_back_failure_said_) {
+    read_back_failure_said_ = true;
+    msgbox_read_back_failed.show();
+  }
+}
+
+void TMainForm::offer_unfinished_change() {
+  const drv::unfinished_change_t change = drv::unfinished_change_after_connect();
+  if (!change.any()) {
+    drv::forget_unconfirmed_writes();
+    return;
+  }
+  platform::msgbox_t box = msgbox_change_cut;
+  const std::string names =
+      place_lines(drv::places_differing(change.words, drv::unconfirmed_writes.meant, drv::param_image));
+  box.text = QString::fromStdString(box.text).arg(QString::fromStdString(names)).toStdString();
+  if (change.left_on_petrol) box.text += "\n" + msgbox_left_on_petrol.text;
+  if (box.show() == platform::id_yes) {
+    // They stay unconfirmed: the next pause reads them back.
+    drv::send_unfinished_change(change);
+  } else {
+    drv::forget_unconfirmed_writes();
+  }
 }
 
 void TMainForm::MenuLoadParametersClick() {
@@ -155,14 +189,14 @@ void TMainForm::MenuLoadParametersClick() {
   Timer1->stop();
   drv::pause_ms(250);
   const bool online = drv::is_online();
-  const drv::bulk_check_t check = write_image_to_controller(false);
+  const drv::write_check_t check = write_image_to_controller(false);
   priv->change_mask |= change_bit::image_replaced;
   update_all();
   drv::pause_ms(250);
   Timer1->start();
   if (report_lost_port()) return;
   if (online)
-    report_bulk_check(check);
+    report_write_check(check);
   else if (!(priv->trip_flags & trip_flag::loaded))
     msgboxes[platform::msgbox_no_connection].show();
 }
@@ -174,7 +208,7 @@ void TMainForm::MenuResetECUClick() {
   if (live && msgboxes[platform::msgbox_reset_question].show() != platform::id_yes) return;
   drv::load_defaults(live ? 0 : 1);
   const bool online = drv::is_online();
-  std::optional<drv::bulk_check_t> check;
+  std::optional<drv::write_check_t> check;
   if (live) {
     Timer1->stop();
     drv::pause_ms(250);
@@ -186,7 +220,7 @@ void TMainForm::MenuResetECUClick() {
   update_all();
   if (report_lost_port()) return;
   if (!live) msgboxes[platform::msgbox_no_connection].show();
-  else if (online && check) report_bulk_check(*check);
+  else if (online && check) report_write_check(*check);
 }
 
 void TMainForm::MenuToPetrolClick() { drv::request_petrol(true); }

@@ -215,7 +215,10 @@ void TMainForm::priv_t::main_form_t::read_connected_controller() {
                                      bar->repaint();  // the reads hold the window thread
                                    }});
   dirty |= dirty_caption;
-  if (ok) return;
+  if (ok) {
+    form.offer_unfinished_change();
+    return;
+  }
   // What the controller did not deliver must not pass for its values: go
   // unconnected as the disconnect does, then say so. No file is involved:
   // the controller stopped answering, or the adapter went away.

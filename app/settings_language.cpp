@@ -250,6 +250,10 @@ void TMainForm::apply_language() {
   msgbox_calc_map.apply_texts(lookup);
   msgbox_unsaved.apply_texts(lookup);
   msgbox_no_help.apply_texts(lookup);
+  msgbox_not_taken.apply_texts(lookup);
+  msgbox_read_back_failed.apply_texts(lookup);
+  msgbox_change_cut.apply_texts(lookup);
+  msgbox_left_on_petrol.apply_texts(lookup);
 
   const std::pair<QMenu*, text_id_t> menus[] = {
       {MenuFile, txt::menu_file}, {MenuCOMPort, txt::menu_port}, {MenuOptions, txt::menu_options},

@@ -12,6 +12,7 @@
 #include "link/connection.h"
 #include "link/drive_record.h"
 #include "link/pause.h"
+#include "link/senders.h"
 
 bool shell_tick_link_t::is_online() { return drv::is_online(); }
 bool shell_tick_link_t::poll_readings() { return drv::poll_readings(); }
@@ -20,6 +21,9 @@ std::uint32_t shell_tick_link_t::trip_count() { return drv::drv_exp::count(); }
 bool shell_tick_link_t::restore(std::uint32_t index, bool viz_only) {
   return drv::drv_exp::restore(index, viz_only);
 }
+std::uint32_t shell_tick_link_t::write_count() { return drv::param_write_count(); }
+bool shell_tick_link_t::writes_unconfirmed() { return drv::writes_unconfirmed(); }
+void shell_tick_link_t::confirm_writes() { check = drv::confirm_writes(false); }
 
 void shell_progress_bar_t::set_range(int minimum, int maximum) { bar_->setRange(minimum, maximum); }
 // QProgressBar repaints at once; the window pump hands the pixels to the

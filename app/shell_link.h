@@ -1,7 +1,10 @@
 // What the window hands the controller link and takes from it each tick.
 #pragma once
 
+#include <optional>
+
 #include "link/progress.h"
+#include "link/write_confirm.h"
 #include "shell/timer_loop.h"
 
 class QProgressBar;
@@ -15,6 +18,12 @@ class shell_tick_link_t final : public tick_link_t {
   void request_readings() override;
   std::uint32_t trip_count() override;
   bool restore(std::uint32_t index, bool viz_only) override;
+  std::uint32_t write_count() override;
+  bool writes_unconfirmed() override;
+  void confirm_writes() override;
+
+  // What the tick's confirmation found, for the window to report.
+  std::optional<drv::write_check_t> check;
 };
 
 // ProgressBar1 as the link's progress bar.

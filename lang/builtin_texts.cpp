@@ -303,9 +303,14 @@ constexpr builtin_text_t entries[] = {
     {102013, "box_connection_break_text", "Connection Error. Do you need to reconnect?"},
     {102014, "box_write_unconfirmed_caption", "Parameters not confirmed"},
     {102015, "box_write_unconfirmed_text", "The ECU did not take every parameter sent, not even when sent again.\n The pages show the values the ECU holds: check them and load again."},
+    {102016, "box_write_not_taken_text", "The ECU did not take these values, not even when sent again.\nThe pages show the values the ECU holds:"},
+    {102017, "box_read_back_failed_text", "The ECU did not answer when the values written were read back, so they are not confirmed yet.\nThe connection stays open; they are read back again in a moment."},
+    {102018, "box_change_cut_caption", "Change not completed"},
+    {102019, "box_change_cut_text", "The connection was lost while a change was being written. The ECU does not hold these values of it:\n%1\nSend them now?\n(No keeps the ECU's values, which the pages then show.)"},
     // Message boxes: texts of the question before closing with an unsaved log, and of help without a document
     {102020, "box_unsaved_text", "The log or the drive recording could not be saved.\nSave it before closing?"},
     {102021, "box_no_help_text", "No help document can be shown.\nThe help folder is empty or cannot be opened:"},
+    {102022, "box_left_on_petrol_text", "The ECU was left on petrol: the change was cut before automatic switching was sent again."},
 
     // File types, welcome-screen menu items, language names
     {102100, "file_ecu_data", "ECU data file"},

@@ -31,25 +31,8 @@ void load_defaults(std::uint8_t flag);
 
 // Copies staging_image into param_image word by word; while online sends
 // every changed word (all with force), then the marker word and the store
-// command, reporting each step to the progress bar (0..386).
+// command, reporting each step to the progress bar (0..386). The whole image
+// is then unconfirmed until read back (confirm_writes with store).
 void write_all_params(std::uint8_t force);
-
-// What the check after a bulk write found. Writes have no answer, so a frame
-// the controller dropped shows only when its pages are read back.
-struct bulk_check_t {
-  bool read = false;         // every page was read back (each asked up to three times)
-  unsigned differed = 0;     // words in which the controller differed from the image
-  unsigned resent = 0;       // of them, sent once more
-  unsigned still_differ = 0; // after that
-};
-inline constexpr unsigned bulk_check_page_attempts = 3;
-
-// While online: reads the six pages back and compares them with param_image
-// (what the bulk write sent); sends each differing word once more, then the
-// store command, and reads the pages again. param_image then holds what the
-// controller holds (a page that could not be read keeps the image's bytes),
-// so the pages and a saved file show the controller's values. Offline, or
-// with the port lost, it does nothing and reports read false.
-bulk_check_t check_bulk_write();
 
 }  // namespace drv

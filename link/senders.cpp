@@ -6,6 +6,7 @@
 #include "link/pause.h"
 #include "link/protocol.h"
 #include "link/serial_io.h"
+#include "link/write_confirm.h"
 
 namespace drv {
 
@@ -94,6 +95,7 @@ std::uint32_t param_write_count() { return param_writes; }
 
 void write_param_byte(std::uint16_t offset) {
   ++param_writes;
+  note_word_written(static_cast<std::uint16_t>((offset % param_image_size) / 2));
   const std::uint8_t cmd = static_cast<std::uint8_t>(cmd_write_byte + ((offset >> 8) & 0x0F));
   send_frame(cmd, lo(offset), 0, param_image[offset % param_image_size], write_before_ms,
              write_after_ms);
@@ -103,6 +105,7 @@ void write_param_sbyte(std::uint16_t offset) { write_param_byte(offset); }
 
 void write_param_word(std::uint16_t word_index) {
   ++param_writes;
+  note_word_written(word_index);
   const std::uint8_t cmd = static_cast<std::uint8_t>(cmd_write_word + ((word_index >> 8) & 0x0F));
   const std::uint16_t v = le_word(&param_image[(2u * word_index) % param_image_size]);
   send_frame(cmd, lo(word_index), hi(v), lo(v), write_before_ms, write_after_ms);

@@ -30,7 +30,8 @@ void send_clear_petrol_grid();
 void send_clear_gas_grid();
 
 // Parameter writes send what param_image now holds at the given place; the
-// caller stores the new value first.
+// caller stores the new value first. While online each is kept as
+// unconfirmed until read back (write_confirm.h).
 void write_param_byte(std::uint16_t offset);
 void write_param_sbyte(std::uint16_t offset);
 void write_param_word(std::uint16_t word_index);

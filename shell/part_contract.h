@@ -14,6 +14,10 @@ struct tick_status_t {
   std::uint32_t tick_bits = 0;
   std::uint32_t tick_count = 0;
   std::uint32_t poll_count = 0;
+  // The parameter-write count last seen and the tick it was first seen at:
+  // writes are read back once the fitter's writes pause.
+  std::uint32_t writes_seen = 0;
+  std::uint32_t writes_since_tick = 0;
 };
 
 namespace frame_bit {

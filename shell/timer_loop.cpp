@@ -13,10 +13,25 @@ void timer_tick(tick_status_t& status, std::uint8_t trip_flags, std::uint32_t& t
     status.tick_bits &= ~tick_bit::poll;
   }
 
+  const std::uint32_t writes = link.write_count();
+  if (writes != status.writes_seen) {
+    status.writes_seen = writes;
+    status.writes_since_tick = status.tick_count;
+  }
+
   if (poll_tick) {
     if (link.is_online()) {
       // The controller gets one poll period to answer each request.
       if (link.poll_readings()) status.frame_bits |= frame_bit::live;
+      if (!(trip_flags & trip_flag::loaded) &&
+          status.tick_count - status.writes_since_tick >= confirm_quiet_ticks &&
+          link.writes_unconfirmed()) {
+        link.confirm_writes();
+        // Its resends are no new writes of the fitter's; a read-back cut
+        // short waits as long again.
+        status.writes_seen = link.write_count();
+        status.writes_since_tick = status.tick_count;
+      }
       link.request_readings();
     }
     const std::uint8_t loaded_playing = trip_flag::loaded | trip_flag::playing;

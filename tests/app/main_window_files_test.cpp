@@ -293,7 +293,7 @@ TEST_P(NoisyLoad, LoadingAFileReadsBackAndSendsTheLostWordsAgain) {
 
     // The frame log: the bulk write with its lost frames missing, the six
     // pages read back, the lost words sent once more, the store command, the
-    // six pages read again.
+    // pages that held them read again.
     const std::vector<frame_t> all = sim->frames();
     const auto first_store = std::find_if(all.begin(), all.end(),
                                           [](const frame_t& f) { return f.bytes[0] == drv::cmd_store; });
@@ -321,10 +321,12 @@ TEST_P(NoisyLoad, LoadingAFileReadsBackAndSendsTheLostWordsAgain) {
     ASSERT_NE(it, all.end());
     EXPECT_EQ(it->bytes[0], drv::cmd_store);
     ++it;
-    for (unsigned page = 0; page < 6; ++page, ++it) {
-      ASSERT_NE(it, all.end());
-      EXPECT_TRUE(is_request(*it, drv::req_param_page)) << page;
-    }
+    // The pages that held the lost words are read again.
+    std::set<unsigned> lost_pages, read_again;
+    for (unsigned word : lost) lost_pages.insert(word / 64);
+    for (; it != all.end() && is_request(*it, drv::req_param_page); ++it)
+      read_again.insert((it->bytes[2] << 8 | it->bytes[3]) / 128);
+    EXPECT_EQ(read_again, lost_pages);
     ASSERT_NE(it, all.end());
     EXPECT_EQ(it->bytes[0], drv::cmd_to_auto);
 
@@ -400,7 +402,9 @@ TEST_F(MainWindow, AnAdapterPulledMidLoadSaysSoAndTheReconnectShowsTheController
   connect_with_f10();
   ASSERT_TRUE(drv::is_online());
   EXPECT_EQ(drv::param_image, taken);
-  EXPECT_EQ(boxes.shown.size(), 1u);
+  // The cut load is said; answered No, the controller's values stay.
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[1].caption, "Change not completed");
   // Showing what it holds, half old and half new, writes nothing.
   wait_poll_ticks(w, 3);
   EXPECT_EQ(sim->stats().word_writes + sim->stats().byte_writes, 0u);

@@ -1,8 +1,9 @@
-// Zeroes the link's mirrors of the controller's blocks, so that no test
-// sees what another left behind.
+// Zeroes the link's mirrors of the controller's blocks (and forgets the
+// writes not yet read back), so that no test sees what another left behind.
 #pragma once
 
 #include "link/blocks.h"
+#include "link/write_confirm.h"
 
 inline void zero_mirrored_blocks() {
   drv::param_image.fill(0);
@@ -11,4 +12,5 @@ inline void zero_mirrored_blocks() {
   drv::error_memory.fill(0);
   drv::mapping_table.fill(0);
   drv::mapping_grid.fill(0);
+  drv::forget_unconfirmed_writes();
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "link/pause.h"
 #include "link/progress.h"
 #include "link/senders.h"
+#include "link/write_confirm.h"
 #include "tests/link/default_set.h"
 #include "tests/link/param_wire.h"
 #include "tests/link/sim_fixture.h"
@@ -157,45 +159,62 @@ TEST_F(ParamSim, ABulkWriteIsReadBackAndWhatWasLostIsSentOnceMore) {
     drv::param_image_t sent = drv::staging_image;
     drv::put_le_word(&sent[0], drv::bulk_write_marker);
     take_frames();
-    const drv::bulk_check_t check = drv::check_bulk_write();
+    // The pages that hold what the controller lost are the ones read again.
+    std::set<unsigned> lost_pages;
+    for (unsigned i = 0; i < drv::param_image_size / 2; ++i)
+      if (drv::le_word(&sim->image()[2 * i]) != drv::le_word(&sent[2 * i])) lost_pages.insert(i / 64);
+    const drv::write_check_t check = drv::confirm_writes(true);
     sim->set_write_loss(0);
     EXPECT_TRUE(check.read);
     EXPECT_EQ(check.differed, c.differed);
     EXPECT_EQ(check.resent, c.differed);
-    EXPECT_EQ(check.still_differ, c.still_differ);
+    EXPECT_EQ(check.still_differ.size(), c.still_differ);
+    EXPECT_FALSE(drv::writes_unconfirmed());
     EXPECT_EQ(drv::param_image, sim->image());
     unsigned differ = 0;
     for (unsigned i = 0; i < drv::param_image_size / 2; ++i)
       differ += drv::le_word(&sim->image()[2 * i]) != drv::le_word(&sent[2 * i]);
     EXPECT_EQ(differ, c.still_differ);
     // Six page reads; when something differed, the words sent again, the
-    // store command and six more page reads.
+    // store command and the pages that held them read again.
     const auto frames = take_frames();
-    const unsigned reads = c.differed ? 12 : 6;
     const unsigned arrived_again = c.differed - c.still_differ;
-    ASSERT_EQ(frames.size(), reads + (c.differed ? arrived_again + 1 : 0));
+    const unsigned reads_again = static_cast<unsigned>(lost_pages.size());
+    ASSERT_EQ(frames.size(), 6 + (c.differed ? arrived_again + 1 + reads_again : 0));
     for (unsigned i = 0; i < 6; ++i) EXPECT_EQ(frames[i].bytes[0], drv::cmd_request) << i;
     if (c.differed) {
       for (unsigned i = 6; i < 6 + arrived_again; ++i) EXPECT_EQ(frames[i].bytes[0] & 0xF0, 0xD0) << i;
       EXPECT_EQ(frames[6 + arrived_again].bytes[0], drv::cmd_store);
+      std::set<unsigned> read_again;
+      for (unsigned i = 7 + arrived_again; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].bytes[0], drv::cmd_request) << i;
+        read_again.insert((frames[i].bytes[2] << 8 | frames[i].bytes[3]) / 128);
+      }
+      EXPECT_EQ(read_again, lost_pages);
     }
   }
 }
 
-// A controller that answers no read: each page is asked for three times, the
-// first unanswered page ends the check, and nothing is written.
+// A controller that answers no read: the first page is asked for three
+// times, an unanswered page ends the check, nothing is written and every
+// word stays unconfirmed, as sent.
 TEST_F(ParamSim, ABulkWriteCheckWithoutAnswersSaysSoAndWritesNothing) {
   start_sim(0);
   drv::set_online(true);
   drv::param_image = sim->image();
+  drv::param_image[0x100] ^= 0x5A;
+  const drv::param_image_t sent = drv::param_image;
+  drv::note_whole_image_meant();
   take_frames();
   sim->set_fault(ecu_sim::fault::silence);
-  const drv::bulk_check_t check = drv::check_bulk_write();
+  const drv::write_check_t check = drv::confirm_writes(true);
   sim->set_fault(ecu_sim::fault::none);
   EXPECT_FALSE(check.read);
   EXPECT_EQ(check.resent, 0u);
+  EXPECT_TRUE(drv::writes_unconfirmed());
+  EXPECT_EQ(drv::param_image, sent);
   const auto frames = take_frames();
-  ASSERT_EQ(frames.size(), drv::bulk_check_page_attempts);
+  ASSERT_EQ(frames.size(), drv::confirm_page_attempts);
   for (const auto& f : frames) EXPECT_EQ(bytes_of(f), frame(drv::cmd_request, drv::req_param_page, 0, 0));
 }
 

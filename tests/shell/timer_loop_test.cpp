@@ -1,6 +1,8 @@
 // The heartbeat: counters, poll ticks, live polling and replay steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "shell/timer_loop.h"
@@ -27,6 +29,16 @@ struct fake_link_t final : tick_link_t {
     restored.push_back(i);
     restored_viz.push_back(viz);
     return true;
+  }
+  std::uint32_t writes = 0;
+  bool unconfirmed = false;
+  bool confirm_takes = true;  // false: the read-back is cut short
+  std::uint32_t write_count() override { return writes; }
+  bool writes_unconfirmed() override { return unconfirmed; }
+  void confirm_writes() override {
+    calls.push_back("confirm");
+    ++writes;  // a resend
+    if (confirm_takes) unconfirmed = false;
   }
 };
 
@@ -116,6 +128,72 @@ TEST_F(TimerLoop, LiveFrameAndReplaySampleOnTheSameTick) {
   trip_flags = trip_flag::loaded | trip_flag::playing;
   for (int i = 0; i < 3; ++i) tick();
   EXPECT_EQ(tick().frame_bits, frame_bit::live | frame_bit::replay);
+}
+
+// A write is read back once the writes have paused for a second of ticks,
+// between collecting the live answer and sending the next request; never
+// offline or with a recording loaded. A read-back cut short is tried again
+// after as long.
+TEST_F(TimerLoop, WritesAreConfirmedOnceTheyPauseAndOnlyOnline) {
+  struct case_t {
+    const char* name;
+    bool online;
+    std::uint8_t trip;
+    bool takes;
+    unsigned confirms;  // in 200 ticks after the write
+  };
+  const case_t cases[] = {
+      {"online", true, 0, true, 1},
+      {"read-back cut short", true, 0, false, 3},
+      {"offline", false, 0, true, 0},
+      {"recording loaded", true, trip_flag::loaded, true, 0},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    status = {};
+    link = {};
+    link.online = c.online;
+    link.confirm_takes = c.takes;
+    trip_flags = c.trip;
+    for (int i = 0; i < 8; ++i) tick();
+    link.calls.clear();
+    link.writes = 1;
+    link.unconfirmed = true;
+    const std::uint32_t written_at = status.tick_count + 1;
+    std::vector<std::uint32_t> confirmed_at;
+    for (int i = 0; i < 200; ++i) {
+      const std::size_t before = link.calls.size();
+      tick();
+      for (std::size_t k = before; k < link.calls.size(); ++k) {
+        if (link.calls[k] != "confirm") continue;
+        confirmed_at.push_back(status.tick_count);
+        ASSERT_GE(k, 1u);
+        EXPECT_EQ(link.calls[k - 1], "poll");
+        ASSERT_LT(k + 1, link.calls.size());
+        EXPECT_EQ(link.calls[k + 1], "request");
+      }
+    }
+    ASSERT_EQ(confirmed_at.size(), c.confirms);
+    std::uint32_t last = written_at;
+    for (const std::uint32_t at : confirmed_at) {
+      EXPECT_GE(at - last, confirm_quiet_ticks);
+      EXPECT_LT(at - last, confirm_quiet_ticks + 4);  // the next poll tick
+      last = at;
+    }
+  }
+}
+
+// Writes that go on put the read-back off until they pause.
+TEST_F(TimerLoop, WritesThatGoOnPutTheReadBackOff) {
+  link.online = true;
+  link.unconfirmed = true;
+  for (std::uint32_t i = 0; i < 3 * confirm_quiet_ticks; ++i) {
+    if (i % 10 == 0) ++link.writes;
+    tick();
+  }
+  EXPECT_EQ(std::count(link.calls.begin(), link.calls.end(), "confirm"), 0);
+  for (std::uint32_t i = 0; i < confirm_quiet_ticks + 4; ++i) tick();
+  EXPECT_EQ(std::count(link.calls.begin(), link.calls.end(), "confirm"), 1);
 }
 
 }  // namespace

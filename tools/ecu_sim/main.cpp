@@ -48,6 +48,7 @@ const char usage[] =
     "  lose-writes N [COUNT]  lose every Nth write frame from now on, COUNT of\n"
     "                     them (default: all); N 0 loses none\n"
     "  unplug             vanish as an unplugged adapter does\n"
+    "  unplug-after-writes N  vanish once N more parameter writes were taken\n"
     "  errors [CODE...]   fill the error memory with these codes\n"
     "  status             show the frame counters\n"
     "  quit               stop\n";
@@ -126,6 +127,14 @@ bool run_command(ecu_sim::simulator& sim, const std::string& line) {
     sim.set_write_loss(static_cast<unsigned>(every), count);
   } else if (word == "unplug") {
     sim.unplug();
+  } else if (word == "unplug-after-writes") {
+    std::string n_text;
+    unsigned long n = 0;
+    if (!(in >> n_text) || !parse_number(n_text.c_str(), 1000000, n)) {
+      std::fprintf(stderr, "unplug-after-writes: a count of writes (0 cancels)\n");
+      return true;
+    }
+    sim.unplug_after_writes(static_cast<unsigned>(n));
   } else if (word == "errors") {
     ecu_sim::error_block mem{};
     unsigned n = 0;

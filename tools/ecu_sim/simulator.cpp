@@ -201,6 +201,11 @@ bool simulator::speed_ok() const {
 }
 
 void simulator::unplug() { unplug_ = true; }
+
+void simulator::unplug_after_writes(unsigned writes) {
+  std::lock_guard lock(mu_);
+  unplug_after_ = writes;
+}
 bool simulator::unplugged() const { return unplugged_; }
 
 void simulator::run() {
@@ -286,6 +291,8 @@ void simulator::handle_frame(const frame_bytes& f) {
   bool late = false;
   {
     std::lock_guard lock(mu_);
+    // Frames read with the last one before the pull never arrived.
+    if (unplug_) return;
     if (lose_write(f)) return;
     // A run of days must not grow without bound: keep the newer half.
     if (frames_.size() >= max_frames)
@@ -303,6 +310,8 @@ void simulator::handle_frame(const frame_bytes& f) {
       return;
     }
     reply = reply_to(f);
+    const bool write = f[0] >= drv::cmd_write_byte && f[0] < drv::cmd_write_word + 16;
+    if (write && unplug_after_ > 0 && --unplug_after_ == 0) unplug_ = true;
     if (!reply.empty()) late = apply_fault(reply);
     if (!reply.empty()) ++stats_.replies;
   }

@@ -165,6 +165,9 @@ class simulator {
   // port reads and writes fail as on a vanished device. Answers nothing more.
   void unplug();
   bool unplugged() const;
+  // Unplugs itself once it has taken `writes` more parameter write frames
+  // (lost ones not counted); the frames after that never arrive. 0 cancels.
+  void unplug_after_writes(unsigned writes);
 
  private:
   struct pending {
@@ -214,6 +217,7 @@ class simulator {
   unsigned write_loss_every_ = 0;
   int write_loss_count_ = 0;
   unsigned writes_seen_ = 0;  // write frames since set_write_loss
+  unsigned unplug_after_ = 0;  // write frames still to take before unplugging
   std::chrono::milliseconds late_delay_;
 };
 
