@@ -195,6 +195,8 @@ void TMainForm::MenuLoadParametersClick() {
   drv::pause_ms(250);
   Timer1->start();
   if (report_lost_port()) return;
+  // What this bulk write's own read-back found is said, whatever was said before.
+  read_back_failure_said_ = false;
   if (online)
     report_write_check(check);
   else if (!(priv->trip_flags & trip_flag::loaded))
@@ -220,7 +222,10 @@ void TMainForm::MenuResetECUClick() {
   update_all();
   if (report_lost_port()) return;
   if (!live) msgboxes[platform::msgbox_no_connection].show();
-  else if (online && check) report_write_check(*check);
+  else if (online && check) {
+    read_back_failure_said_ = false;
+    report_write_check(*check);
+  }
 }
 
 void TMainForm::MenuToPetrolClick() { drv::request_petrol(true); }

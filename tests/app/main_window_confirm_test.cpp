@@ -55,7 +55,7 @@ struct WriteConfirm : MainWindow {
 
 // With one write in ten lost, a hundred single edits over every page, in
 // bursts with pauses between them, end with the controller holding what the
-// program shows, and nothing said.
+// program shows. Each lost edit is sent once more; a resend lost too is said.
 TEST_F(WriteConfirm, WritesLostOnTheLineAreSentAgainUntilTheControllerHoldsThem) {
   connect_controller();
   sim->clear_frames();
@@ -74,16 +74,20 @@ TEST_F(WriteConfirm, WritesLostOnTheLineAreSentAgainUntilTheControllerHoldsThem)
   const unsigned lost = sim->stats().lost_writes;
   sim->set_write_loss(0);
   EXPECT_EQ(drv::param_image, sim->image());
-  EXPECT_TRUE(boxes.shown.empty());
   EXPECT_TRUE(drv::is_online());
   // Every write sent is in the log or was lost; resends are what was sent
-  // beyond the edits.
+  // beyond the edits, and the lost ones among them are said.
   unsigned writes = 0;
   for (const frame_t& f : sim->frames()) writes += (f.bytes[0] & 0xF0) == 0xD0;
   const unsigned resends = writes + lost - edits;
-  EXPECT_GE(resends, lost);
-  std::printf("100 edits, 1 write in 10 lost: %u lost, %u resent, %u page reads, longest live gap %.0f ms\n",
-              lost, resends, page_reads(), longest_poll_gap());
+  const unsigned edits_lost = resends, resends_lost = lost - edits_lost;
+  EXPECT_GE(edits_lost, edits / 10 - 1);
+  EXPECT_LE(boxes.shown.size(), resends_lost);
+  EXPECT_EQ(boxes.shown.empty(), resends_lost == 0);
+  for (const shown_box_t& b : boxes.shown) EXPECT_EQ(b.caption, "Parameters not confirmed");
+  std::printf("100 edits, 1 write in 10 lost: %u lost, %u resent (%u of them lost), %u page reads, "
+              "longest live gap %.0f ms\n",
+              lost, resends, resends_lost, page_reads(), longest_poll_gap());
 }
 
 // Every write lost: the first edit is said by name once its read-back is

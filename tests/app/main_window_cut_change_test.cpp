@@ -13,7 +13,9 @@
 #include "link/blocks.h"
 #include "link/curve_maps.h"
 #include "link/param_file.h"
+#include "link/param_image.h"
 #include "link/params.h"
+#include "link/requests.h"
 #include "link/write_confirm.h"
 #include "tests/app/main_window_fixture.h"
 
@@ -100,7 +102,9 @@ TEST_P(CutChange, IsSaidOnReconnectAndSentOnlyWhenTheFitterSaysSo) {
   ASSERT_TRUE(sim->unplugged());
   const ecu_sim::param_image taken = sim->image();
   ASSERT_NE(taken, meant);
-  if (cut.petrol) EXPECT_EQ(sim->fuel(), ecu_sim::fuel_mode::petrol);
+  if (cut.petrol) {
+    EXPECT_EQ(sim->fuel(), ecu_sim::fuel_mode::petrol);
+  }
 
   // Plugged in again: the same controller, holding what it took.
   start_controller(taken);
