@@ -17,7 +17,7 @@ class dir_error : public std::runtime_error {
 };
 
 inline constexpr const char* installation_damaged_message =
-    "Program installation was damaget! Reinstall program!";
+    "Program installation was damaged! Reinstall program!";
 inline constexpr const char* no_data_folder_message =
     "Temp folder is locked! You have serious problem with your OS!";
 

@@ -61,7 +61,7 @@ TEST(BuiltinTexts, BytesAreExactlyAsWritten) {
       {100288, "\xB0" "C"},
       {103134, "ignition timing [\xB0]"},
       {101295, "Incorrect injector size.\n Injector too small"},
-      {102302, "work time: P-petrol, G-LPG/CNG/Propan\nh-hours m-minutes\n xP/xG [%]"},
+      {102302, "work time: P-petrol, G-LPG/CNG/propane\nh-hours m-minutes\n xP/xG [%]"},
       {102011, "Need software update. Download from www !!! "},
       {105001, "Graphically  "},
       {105003, "Offset from differential press.   "},

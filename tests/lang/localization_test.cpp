@@ -152,7 +152,7 @@ TEST(Registry, MenuItemsOfTheKnownLanguages) {
   EXPECT_STREQ(known_languages[2].menu_item, "MenuEnglish");
   EXPECT_STREQ(known_languages[2].key, english_language_key);
   EXPECT_EQ(builtin_texts.texts.at(known_languages[2].caption_id), "English");
-  EXPECT_EQ(builtin_texts.texts.at(known_languages[9].caption_id), "Portugeese");
+  EXPECT_EQ(builtin_texts.texts.at(known_languages[9].caption_id), "Portuguese");
 }
 
 TEST(Registry, ProgramWideObjectsStartEmpty) {
