@@ -30,6 +30,7 @@
 #include "lang/text_ids.h"
 #include "link/error_memory.h"
 #include "link/injector_types.h"
+#include "platform/qt/qt_translations.h"
 #include "platform/screen_place.h"
 #include "platform/settings.h"
 #include "readings/modify_value_form.h"
@@ -217,6 +218,8 @@ void TMainForm::MenuTranslateClick(QAction* item) {
 void TMainForm::apply_language() {
   const lang_data_t& lang = localization.selected_language();
   const auto lookup = [](std::uint32_t id) { return text_utf8(id); };
+  const known_language_t* known = find_known_language(localization.current_language());
+  platform::select_qt_translation(known ? known->qt_locale : "");
   set_language_font(this, lang);
   {
     QSet<QString> listed;

@@ -9,6 +9,7 @@ packages=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libgtest-dev libbenchmark-dev
   fonts-crosextra-carlito fonts-liberation2 fonts-tlwg-loma-ttf
+  qt6-translations-l10n
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(xvfb xauth dbus-daemon)

@@ -123,6 +123,29 @@ TEST_F(Languages, TheStartUpLanguageComesFromSettings) {
   platform::app_dirs.read_environment();
 }
 
+// Qt's own texts (its file dialogs) follow the chosen language from the
+// start, in English where Qt has no translation of it.
+TEST_F(Languages, QtsOwnTextsFollowTheLanguage) {
+  platform::app_dirs.init();
+  platform::ini_file_t(platform::app_dirs.data_dir() + "/settings.ini")
+      .write_string("Simple.Settings", "Language", "rus.txt");
+  open_window();
+  const QString english = "Save As";
+  const auto save_as = [] { return QCoreApplication::translate("QFileDialog", "Save As"); };
+  const QString russian = save_as();
+  EXPECT_NE(russian, english);
+  const struct {
+    const char* item;
+    bool translated;
+  } cases[] = {{"MenuThai", false}, {"MenuPolish", true}, {"MenuGreece", false}, {"MenuEnglish", false}};
+  for (const auto& c : cases) {
+    item(c.item)->trigger();
+    EXPECT_EQ(save_as() != english, c.translated) << c.item << ": " << save_as().toStdString();
+    EXPECT_NE(save_as(), russian) << c.item;
+  }
+  platform::app_dirs.read_environment();
+}
+
 // A language file that is there but cannot be read as one.
 TEST_F(Languages, AFailedLoadKeepsThePreviousLanguage) {
   const fs::path program = home / "program";
@@ -165,7 +188,8 @@ TEST_F(Languages, Screenshots) {
     const char* item;
     const char* name;
   };
-  const shot_t shots[] = {{"MenuPolish", "pol"}, {"MenuRussian", "rus"}, {"MenuGreece", "greece"}};
+  const shot_t shots[] = {
+      {"MenuPolish", "pol"}, {"MenuRussian", "rus"}, {"MenuGreece", "greece"}, {"MenuThai", "thai"}};
   for (const shot_t& s : shots) {
     item(s.item)->trigger();
     for (QAction* page : {w.MenuReadings, w.MenuParameters}) {
