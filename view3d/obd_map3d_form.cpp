@@ -185,13 +185,12 @@ void TOBDMap3DForm::paint_scene(const gl_view_t& v) {
 
   glLineWidth(w.frame);
   const axis_units_t& u = *v.units;
-  draw_labels(mesh_, {0, mn.x(), mx.x(), drv::get_turbo() ? 0.4L : 0.2L, 1, 1, " [" + u.pressure + "]"}, color_.frame_color,
-              color_.text_color, v.text);
-  draw_labels(mesh_, {1, mn.y(), mx.y(), 1000, 0, 0.001L, " 1000x[" + u.rpm + "]"}, color_.frame_color, color_.text_color,
-              v.text);
   const long double s = std::ceil(std::max(1.0L, (static_cast<long double>(mx.z()) - mn.z()) * 0.125L));
-  draw_labels(mesh_, {2, std::ceil(mn.z() / s) * s, std::floor(mx.z() / s) * s, s, 0, 1, " [%]"}, color_.frame_color,
-              color_.text_color, v.text);
+  draw_labels(mesh_,
+              {label_axis_t{0, mn.x(), mx.x(), drv::get_turbo() ? 0.4L : 0.2L, 1, 1, " [" + u.pressure + "]"},
+               label_axis_t{1, mn.y(), mx.y(), 1000, 0, 0.001L, " 1000x[" + u.rpm + "]"},
+               label_axis_t{2, std::ceil(mn.z() / s) * s, std::floor(mx.z() / s) * s, s, 0, 1, " [%]"}},
+              color_.frame_color, color_.text_color, v.text);
   draw_rotation_sphere(v, color_.arcball_color);
   glDepthMask(GL_TRUE);
 }

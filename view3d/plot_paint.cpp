@@ -218,14 +218,7 @@ std::vector<glfpoint3d_t> world_points(const meshplot3d_t& m, const interp_weigh
 
 // The three axes of the learned-value plots.
 void pg_labels(const meshplot3d_t& m, const gl_view_t& v, const mapping3d_model_t::color_t& c, unsigned t) {
-  const glfpoint3d_t& mn = m.data_min();
-  const glfpoint3d_t& mx = m.data_max();
-  const axis_units_t& u = *v.units;
-  draw_labels(m, {0, mn.x(), mx.x(), t ? 0.4L : 0.2L, 1, 1, " [" + u.pressure + "]"}, c.frame_color, c.text_color, v.text);
-  draw_labels(m, {1, mn.y(), mx.y(), 1000, 0, 0.001L, " 1000x[" + u.rpm + "]"}, c.frame_color, c.text_color, v.text);
-  const long double s = z_label_step(static_cast<long double>(mx.z()) - mn.z(), 6);
-  draw_labels(m, {2, std::ceil(mn.z() / s) * s, std::floor(mx.z() / s) * s, s, 0, 1, " [" + u.time + "]"}, c.frame_color,
-              c.text_color, v.text);
+  draw_labels(m, pg_label_axes(m, *v.units, t != 0), c.frame_color, c.text_color, v.text);
 }
 
 // The live cell's bands on the rpm and pressure or time edges of the floor.
@@ -430,7 +423,7 @@ void paint_enr_plot(const mapping3d_model_t& model, const gl_view_t& v) {
 
   glDepthMask(GL_FALSE);
   draw_box(m, c.frame_color, w.frame);
-  const glfpoint3d_t mn = m.data_min(), mx = m.data_max();
+  const glfpoint3d_t mn = m.data_min();
   draw_floor_lines(m, 1, mn.z());
 
   glColor4fv(c.marker_color.data());
@@ -442,13 +435,7 @@ void paint_enr_plot(const mapping3d_model_t& model, const gl_view_t& v) {
   glEnd();
 
   glLineWidth(w.frame);
-  const axis_units_t& u = *v.units;
-  draw_labels(m, {0, mn.x(), mx.x(), mx.x() - mn.x() > 10 ? 2.0L : 1.0L, 0, 1, " [" + u.time + "]"}, c.frame_color,
-              c.text_color, v.text);
-  draw_labels(m, {1, mn.y(), mx.y(), 1000, 0, 0.001L, " 1000x[" + u.rpm + "]"}, c.frame_color, c.text_color, v.text);
-  const long double s = z_label_step(static_cast<long double>(mx.z()) - mn.z(), 8);
-  draw_labels(m, {2, std::ceil(mn.z() / s) * s, std::floor(mx.z() / s) * s, s, 0, 1, " [%]"}, c.frame_color, c.text_color,
-              v.text);
+  draw_labels(m, enr_label_axes(m, *v.units), c.frame_color, c.text_color, v.text);
   draw_rotation_sphere(v, c.arcball_color);
   glDepthMask(GL_TRUE);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "view3d/gl_control.h"
+#include "view3d/label_layout.h"
 #include "view3d/mapping3d_model.h"
 #include "view3d/mouse_rotator.h"
 
@@ -37,11 +38,6 @@ struct gl_view_objects_t {
   void release();  // in OnDoneGL
 };
 
-struct axis_units_t {
-  std::string pressure = "bar";
-  std::string rpm = "rpm";
-  std::string time = "ms";
-};
 
 // What one view brings to a drawing: its translation and rotation, whether
 // its rotation sphere shows, its GL objects and the control that draws text.
@@ -73,21 +69,8 @@ void draw_box(const meshplot3d_t& mesh, const TGLFColor& color, float width);
 // max_floor_lines each (a sound axis has fewer), whatever the axes hold.
 inline constexpr std::size_t max_floor_lines = 32;
 void draw_floor_lines(const meshplot3d_t& mesh, long double step, float z);
-// No axis carries more labels than this, nor more than the characters (each
-// label's and a gap) an axis holds side by side: a wild range gets a wider step.
-inline constexpr std::size_t max_axis_labels = 20;
-inline constexpr std::size_t label_room_chars = 48;
-struct label_axis_t {
-  int axis;              // 0 x, 1 y, 2 z
-  long double start, end, step;  // walked by axis_marks
-  int decimals;          // 1: "#0.0", 0: "#0"
-  long double shown_scale;  // the text shows v times this
-  std::string suffix;    // after the last label
-};
-void draw_labels(const meshplot3d_t& mesh, const label_axis_t& a, const TGLFColor& frame, const TGLFColor& text,
-                 TGLControl* control);
+// The labels of a plot's three axes (x, y, z), thinned in the view at hand
+// so that no label comes near another.
+void draw_labels(const meshplot3d_t& mesh, const std::array<label_axis_t, 3>& axes, const TGLFColor& frame,
+                 const TGLFColor& text, TGLControl* control);
 void draw_rotation_sphere(const gl_view_t& v, const TGLFColor& color);
-// A label text as the format "#0" or "#0.0" gives it.
-std::string format_label(long double v, int decimals);
-// The z labels' step: ceil(range / parts), at least 1.
-long double z_label_step(long double range, long double parts);

@@ -9,13 +9,15 @@
 #include "layout/map3d_layout.h"
 #include "view3d/gl_control.h"
 #include "view3d/gl_surface.h"
+#include "view3d/start_view.h"
 #include "view3d/view3d_texts.h"
 
 view3d_form_t::view3d_form_t(QWidget* owner, const QString& name) : QDialog(owner, Qt::Window) {
   setObjectName(name);
   setAttribute(Qt::WA_DeleteOnClose, false);
   setMinimumSize(design_width, design_height);
-  resize(design_width, design_height);
+  // Opened larger than its least size, for labels a fitter reads at a glance.
+  resize(start_view_width, start_view_height);
 
   PanelAll = new QFrame(this);
   PanelAll->setObjectName("PanelAll");
@@ -29,10 +31,9 @@ view3d_form_t::view3d_form_t(QWidget* owner, const QString& name) : QDialog(owne
   CheckBoxRotate->setPalette(p);
   CheckBoxRotate->raise();
 
-  pan_zoom_ = glfpoint3d_t(0, 0, -2.5f);
-  rotator_.set_bounds(400, 300);
-  rotator_.rotate(75, 1, 0, 0);
-  rotator_.rotate(-30, 0, 0, 1);
+  pan_zoom_ = start_view_pan_zoom;
+  rotator_.set_bounds(start_view_width, start_view_height);
+  start_view_rotation(rotator_);
 
   if (GLControl) {
     GLControl->Color = Qt::white;
