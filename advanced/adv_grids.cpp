@@ -19,7 +19,9 @@ namespace {
 
 TStringGrid* grid_of(QObject* sender) { return qobject_cast<TStringGrid*>(sender); }
 
-void draw_text(TCanvas* c, const TRect& rect, const QString& text) {
+// A value too wide for its cell shows as the out-of-range mark.
+void draw_text(TCanvas* c, const TRect& rect, const QString& value) {
+  const QString text = c->fittingText(value, rect.width());
   c->textOut((rect.left + rect.right - c->textWidth(text)) / 2, (rect.top + rect.bottom - c->textHeight(text)) / 2,
              text);
 }

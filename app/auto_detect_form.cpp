@@ -44,11 +44,20 @@ TAutoDetectForm::TAutoDetectForm(QWidget* owner) : QDialog(owner) {
   for (std::size_t i = 0; i < images.size(); ++i) {
     QLabel* image = new QLabel(this);
     image->setObjectName(QString("Image%1").arg(i + 1));
-    image->setGeometry(40, 8, 32, 32);
+    image->setGeometry(8, 8, 32, 32);
     image->setPixmap(QPixmap::fromImage(widgets::busy_frame(static_cast<int>(i))));
     image->hide();
     images[i] = image;
   }
+
+  // Left of the button, where the widest port name ("COM255") fits.
+  LabelPort = new QLabel(this);
+  LabelPort->setObjectName("LabelPort");
+  LabelPort->setGeometry(42, 8, 60, 32);
+  LabelPort->setAlignment(Qt::AlignCenter);
+  QFont port_font = f;
+  port_font.setPixelSize(13);
+  LabelPort->setFont(port_font);
 
   BitBtnAnuluj = new QPushButton(this);
   BitBtnAnuluj->setObjectName("BitBtnAnuluj");
@@ -86,10 +95,17 @@ void TAutoDetectForm::tick() {
   if (s.show_frame < 0) return;
   priv.frames[static_cast<std::size_t>(s.hide_frame)]->hide();
   priv.frames[static_cast<std::size_t>(s.show_frame)]->show();
-  if (s.outcome == auto_detect_scan_t::outcome_t::connected) done(QDialog::Accepted);
+  if (s.outcome == auto_detect_scan_t::outcome_t::connected) {
+    done(QDialog::Accepted);
+    return;
+  }
+  // Shown while the next trial waits and while it runs.
+  const std::optional<scan_candidate_t> next = priv.scan.next_trial();
+  LabelPort->setText(next ? QString::fromStdString(candidate_port_name(*next)) : QString());
 }
 
 void TAutoDetectForm::reset_scan() {
   priv.scan.reset();
   for (QLabel* frame : priv.frames) frame->hide();
+  LabelPort->clear();
 }

@@ -31,6 +31,8 @@ class TAutoDetectForm : public QDialog, public broadcast_window_t {
   void init_layout() {}
 
   QLabel* AbGradient7 = nullptr;
+  // The port the scan tries next, beside the spinning frames.
+  QLabel* LabelPort = nullptr;
   std::array<QLabel*, 8> images{};  // Image1 .. Image8
   QPushButton* BitBtnAnuluj = nullptr;
 

@@ -340,6 +340,8 @@ void TMainForm::build_menus() {
   PopupMenuMapEdit->setObjectName("PopupMenuMapEdit");
   MenuShowGraphMap = make_action(this, "MenuShowGraphMap");
   PopupMenuMapEdit->addAction(MenuShowGraphMap);
+  // The graph item only where a curve window or a graph button stands behind it.
+  PopupMenuMapEdit->OnPopup = [this](QWidget* c) { MenuShowGraphMap->setVisible(can_show_graph_map(c)); };
   connect(MenuShowGraphMap, &QAction::triggered, this, [this] {
     guarded([this] {
       MenuShowGraphMapClick(PopupMenuMapEdit->popupComponent());

@@ -233,6 +233,8 @@ class TMainForm : public QMainWindow {
   void MenuAdaptationClick();
   void MenuAdvancedClick();
   void MenuShowGraphMapClick(QWidget* popup_component);
+  // Whether the graph item can show anything for the control.
+  bool can_show_graph_map(QWidget* popup_component) const;
   void MenuItemShowClick();
   void MenuItemAll3DClick();
   void MenuItemMPG3DClick();

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <optional>
+#include <vector>
 
 #include <QAction>
 #include <QActionGroup>
@@ -32,6 +33,7 @@
 #include "platform/file_dialog.h"
 #include "platform/msgbox.h"
 #include "shell/save_name.h"
+#include "widgets/busy_cursor.h"
 
 namespace {
 
@@ -282,28 +284,50 @@ void TMainForm::MenuDiagnosticClick() { show_tab("TabDiagnostic"); }
 void TMainForm::MenuAdaptationClick() { show_tab("TabAdaptation"); }
 void TMainForm::MenuAdvancedClick() { show_tab("TabAdvanced"); }
 
-void TMainForm::MenuShowGraphMapClick(QWidget* component) {
-  if (!component) return;
-  const bool is_grid = component->objectName().startsWith("StringGrid");
-  if (is_grid) {
+namespace {
+// What the map menu's graph item does on a control: click the advanced
+// grid's graph button, else show the curve windows bound to the control.
+struct graph_target_t {
+  QAbstractButton* button = nullptr;
+  std::vector<TMap2DForm*> windows;
+  bool empty() const { return !button && windows.empty(); }
+};
+
+graph_target_t graph_target(const TMainForm::priv_t& priv, QWidget* component) {
+  graph_target_t t;
+  if (!component) return t;
+  if (component->objectName().startsWith("StringGrid")) {
     // A lookup, never an insert: a grid without a button adds no empty entry.
-    const auto& buttons = priv->tab_advanced.grid_graph_buttons;
+    const auto& buttons = priv.tab_advanced.grid_graph_buttons;
     const auto it = buttons.find(component);
-    if (auto* b = it == buttons.end() ? nullptr : qobject_cast<QAbstractButton*>(it->second)) {
-      b->click();
-      return;
-    }
+    t.button = it == buttons.end() ? nullptr : qobject_cast<QAbstractButton*>(it->second);
+    if (t.button) return t;
   }
-  const auto [first, last] = priv->main_form.map2d_bindings.equal_range(component);
-  for (auto it = first; it != last; ++it) {
-    it->second->show();
-    it->second->raise();
+  const auto [first, last] = priv.main_form.map2d_bindings.equal_range(component);
+  for (auto it = first; it != last; ++it) t.windows.push_back(it->second);
+  return t;
+}
+}  // namespace
+
+bool TMainForm::can_show_graph_map(QWidget* component) const { return !graph_target(*priv, component).empty(); }
+
+void TMainForm::MenuShowGraphMapClick(QWidget* component) {
+  const graph_target_t t = graph_target(*priv, component);
+  if (t.button) {
+    t.button->click();
+    return;
+  }
+  for (TMap2DForm* f : t.windows) {
+    f->show();
+    f->raise();
   }
 }
 
 namespace {
 void bring_up(QWidget* w) {
   if (!w) return;
+  // A 3D window's first showing makes its OpenGL contexts and glyphs.
+  if (!w->isVisible()) widgets::busy_until_painted(w);
   w->show();
   w->raise();
   w->activateWindow();

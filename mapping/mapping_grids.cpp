@@ -40,7 +40,7 @@ void draw_map_cell(TStringGrid* grid, std::int32_t col, std::int32_t row, const 
   if (!grid->isVisible()) return;
   TCanvas* c = grid->canvas();
   c->setFont(grid->font());
-  const QString text = grid->cells(col, row);
+  const QString text = c->fittingText(grid->cells(col, row), rect.width());
   const auto draw_text = [&] {
     c->textOut((rect.left + rect.right - c->textWidth(text)) / 2, (rect.top + rect.bottom - c->textHeight(text)) / 2,
                text);

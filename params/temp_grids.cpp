@@ -127,7 +127,7 @@ void draw_cell(params_page_t& page, temp_grid_t g, std::int32_t col, std::int32_
   const bool on = map_on(s.gas);
   TCanvas* c = s.grid->canvas();
   c->setFont(s.grid->font());
-  const QString text = s.grid->cells(col, row);
+  const QString text = c->fittingText(s.grid->cells(col, row), rect.width());
   const auto draw_text = [&] {
     c->textOut((rect.left + rect.right - c->textWidth(text)) / 2, (rect.top + rect.bottom - c->textHeight(text)) / 2,
                text);

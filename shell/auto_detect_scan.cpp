@@ -18,6 +18,8 @@ std::vector<scan_candidate_t> build_candidates(const std::vector<std::uint8_t>& 
   return list;
 }
 
+std::string candidate_port_name(const scan_candidate_t& c) { return "COM" + std::to_string(c.port); }
+
 void auto_detect_scan_t::reset() {
   candidates_.clear();
   cursor_ = 0;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 struct scan_candidate_t {
@@ -16,6 +18,9 @@ struct scan_candidate_t {
 
 // Found ports twice over (both variants each), then COM1 to COM16.
 std::vector<scan_candidate_t> build_candidates(const std::vector<std::uint8_t>& found_ports);
+
+// A candidate's port as the connecting window names it: "COM9".
+std::string candidate_port_name(const scan_candidate_t& c);
 
 class auto_detect_scan_t {
  public:
@@ -45,6 +50,11 @@ class auto_detect_scan_t {
   const std::vector<scan_candidate_t>& candidates() const { return candidates_; }
   std::size_t cursor() const { return cursor_; }
   bool exhausted() const { return cursor_ == scan_end_; }
+  // The candidate the next step tries; none while the list waits to be built.
+  std::optional<scan_candidate_t> next_trial() const {
+    if (exhausted()) return std::nullopt;
+    return candidates_[cursor_];
+  }
 
  private:
   std::vector<scan_candidate_t> candidates_;

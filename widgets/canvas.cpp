@@ -44,6 +44,13 @@ int TCanvas::textWidth(const QString& text) const {
 
 int TCanvas::textHeight(const QString&) const { return QFontMetrics(font_).height(); }
 
+QString TCanvas::fittingText(const QString& text, int width) const {
+  if (textWidth(text) <= width) return text;
+  QString mark = QStringLiteral("###");
+  while (mark.size() > 1 && textWidth(mark) > width) mark.chop(1);
+  return mark;
+}
+
 void TCanvas::textOut(int x, int y, const QString& text) {
   textOut(x, y, text, [](QPainter& p, QPoint baseline, const QString& t, const QFont&) { p.drawText(baseline, t); });
 }

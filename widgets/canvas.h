@@ -86,6 +86,10 @@ class TCanvas {
   int textHeight(const QString& text) const;
   int textHeight(std::string_view utf8) const { return textHeight(QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()))); }
   int textHeight(const char* utf8) const { return textHeight(QString::fromUtf8(utf8)); }
+  // A value as a box `width` pixels wide shows it: whole when it fits, else
+  // the out-of-range mark (as much of it as fits), never a piece of the
+  // value that would read as another value.
+  QString fittingText(const QString& text, int width) const;
   void textOut(int x, int y, const QString& text);
   // textOut with the text itself drawn by `draw` at its baseline, in the
   // canvas's font and colour (a caller that keeps laid-out texts).

@@ -2,8 +2,11 @@
 // last opened on, so one item handler can serve them all.
 #pragma once
 
+#include <QAction>
 #include <QMenu>
 #include <QPointer>
+
+#include <functional>
 
 class TPopupMenu : public QMenu {
   Q_OBJECT
@@ -12,10 +15,19 @@ class TPopupMenu : public QMenu {
 
   // The control on which the menu was opened last (null before the first).
   QWidget* popupComponent() const { return component_; }
-  // Opens the menu for `component` at `global_pos` without waiting.
+  // Called with the control before the menu opens on it, to show only the
+  // items that can act on that control.
+  std::function<void(QWidget* component)> OnPopup;
+  // Opens the menu for `component` at `global_pos` without waiting; not at
+  // all when no item is left to offer.
   void popupFor(QWidget* component, const QPoint& global_pos) {
     component_ = component;
-    popup(global_pos);
+    if (OnPopup) OnPopup(component);
+    for (const QAction* a : actions())
+      if (a->isVisible() && !a->isSeparator()) {
+        popup(global_pos);
+        return;
+      }
   }
 
  private:

@@ -3,6 +3,7 @@
 // adapters that fail.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -71,6 +72,27 @@ TEST_F(MainWindow, ConnectsThroughF10ReadsTheControllerAndPollsEveryEightyMs) {
   EXPECT_GE((gaps[4] + gaps[5]) / 2 + jitter_ms, 80.0);
   EXPECT_EQ(drv::readings, sim->readings());  // the answers were taken in
   EXPECT_TRUE(boxes.shown.empty());
+}
+
+// While it tries a port, the connecting window names it, whole.
+TEST_F(MainWindow, TheConnectingWindowNamesThePortItTries) {
+  start_sim();
+  open_window();
+  std::vector<std::pair<unsigned, std::string>> tried;
+  const auto connect = AutoDetectForm->services.connect;
+  AutoDetectForm->services.connect = [&](unsigned port, std::uint8_t variant) {
+    tried.emplace_back(port, AutoDetectForm->LabelPort->text().toStdString());
+    return connect(port, variant);
+  };
+  connect_with_f10();
+  ASSERT_TRUE(drv::is_online());
+  ASSERT_FALSE(tried.empty());
+  for (const auto& [port, shown] : tried) EXPECT_EQ(shown, "COM" + std::to_string(port));
+  const QLabel* l = AutoDetectForm->LabelPort;
+  EXPECT_LE(l->fontMetrics().horizontalAdvance("COM255"), l->contentsRect().width());
+  EXPECT_TRUE(AutoDetectForm->rect().contains(l->geometry()));
+  EXPECT_FALSE(l->geometry().intersects(AutoDetectForm->BitBtnAnuluj->geometry()));
+  for (const QLabel* image : AutoDetectForm->images) EXPECT_FALSE(l->geometry().intersects(image->geometry()));
 }
 
 TEST_F(MainWindow, DisconnectClosesThePortAndRestoresTheDefaults) {

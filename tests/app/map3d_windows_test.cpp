@@ -3,7 +3,10 @@
 // live operating point and the learned grids, and the buttons clear the
 // learned grids on the controller.
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QPushButton>
+
+#include <optional>
 
 #include "app/auto_detect_form.h"
 #include "app/program.h"
@@ -41,6 +44,44 @@ int coloured_pixels(const QImage& img) {
       if (std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 90) ++n;
     }
   return n;
+}
+
+// The cursor a window's showing and its first paint meet.
+struct cursor_watch_t : QObject {
+  std::optional<Qt::CursorShape> at_show, at_paint;
+  bool eventFilter(QObject*, QEvent* e) override {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    const std::optional<Qt::CursorShape> now = c ? std::optional(c->shape()) : std::nullopt;
+    if (e->type() == QEvent::Show && !at_show) at_show = now.value_or(Qt::ArrowCursor);
+    if (e->type() == QEvent::Paint && !at_paint) at_paint = now.value_or(Qt::ArrowCursor);
+    return false;
+  }
+};
+
+// A 3D window takes a while to show the first time: the wait cursor stands
+// from the menu item until the window has painted, then goes.
+TEST_F(MainWindow, A3DWindowShowsTheWaitCursorUntilItHasPainted) {
+  TMainForm& w = open_window();
+  const struct {
+    QAction* item;
+    QWidget* window;
+  } cases[] = {{w.MenuItemAll3D, Mapping3DForm}, {w.MenuItemShow, Map3DForm[0]}, {w.MenuItemDiff3D, Map3DForm[2]}};
+  for (const auto& c : cases) {
+    const std::string name = c.window->objectName().toStdString();
+    cursor_watch_t watch;
+    c.window->installEventFilter(&watch);
+    for (QWidget* child : c.window->findChildren<QWidget*>()) child->installEventFilter(&watch);
+    c.item->trigger();
+    EXPECT_EQ(watch.at_show, Qt::WaitCursor) << name;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.at_paint.has_value(); }, 60000)) << name;
+    EXPECT_EQ(watch.at_paint, Qt::WaitCursor) << name;
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::overrideCursor(); }, 60000)) << name;
+    c.window->removeEventFilter(&watch);
+    for (QWidget* child : c.window->findChildren<QWidget*>()) child->removeEventFilter(&watch);
+    // Brought up again while it shows: nothing to wait for.
+    c.item->trigger();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << name;
+  }
 }
 
 TEST_F(MainWindow, Map3DWindowsFollowTheController) {

@@ -35,6 +35,7 @@
 #include "layout/widget_layout.h"
 #include "readings/modify_value_form.h"
 #include "widgets/paint_box.h"
+#include "widgets/popup_menu.h"
 #include "tests/app/main_window_fixture.h"
 #include "platform/float_format.h"
 #include "widgets/ab_controls.h"
@@ -216,6 +217,25 @@ TEST_F(MappingPage, MenusAndWelcomeButtonsOpenTheirSheet) {
     c.act();
     EXPECT_TRUE(w.TabAdjustment->isVisible());
     EXPECT_EQ(tabs->currentIndex(), c.sheet);
+  }
+}
+
+// The map menu opens only where its graph item can show a curve: not on the
+// mapping sheet's 16-cell grid, which no curve window shows.
+TEST_F(MappingPage, TheMapMenuOpensOnlyWhereItsItemCanAct) {
+  TMainForm& w = open_window();
+  const struct {
+    const char* grid;
+    bool offered;
+  } cases[] = {{"StringGridMapa2D", false}, {"StringGridDiffPEnr", true}, {"StringGridMapTempGaz", true}};
+  for (const auto& c : cases) {
+    auto* grid = w.findChild<TStringGrid*>(c.grid);
+    ASSERT_NE(grid, nullptr) << c.grid;
+    // As the grid's right button opens it.
+    w.PopupMenuMapEdit->popupFor(grid, grid->mapToGlobal(QPoint(2, 2)));
+    EXPECT_EQ(w.PopupMenuMapEdit->isVisible(), c.offered) << c.grid;
+    EXPECT_EQ(w.MenuShowGraphMap->isVisible(), c.offered) << c.grid;
+    w.PopupMenuMapEdit->hide();
   }
 }
 

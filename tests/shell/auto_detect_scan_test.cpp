@@ -99,6 +99,21 @@ TEST_F(AutoDetectScan, SuccessKeepsTheCursorOnThatCandidate) {
   EXPECT_EQ(steps, 8);
 }
 
+// What the window names before a step is the port that step tries.
+TEST_F(AutoDetectScan, TheNextTrialIsThePortTheNextStepTries) {
+  found = {5, 212};
+  EXPECT_FALSE(scan.next_trial());
+  scan.step(0, services());
+  for (int i = 0; i < 12; ++i) {
+    const std::optional<scan_candidate_t> next = scan.next_trial();
+    ASSERT_TRUE(next);
+    scan.step(0, services());
+    EXPECT_EQ(attempts.back(), *next) << i;
+  }
+  EXPECT_EQ(candidate_port_name({212, true}), "COM212");
+  EXPECT_EQ(candidate_port_name(attempts.front()), "COM5");
+}
+
 TEST_F(AutoDetectScan, AnExhaustedCycleStartsAgainFromAFreshDiscovery) {
   scan.step(0, services());
   const std::size_t cycle = scan.candidates().size();

@@ -158,6 +158,23 @@ TEST_F(CanvasGeometry, TextFromItsTopLeftCorner) {
   EXPECT_LT(bottom, 12 + h);
 }
 
+// A value wider than its box shows as the mark, never as a piece of itself
+// that reads as another value ("12000000" of "120000000").
+TEST_F(CanvasGeometry, AValueTooWideForItsBoxShowsTheMark) {
+  QFont f("DejaVu Sans");
+  f.setPixelSize(12);
+  canvas.setFont(f);
+  const QString value = "120000000";
+  const int whole = canvas.textWidth(value), two = canvas.textWidth(QString("##"));
+  const struct {
+    int width;
+    const char* shown;
+  } cases[] = {{whole + 5, "120000000"}, {whole, "120000000"}, {whole - 1, "###"}, {two, "##"}, {two - 1, "#"}, {0, "#"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(canvas.fittingText(value, c.width).toStdString(), c.shown) << c.width;
+  finish();
+}
+
 TEST_F(CanvasGeometry, PolylineOfAnyPointsAndTextsOfAnyString) {
   struct pt {
     int px, py;
