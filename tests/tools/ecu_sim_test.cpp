@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -192,6 +193,146 @@ TEST(LiveBlock, SameSeedGivesSameBlocksAndInputsShowInTheirFields) {
   EXPECT_EQ(ecu_sim::get_word(p, 0x06 + 8), 0);   // only four cylinders
 }
 
+// The engine's petrol time on gas, cylinder 1, once the lambda control has
+// settled: the mean of the last 25 of 150 steps of an idling engine.
+struct settled_times {
+  double petrol_ms = 0, gas_ms = 0;
+};
+settled_times settle(ecu_sim::live_block& lb, const ecu_sim::live_inputs& in) {
+  settled_times s;
+  for (int k = 0; k < 150; ++k) {
+    const auto& b = lb.step(in);
+    if (k < 125) continue;
+    s.petrol_ms += ecu_sim::get_word(b.data(), ecu_sim::field::petrol_inj) * 0.0044 / 25;
+    s.gas_ms += ecu_sim::get_word(b.data(), ecu_sim::field::gas_inj) * 0.0044 / 25;
+  }
+  return s;
+}
+
+// The petrol controller trims its time until the mixture is right: with gas
+// injectors that deliver too little (too small, too little enrichment or
+// offset or working pressure) its time on gas rises over the time on petrol,
+// with too much it falls; settings that make up for the injector's size
+// bring it back to the time on petrol.
+TEST(LiveBlock, PetrolTimeOnGasFollowsInjectorSizeAndGasSettings) {
+  using ecu_sim::gas_settings;
+  struct model_case {
+    const char* name;
+    double size;
+    double enrichment, offset, pressure;
+    int gas_temp_percent;  // the gas temperature curve, flat; 0: off
+    int direction;         // +1: petrol time rises on gas, -1 falls, 0 stays
+  };
+  constexpr double e = gas_settings::fitted_enrichment_pct, o = gas_settings::fitted_offset_ms,
+                   w = gas_settings::fitted_work_pressure_bar;
+  const model_case cases[] = {
+      {"matched and fitted", 100, e, o, w, 0, 0},
+      {"injectors too small", 85, e, o, w, 0, +1},
+      {"injectors too big", 120, e, o, w, 0, -1},
+      {"too little enrichment", 100, e - 10, o, w, 0, +1},
+      {"too much enrichment", 100, e + 10, o, w, 0, -1},
+      {"too little offset", 100, e, o - 0.3, w, 0, +1},
+      {"too much offset", 100, e, o + 0.3, w, 0, -1},
+      {"working pressure set low", 100, e, o, w - 0.2, 0, +1},
+      {"working pressure set high", 100, e, o, w + 0.2, 0, -1},
+      {"gas temperature correction", 100, e, o, w, 8, -1},
+      {"small injectors, more enrichment", 90, (1 + e / 100) / 0.9 * 100 - 100, o, w, 0, 0},
+  };
+  ecu_sim::live_inputs on_petrol;
+  on_petrol.fuel = fuel_mode::petrol;
+  ecu_sim::live_block reference(5, true);
+  reference.set_idle(true);
+  const double petrol_ms = settle(reference, on_petrol).petrol_ms;
+  EXPECT_NEAR(petrol_ms, 4.7, 0.2);  // an idling engine with lights and fan on
+
+  for (const model_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ecu_sim::live_block lb(5, true);
+    lb.set_idle(true);
+    lb.set_injector_size(c.size);
+    ecu_sim::live_inputs in;
+    in.fuel = fuel_mode::gas;
+    in.gas.enrichment_pct = c.enrichment;
+    in.gas.offset_ms = c.offset;
+    in.gas.work_pressure_bar = c.pressure;
+    if (c.gas_temp_percent != 0) {
+      in.gas.gas_temp.on = true;
+      in.gas.gas_temp.axis = {0, 10, 20, 30, 40, 50};
+      in.gas.gas_temp.percent.fill(c.gas_temp_percent);
+    }
+    const settled_times t = settle(lb, in);
+    const double change = t.petrol_ms / petrol_ms - 1.0;
+    if (c.direction == 0) {
+      EXPECT_NEAR(change, 0.0, 0.01);
+    } else if (c.direction > 0) {
+      EXPECT_GT(change, 0.03);
+    } else {
+      EXPECT_LT(change, -0.03);
+    }
+    EXPECT_LE(std::abs(change), ecu_sim::live_block::max_trim + 0.02);
+    // The gas time is the controller's, from the petrol time it sees.
+    const double pressure = std::sqrt(c.pressure / 1.0);
+    const double expected_gas =
+        t.petrol_ms * (1 + c.enrichment / 100) * pressure * (1 + c.gas_temp_percent / 100.0) + c.offset;
+    EXPECT_NEAR(t.gas_ms, expected_gas, 0.03 * expected_gas);
+  }
+}
+
+// The lambda probe sees every cylinder: with one of four on gas the petrol
+// time moves less than with all four, and cylinders on petrol emulation or
+// with their gas injector off count as petrol.
+TEST(LiveBlock, OnlyCylindersOnGasMoveThePetrolTime) {
+  const auto change_with = [](std::uint16_t emulated, std::uint16_t gas_off) {
+    ecu_sim::live_block petrol(9, true), gas(9, true);
+    for (auto* lb : {&petrol, &gas}) {
+      lb->set_idle(true);
+      lb->set_injector_size(80);
+    }
+    ecu_sim::live_inputs in;
+    in.fuel = fuel_mode::petrol;
+    const double base = settle(petrol, in).petrol_ms;
+    in.fuel = fuel_mode::gas;
+    in.emulation_request = emulated;
+    in.gas_off_word = gas_off;
+    return settle(gas, in).petrol_ms / base - 1.0;
+  };
+  const double all = change_with(0, 0);
+  const double one = change_with(0x0E, 0);
+  const double two = change_with(0, 0x0C00);
+  EXPECT_GT(one, 0.02);
+  EXPECT_GT(two, one + 0.02);
+  EXPECT_GT(all, two + 0.02);
+  EXPECT_NEAR(change_with(0x0F, 0), 0.0, 0.01);
+}
+
+// The settings as the image holds them: main enrichment, offset in the
+// variant's ticks, working pressure, and the temperature curves with their
+// switches.
+TEST(LiveBlock, ReadsTheGasSettingsFromTheParameterImage) {
+  ecu_sim::param_image img{};
+  ecu_sim::put_word(img.data(), 0x154, 1075);  // 7.5 %
+  ecu_sim::put_word(img.data(), 0x13A, static_cast<std::uint16_t>(-50));
+  ecu_sim::put_word(img.data(), 0x164, 1150);
+  const std::int8_t axis[6] = {-20, 0, 20, 40, 60, 80};
+  for (unsigned i = 0; i < 6; ++i) {
+    img[0x27 + i] = static_cast<std::uint8_t>(axis[i]);
+    img[0x2D + i] = static_cast<std::uint8_t>(static_cast<std::int8_t>(10 - 4 * static_cast<int>(i)));
+    img[0x1B + i] = static_cast<std::uint8_t>(axis[i]);
+    img[0x21 + i] = 3;
+  }
+  img[0x21F] = 0x04;  // gas temperature curve on, reducer's off
+  for (const int variant : {0, 1}) {
+    const ecu_sim::gas_settings g = ecu_sim::read_gas_settings(img, variant);
+    EXPECT_DOUBLE_EQ(g.enrichment_pct, 7.5);
+    EXPECT_NEAR(g.offset_ms, -50 * ecu_sim::inj_tick_ms(variant), 1e-9);
+    EXPECT_DOUBLE_EQ(g.work_pressure_bar, 1.15);
+    EXPECT_DOUBLE_EQ(g.gas_temp.at(10), 4.0);  // between 6 % at 0 °C and 2 % at 20 °C
+    EXPECT_DOUBLE_EQ(g.gas_temp.at(-40), 10.0);
+    EXPECT_DOUBLE_EQ(g.gas_temp.at(100), -10.0);
+    EXPECT_DOUBLE_EQ(g.reducer_temp.at(40), 0.0);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Line speed and identify
 
@@ -270,6 +411,7 @@ TEST(Simulator, ReadingsFollowTheSeededAnimationOrTheBlockSet) {
   ecu_sim::live_inputs in;
   in.injector_count = 6;
   in.rpm_type = 2;
+  in.gas = ecu_sim::read_gas_settings(img, 0);
   for (int k = 0; k < 3; ++k) {
     const auto& b = predicted.step(in);
     l.send(frame(0xAA, 0x05));
@@ -644,15 +786,24 @@ TEST(EcuSimBinary, AnswersIdentifyThroughItsLinkAndCleansUpOnSigterm) {
 // ecu-sim as a process of its own, on a link of its own; killed at the end.
 class sim_process {
  public:
-  explicit sim_process(std::vector<std::string> extra) : link_(temp_path("ttyPROC")) {
+  // With `commands`, its standard input is a pipe that command() writes to.
+  explicit sim_process(std::vector<std::string> extra, bool commands = false)
+      : link_(temp_path("ttyPROC")) {
     const std::string bin = sim_binary();
     std::vector<std::string> args = {bin, "--link", link_};
     args.insert(args.end(), extra.begin(), extra.end());
     int out[2];
     if (pipe(out) != 0) return;
+    int in[2] = {-1, -1};
+    if (commands && pipe(in) != 0) return;
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    if (commands) {
+      posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+      posix_spawn_file_actions_addclose(&fa, in[1]);
+    } else {
+      posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_addclose(&fa, out[0]);
     std::vector<char*> argv;
@@ -662,11 +813,15 @@ class sim_process {
     posix_spawn_file_actions_destroy(&fa);
     close(out[1]);
     out_ = out[0];
+    if (commands) {
+      close(in[0]);
+      in_ = in[1];
+    }
     // Running (and its link made) once it has printed its slave path.
-    for (char ch = 0; pid_ != 0 && ch != '\n';)
-      if (::read(out_, &ch, 1) != 1) break;
+    next_line();
   }
   ~sim_process() {
+    if (in_ >= 0) close(in_);
     if (pid_ != 0) {
       kill(pid_, SIGTERM);
       int status = 0;
@@ -677,11 +832,29 @@ class sim_process {
   sim_process(const sim_process&) = delete;
   sim_process& operator=(const sim_process&) = delete;
   const std::string& link() const { return link_; }
+  // One line to its standard input.
+  bool command(const std::string& line) {
+    const std::string text = line + "\n";
+    return in_ >= 0 && write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  }
+  // The next line of its output; empty at its end.
+  std::string next_line() {
+    std::string l;
+    for (char ch = 0; pid_ != 0 && ::read(out_, &ch, 1) == 1 && ch != '\n';) l += ch;
+    return l;
+  }
+  // The next line that starts with `prefix`.
+  std::string line_starting(const std::string& prefix) {
+    for (std::string l = next_line(); !l.empty(); l = next_line())
+      if (l.rfind(prefix, 0) == 0) return l;
+    return {};
+  }
 
  private:
   std::string link_;
   pid_t pid_ = 0;
   int out_ = -1;
+  int in_ = -1;
 };
 
 // The six parameter pages as the program reads them at connection.
@@ -748,6 +921,58 @@ TEST(EcuSimBinary, StartsAsAFittedControllerUnlessAskedForABlankImage) {
     EXPECT_LT(static_cast<std::int16_t>(ecu_sim::get_word(live.data(), ecu_sim::field::reducer_temp)), 35);
   }
   drv::param_image = kept;
+}
+
+// The car's gas injectors and its idle are set on the command line and on
+// stdin: the status shows them and the live answers follow.
+TEST(EcuSimBinary, SetsInjectorSizeAndIdleOnItsCommandLineAndStdin) {
+  ASSERT_EQ(access(sim_binary().c_str(), X_OK), 0) << sim_binary();
+  sim_process p({"--injector-size", "70", "--idle"}, true);
+  ASSERT_TRUE(p.command("status"));
+  EXPECT_EQ(p.line_starting("engine "), "engine idle, injector size 70 %");
+  line l(p.link(), B57600);
+  ASSERT_TRUE(l.ok());
+  // Idling on gas (warm, automatic) with injectors far too small: the petrol
+  // controller trims its time up as far as it goes.
+  ecu_sim::readings_block live{};
+  std::uint16_t short_trim = 0;
+  double idle_count = 0;
+  for (int k = 0; k < 40; ++k) {
+    ASSERT_TRUE(read_live(l, live));
+    short_trim = live[ecu_sim::field::trim_short];
+    // The rpm stays put, where the drive cycle would have doubled it.
+    const double rpm_count = ecu_sim::get_word(live.data(), ecu_sim::field::rpm_count);
+    if (k == 0) idle_count = rpm_count;
+    ASSERT_NEAR(rpm_count, idle_count, 0.1 * idle_count) << k;
+  }
+  EXPECT_GT(short_trim, 128 + 25);
+  for (const char* bad : {"injector-size 5", "injector-size x", "engine fast"}) ASSERT_TRUE(p.command(bad));
+  ASSERT_TRUE(p.command("injector-size 100.5"));
+  ASSERT_TRUE(p.command("engine drive"));
+  ASSERT_TRUE(p.command("status"));
+  EXPECT_EQ(p.line_starting("engine "), "engine drive, injector size 100.5 %");
+  for (int k = 0; k < 40; ++k) ASSERT_TRUE(read_live(l, live));
+  EXPECT_NEAR(live[ecu_sim::field::trim_short], 128, 12);
+}
+
+TEST(EcuSimBinary, RefusesAnInjectorSizeOutOfRange) {
+  const std::string bin = sim_binary();
+  for (const char* size : {"9", "401", "big"}) {
+    SCOPED_TRACE(size);
+    pid_t pid = 0;
+    std::vector<std::string> args = {bin, "--injector-size", size};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(posix_spawn(&pid, bin.c_str(), &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+  }
 }
 
 TEST(Simulator, LateDelayIsSetAtStartAndWhileRunning) {

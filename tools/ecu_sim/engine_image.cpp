@@ -1,5 +1,7 @@
 #include "tools/ecu_sim/engine_image.h"
 
+#include <cmath>
+
 #include "link/blocks.h"
 #include "link/param_image.h"
 
@@ -11,6 +13,7 @@ constexpr unsigned injector_count_offset = 0x85;
 constexpr unsigned serial_1_offset = 0x86, serial_2_offset = 0x88;
 constexpr unsigned petrol_time_offset = 0x0C, gas_time_offset = 0x10;
 constexpr unsigned obd_on_offset = 0x21D;  // bit 0
+constexpr unsigned enrichment_offset = 0x154, main_offset_offset = 0x13A, work_pressure_offset = 0x164;
 
 }  // namespace
 
@@ -38,6 +41,13 @@ param_image engine_image() {
   put_dword(img.data(), gas_time_offset, live_block::initial_gas_seconds);
   // The simulated car answers on its diagnostic bus: reading it is on.
   img[obd_on_offset] |= 0x01;
+  // Adapted to the car's gas injectors: on gas the petrol time stays as on petrol.
+  put_word(img.data(), enrichment_offset,
+           static_cast<std::uint16_t>(std::lround((gas_settings::fitted_enrichment_pct + 100.0) * 10.0)));
+  put_word(img.data(), main_offset_offset,
+           static_cast<std::uint16_t>(std::lround(gas_settings::fitted_offset_ms / inj_tick_ms(0))));
+  put_word(img.data(), work_pressure_offset,
+           static_cast<std::uint16_t>(std::lround(gas_settings::fitted_work_pressure_bar * 1000.0)));
   return img;
 }
 

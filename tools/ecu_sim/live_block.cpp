@@ -9,8 +9,6 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-// Tick lengths of the two controller variants.
-double inj_tick_ms(int variant) { return variant != 0 ? 0.0040553 : 0.0044; }
 double rpm_tick_s(int variant) { return variant != 0 ? 4.0e-6 : 4.34e-6; }
 
 // Manifold pressure per learned-table bin without turbo, in bar.
@@ -31,13 +29,47 @@ std::uint8_t clamp_byte(double v) {
 
 std::uint16_t ms_to_ticks(double ms, int variant) { return clamp_word(ms / inj_tick_ms(variant)); }
 
-// Petrol and gas injection times of the model at a load point; the gas
-// injectors need longer for the same fuel.
+// Petrol injection time the engine needs at a load point.
 double petrol_ms_at(double manifold_bar) { return 1.2 + 11.8 * manifold_bar; }
-double gas_ms_from_petrol(double petrol_ms) { return petrol_ms * 1.28 + 0.3; }
-// What the controller learns on gas is the petrol controller's time there: a
-// fitted car's, a few percent longer at high load where gas runs a little lean.
+// The gas injectors deliver a few percent less at high load than their
+// flow at idle promises, so a fitted car's petrol time on gas (what the
+// controller learns there) runs a little longer at high load.
 double petrol_on_gas_factor(double manifold_bar) { return 1.0 + 0.05 * std::max(0.0, manifold_bar - 0.3); }
+
+// The gas injector: fuel per injection, in milliseconds of petrol injector,
+// for an opening of gas_ms. It delivers nothing for its opening time, then
+// flows with the square root of the pressure across it and the gas density.
+constexpr double gas_open_ms = gas_settings::fitted_offset_ms;
+constexpr double reducer_bar = 1.0;  // what the reducer holds over the manifold
+constexpr double reference_kelvin = 293.15;
+constexpr double fitted_gas_c = 36.0;  // the warm engine's gas temperature
+double density_factor(double gas_c) { return std::sqrt(reference_kelvin / (273.15 + gas_c)); }
+// Flow of a matched injector per ms open at 1 bar and 20 °C: what makes the
+// fitted settings exact at the warm engine's gas temperature.
+const double matched_flow =
+    1.0 / ((1.0 + gas_settings::fitted_enrichment_pct / 100.0) *
+           std::sqrt(gas_settings::fitted_work_pressure_bar) * density_factor(fitted_gas_c));
+double gas_fuel_ms(double gas_ms, double size_percent, double diff_bar, double gas_c,
+                   double manifold_bar) {
+  return size_percent / 100.0 * matched_flow * std::sqrt(std::max(0.0, diff_bar)) *
+         density_factor(gas_c) * std::max(0.0, gas_ms - gas_open_ms) /
+         petrol_on_gas_factor(manifold_bar);
+}
+
+// The controller's gas time for a petrol time, from its settings and the
+// pressure and temperatures it measures.
+double gas_ms_for(double petrol_ms, const gas_settings& g, double measured_diff_bar, double gas_c,
+                  double reducer_c) {
+  const double pressure = g.work_pressure_bar > 0 && measured_diff_bar > 0
+                              ? std::sqrt(g.work_pressure_bar / measured_diff_bar)
+                              : 1.0;
+  const double temperature = 1.0 + (g.gas_temp.at(gas_c) + g.reducer_temp.at(reducer_c)) / 100.0;
+  return std::max(0.0, petrol_ms * (1.0 + g.enrichment_pct / 100.0) * pressure * temperature +
+                           g.offset_ms);
+}
+
+// How fast the petrol controller's lambda control follows the mixture.
+constexpr double trim_seconds = 0.25;
 
 unsigned grid_column(unsigned rpm) {
   unsigned c = 0;
@@ -51,6 +83,48 @@ unsigned grid_row(double manifold_bar) {
 }
 
 }  // namespace
+
+double temp_curve::at(double celsius) const {
+  if (!on) return 0;
+  if (celsius <= axis[0]) return percent[0];
+  for (unsigned i = 1; i < axis.size(); ++i) {
+    if (celsius <= axis[i]) {
+      const double span = axis[i] - axis[i - 1];
+      if (span <= 0) return percent[i];
+      return percent[i - 1] + (percent[i] - percent[i - 1]) * (celsius - axis[i - 1]) / span;
+    }
+  }
+  return percent.back();
+}
+
+gas_settings read_gas_settings(std::span<const std::uint8_t> image, int variant) {
+  // Places in the image: main enrichment word ((% + 100) x 10), main offset
+  // (signed injection ticks), working pressure (mbar), and the two
+  // temperature curves (signed bytes) with their switches.
+  constexpr unsigned enrichment_word = 0x154, offset_word = 0x13A, pressure_word = 0x164;
+  constexpr unsigned gas_axis = 0x27, gas_values = 0x2D, reducer_axis = 0x1B, reducer_values = 0x21;
+  constexpr unsigned temp_switches = 0x21F, gas_switch = 0x04, reducer_switch = 0x02;
+  gas_settings g;
+  if (image.size() <= temp_switches) return g;
+  const std::uint8_t* p = image.data();
+  g.enrichment_pct = (get_word(p, enrichment_word) - 1000.0) / 10.0;
+  g.offset_ms = static_cast<std::int16_t>(get_word(p, offset_word)) * inj_tick_ms(variant);
+  g.work_pressure_bar = get_word(p, pressure_word) / 1000.0;
+  const auto curve = [&](unsigned axis, unsigned values, std::uint8_t bit) {
+    temp_curve c;
+    c.on = (p[temp_switches] & bit) != 0;
+    for (unsigned i = 0; i < 6; ++i) {
+      c.axis[i] = static_cast<std::int8_t>(p[axis + i]);
+      c.percent[i] = static_cast<std::int8_t>(p[values + i]);
+    }
+    return c;
+  };
+  g.gas_temp = curve(gas_axis, gas_values, gas_switch);
+  g.reducer_temp = curve(reducer_axis, reducer_values, reducer_switch);
+  return g;
+}
+
+double inj_tick_ms(int variant) { return variant != 0 ? 0.0040553 : 0.0044; }
 
 std::uint16_t get_word(const std::uint8_t* block, unsigned offset) {
   return static_cast<std::uint16_t>(block[offset] | (block[offset + 1] << 8));
@@ -119,17 +193,16 @@ void live_block::erase_obd_codes() {
 }
 
 void live_block::learn(double manifold_bar, unsigned rpm, std::uint16_t petrol_ticks,
-                       std::uint16_t gas_ticks, bool on_gas) {
+                       std::uint16_t on_gas_ticks, std::uint16_t gas_ticks) {
   const unsigned bin =
       static_cast<unsigned>(std::clamp(manifold_bar / bin_step_bar, 0.0, 31.0));
   const unsigned entry = 2 * bin + static_cast<unsigned>(steps_ & 1);
   const unsigned cell = grid_row(manifold_bar) * 8 + grid_column(rpm);
   table_[entry] = petrol_ticks;
   grid_[cell] = clamp_byte(petrol_ticks / 32.0);
-  if (on_gas && gas_ticks != 0) {
-    const std::uint16_t seen_on_gas = clamp_word(petrol_ticks * petrol_on_gas_factor(manifold_bar));
-    table_[64 + entry] = seen_on_gas;
-    grid_[128 + cell] = clamp_byte(seen_on_gas / 32.0);
+  if (gas_ticks != 0) {
+    table_[64 + entry] = on_gas_ticks;
+    grid_[128 + cell] = clamp_byte(on_gas_ticks / 32.0);
   }
 }
 
@@ -154,17 +227,53 @@ void live_block::update_obd(double t, unsigned rpm, double load, double manifold
   o[0x2A] = clamp_byte((0.12 + 0.6 * load) * 255.0);                // throttle
 }
 
+void live_block::set_injector_size(double percent) {
+  injector_size_ = std::clamp(percent, min_injector_size, max_injector_size);
+}
+
+double live_block::trim_target(const live_inputs& in, const double* base_ms,
+                               std::uint8_t on_gas_mask, unsigned cylinders, double diff_bar,
+                               double gas_c, double reducer_c, double manifold_bar) const {
+  // The lambda probe sees all cylinders together: the trim that makes their
+  // fuel the engine's need. Fuel grows with the trim on petrol and on gas
+  // alike (the gas time follows the petrol time), so halve the interval.
+  const auto excess = [&](double trim) {
+    double fuel = 0, need = 0;
+    for (unsigned c = 0; c < cylinders; ++c) {
+      const double petrol = trim * base_ms[c];
+      fuel += (on_gas_mask & (1u << c))
+                  ? gas_fuel_ms(gas_ms_for(petrol, in.gas, diff_bar, gas_c, reducer_c),
+                                injector_size_, reducer_bar, gas_c, manifold_bar)
+                  : petrol;
+      need += base_ms[c];
+    }
+    return fuel - need;
+  };
+  double lo = 1.0 - max_trim, hi = 1.0 + max_trim;
+  if (excess(lo) >= 0) return lo;
+  if (excess(hi) <= 0) return hi;
+  for (int i = 0; i < 40; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (excess(mid) < 0 ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
 const readings_block& live_block::step(const live_inputs& in) {
   const std::uint64_t k = steps_;
   const double t = static_cast<double>(k) * step_seconds;
   const int variant = in.variant != 0 ? 1 : 0;
   const unsigned cylinders = std::clamp(in.injector_count, 1u, 8u);
 
-  // Engine: slow drive cycle of rpm and load with a little jitter.
-  const double rpm_d = 850.0 + 1650.0 * (0.5 - 0.5 * std::cos(2 * pi * t / 47.0)) +
-                       40.0 * std::sin(2 * pi * t / 3.1) + 15.0 * noise();
+  // Engine: slow drive cycle of rpm and load with a little jitter, or a
+  // steady idle with lights and fan on.
+  const double d = drive_t_;
+  const double rpm_d = idle_ ? 820.0 + 20.0 * std::sin(2 * pi * t / 3.1) + 10.0 * noise()
+                             : 850.0 + 1650.0 * (0.5 - 0.5 * std::cos(2 * pi * d / 47.0)) +
+                                   40.0 * std::sin(2 * pi * d / 3.1) + 15.0 * noise();
   const unsigned rpm = static_cast<unsigned>(std::max(0L, std::lround(rpm_d)));
-  const double load = 0.5 - 0.5 * std::cos(2 * pi * t / 31.0);
+  const double load = idle_ ? 0.0 : 0.5 - 0.5 * std::cos(2 * pi * d / 31.0);
+  if (!idle_) drive_t_ += step_seconds;
   const double manifold_bar = 0.30 + 0.62 * load + 0.005 * noise();
   const double petrol_ms = petrol_ms_at(manifold_bar) + 0.05 * noise();
   const double warm_t = t + warmed_seconds_;
@@ -173,6 +282,7 @@ const readings_block& live_block::step(const live_inputs& in) {
   const bool on_gas =
       in.fuel == fuel_mode::gas || (in.fuel == fuel_mode::automatic && reducer_c >= 35.0);
   const double lambda_v = 0.45 + 0.4 * std::sin(2 * pi * t / 1.3);
+  const double diff_mbar = reducer_bar * 1000.0 + 10.0 * noise();
 
   (on_gas ? gas_seconds_ : petrol_seconds_) += step_seconds;
   const double tank_v = std::max(0.5, 3.6 - 0.0005 * t);
@@ -188,17 +298,30 @@ const readings_block& live_block::step(const live_inputs& in) {
   const std::uint16_t cut_gas = static_cast<std::uint16_t>(in.gas_off_word >> 8);
   const std::uint8_t emulated =
       static_cast<std::uint8_t>(in.emulation_request & ((1u << cylinders) - 1u));
+  double base_ms[8] = {};
   std::uint8_t active = 0;
+  for (unsigned c = 0; c < cylinders; ++c) {
+    base_ms[c] = petrol_ms * (1.0 + 0.01 * (static_cast<double>(c) - 1.5));
+    if (on_gas && !(cut_gas & (1u << c)) && !(emulated & (1u << c)))
+      active = static_cast<std::uint8_t>(active | (1u << c));
+  }
+  // The petrol controller's lambda control follows the mixture with a lag.
+  const double target = active != 0 ? trim_target(in, base_ms, active, cylinders, diff_mbar / 1000.0,
+                                                  gas_c, reducer_c, manifold_bar)
+                                    : 1.0;
+  trim_ += (target - trim_) * (1.0 - std::exp(-step_seconds / trim_seconds));
+
   std::uint16_t petrol_ticks_1 = 0;
   std::uint16_t gas_ticks_1 = 0;
   for (unsigned c = 0; c < cylinders; ++c) {
-    const double petrol_c = petrol_ms * (1.0 + 0.01 * (static_cast<double>(c) - 1.5));
+    const double petrol_c = trim_ * base_ms[c];
     const std::uint16_t pt = ms_to_ticks(petrol_c, variant);
     put_word(p, field::petrol_inj + 2 * c, pt);
-    const bool gas_c_on = on_gas && !(cut_gas & (1u << c)) && !(emulated & (1u << c));
-    const std::uint16_t gt = gas_c_on ? ms_to_ticks(gas_ms_from_petrol(petrol_c), variant) : 0;
+    const std::uint16_t gt =
+        (active & (1u << c))
+            ? ms_to_ticks(gas_ms_for(petrol_c, in.gas, diff_mbar / 1000.0, gas_c, reducer_c), variant)
+            : 0;
     put_word(p, field::gas_inj + 2 * c, gt);
-    if (gas_c_on) active = static_cast<std::uint8_t>(active | (1u << c));
     if (c == 0) {
       petrol_ticks_1 = pt;
       gas_ticks_1 = gt;
@@ -212,7 +335,6 @@ const readings_block& live_block::step(const live_inputs& in) {
   const double count = rpm > 0 ? factor / (rpm * rpm_tick_s(variant)) : 65535.0;
   put_word(p, field::rpm_count, clamp_word(std::min(count, 65499.0)));
 
-  const double diff_mbar = 1000.0 + 10.0 * noise();
   const double manifold_mbar = manifold_bar * 1000.0;
   put_word(p, field::diff_pressure, clamp_word(diff_mbar));
   put_word(p, field::gas_pressure, clamp_word(manifold_mbar + diff_mbar));
@@ -224,7 +346,7 @@ const readings_block& live_block::step(const live_inputs& in) {
   put_word(p, field::gas_injector_flags, static_cast<std::uint16_t>((cut_gas << 8) | active));
   p[field::emulated_mask] = emulated;
   p[field::rpm_signal] = 0x04;  // signal present, no fault
-  p[field::trim_short] = clamp_byte(128 + 3.0 * std::sin(2 * pi * t / 9.0));
+  p[field::trim_short] = clamp_byte(128 + 128.0 * (trim_ - 1.0) + 3.0 * std::sin(2 * pi * t / 9.0));
   p[field::trim_long] = 130;
   put_word(p, field::fuel_state, static_cast<std::uint16_t>(static_cast<unsigned>(in.fuel) << 7));
   put_word(p, field::cor_p, clamp_word(12 + 3.0 * load));
@@ -244,7 +366,9 @@ const readings_block& live_block::step(const live_inputs& in) {
   put_dword(p, field::petrol_work_time, static_cast<std::uint32_t>(petrol_seconds_));
   put_dword(p, field::gas_work_time, static_cast<std::uint32_t>(gas_seconds_));
 
-  learn(manifold_bar, rpm, petrol_ticks_1, gas_ticks_1, on_gas);
+  // What the controller learns: the engine's petrol time, and on gas the
+  // petrol controller's time there.
+  learn(manifold_bar, rpm, ms_to_ticks(base_ms[0], variant), petrol_ticks_1, gas_ticks_1);
   update_obd(t, rpm, load, manifold_bar, lambda_v);
 
   // Streaming: one table word, one grid word and four OBD bytes per answer.

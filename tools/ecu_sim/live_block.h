@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "link/protocol.h"
 
@@ -18,6 +19,37 @@ using grid_block = std::array<std::uint8_t, drv::mapping_grid_bytes>;
 // Values of bits 7-8 of the fuel-state word.
 enum class fuel_mode : std::uint8_t { petrol = 0, automatic = 1, gas = 2, error = 3 };
 
+// A temperature correction curve of the controller: six points in °C with
+// their corrections in %, used only when switched on.
+struct temp_curve {
+  bool on = false;
+  std::array<int, 6> axis{};
+  std::array<int, 6> percent{};
+  // Linear between the points, held at the end points; 0 when off.
+  double at(double celsius) const;
+};
+
+// What the controller makes of the petrol time on gas: the petrol time times
+// the main enrichment, the pressure correction (working pressure over the
+// measured differential pressure, under a square root, as the injector's flow
+// goes) and the temperature corrections, plus the main offset. The defaults
+// are those the fitted simulator holds, which suit an injector of the matched
+// size exactly.
+struct gas_settings {
+  static constexpr double fitted_enrichment_pct = 12.0;
+  static constexpr double fitted_offset_ms = 1.0;  // the gas injector's opening time
+  static constexpr double fitted_work_pressure_bar = 0.9;
+  double enrichment_pct = fitted_enrichment_pct;
+  double offset_ms = fitted_offset_ms;
+  double work_pressure_bar = fitted_work_pressure_bar;  // 0: no pressure correction
+  temp_curve gas_temp, reducer_temp;
+};
+
+// The settings as a parameter image holds them (the link's layout), the
+// offset in the injection ticks of controller variant 0 or 1; an image too
+// short for them gives the defaults.
+gas_settings read_gas_settings(std::span<const std::uint8_t> image, int variant);
+
 // What the rest of the controller tells the engine model for one step.
 struct live_inputs {
   int variant = 0;                   // 0 or 1: selects the tick lengths
@@ -27,6 +59,7 @@ struct live_inputs {
   unsigned injector_count = 4;          // 1..8
   unsigned rpm_type = 0;                // 0..6
   std::uint16_t error_count = 0;
+  gas_settings gas;
 };
 
 // Block offsets of the fields the model writes.
@@ -68,6 +101,9 @@ inline constexpr unsigned table_value = 0xBC;
 inline constexpr unsigned grid_value = 0xBE;
 }  // namespace field
 
+// Injection-timer tick of controller variant 0 or 1, in ms.
+double inj_tick_ms(int variant);
+
 // Little-endian access to a block as the controller holds it.
 std::uint16_t get_word(const std::uint8_t* block, unsigned offset);
 void put_word(std::uint8_t* block, unsigned offset, std::uint16_t value);
@@ -86,6 +122,21 @@ class live_block {
   // and coolant at temperature, so on gas at once); a cold one warms up.
   explicit live_block(std::uint32_t seed = 1, bool warm = false);
   static constexpr double warm_up_seconds = 900.0;
+
+  // The gas injectors' flow in percent of the size the engine needs: 100
+  // runs exactly with the fitted settings, less runs lean and more rich on
+  // gas until the settings make up for it. Held to 10..400.
+  void set_injector_size(double percent);
+  double injector_size() const { return injector_size_; }
+  static constexpr double min_injector_size = 10, max_injector_size = 400;
+  // Idling, as a standing car for an adaptation, or the drive cycle.
+  void set_idle(bool on) { idle_ = on; }
+  bool idle() const { return idle_; }
+  // The petrol controller's own correction of its times (1 = none): on gas it
+  // makes up for a mixture that the gas injectors leave lean or rich.
+  double petrol_trim() const { return trim_; }
+  // How far the petrol controller trims either way.
+  static constexpr double max_trim = 0.25;
 
   // Advances the engine by one step and rebuilds the whole block, streaming
   // positions and values included.
@@ -110,10 +161,19 @@ class live_block {
  private:
   double noise();  // uniform in [-1, 1]
   void learn(double manifold_bar, unsigned rpm, std::uint16_t petrol_ticks,
-             std::uint16_t gas_ticks, bool on_gas);
+             std::uint16_t on_gas_ticks, std::uint16_t gas_ticks);
   void update_obd(double t, unsigned rpm, double load, double manifold_bar, double lambda_v);
 
+  // Petrol trim the lambda control settles on with these cylinders on gas.
+  double trim_target(const live_inputs& in, const double* base_ms, std::uint8_t on_gas_mask,
+                     unsigned cylinders, double diff_bar, double gas_c, double reducer_c,
+                     double manifold_bar) const;
+
   std::uint32_t rng_;
+  double injector_size_ = 100;
+  bool idle_ = false;
+  double drive_t_ = 0;  // time spent driving, for the drive cycle's phase
+  double trim_ = 1.0;
   double warmed_seconds_ = 0;  // running time before the first step, for the temperatures
   std::uint64_t steps_ = 0;
   double petrol_seconds_ = initial_petrol_seconds;

@@ -40,6 +40,12 @@ const char usage[] =
     "  --late-ms N        how late the late faults answer (default 450)\n"
     "  --lose-writes N    lose every Nth parameter write frame, as line noise would\n"
     "  --seed N           seed of the live-data animation (default 1)\n"
+    "  --injector-size P  the gas injectors' flow in percent of what the engine\n"
+    "                     needs, 10..400 (default 100: the fitted settings suit\n"
+    "                     them exactly; below about 75 an adaptation ends \"too\n"
+    "                     small\", above about 145 \"too big\")\n"
+    "  --idle             the engine idles, as a standing car for an adaptation,\n"
+    "                     instead of driving its cycle of rpm and load\n"
     "  --help             show this text\n"
     "\n"
     "Commands on stdin:\n"
@@ -49,6 +55,8 @@ const char usage[] =
     "                     them (default: all); N 0 loses none\n"
     "  unplug             vanish as an unplugged adapter does\n"
     "  unplug-after-writes N  vanish once N more parameter writes were taken\n"
+    "  injector-size P    the gas injectors' flow from now on, as --injector-size\n"
+    "  engine idle|drive  idle, or drive the cycle of rpm and load\n"
     "  errors [CODE...]   fill the error memory with these codes\n"
     "  status             show the frame counters\n"
     "  quit               stop\n";
@@ -62,6 +70,17 @@ bool parse_number(const char* text, unsigned long max, unsigned long& out) {
   return true;
 }
 
+bool parse_size(const char* text, double& out) {
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text, &end);
+  if (errno != 0 || end == text || *end != '\0' ||
+      !(v >= ecu_sim::live_block::min_injector_size && v <= ecu_sim::live_block::max_injector_size))
+    return false;
+  out = v;
+  return true;
+}
+
 void print_status(const ecu_sim::simulator& sim) {
   const ecu_sim::counters c = sim.stats();
   std::printf(
@@ -71,14 +90,15 @@ void print_status(const ecu_sim::simulator& sim) {
       "to gas %u, to auto %u, to petrol %u, erase errors %u\n"
       "clear tables %u/%u, clear grids %u/%u, cylinder masks %u, gas-off masks %u\n"
       "obd erase %u, obd read all %u, obd read codes %u, unknown %u\n"
-      "fault %s, lost writes %u (every %u)\n",
+      "fault %s, lost writes %u (every %u)\n"
+      "engine %s, injector size %g %%\n",
       c.frames, c.garbage_bytes, c.wrong_speed, c.replies, c.identify, c.page_reads,
       c.error_reads, c.readings, c.byte_writes, c.word_writes, c.stores, c.to_gas, c.to_auto,
       c.to_petrol, c.erase_errors, c.clear_petrol_table, c.clear_gas_table,
       c.clear_petrol_grid, c.clear_gas_grid, c.cylinder_masks, c.gas_off_masks,
       c.obd_erase_dtcs, c.obd_read_all, c.obd_read_dtcs, c.unknown,
       std::string(ecu_sim::fault_name(sim.current_fault())).c_str(), c.lost_writes,
-      sim.write_loss_every());
+      sim.write_loss_every(), sim.idle() ? "idle" : "drive", sim.injector_size());
   std::fflush(stdout);
 }
 
@@ -125,6 +145,22 @@ bool run_command(ecu_sim::simulator& sim, const std::string& line) {
     }
     const int count = count_text.empty() || count_text == "-1" ? -1 : static_cast<int>(n);
     sim.set_write_loss(static_cast<unsigned>(every), count);
+  } else if (word == "injector-size") {
+    std::string text;
+    double percent = 0;
+    if (!(in >> text) || !parse_size(text.c_str(), percent)) {
+      std::fprintf(stderr, "injector-size: percent 10..400\n");
+      return true;
+    }
+    sim.set_injector_size(percent);
+  } else if (word == "engine") {
+    std::string how;
+    in >> how;
+    if (how != "idle" && how != "drive") {
+      std::fprintf(stderr, "engine: idle or drive\n");
+      return true;
+    }
+    sim.set_idle(how == "idle");
   } else if (word == "unplug") {
     sim.unplug();
   } else if (word == "unplug-after-writes") {
@@ -162,6 +198,8 @@ int main(int argc, char** argv) {
   ecu_sim::fault start_fault = ecu_sim::fault::none;
   bool blank = false;
   unsigned long lose_every = 0;
+  double injector_size = 100;
+  bool idle = false;
 
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -171,6 +209,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--blank") {
       blank = true;
+      continue;
+    }
+    if (arg == "--idle") {
+      idle = true;
       continue;
     }
     if (i + 1 >= argc) {
@@ -201,6 +243,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--late-ms") {
       ok = parse_number(value, 60000, n);
       opts.late_delay = std::chrono::milliseconds(n);
+    } else if (arg == "--injector-size") {
+      ok = parse_size(value, injector_size);
     } else if (arg == "--lose-writes") {
       ok = parse_number(value, 1000000, lose_every);
     } else if (arg == "--fault") {
@@ -243,6 +287,8 @@ int main(int argc, char** argv) {
   }
   sim.set_fault(start_fault);
   sim.set_write_loss(static_cast<unsigned>(lose_every));
+  sim.set_injector_size(injector_size);
+  sim.set_idle(idle);
   try {
     sim.start();
   } catch (const std::system_error& e) {

@@ -386,6 +386,7 @@ std::vector<std::uint8_t> simulator::reply_to(const frame_bytes& f) {
             in.injector_count = image_[0x85] >= 1 && image_[0x85] <= 8 ? image_[0x85] : 4;
             in.rpm_type = image_[0x7D];
             in.error_count = get_word(errors_.data(), 64);
+            in.gas = read_gas_settings(image_, opts_.variant);
             readings_ = live_.step(in);
           }
           return data_reply(drv::reply_readings, drv::readings_kind, readings_.data(),
@@ -618,6 +619,26 @@ table_block simulator::learned_table() const {
 grid_block simulator::learned_grid() const {
   std::lock_guard lock(mu_);
   return live_.learned_grid();
+}
+
+void simulator::set_injector_size(double percent) {
+  std::lock_guard lock(mu_);
+  live_.set_injector_size(percent);
+}
+
+double simulator::injector_size() const {
+  std::lock_guard lock(mu_);
+  return live_.injector_size();
+}
+
+void simulator::set_idle(bool on) {
+  std::lock_guard lock(mu_);
+  live_.set_idle(on);
+}
+
+bool simulator::idle() const {
+  std::lock_guard lock(mu_);
+  return live_.idle();
 }
 
 void simulator::set_fault(fault kind, int count) {

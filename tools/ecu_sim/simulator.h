@@ -148,6 +148,12 @@ class simulator {
   table_block learned_table() const;
   grid_block learned_grid() const;
 
+  // The simulated car's gas injectors and how it runs (see live_block).
+  void set_injector_size(double percent);
+  double injector_size() const;
+  void set_idle(bool on);
+  bool idle() const;
+
   // The next `count` replies that the fault can change get it; -1 forever.
   void set_fault(fault kind, int count = -1);
   fault current_fault() const;
