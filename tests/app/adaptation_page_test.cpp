@@ -24,6 +24,7 @@
 #include "link/readings.h"
 #include "link/requests.h"
 #include "tests/app/main_window_fixture.h"
+#include "tools/ecu_sim/engine_image.h"
 #include "widgets/ab_controls.h"
 
 using namespace main_window_test;
@@ -146,6 +147,143 @@ TEST_F(AdaptationPage, ARunOnTheSimulatorFromStartToDone) {
   EXPECT_EQ(image_word(0x154), (10 + 100) * 10);
   shoot(w, "adaptation_done_1600x1000");
 }
+
+// The wizard against the simulated engine itself: a fitted controller on a
+// warm idling car whose gas injectors have the size each case gives. The
+// engine's time runs by live answers, not by the clock, so the window ticks
+// every 2 ms instead of 20: the same exchanges on the line, each reply still
+// awaited whole, the wizard's road several times shorter. Its one wait on the
+// clock, the 10 s on gas, runs on the test's clock.
+struct AdaptationOnEngine : MainWindow {
+  std::chrono::steady_clock::duration elapsed{};
+
+  adaptation_page_t& page() { return *MainForm->priv->tab_adaptation.page; }
+  int state() { return page().wizard.state(); }
+
+  void open_on_engine(double injector_size) {
+    ecu_sim::options o;
+    o.warm_engine = true;
+    sim = std::make_unique<ecu_sim::simulator>(o);
+    sim->set_image(ecu_sim::engine_image());
+    sim->set_idle(true);
+    sim->set_injector_size(injector_size);
+    sim->start();
+    const std::string ports = "COM" + std::to_string(sim_com) + "=" + sim->slave_path();
+    setenv("TALVOR_PORTS", ports.c_str(), 1);
+    TMainForm& w = open_window();
+    w.CheckBoxShowWelcomeScr->click();
+    connect_with_f10();
+    EXPECT_TRUE(drv::is_online());
+    press(Qt::Key_F7);
+    EXPECT_EQ(w.current_tab(), "TabAdaptation");
+    w.Timer1->setInterval(2);
+    page().wizard.now = [this] { return std::chrono::steady_clock::time_point{} + elapsed; };
+  }
+
+  // START, NEXT once on petrol, and on to an end; the wait on gas passes at once.
+  int run_wizard() {
+    if (!QTest::qWaitFor([&] { return drv::get_reducer_temp() > a::reducer_warm_c; }, 60000)) return -1;
+    page().ButtonAdaptacjaStart->click();
+    if (state() != a::load_engine) return -1;
+    if (!QTest::qWaitFor([] { return drv::is_petrol_mode(); }, 60000)) return -1;
+    page().ButtonAdaptNext->click();
+    QTest::qWaitFor([&] {
+      if (state() == a::pressure_settle) elapsed += 10s + 1ms;
+      return a::resting(state());
+    }, 280000);
+    return state();
+  }
+
+  // The values of the word writes to image word `index`, in the order sent.
+  std::vector<std::uint16_t> writes_of(unsigned index) const {
+    std::vector<std::uint16_t> out;
+    for (const auto& f : sim->frames())
+      if (f.bytes[0] == drv::cmd_write_word + (index >> 8) && f.bytes[1] == (index & 0xFF))
+        out.push_back(static_cast<std::uint16_t>(f.bytes[2] << 8 | f.bytes[3]));
+    return out;
+  }
+  int last_of(std::uint8_t cmd) const {
+    const auto log = sim->frames();
+    for (int i = static_cast<int>(log.size()) - 1; i >= 0; --i)
+      if (log[static_cast<std::size_t>(i)].bytes[0] == cmd) return i;
+    return -1;
+  }
+  std::uint16_t image_word(unsigned at) const {
+    const auto img = sim->image();
+    return static_cast<std::uint16_t>(img[at] | img[at + 1] << 8);
+  }
+};
+
+struct engine_case {
+  const char* name;
+  double injector_size;
+  int end;
+  const char* text;
+  int enrichment_min, enrichment_max;  // where the main enrichment ends
+};
+
+class AdaptationEnds : public AdaptationOnEngine, public ::testing::WithParamInterface<engine_case> {};
+
+// Injectors of the size the engine needs settle at once; much too small ones
+// drive the enrichment up one step per measurement past its limit, much too
+// big ones down past its other. The frames on the line step the enrichment
+// by one from the start value to where the image holds it, and a failed run
+// leaves the car asked back on petrol with no cylinder emulated.
+TEST_P(AdaptationEnds, TheWizardEndsAsTheInjectorsSizeSays) {
+  const engine_case& c = GetParam();
+  open_on_engine(c.injector_size);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(run_wizard(), c.end);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  RecordProperty("wizard_seconds", std::to_string(seconds));
+  RecordProperty("enrichment_percent", image_word(0x154) / 10 - 100);
+  RecordProperty("offset_ticks", static_cast<std::int16_t>(image_word(0x13A)));
+  RecordProperty("work_pressure_mbar", image_word(0x164));
+  EXPECT_EQ(page().RichEditAdapt->text().toStdString(), c.text);
+  EXPECT_TRUE(page().ButtonAdaptacjaStart->isVisible());
+
+  const std::vector<std::uint16_t> enrichment = writes_of(0x154 / 2);
+  ASSERT_FALSE(enrichment.empty());
+  EXPECT_EQ(enrichment.front(), (a::start_enrichment + 100) * 10);
+  for (std::size_t i = 1; i < enrichment.size(); ++i)
+    EXPECT_EQ(std::abs(enrichment[i] - enrichment[i - 1]), 10) << i;
+  EXPECT_EQ(image_word(0x154), enrichment.back());
+  const int ends_at = enrichment.back() / 10 - 100;
+  EXPECT_GE(ends_at, c.enrichment_min);
+  EXPECT_LE(ends_at, c.enrichment_max);
+  // Working pressure: the reducer's 1 bar less the margin, in mbar; the
+  // fitted image holds about that already, so it may need no write.
+  EXPECT_NEAR(image_word(0x164), 900, 25);
+  const std::vector<std::uint16_t> pressure = writes_of(0x164 / 2);
+  EXPECT_LE(pressure.size(), 1u);
+  if (!pressure.empty()) { EXPECT_EQ(image_word(0x164), pressure.back()); }
+  EXPECT_EQ(image_word(0x188), 200);  // cylinder time 2.0 s
+  // The offset starts at 0.8 ms; only a run that got past the enrichment moves it.
+  const std::vector<std::uint16_t> offset = writes_of(0x13A / 2);
+  ASSERT_FALSE(offset.empty());
+  EXPECT_NEAR(offset.front() * 0.0044, a::start_offset_ms, 0.005);
+  EXPECT_EQ(image_word(0x13A), offset.back());
+
+  if (c.end == a::done) {
+    EXPECT_GT(last_of(drv::cmd_to_gas), last_of(drv::cmd_to_petrol));
+    EXPECT_EQ(sim->fuel(), ecu_sim::fuel_mode::gas);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim->emulation_request() == 0; }, 60000));
+    // Settled: the petrol time on gas as on petrol, within the offset step's tolerance.
+    EXPECT_NEAR(page().wizard.gas_mean, page().wizard.petrol_mean, 0.15);
+  } else {
+    EXPECT_EQ(offset.size(), 1u);
+    EXPECT_GT(last_of(drv::cmd_to_petrol), last_of(drv::cmd_to_gas));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drv::is_petrol_mode() && sim->emulation_request() == 0; }, 60000));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, AdaptationEnds,
+    ::testing::Values(
+        engine_case{"Matched", 100, a::done, "Adaptation successfully completed.", 8, 14},
+        engine_case{"TooSmall", 70, a::too_small, "Incorrect injector size.\n Injector too small", 40, 40},
+        engine_case{"TooBig", 160, a::too_big, "Incorrect injector size.\n Injector too big", -10, -10}),
+    [](const ::testing::TestParamInfo<engine_case>& i) { return std::string(i.param.name); });
 
 // STOP while measuring on gas: the last fuel command asks petrol, the last
 // request word holds no cylinder, and the page says so.
