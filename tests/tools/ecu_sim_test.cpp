@@ -450,6 +450,41 @@ TEST(Simulator, ByteAndWordWritesLandInTheImage) {
   EXPECT_EQ(s.sim.stats().word_writes, 3u);
 }
 
+// What was sent is in what the getters report the moment they return, its
+// bytes in one piece or several, and it comes before what a setter sets:
+// the caller waits for no thread of the simulator.
+TEST(Simulator, GettersAndSettersTakeWhatWasSentFirst) {
+  started s;
+  line l(s.sim.slave_path(), B57600);
+  for (unsigned i = 0; i < 40; ++i) {
+    SCOPED_TRACE(i);
+    const auto value = static_cast<std::uint16_t>(0x1234 + 97 * i);
+    const bytes f = frame(0xD1, 0x10, static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value));
+    const std::size_t cut = i % drv::frame_length;  // 0: the frame in one piece
+    if (cut != 0) {
+      l.send(bytes(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(cut)));
+      EXPECT_EQ(s.sim.stats().word_writes, i) << "half a frame counted";
+    }
+    l.send(bytes(f.begin() + static_cast<std::ptrdiff_t>(cut), f.end()));
+    const auto img = s.sim.image();
+    EXPECT_EQ(img[0x20] | img[0x21] << 8, value);
+    EXPECT_EQ(s.sim.stats().word_writes, i + 1);
+    const auto log = s.sim.frames();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(bytes(log.back().bytes.begin(), log.back().bytes.end()), f);
+  }
+  // A write sent before a new image is set is overwritten by it.
+  l.send(frame(0xD1, 0x10, 0xBE, 0xEF));
+  ecu_sim::param_image blank{};
+  s.sim.set_image(blank);
+  EXPECT_EQ(s.sim.image(), blank);
+  // A request taken so is answered.
+  l.send(identify_frame);
+  s.sim.catch_up();
+  EXPECT_EQ(l.read(drv::identify_reply_length, 2s).size(), drv::identify_reply_length);
+  EXPECT_EQ(s.sim.stats().garbage_bytes, 0u);
+}
+
 // Write frames lost to line noise: the lost ones change nothing and are not
 // in the frame log; other frames neither count nor get lost.
 TEST(Simulator, LosesEveryNthWriteFrameForItsCount) {

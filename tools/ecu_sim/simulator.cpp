@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -179,6 +178,7 @@ void simulator::close_all() {
     else std::fflush(log_);
     log_ = nullptr;
   }
+  std::lock_guard io(io_mu_);
   if (slave_ >= 0) close(slave_);
   if (master_ >= 0) close(master_);
   slave_ = master_ = -1;
@@ -200,49 +200,77 @@ bool simulator::speed_ok() const {
   return cfgetospeed(&t) == (opts_.variant == 1 ? B38400 : B57600);
 }
 
-void simulator::unplug() { unplug_ = true; }
+void simulator::unplug() {
+  unplug_ = true;
+  std::lock_guard io(io_mu_);
+  if (master_ >= 0) close_unplugged();
+}
 
 void simulator::unplug_after_writes(unsigned writes) {
+  catch_up();
   std::lock_guard lock(mu_);
   unplug_after_ = writes;
 }
+
 bool simulator::unplugged() const { return unplugged_; }
+
+void simulator::close_unplugged() {
+  if (unplugged_) return;
+  close(slave_);
+  close(master_);
+  slave_ = master_ = -1;
+  output_.clear();
+  unplugged_ = true;
+}
+
+void simulator::catch_up() const {
+  // Taking what was already sent shows no state the simulator would not
+  // reach by itself a moment later; only the moment is the caller's.
+  const_cast<simulator*>(this)->take_input();
+}
+
+void simulator::take_input() {
+  std::lock_guard io(io_mu_);
+  if (unplug_) close_unplugged();
+  if (master_ < 0) return;
+  // Reading until the terminal has nothing more also hands over whatever
+  // the kernel still held back: every byte written before this call.
+  read_input();
+  flush_output();
+}
 
 void simulator::run() {
   while (!stop_) {
-    if (unplug_) {
-      if (!unplugged_) {
-        close(slave_);
-        close(master_);
-        slave_ = master_ = -1;
-        output_.clear();
-        unplugged_ = true;
+    int fd = -1;
+    int timeout_ms = 10;
+    bool due_now = false;
+    {
+      std::lock_guard io(io_mu_);
+      if (unplug_) close_unplugged();
+      fd = master_;
+      if (!output_.empty()) {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+            output_.front().due - clock::now());
+        if (wait.count() <= 0) due_now = true;
+        else timeout_ms = static_cast<int>(std::min<long long>(timeout_ms, wait.count() + 1));
       }
+    }
+    if (fd < 0) {
       usleep(10000);
       continue;
     }
-    int timeout_ms = 10;
-    bool due_now = false;
-    if (!output_.empty()) {
-      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-          output_.front().due - clock::now());
-      if (wait.count() <= 0) due_now = true;
-      else timeout_ms = static_cast<int>(std::min<long long>(timeout_ms, wait.count() + 1));
-    }
-    pollfd p{master_, static_cast<short>(POLLIN | (due_now ? POLLOUT : 0)), 0};
+    pollfd p{fd, static_cast<short>(POLLIN | (due_now ? POLLOUT : 0)), 0};
     const int r = poll(&p, 1, timeout_ms);
     if (r < 0 && errno != EINTR) {
       usleep(10000);
       continue;
     }
-    if (r > 0) {
-      if (p.revents & POLLIN) {
-        taking_input_ = true;
-        read_input();
-        taking_input_ = false;
-      }
-      else if (p.revents & (POLLHUP | POLLERR)) usleep(10000);
-    }
+    const bool readable = r > 0 && (p.revents & POLLIN);
+    if (r > 0 && !readable && (p.revents & (POLLHUP | POLLERR))) usleep(10000);
+    // A caller catching up may have taken the input or closed the ends meanwhile.
+    std::lock_guard io(io_mu_);
+    if (master_ != fd) continue;
+    if (readable) read_input();
     flush_output();
   }
 }
@@ -521,52 +549,55 @@ void simulator::flush_output() {
 }
 
 std::vector<frame_record> simulator::frames() const {
+  catch_up();
   std::lock_guard lock(mu_);
   return frames_;
 }
 
 void simulator::clear_frames() {
-  // Bounded: a thread that stopped taking input must not hang the caller.
-  for (int i = 0; i < 5000 && running_ && !unplugged_; ++i) {
-    int queued = 0;
-    if (!taking_input_ && (ioctl(master_, FIONREAD, &queued) != 0 || queued == 0)) break;
-    usleep(1000);
-  }
+  catch_up();
   std::lock_guard lock(mu_);
   frames_.clear();
 }
 
 counters simulator::stats() const {
+  catch_up();
   std::lock_guard lock(mu_);
   return stats_;
 }
 
 fuel_mode simulator::fuel() const {
+  catch_up();
   std::lock_guard lock(mu_);
   return fuel_;
 }
 
 std::uint16_t simulator::emulation_request() const {
+  catch_up();
   std::lock_guard lock(mu_);
   return emulation_request_;
 }
 
 std::uint16_t simulator::gas_off_word() const {
+  catch_up();
   std::lock_guard lock(mu_);
   return gas_off_word_;
 }
 
 param_image simulator::image() const {
+  catch_up();
   std::lock_guard lock(mu_);
   return image_;
 }
 
 void simulator::set_image(const param_image& image) {
+  catch_up();
   std::lock_guard lock(mu_);
   image_ = image;
 }
 
 bool simulator::load_param_file(const std::string& path) {
+  catch_up();
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -577,46 +608,55 @@ bool simulator::load_param_file(const std::string& path) {
 }
 
 error_block simulator::error_memory() const {
+  catch_up();
   std::lock_guard lock(mu_);
   return errors_;
 }
 
 void simulator::set_error_memory(const error_block& memory) {
+  catch_up();
   std::lock_guard lock(mu_);
   errors_ = memory;
 }
 
 readings_block simulator::readings() const {
+  catch_up();
   std::lock_guard lock(mu_);
   return readings_;
 }
 
 void simulator::set_readings(const readings_block& block) {
+  catch_up();
   std::lock_guard lock(mu_);
   readings_ = block;
 }
 
 void simulator::set_animate(bool on) {
+  catch_up();
   std::lock_guard lock(mu_);
   animate_ = on;
 }
 
 obd_block simulator::obd_data() const {
+  catch_up();
   std::lock_guard lock(mu_);
   return live_.obd_data();
 }
 
 void simulator::set_obd_data(const obd_block& data) {
+  catch_up();
   std::lock_guard lock(mu_);
   live_.set_obd_data(data);
 }
 
 table_block simulator::learned_table() const {
+  catch_up();
   std::lock_guard lock(mu_);
   return live_.learned_table();
 }
 
 grid_block simulator::learned_grid() const {
+  catch_up();
   std::lock_guard lock(mu_);
   return live_.learned_grid();
 }
@@ -642,12 +682,14 @@ bool simulator::idle() const {
 }
 
 void simulator::set_fault(fault kind, int count) {
+  catch_up();
   std::lock_guard lock(mu_);
   fault_ = count == 0 ? fault::none : kind;
   fault_count_ = count;
 }
 
 void simulator::set_write_loss(unsigned every, int count) {
+  catch_up();
   std::lock_guard lock(mu_);
   write_loss_every_ = count == 0 ? 0 : every;
   write_loss_count_ = count;

@@ -116,6 +116,16 @@ class simulator {
   int baud_rate() const;
   const options& settings() const { return opts_; }
 
+  // Takes every byte written to the terminal so far, on the caller's thread,
+  // answers it and sends the replies now due. The getters of what the
+  // controller received or holds (frames, counters, fuel mode, request
+  // words, image, memories, blocks) do this first, and so do the setters of
+  // its state and faults: what a caller sent before is taken before, however
+  // late the simulator's own thread or the kernel's hand-over of the bytes
+  // runs. A late fault's reply still waits for its time. Does nothing while
+  // stopped or unplugged.
+  void catch_up() const;
+
   std::vector<frame_record> frames() const;
   // Forgets the frames so far, once every byte already written to the
   // terminal has been taken: a frame the caller sent just before would
@@ -183,28 +193,32 @@ class simulator {
 
   void run();
   void close_all();
-  void read_input();
+  void take_input();
+  void close_unplugged();  // under io_mu_
+  void read_input();       // under io_mu_
   void handle_frame(const frame_bytes& f);
   std::vector<std::uint8_t> reply_to(const frame_bytes& f);  // under mu_
   bool apply_fault(std::vector<std::uint8_t>& reply);        // under mu_; true: send late
   bool lose_write(const frame_bytes& f);                     // under mu_
-  void flush_output();
+  void flush_output();  // under io_mu_
   bool speed_ok() const;
 
   const options opts_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> running_{false};
-  std::atomic<bool> unplug_{false};     // asked for; the I/O thread closes the ends
+  std::atomic<bool> unplug_{false};     // asked for; whoever takes input next closes the ends
   std::atomic<bool> unplugged_{false};  // done
-  std::atomic<bool> taking_input_{false};  // between reading the terminal and logging its frames
+  // The terminal's ends, the bytes taken and the replies queued: the I/O
+  // thread's, and a caller's while it catches up.
+  std::mutex io_mu_;
   int master_ = -1;
   int slave_ = -1;
   std::FILE* log_ = nullptr;
   bool log_owned_ = false;
   bool link_made_ = false;
   std::vector<std::uint8_t> input_;
-  std::vector<pending> output_;  // ordered by due time; I/O thread only
+  std::vector<pending> output_;  // ordered by due time
 
   mutable std::mutex mu_;
   std::string slave_path_;
