@@ -69,8 +69,7 @@ struct AdaptationPage : MainWindow {
     const QSize extra = w.size() - w.PanelAll->size();
     w.resize(QSize(805, 695) + extra);
     w.CheckBoxShowWelcomeScr->click();
-    connect_with_f10();
-    EXPECT_TRUE(drv::is_online());
+    connect_online();
     press(Qt::Key_F7);
     EXPECT_EQ(w.current_tab(), "TabAdaptation");
     page().wizard.now = [this] { return std::chrono::steady_clock::time_point{} + elapsed; };

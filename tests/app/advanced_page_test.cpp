@@ -46,8 +46,7 @@ adv_page_t& page_of(TMainForm& w) { return *w.priv->tab_advanced.page; }
 
 // Connects, turns on the developer view (or the one given) and shows the page.
 adv_page_t& open_connected(AdvancedPage& t, TMainForm& w, QAction* view = nullptr) {
-  t.connect_with_f10();
-  EXPECT_TRUE(drv::is_online());
+  t.connect_online();
   (view ? view : w.MenuViewAll)->trigger();
   w.MenuAdvancedClick();
   EXPECT_TRUE(QTest::qWaitFor([&] { return w.TabAdvanced->isVisible(); }, 20000));

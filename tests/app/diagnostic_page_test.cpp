@@ -102,8 +102,7 @@ struct DiagnosticPage : MainWindow {
 
   TMainForm& connected_on_page() {
     TMainForm& w = open_window();
-    connect_with_f10();
-    EXPECT_TRUE(drv::is_online());
+    connect_online();
     w.MenuDiagnosticClick();
     EXPECT_EQ(w.current_tab(), "TabDiagnostic");
     return w;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "platform/dirs.h"
 #include "platform/file_dialog.h"
 #include "platform/msgbox.h"
+#include "tests/link/sim_in_waits.h"
 #include "tools/ecu_sim/simulator.h"
 
 namespace main_window_test {
@@ -121,6 +123,7 @@ struct MainWindow : ::testing::Test {
 
   void TearDown() override {
     destroy_windows();
+    stop_answering_in_waits();
     drv::disconnect();
     if (sim) sim->stop();
     unsetenv("TALVOR_PORTS");
@@ -151,6 +154,8 @@ struct MainWindow : ::testing::Test {
 
   TMainForm& open_window() {
     create_windows();
+    // After the window's own wait hook, which it keeps calling.
+    answer_in_waits(sim);
     TMainForm& w = *MainForm;
     w.terminate_application = nullptr;
     w.open_folder = [this](const std::string& folder) {
@@ -175,6 +180,18 @@ struct MainWindow : ::testing::Test {
       if (AutoDetectForm && AutoDetectForm->isVisible()) AutoDetectForm->reject();
     });
     press(Qt::Key_F10);
+  }
+
+  // Thrown by connect_online: GoogleTest reports it as the test's failure
+  // and still tears the test down, however deep the helper it comes from.
+  struct no_connection : std::runtime_error {
+    no_connection() : std::runtime_error("no connection to the simulator") {}
+  };
+  // F10 where the test needs the controller: without a connection the test
+  // ends here rather than judge pages with no controller behind them.
+  void connect_online() {
+    connect_with_f10();
+    if (!drv::is_online()) throw no_connection();
   }
 
   std::vector<frame_t> frames_of(std::uint8_t arg) const {

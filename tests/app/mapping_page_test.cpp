@@ -69,8 +69,7 @@ struct MappingPage : MainWindow {
     const QSize extra = w.size() - w.PanelAll->size();
     w.resize(size + extra);
     w.CheckBoxShowWelcomeScr->click();
-    connect_with_f10();
-    EXPECT_TRUE(drv::is_online());
+    connect_online();
     press(Qt::Key_F4);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.TabAdjustment->isVisible(); }, 30000));
     return w;

@@ -56,8 +56,7 @@ TMainForm& connect_with_defaults(PageViews& t) {
   std::copy(drv::staging_image.begin(), drv::staging_image.end(), image.begin());
   t.sim->set_image(image);
   TMainForm& w = t.open_window();
-  t.connect_with_f10();
-  EXPECT_TRUE(drv::is_online());
+  t.connect_online();
   w.MenuViewAll->trigger();
   return w;
 }

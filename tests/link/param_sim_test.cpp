@@ -41,7 +41,7 @@ struct ParamSim : SimFixture {
     drv::set_tick_lengths(0);
     drv::set_progress_bar(&progress);
   }
-  void start_sim(int variant) { launch_connected(variant, false); }
+  [[nodiscard]] bool start_sim(int variant) { return launch_connected(variant, false); }
   void TearDown() override {
     drv::set_progress_bar(nullptr);
     SimFixture::TearDown();
@@ -77,7 +77,7 @@ struct ParamSim : SimFixture {
 // delay: a single gap may shrink by that delay, the median of several does
 // not, and the duration of the whole write has an exact lower bound.
 TEST_F(ParamSim, BulkWriteSendsChangedWordsInOrderThenMarkerAndStore) {
-  start_sim(0);
+  ASSERT_TRUE(start_sim(0));
   drv::set_online(true);
   const drv::param_image_t image = pattern();
   sim->set_image(image);
@@ -118,7 +118,7 @@ TEST_F(ParamSim, BulkWriteSendsChangedWordsInOrderThenMarkerAndStore) {
 }
 
 TEST_F(ParamSim, BulkWriteOfAnUnchangedSetSendsMarkerAndStoreOnly) {
-  start_sim(0);
+  ASSERT_TRUE(start_sim(0));
   drv::set_online(true);
   drv::param_image = pattern();
   drv::put_le_word(&drv::param_image[0], drv::bulk_write_marker);
@@ -143,7 +143,7 @@ TEST_F(ParamSim, ABulkWriteIsReadBackAndWhatWasLostIsSentOnceMore) {
     unsigned differed, still_differ;
   };
   const case_t cases[] = {{60, 0, 0, 0}, {60, 10, 6, 0}, {63, 10, 6, 1}, {0, 1, 1, 1}};
-  start_sim(0);
+  ASSERT_TRUE(start_sim(0));
   drv::set_online(true);
   for (const case_t& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.changed << " words, every " << c.lose_every);
@@ -199,7 +199,7 @@ TEST_F(ParamSim, ABulkWriteIsReadBackAndWhatWasLostIsSentOnceMore) {
 // times, an unanswered page ends the check, nothing is written and every
 // word stays unconfirmed, as sent.
 TEST_F(ParamSim, ABulkWriteCheckWithoutAnswersSaysSoAndWritesNothing) {
-  start_sim(0);
+  ASSERT_TRUE(start_sim(0));
   drv::set_online(true);
   drv::param_image = sim->image();
   drv::param_image[0x100] ^= 0x5A;
@@ -219,7 +219,7 @@ TEST_F(ParamSim, ABulkWriteCheckWithoutAnswersSaysSoAndWritesNothing) {
 }
 
 TEST_F(ParamSim, BulkWriteWhileOfflineSendsNothing) {
-  start_sim(0);
+  ASSERT_TRUE(start_sim(0));
   drv::param_image = pattern();
   drv::staging_image.fill(0x42);
   take_frames();
@@ -234,7 +234,7 @@ TEST_F(ParamSim, BulkWriteWhileOfflineSendsNothing) {
 // first: the probe
 // sent right after it arrives only once the pause is over.
 TEST_F(ParamSim, SettersPauseAfterTheirFrame) {
-  start_sim(0);
+  ASSERT_TRUE(start_sim(0));
   const struct {
     const char* name;
     std::function<void(int)> call;  // k picks a value different from the last
@@ -276,7 +276,7 @@ TEST_F(ParamSim, SettersPauseAfterTheirFrame) {
 // A controller at rpm type 3 counts 30 / (rpm * 4.34 us) per period: the
 // rpm values reach it in its own type's counts and read back unchanged.
 TEST_F(ParamSim, RpmValuesAtRpmTypeThreeReachTheControllerInItsCounts) {
-  start_sim(0);
+  ASSERT_TRUE(start_sim(0));
   ecu_sim::param_image image{};
   image[0x7C] = 0;
   image[0x7D] = 3;
@@ -305,7 +305,7 @@ TEST_F(ParamSim, RpmValuesAtRpmTypeThreeReachTheControllerInItsCounts) {
 }
 
 TEST_F(ParamSim, DefaultsAfterAVariantOneConnection) {
-  start_sim(1);
+  ASSERT_TRUE(start_sim(1));
   drv::disconnect();
   drv::load_defaults(1);
   const std::string path =

@@ -29,8 +29,10 @@
 namespace {
 
 struct ReadingsSim : SimFixture {
-  void start_sim(int variant) {
-    if (launch_connected(variant)) drv::set_online(true);
+  [[nodiscard]] bool start_sim(int variant) {
+    if (!launch_connected(variant)) return false;
+    drv::set_online(true);
+    return true;
   }
   void TearDown() override {
     SimFixture::TearDown();
@@ -55,7 +57,7 @@ struct field_case_t {
 };
 
 TEST_F(ReadingsSim, EveryReadingDecodesFromTheBlockTheControllerSends) {
-  start_sim(1);
+  ASSERT_TRUE(start_sim(1));
   constexpr long double tick = 0.0040553L;  // variant 1
   drv::param_image[0x7D] = 0;               // rpm type 0
   auto b = [](bool v) -> long double { return v ? 1 : 0; };
@@ -125,7 +127,7 @@ TEST_F(ReadingsSim, EveryReadingDecodesFromTheBlockTheControllerSends) {
 }
 
 TEST_F(ReadingsSim, RequestsReachTheControllerAndComeBackInLiveBlocks) {
-  start_sim(0);
+  ASSERT_TRUE(start_sim(0));
   ASSERT_TRUE(poll());
   ASSERT_TRUE(drv::is_auto_mode());
 
@@ -159,7 +161,7 @@ TEST_F(ReadingsSim, RequestsReachTheControllerAndComeBackInLiveBlocks) {
 }
 
 TEST_F(ReadingsSim, ErrorMemoryReadTextsAndErase) {
-  start_sim(0);
+  ASSERT_TRUE(start_sim(0));
   ecu_sim::error_block errors{};
   const std::uint16_t codes[] = {21, 3, 29};
   for (unsigned k = 0; k < 3; ++k) {
@@ -191,7 +193,7 @@ TEST_F(ReadingsSim, ErrorMemoryReadTextsAndErase) {
 // A read of the error memory is taken whole or not at all: half of a new
 // memory beside half of the old one would list errors never held together.
 TEST_F(ReadingsSim, ErrorMemoryIsReadWholeOrKept) {
-  start_sim(0);
+  ASSERT_TRUE(start_sim(0));
   ecu_sim::error_block old_errors{}, new_errors{};
   old_errors[0] = 7, old_errors[64] = 1;
   new_errors[0] = 21, new_errors[2] = 3, new_errors[64] = 2, new_errors[200] = 9;
@@ -220,7 +222,7 @@ TEST_F(ReadingsSim, ErrorMemoryIsReadWholeOrKept) {
 }
 
 TEST_F(ReadingsSim, TroubleCodesStreamInAndAreErased) {
-  start_sim(0);
+  ASSERT_TRUE(start_sim(0));
   drv::param_image[0x21D] = 0x01;  // OBD reading on
   ecu_sim::obd_block obd{};
   obd[0x00] = 0x0F;
@@ -255,7 +257,7 @@ TEST_F(ReadingsSim, TroubleCodesStreamInAndAreErased) {
 }
 
 TEST_F(ReadingsSim, LearnedClearsReachTheController) {
-  start_sim(0);
+  ASSERT_TRUE(start_sim(0));
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(poll());
   drv::mapping_table.fill(0x0101);
   drv::clear_mapping_table_gas();
@@ -276,7 +278,7 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& p) {
 }
 
 TEST_F(ReadingsSim, ADriveOfTenLiveFramesSurvivesItsFile) {
-  start_sim(0);
+  ASSERT_TRUE(start_sim(0));
   ecu_sim::param_image image{};
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 5 + 1);
   sim->set_image(image);

@@ -60,7 +60,7 @@ struct ParamsEditSim : SimFixture {
     tab = std::make_unique<QWidget>();
     ParamWire::clear_blocks();
     drv::set_tick_lengths(0);
-    if (!launch_connected(0, false)) return;
+    ASSERT_TRUE(launch_connected(0, false));
     drv::set_online(true);
     drv::param_image = sim->image();
     params_page_hooks_t h;
@@ -113,17 +113,12 @@ struct ParamsEditSim : SimFixture {
     return out;
   }
   // A new simulator identifying as hardware `hw`, software `sw`, and the link connected to it.
-  bool reconnect(std::uint8_t hw, std::uint8_t sw) {
+  [[nodiscard]] bool reconnect(std::uint8_t hw, std::uint8_t sw) {
     drv::disconnect();
-    sim->stop();
     ecu_sim::options o;
     o.hw_code = hw;
     o.sw_version = sw;
-    sim = std::make_unique<ecu_sim::simulator>(o);
-    sim->start();
-    sim->set_animate(false);
-    const std::string ports = "COM" + std::to_string(sim_com) + "=" + sim->slave_path();
-    setenv("TALVOR_PORTS", ports.c_str(), 1);
+    launch_sim(o, false);
     if (!drv::connect(sim_com, 0)) return false;
     drv::set_online(true);
     drv::param_image = sim->image();
