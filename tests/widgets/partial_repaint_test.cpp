@@ -1,10 +1,10 @@
-// A live value repaints only part of some controls: what the screen holds
+// A live value repaints only part of some controls: what the window holds
 // after such repaints must be what a whole repaint of the control draws.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QImage>
-#include <QScreen>
 #include <QWidget>
 
 #include <random>
@@ -15,18 +15,25 @@
 
 namespace {
 
-// What the window shows, read back from the display.
-QImage on_screen(QWidget& w) { return w.screen()->grabWindow(w.winId()).toImage(); }
+// What the window shows: the pixels its repaints left in its own backing
+// store, which the display only copies. Read from the screen instead, any
+// other window over it would be judged too.
+QImage shown_by(QWidget& window) {
+  const auto* store = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+  if (!store) return {};
+  return store->copy(QRect(QPoint(0, 0), window.size()));
+}
 
-// The first pixel where the screen and a whole repaint differ, or "" when
+// The first pixel where the window and a whole repaint differ, or "" when
 // they agree.
 std::string first_difference(QWidget& host) {
   const QImage whole = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  const QImage shown = on_screen(host).convertToFormat(QImage::Format_RGB32);
+  const QImage shown = shown_by(host).convertToFormat(QImage::Format_RGB32);
+  if (shown.isNull()) return "no backing store to read";
   if (whole.size() != shown.size()) return "sizes differ";
   for (int y = 0; y < whole.height(); ++y)
     for (int x = 0; x < whole.width(); ++x)
-      if (whole.pixel(x, y) != shown.pixel(x, y))
+      if ((whole.pixel(x, y) | 0xFF000000u) != (shown.pixel(x, y) | 0xFF000000u))
         return "at " + std::to_string(x) + "," + std::to_string(y);
   return {};
 }
@@ -35,7 +42,6 @@ std::string first_difference(QWidget& host) {
 
 TEST(PartialRepaint, DialsMovedByLiveValuesLookAsIfPaintedWhole) {
   widgets_test_app();
-  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display to read back";
   QWidget host;
   host.resize(540, 270);
   auto* m270 = new TAb270Meter(&host);
