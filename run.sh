@@ -4,7 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVOR_TESTS=OFF >/dev/null
+# Configured once: a folder that already holds these settings configures
+# again by itself, in the build, when a CMakeLists.txt changes.
+cache=build/CMakeCache.txt
+if [[ ! -f build/build.ninja ]] || ! grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$cache" ||
+  ! grep -qx 'TALVOR_TESTS:BOOL=OFF' "$cache"; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVOR_TESTS=OFF >/dev/null
+fi
 cmake --build build
 
 sim_link="${TMPDIR:-/tmp}/talvor-ecu-sim-$$"

@@ -17,8 +17,11 @@ set(_talvor_pch_qt
   <QWidget>)
 set(_talvor_pch_test <gtest/gtest.h>)
 
+# Written only when its text differs: a fresh time stamp at every configure
+# would compile the anchors, and relink what follows them, on every run.
 set(_talvor_pch_anchor ${CMAKE_BINARY_DIR}/pch_anchor.cpp)
-file(WRITE ${_talvor_pch_anchor} "// Compiled only for its precompiled header.\n")
+file(CONFIGURE OUTPUT ${_talvor_pch_anchor}
+  CONTENT "// Compiled only for its precompiled header.\n")
 
 add_library(pch_qt STATIC ${_talvor_pch_anchor})
 target_link_libraries(pch_qt PRIVATE Qt6::Widgets)
