@@ -34,14 +34,14 @@ void set_editing(TStringGrid* grid, bool on) {
 }  // namespace
 
 void adv_page_t::draw_outlines(TStringGrid* grid, std::int32_t col, const TRect& rect, TGridDrawState st,
-                               std::int32_t op_col, std::int32_t sel_top, std::int32_t sel_bottom) {
+                               std::int32_t op_col, std::int32_t sel_top, std::int32_t sel_bottom, tcolor cell) {
   TCanvas* c = grid->canvas();
   const adv::outline_t o = adv::outline_of(grid_outline_width(grid));
   int d = o.inset;
   const TBrushStyle kept = c->brushStyle();
   c->setBrushStyle(TBrushStyle::bsClear);
   if (col == op_col) {
-    c->setPenColor(clLime);
+    c->setPenColor(live_mark_color(cell));
     c->setPenWidth(o.width);
     c->rectangle(rect.left + d, rect.top + d, rect.right - d, rect.bottom - d);
   }
@@ -77,17 +77,18 @@ void adv_page_t::StringGridAdv1DDrawCell(QObject* sender, std::int32_t col, std:
   }
   const auto* op = adv::find_in(s.op_point_1d, grid);
   const std::int32_t op_col = op ? static_cast<std::int32_t>(op->point) - 1 : -1;
-  c->setFontColor(!on ? clSilver : (col == op_col && row != 0 ? clLime : clWindowText));
-  c->setBrushColor(row != 0 && on
-                       ? drv::cell_color(adv::colour_argument(d->value_get(static_cast<unsigned>(col) + 1, 0), d->integer))
-                       : clWhite);
+  const tcolor cell =
+      row != 0 && on ? drv::cell_color(adv::colour_argument(d->value_get(static_cast<unsigned>(col) + 1, 0), d->integer))
+                     : clWhite;
+  c->setFontColor(!on ? clSilver : (col == op_col && row != 0 ? live_mark_color(cell) : clWindowText));
+  c->setBrushColor(cell);
   c->setPenColor(clBlack);
   c->setPenWidth(1);
   c->fillRect(rect);
   draw_text(c, rect, text);
   if (row == 0 || !on) return;
   const TGridRect sel = grid->selection();
-  draw_outlines(grid, col, rect, st, op_col, sel.top, sel.bottom);
+  draw_outlines(grid, col, rect, st, op_col, sel.top, sel.bottom, cell);
 }
 
 void adv_page_t::StringGridAdv15DrawCell(QObject* sender, std::int32_t col, std::int32_t row, const TRect& rect,
@@ -112,20 +113,17 @@ void adv_page_t::StringGridAdv15DrawCell(QObject* sender, std::int32_t col, std:
   const bool on = d && d->on(static_cast<unsigned>(row));
   const auto* op = adv::find_in(s.op_point_2d, grid);
   const std::int32_t op_col = op ? static_cast<std::int32_t>(op->point) - 1 : -1;
-  if (!on) {
-    c->setFontColor(clSilver);
-    c->setBrushColor(clWhite);
-  } else {
-    c->setFontColor(col == op_col ? clLime : clWindowText);
-    c->setBrushColor(drv::cell_color(adv::colour_argument(
-        d->value_get(static_cast<unsigned>(col) + 1, static_cast<unsigned>(row)), d->integer)));
-  }
+  const tcolor cell = on ? drv::cell_color(adv::colour_argument(
+                                d->value_get(static_cast<unsigned>(col) + 1, static_cast<unsigned>(row)), d->integer))
+                          : clWhite;
+  c->setFontColor(!on ? clSilver : (col == op_col ? live_mark_color(cell) : clWindowText));
+  c->setBrushColor(cell);
   c->setPenColor(clBlack);
   c->setPenWidth(1);
   c->fillRect(rect);
   draw_text(c, rect, text);
   if (!on) return;
-  draw_outlines(grid, col, rect, st, op_col, grid->row(), grid->row());
+  draw_outlines(grid, col, rect, st, op_col, grid->row(), grid->row(), cell);
 }
 
 void adv_page_t::StringGridAdv1DClick(QObject* sender) {

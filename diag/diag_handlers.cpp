@@ -2,6 +2,7 @@
 // every control of the page to its handler.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPainter>
 #include <QPushButton>
 
 #include "diag/diag_page.h"
@@ -166,7 +167,17 @@ void diag_page_t::StringGridErrorMemoryDrawCell(QObject*, int col, int row, cons
   c->setBrushStyle(TBrushStyle::bsSolid);
   c->setBrushColor((st & gdFixed) ? g->fixedColor() : g->color());
   c->fillRect(rect);
-  draw_centred(c, rect, g->cells(col, row));
+  if (col != g->wrappedCol()) {
+    draw_centred(c, rect, g->cells(col, row));
+    return;
+  }
+  // The description from the left, over as many lines as its row holds: a
+  // long one centred on one line ran over the code and out of the grid.
+  if (QPainter* p = c->painter()) {
+    p->setFont(c->font());
+    p->setPen(to_qcolor(c->fontColor()));
+    p->drawText(TStringGrid::wrappedTextRect(rect), TStringGrid::wrap_flags, g->cells(col, row));
+  }
 }
 
 void diag_page_t::AbColBitBtn42Click() {
@@ -229,5 +240,15 @@ void diag_page_t::StringGridObdErrorsDrawCell(QObject*, int col, int row, const 
   c->setBrushStyle(TBrushStyle::bsSolid);
   c->setBrushColor((st & gdFixed) ? g->fixedColor() : g->color());
   c->fillRect(rect);
-  draw_centred(c, rect, g->cells(col, row));
+  if (col != g->wrappedCol()) {
+    draw_centred(c, rect, g->cells(col, row));
+    return;
+  }
+  // The description from the left, over as many lines as its row holds: a
+  // long one centred on one line ran over the code and out of the grid.
+  if (QPainter* p = c->painter()) {
+    p->setFont(c->font());
+    p->setPen(to_qcolor(c->fontColor()));
+    p->drawText(TStringGrid::wrappedTextRect(rect), TStringGrid::wrap_flags, g->cells(col, row));
+  }
 }

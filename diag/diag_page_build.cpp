@@ -24,6 +24,7 @@
 #include "widgets/edit.h"
 #include "widgets/string_grid.h"
 #include "widgets/form_rows.h"
+#include "widgets/group_box.h"
 #include "widgets/page_control.h"
 
 namespace {
@@ -328,7 +329,7 @@ void builder_t::obd_info() {
   page.EditActualCorrObd->setAlignment(Qt::AlignCenter);
   named(page.EditActualCorrObd, "EditActualCorrObd");
 
-  page.GroupBoxObdInfo = new QGroupBox(page.text_of(txt::obd_readings), page.TabSheetOBD);
+  page.GroupBoxObdInfo = new TGroupBox(page.text_of(txt::obd_readings), page.TabSheetOBD);
   named(page.GroupBoxObdInfo, "GroupBoxObdInfo");
   for (unsigned p = 0; p < 6; ++p) {
     auto* panel = new QFrame(page.GroupBoxObdInfo);
@@ -397,6 +398,7 @@ void builder_t::obd_error_grid() {
   g->setFixedRows(0);
   g->setColWidths(0, 70);
   g->setColWidths(1, 337);
+  g->setWrappedCol(1);
   g->setDefaultDrawing(false);
   g->setScrollBars(TScrollStyle::ssVertical);
 }

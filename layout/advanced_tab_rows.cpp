@@ -28,7 +28,7 @@ constexpr row rows[] = {
     {"TabAdvanced", "PageControlAdvanced", {0, 730}, {8, 571}, 22},
 
     // The curves, the switch-over and the emission settings.
-    CURVE_BOX(GroupBoxDiffPOffset, 89, Label11, Label37, AbToggleSwitchDiffPOffset, StringGridDiffPOffset, 10, 27,
+    CURVE_BOX(GroupBoxDiffPOffset, 89, Label11, Label37, AbToggleSwitchDiffPOffset, StringGridDiffPOffset, 14, 27,
               EditDiffPOffset, ButtonDiffPOffset),
     CURVE_BOX(GroupBoxDiffPEnr, 0, Label38, Label40, AbToggleSwitchDiffPEnr, StringGridDiffPEnr, 14, 26,
               EditDiffPEnr, ButtonDiffPEnr),
@@ -62,7 +62,7 @@ constexpr row rows[] = {
     {"GroupBoxEmission", "AbNumSpinEmmisionMinInj", {200, 96}, {124, 26}, 16},
     {"GroupBoxEmission", "AbNumSpinEmmisionMaxInj", {558, 96}, {124, 26}, 16},
 
-    CURVE_BOX(GroupBoxMinInjDifP, 178, Label41, Label42, AbToggleSwitchMinInjDifP, StringGridMinInjDifP, 10, 27,
+    CURVE_BOX(GroupBoxMinInjDifP, 178, Label41, Label42, AbToggleSwitchMinInjDifP, StringGridMinInjDifP, 14, 27,
               EditMinInjDifP, ButtonMinInjDifP),
 
     {"PageControlAdvanced", "GroupBoxAdvSwithToGas", {0, 718}, {267, 91}, 18},

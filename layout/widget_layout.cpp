@@ -94,6 +94,8 @@ bool cols_due(const TStringGrid* grid, int col_width) {
 
 bool rows_due(const TStringGrid* grid, int row_height) {
   bool same = grid->defaultRowHeight() == std::max(0, row_height);
+  // A grid with a wrapped column keeps its rows as tall as their texts.
+  if (grid->wrappedCol() >= 0) return !same;
   for (std::int32_t r = 0; same && r < grid->rowCount(); ++r) same = grid->rowHeights(r) == grid->defaultRowHeight();
   return !same;
 }

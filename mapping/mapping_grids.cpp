@@ -33,8 +33,8 @@ struct grid_look_t {
 };
 
 // Fixed cells: header colour and maroon text. Other cells: the correction's
-// colour (white for headers), the live cell in lime with a lime frame, and
-// one frame around the whole selection.
+// colour (white for headers), the live cell's text and frame in the mark
+// colour that reads on it, and one frame around the whole selection.
 void draw_map_cell(TStringGrid* grid, std::int32_t col, std::int32_t row, const TRect& rect, TGridDrawState st,
                    const grid_look_t& look) {
   if (!grid->isVisible()) return;
@@ -58,15 +58,16 @@ void draw_map_cell(TStringGrid* grid, std::int32_t col, std::int32_t row, const 
   // at least 1 so that the frames stay drawable.
   int w = std::max(grid_outline_width(grid), 1);
   if (w % 2 == 0) ++w;
-  c->setFontColor(look.live ? clLime : clWindowText);
-  c->setBrushColor(look.header_as_cell ? clWhite : static_cast<tcolor>(drv::cell_color(look.value)));
+  const tcolor cell = look.header_as_cell ? clWhite : static_cast<tcolor>(drv::cell_color(look.value));
+  c->setFontColor(look.live ? live_mark_color(cell) : clWindowText);
+  c->setBrushColor(cell);
   c->fillRect(rect);
   draw_text();
   const TBrushStyle kept = c->brushStyle();
   c->setBrushStyle(TBrushStyle::bsClear);
   int h = w / 2;
   if (look.live) {
-    c->setPenColor(clLime);
+    c->setPenColor(live_mark_color(cell));
     c->setPenWidth(w);
     c->rectangle(rect.left + h, rect.top + h, rect.right - h, rect.bottom - h);
   }

@@ -37,17 +37,26 @@ using P = params_page_t;
 // A group lying on a sheet is a heading over its framed rows: a frame of its
 // own would double every row's frame. The detail groups keep theirs, since
 // they open over other groups.
-class heading_group_box_t final : public QGroupBox {
+class heading_group_box_t final : public TGroupBox {
  public:
-  using QGroupBox::QGroupBox;
+  using TGroupBox::TGroupBox;
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QStylePainter painter(this);
+    painter.setFont(title_font());
     QStyleOptionGroupBox option;
     initStyleOption(&option);
     option.subControls = QStyle::SC_GroupBoxLabel;
     painter.drawComplexControl(QStyle::CC_GroupBox, option);
+  }
+  // The title, drawn a pixel below the top, ends above the first row's frame.
+  int title_room() const override {
+    int room = TGroupBox::title_room();
+    for (const QObject* o : children())
+      if (const auto* c = qobject_cast<const QWidget*>(o); c && !c->isHidden() && c->y() > 0)
+        room = std::min(room, c->y() - 1);
+    return room;
   }
 };
 

@@ -142,9 +142,10 @@ void draw_cell(params_page_t& page, temp_grid_t g, std::int32_t col, std::int32_
     return;
   }
   const std::int32_t live_col = s.live_cell - 1;
+  const tcolor cell = row != 0 && on ? drv::cell_color(correction(s.gas, static_cast<unsigned>(col) + 1)) : clWhite;
   if (!on) c->setFontColor(clSilver);
-  else c->setFontColor(col == live_col && row != 0 ? clLime : clWindowText);
-  c->setBrushColor(row != 0 && on ? drv::cell_color(correction(s.gas, static_cast<unsigned>(col) + 1)) : clWhite);
+  else c->setFontColor(col == live_col && row != 0 ? live_mark_color(cell) : clWindowText);
+  c->setBrushColor(cell);
   c->setPenColor(clBlack);
   c->setPenWidth(1);
   c->fillRect(rect);
@@ -159,7 +160,7 @@ void draw_cell(params_page_t& page, temp_grid_t g, std::int32_t col, std::int32_
   const TBrushStyle kept = c->brushStyle();
   c->setBrushStyle(TBrushStyle::bsClear);
   if (col == live_col) {
-    c->setPenColor(clLime);
+    c->setPenColor(live_mark_color(cell));
     c->setPenWidth(w);
     c->rectangle(rect.left + h, rect.top + h, rect.right - h, rect.bottom - h);
   }

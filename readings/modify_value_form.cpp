@@ -10,6 +10,7 @@
 #include "readings/key_filters.h"
 #include "widgets/colors.h"
 #include "widgets/edit.h"
+#include "widgets/group_box.h"
 
 TModifyValueForm* ModifyValueForm = nullptr;
 
@@ -36,7 +37,7 @@ TModifyValueForm::TModifyValueForm(QWidget* owner) : QDialog(owner) {
   BitBtnAnuluj->setGeometry(204, 102, 109, 25);
   connect(BitBtnAnuluj, &QPushButton::clicked, this, &TModifyValueForm::reject);
 
-  GroupBoxSelAction = new QGroupBox("Select Action", this);
+  GroupBoxSelAction = new TGroupBox("Select Action", this);
   GroupBoxSelAction->setObjectName("GroupBoxSelAction");
   GroupBoxSelAction->setGeometry(8, 8, 177, 81);
   ListBoxSelectOpt = new QListWidget(GroupBoxSelAction);
@@ -57,7 +58,7 @@ TModifyValueForm::TModifyValueForm(QWidget* owner) : QDialog(owner) {
   CheckBoxModifyNeighbours->setChecked(true);
   CheckBoxModifyNeighbours->setEnabled(false);
 
-  GroupBoxValue = new QGroupBox("Set value", this);
+  GroupBoxValue = new TGroupBox("Set value", this);
   GroupBoxValue->setObjectName("GroupBoxValue");
   GroupBoxValue->setGeometry(192, 8, 177, 57);
   EditValue = new TEdit(GroupBoxValue);

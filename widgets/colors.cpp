@@ -3,6 +3,9 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
+
 QColor to_qcolor(tcolor c) {
   if (c & 0x80000000u) {
     const QPalette pal = QGuiApplication::palette();
@@ -27,3 +30,27 @@ QColor to_qcolor(tcolor c) {
 }
 
 tcolor to_tcolor(const QColor& c) { return rgb_color(c.red(), c.green(), c.blue()); }
+
+namespace {
+
+// The relative luminance of an sRGB colour, 0 (black) to 1 (white).
+double luminance(tcolor c) {
+  const auto linear = [](tcolor channel) {
+    const double v = static_cast<double>(channel & 0xFFu) / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c) + 0.7152 * linear(c >> 8) + 0.0722 * linear(c >> 16);
+}
+
+}  // namespace
+
+double contrast_ratio(tcolor a, tcolor b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+tcolor live_mark_color(tcolor cell) {
+  // Of lime and black, one always reads: their ratios to any colour multiply
+  // to lime's ratio to black, over 15, so the larger is at least its root.
+  return contrast_ratio(clLime, cell) >= readable_contrast ? clLime : clBlack;
+}

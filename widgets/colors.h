@@ -40,5 +40,16 @@ constexpr tcolor rgb_color(int r, int g, int b) {
 }
 
 QColor to_qcolor(tcolor c);
+
+// How far two plain colours (not system colours) lie apart to the eye: the
+// ratio of their relative luminances, each plus 0.05, from 1 (alike) to 21
+// (black on white). Text and marks read from a ratio of 3 on.
+double contrast_ratio(tcolor a, tcolor b);
+inline constexpr double readable_contrast = 3.0;
+
+// The live cell's mark (its text and frame) on a cell of the plain colour
+// `cell`: lime, where lime reads on it; black on the light and reddish cells,
+// where lime does not.
+tcolor live_mark_color(tcolor cell);
 // An opaque QColor as a 0x00BBGGRR value.
 tcolor to_tcolor(const QColor& c);

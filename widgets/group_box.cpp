@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -31,7 +32,47 @@ bool all_of(const QImage& img, const QRect& r, QRgb value) {
   return true;
 }
 
+// The height of the line `text` takes in `f`: the tallest of the fonts that
+// draw its letters.
+double drawn_line_height(const QFont& f, const QString& text) {
+  QTextLayout layout(text, f);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  return line.isValid() ? line.ascent() + line.descent() : 0;
+}
+
+int pixel_size_of(const QFont& f) { return f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize(); }
+
 }  // namespace
+
+QFont group_title_font(const QFont& box_font, const QString& title, int room) {
+  // Drawn in the box's font alone, the line is the font's own, a fraction
+  // more than its height in whole pixels.
+  const double own = QFontMetricsF(box_font).height();
+  const double limit = room >= QFontMetrics(box_font).height() ? std::max<double>(room, own) : room;
+  if (title.isEmpty() || drawn_line_height(box_font, title) <= limit + 1e-3) return box_font;
+  QFont f = box_font;
+  for (int px = pixel_size_of(box_font) - 1; px >= 1; --px) {
+    f.setPixelSize(px);
+    if (drawn_line_height(f, title) <= room) break;
+  }
+  return f;
+}
+
+int TGroupBox::title_room() const { return fontMetrics().height(); }
+
+const QFont& TGroupBox::title_font() {
+  const int room = title_room();
+  if (!title_known_ || title_seen_ != title() || !(title_for_ == font()) || room_seen_ != room) {
+    title_known_ = true;
+    title_seen_ = title();
+    title_for_ = font();
+    room_seen_ = room;
+    title_font_ = group_title_font(font(), title(), room);
+  }
+  return title_font_;
+}
 
 const TGroupBox::inside_t* TGroupBox::inside_of(const QStyleOptionFrame& frame) {
   inside_t& in = inside_;
@@ -82,6 +123,9 @@ const TGroupBox::inside_t* TGroupBox::inside_of(const QStyleOptionFrame& frame) 
 
 void TGroupBox::paintEvent(QPaintEvent*) {
   QStylePainter p(this);
+  // The frame lies where the box's own font puts it; the title is drawn in
+  // the font that keeps above it.
+  p.setFont(title_font());
   QStyleOptionGroupBox box;
   initStyleOption(&box);
   strips_ = false;

@@ -10,9 +10,17 @@
 
 #include <QGroupBox>
 #include <QBrush>
+#include <QFont>
 #include <QMargins>
 
 class QStyleOptionFrame;
+
+// The font a group box's title is drawn in: the box's own, made smaller
+// where the fonts that draw the title's letters (another family for letters
+// the box's font lacks, such as Thai) need a taller line than `room` pixels,
+// so that the frame or the rows under the title stay clear of it. A room of
+// the box's font's own height always holds a title in that font alone.
+QFont group_title_font(const QFont& box_font, const QString& title, int room);
 
 class TGroupBox : public QGroupBox {
   Q_OBJECT
@@ -23,6 +31,12 @@ class TGroupBox : public QGroupBox {
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  // group_title_font of the box's font, title and title_room, found again
+  // only when one of them changed.
+  const QFont& title_font();
+  // The height the title may take from its top: the line of the box's font,
+  // below which the style draws the frame.
+  virtual int title_room() const;
 
  private:
   // Rows filled at a time: a larger fill goes to Qt's painting threads.
@@ -46,4 +60,9 @@ class TGroupBox : public QGroupBox {
 
   inside_t inside_;
   bool strips_ = false;
+  // The title's font, and the box's font and title it was found for.
+  QFont title_for_, title_font_;
+  QString title_seen_;
+  int room_seen_ = 0;
+  bool title_known_ = false;
 };

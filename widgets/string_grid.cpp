@@ -2,6 +2,9 @@
 // current cell and the selection.
 #include "widgets/string_grid.h"
 
+#include <QEvent>
+#include <QFontMetrics>
+
 #include <algorithm>
 
 TStringGrid::TStringGrid(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -42,6 +45,7 @@ void TStringGrid::setRowCount(std::int32_t n) {
     fixed_rows_ = n - 1;
     initialize();
   }
+  fit_wrapped_rows();
   normalise();
 }
 
@@ -80,6 +84,12 @@ void TStringGrid::setCells(std::int32_t col, std::int32_t row, const QString& te
     editor_->setText(text);
     setting_editor_text_ = false;
   }
+  if (col == wrapped_col_) {
+    if (const int h = wrapped_row_height(row); h != rowHeights(row)) {
+      setRowHeights(row, h);
+      return;
+    }
+  }
   const TRect r = cellRect(col, row);
   if (!r.empty()) viewport()->update(r.to_qrect());
 }
@@ -93,6 +103,7 @@ void TStringGrid::setDefaultColWidth(std::int32_t w) {
 void TStringGrid::setDefaultRowHeight(std::int32_t h) {
   default_row_height_ = std::max<std::int32_t>(h, 0);
   std::fill(row_heights_.begin(), row_heights_.end(), default_row_height_);
+  fit_wrapped_rows();
   normalise();
 }
 
@@ -103,6 +114,7 @@ std::int32_t TStringGrid::colWidths(std::int32_t col) const {
 void TStringGrid::setColWidths(std::int32_t col, std::int32_t w) {
   if (col < 0 || col >= col_count_) return;
   col_widths_[static_cast<std::size_t>(col)] = std::max<std::int32_t>(w, 0);
+  if (col == wrapped_col_) fit_wrapped_rows();
   normalise();
 }
 
@@ -114,6 +126,41 @@ void TStringGrid::setRowHeights(std::int32_t row, std::int32_t h) {
   if (row < 0 || row >= row_count_) return;
   row_heights_[static_cast<std::size_t>(row)] = std::max<std::int32_t>(h, 0);
   normalise();
+}
+
+void TStringGrid::setWrappedCol(std::int32_t col) {
+  wrapped_col_ = col;
+  fit_wrapped_rows();
+  normalise();
+}
+
+namespace {
+constexpr int wrap_margin_x = 3, wrap_margin_y = 1;
+}  // namespace
+
+QRect TStringGrid::wrappedTextRect(const TRect& cell) {
+  return cell.to_qrect().adjusted(wrap_margin_x, wrap_margin_y, -wrap_margin_x, -wrap_margin_y);
+}
+
+int TStringGrid::wrapped_row_height(std::int32_t row) const {
+  const QString text = cells(wrapped_col_, row);
+  if (text.isEmpty()) return default_row_height_;
+  const int width = std::max(1, colWidths(wrapped_col_) - 2 * wrap_margin_x);
+  const int need = QFontMetrics(font()).boundingRect(QRect(0, 0, width, 1 << 16), wrap_flags, text).height();
+  return std::max(default_row_height_, need + 2 * wrap_margin_y);
+}
+
+void TStringGrid::fit_wrapped_rows() {
+  if (wrapped_col_ < 0 || wrapped_col_ >= col_count_) return;
+  for (std::int32_t r = 0; r < row_count_; ++r) row_heights_[static_cast<std::size_t>(r)] = wrapped_row_height(r);
+}
+
+void TStringGrid::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::FontChange && wrapped_col_ >= 0) {
+    fit_wrapped_rows();
+    normalise();
+  }
+  QAbstractScrollArea::changeEvent(e);
 }
 
 void TStringGrid::setGridLineWidth(std::int32_t w) {

@@ -149,6 +149,15 @@ class TStringGrid : public QAbstractScrollArea {
   void setRowHeights(std::int32_t row, std::int32_t h);
   std::int32_t gridLineWidth() const { return grid_line_width_; }
   void setGridLineWidth(std::int32_t w);
+  // A column whose texts wrap at word breaks: every row is made as tall as
+  // its text there needs (never lower than the default row height), wrapped
+  // in the grid's font within wrappedTextRect of its cell; kept so as texts,
+  // widths, counts and the font change. -1: none.
+  std::int32_t wrappedCol() const { return wrapped_col_; }
+  void setWrappedCol(std::int32_t col);
+  // Where a wrapped cell's text goes: the cell less a margin at each side.
+  static QRect wrappedTextRect(const TRect& cell);
+  static constexpr int wrap_flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 
   tcolor color() const { return color_; }
   void setColor(tcolor c);
@@ -210,6 +219,7 @@ class TStringGrid : public QAbstractScrollArea {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -239,6 +249,9 @@ class TStringGrid : public QAbstractScrollArea {
   bool has_focus_inside() const;
   void resize_cells();
   void normalise();
+  // Row heights for the wrapped column's texts (none without one).
+  void fit_wrapped_rows();
+  int wrapped_row_height(std::int32_t row) const;
   void update_scroll_bars();
   void ensure_visible(std::int32_t c, std::int32_t r);
   std::int32_t max_top_row() const;
@@ -258,6 +271,7 @@ class TStringGrid : public QAbstractScrollArea {
 
   std::int32_t col_count_ = 5;
   std::int32_t row_count_ = 5;
+  std::int32_t wrapped_col_ = -1;
   std::int32_t fixed_cols_ = 1;
   std::int32_t fixed_rows_ = 1;
   std::int32_t default_col_width_ = 64;

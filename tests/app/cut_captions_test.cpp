@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
@@ -35,6 +36,8 @@
 #include "widgets/shape.h"
 #include "view3d/mapping3d_form.h"
 #include "widgets/ab_controls.h"
+#include "widgets/string_grid.h"
+#include "lang/localization.h"
 
 namespace main_window_test {
 namespace {
@@ -207,7 +210,8 @@ void measure(QWidget* w, std::vector<cut_t>& out) {
       how = "cut: title " + std::to_string(tr.width()) + " px from " + std::to_string(tr.left()) + " in " +
             std::to_string(w->width());
   } else if (auto* c = qobject_cast<QComboBox*>(w)) {
-    // The drop-down list, not the box, has to show every item whole.
+    // The drop-down list shows every item whole, and so does the closed box
+    // whichever item is chosen.
     const QFontMetrics vfm(c->view()->font());
     for (int i = 0; i < c->count(); ++i) {
       const int need = vfm.horizontalAdvance(c->itemText(i)) + 8;
@@ -218,6 +222,51 @@ void measure(QWidget* w, std::vector<cut_t>& out) {
         break;
       }
     }
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+    for (int i = 0; i < c->count(); ++i) {
+      // The style writes the choice a pixel in from each side of the field.
+      const int need = fm.horizontalAdvance(c->itemText(i)) + 2;
+      if (need > field.width()) {
+        out.push_back({name_of(w) + "#" + std::to_string(i), c->itemText(i).toStdString(),
+                       "closed box " + std::to_string(field.width()) + " px, item " + std::to_string(need)});
+        break;
+      }
+    }
+    return;
+  } else if (auto* g = qobject_cast<TStringGrid*>(w)) {
+    // Each cell in sight shows its text whole: on one line within its column,
+    // or wrapped within its row in a wrapped column; no column runs out of
+    // the grid's view.
+    const QFontMetrics gfm(g->font());
+    const int view_right = g->viewport()->width();
+    for (std::int32_t r = 0; r < g->rowCount(); ++r)
+      for (std::int32_t col = 0; col < g->colCount(); ++col) {
+        const TRect cell = g->cellRect(col, r);
+        const QString t = g->cells(col, r);
+        if (cell.empty() || t.trimmed().isEmpty()) continue;
+        std::string how_cell;
+        if (col != g->wrappedCol() && gfm.horizontalAdvance(t) + 2 > std::min(cell.right, view_right) - cell.left) {
+          how_cell = "text " + std::to_string(gfm.horizontalAdvance(t) + 2) + " px, cell " +
+                     std::to_string(cell.left) + ".." + std::to_string(cell.right) + ", view ends at " +
+                     std::to_string(view_right);
+        } else if (col == g->wrappedCol() && cell.right > view_right) {
+          how_cell = "column ends at " + std::to_string(cell.right) + ", view " + std::to_string(view_right);
+        } else if (col == g->wrappedCol()) {
+          const QRect room = TStringGrid::wrappedTextRect(cell);
+          const QRect tr = gfm.boundingRect(room, TStringGrid::wrap_flags, t);
+          if (tr.width() > room.width() || tr.height() > room.height())
+            how_cell = "wrapped text " + std::to_string(tr.width()) + " x " + std::to_string(tr.height()) +
+                       " px, room " + std::to_string(room.width()) + " x " + std::to_string(room.height());
+        }
+        if (!how_cell.empty()) {
+          out.push_back({name_of(w) + "[" + std::to_string(col) + "," + std::to_string(r) + "]",
+                         t.simplified().toStdString(), how_cell});
+          return;
+        }
+      }
     return;
   } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
     const QFontMetrics tfm(bar->font());
@@ -284,6 +333,29 @@ struct CutCaptions : MainWindow {
   }
 };
 
+// The trouble-code grid as a controller may fill it: the misfire code the
+// fitter meets most, and the code of the language's widest description.
+void fill_trouble_codes(TMainForm& w) {
+  auto* g = w.findChild<TStringGrid*>("StringGridObdErrors");
+  ASSERT_NE(g, nullptr);
+  const lang_data_t& lang = localization.selected_language();
+  const QFontMetrics fm(g->font());
+  text_id_t widest_id = 60300;
+  int widest = -1;
+  for (const auto& [id, text] : lang.texts) {
+    if (id < 60000 || id >= 100000) continue;  // the trouble codes' texts
+    if (const int px = fm.horizontalAdvance(QString::fromStdString(lang.text_utf8(id))); px > widest) {
+      widest = px;
+      widest_id = id;
+    }
+  }
+  g->setCells(0, 0, "P0300");
+  g->setCells(1, 0, QString::fromStdString(lang.text_utf8(60300)));
+  const text_id_t key = widest_id - 60000;  // letter x 10000 + the code's digits
+  g->setCells(0, 1, QString("PCBU"[key / 10000]) + QString::number(key % 10000).rightJustified(4, '0'));
+  g->setCells(1, 1, QString::fromStdString(lang.text_utf8(widest_id)));
+}
+
 // Where and how large every caption in sight is, to compare two passes.
 void add_caption_boxes(QWidget* window, const std::string& view, std::map<std::string, std::string>& out) {
   for (QWidget* w : window->findChildren<QWidget*>()) {
@@ -314,6 +386,7 @@ TEST_F(CutCaptions, EveryCaptionFitsInEveryLanguage) {
     for (const auto& [code, menu] : complete_languages) {
       item(menu)->trigger();
       QApplication::processEvents();
+      fill_trouble_codes(w);
       // widget -> the first view it was seen cut in, and how.
       std::map<std::string, std::pair<std::string, cut_t>> found;
       each_view(w, [&](const std::string& view) {
@@ -349,6 +422,125 @@ TEST_F(CutCaptions, EveryCaptionFitsInEveryLanguage) {
     for (const auto& [where, box] : english) EXPECT_EQ(back.at(where), box) << where;
   }
   std::cout << "cut captions: " << cuts << "; captions grown: " << grown << ", in a smaller font: " << smaller << "\n";
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+// What of a group box's title lies on the frame or rows under it: its
+// glyphs' pixels (those its title's colour changes) against, in each column,
+// the first pixel anything else draws there. Empty when the title is clear.
+std::string title_on_frame(QGroupBox* g, int& glyph_pixels) {
+  const QImage shown = g->grab().toImage();
+  // The title drawn in no colour; the controls inside keep theirs.
+  struct pinned_t {
+    QWidget* w;
+    bool own;
+    QPalette was;
+  };
+  std::vector<pinned_t> pinned;
+  for (QObject* o : g->children()) {
+    auto* c = qobject_cast<QWidget*>(o);
+    if (!c) continue;
+    pinned.push_back({c, c->testAttribute(Qt::WA_SetPalette), c->palette()});
+    QPalette own_text = c->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      own_text.setColor(group, QPalette::WindowText, own_text.color(group, QPalette::WindowText));
+    c->setPalette(own_text);
+  }
+  const bool own = g->testAttribute(Qt::WA_SetPalette);
+  const QPalette was = g->palette();
+  QPalette clear = was;
+  clear.setColor(QPalette::WindowText, Qt::transparent);
+  g->setPalette(clear);
+  const QImage bare = g->grab().toImage();
+  g->setPalette(own ? was : QPalette());
+  for (const pinned_t& p : pinned) p.w->setPalette(p.own ? p.was : QPalette());
+  // A title's glyphs reach at most a line of the box's font below its own;
+  // further down a control that follows the box's palette may change with it.
+  QStyleOptionGroupBox opt;
+  opt.initFrom(g);
+  opt.text = g->title();
+  opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+  const QRect lr = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+  const int rows = std::min(shown.height(), lr.top() + 2 * g->fontMetrics().height());
+  std::ostringstream os;
+  glyph_pixels = 0;
+  for (int x = 0; x < bare.width(); ++x) {
+    int first = 0;
+    while (first < bare.height() && bare.pixel(x, first) == bare.pixel(x, 0)) ++first;
+    for (int y = 0; y < rows; ++y) {
+      if (shown.pixel(x, y) == bare.pixel(x, y)) continue;
+      ++glyph_pixels;
+      if (y >= first && os.str().empty()) {
+        os << "glyph at " << x << "," << y << " on what is drawn from row " << first;
+        if (const QWidget* under = g->childAt(x, y)) os << " (" << name_of(under) << ")";
+      }
+    }
+  }
+  return os.str();
+}
+
+// No frame or row under a group box's title passes through its glyphs, in
+// any language at either size: the title keeps to the height it was given
+// in whatever font draws its letters.
+TEST_F(CutCaptions, GroupBoxFramesPassNoTitleGlyphs) {
+  TMainForm& w = open_window();
+  item("MenuViewAll")->trigger();
+  std::size_t titles = 0, crossed = 0;
+  for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
+    w.resize(size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 60000));
+    for (const auto& [code, menu] : complete_languages) {
+      item(menu)->trigger();
+      QApplication::processEvents();
+      std::set<QGroupBox*> seen;
+      each_view(w, [&](const std::string& view) {
+        for (QGroupBox* g : w.findChildren<QGroupBox*>()) {
+          if (!g->isVisible() || g->title().trimmed().isEmpty() || visible_rect(g).isEmpty()) continue;
+          if (!seen.insert(g).second) continue;
+          ++titles;
+          int glyphs = 0;
+          const std::string how = title_on_frame(g, glyphs);
+          const std::string where = std::string(code) + " " + std::to_string(size.width()) + "x" +
+                                    std::to_string(size.height()) + " " + view + " " + name_of(g);
+          EXPECT_GT(glyphs, 0) << where << ": no title drawn";
+          if (how.empty()) continue;
+          ++crossed;
+          ADD_FAILURE() << where << " \"" << g->title().toStdString() << "\": " << how;
+        }
+      });
+    }
+  }
+  std::cout << "group box titles looked at: " << titles << ", crossed: " << crossed << "\n";
+  EXPECT_GT(titles, 0u);
+  item("MenuEnglish")->trigger();
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The font sizes, in pixels, of the grids in sight.
+void add_grid_fonts(QWidget* window, std::map<std::string, int>& grids) {
+  for (TStringGrid* g : window->findChildren<TStringGrid*>())
+    if (g->isVisible() && !visible_rect(g).isEmpty()) grids[name_of(g)] = QFontInfo(g->font()).pixelSize();
+}
+
+// At 1000 x 768 no grid draws its cells in a smaller font than the injector
+// vector grids, the smallest the other grids are laid out with.
+TEST_F(CutCaptions, NoGridSmallerThanTheVectorGridsAt1000x768) {
+  TMainForm& w = open_window();
+  item("MenuViewAll")->trigger();
+  const QSize size(1000, 768);
+  w.resize(size);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 60000));
+  for (const auto& [code, menu] : complete_languages) {
+    item(menu)->trigger();
+    QApplication::processEvents();
+    std::map<std::string, int> grids;
+    each_view(w, [&](const std::string&) { add_grid_fonts(&w, grids); });
+    ASSERT_TRUE(grids.count("StringGridM1")) << code;
+    const int least = grids.at("StringGridM1");
+    EXPECT_GE(grids.size(), 14u) << code;
+    for (const auto& [name, px] : grids) EXPECT_GE(px, least) << code << " " << name;
+  }
+  item("MenuEnglish")->trigger();
   EXPECT_TRUE(boxes.shown.empty());
 }
 
