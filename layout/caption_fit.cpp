@@ -18,7 +18,6 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QStyleOptionComboBox>
 #include <QVariant>
 
 #include <algorithm>
@@ -85,7 +84,6 @@ fit_state_t& state_for(QObject* w) {
 constexpr int gap = 2;                     // kept clear of a neighbour
 constexpr double least_font_share = 0.55;  // a font is never cut below this share
 constexpr int least_font_px = 7;           // nor below this many pixels
-constexpr int closed_box_inset = 2;        // kept clear at each side of a closed drop-down's choice
 
 // Whether `text` wrapped at word breaks fits `room` in the font `f`.
 bool fits_wrapped(const QFont& f, const QString& text, const QRect& room) {
@@ -296,52 +294,11 @@ void fit(QWidget* w, kind_t k) {
   remember_seen(st, w, text);
 }
 
-// The closed box shows whichever item is chosen whole: what its field lacks
-// for the widest item is made up by a smaller font, down to the floor of the
-// captions, from the font the layout or the page gave.
-void fit_closed_box(QComboBox* c, fit_state_t& st) {
-  QFont base_font = c->font();
-  if (st.has_fit_px && st.fit_px == pixel_size(c->font()) && st.layout_height == font_height(c))
-    base_font.setPixelSize(st.base_px);
-  QStyleOptionComboBox opt;
-  opt.initFrom(c);
-  opt.editable = c->isEditable();
-  // The style writes the choice a pixel in from each side of the field.
-  const int room =
-      c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width() - 2 * closed_box_inset;
-  const auto widest_at = [&](const QFont& f) {
-    int widest = 0;
-    for (int i = 0; i < c->count(); ++i) widest = std::max(widest, text_width(f, kind_t::label, c->itemText(i)));
-    return widest;
-  };
-  QFont font = base_font;
-  if (widest_at(base_font) > room) {
-    const int size = pixel_size(base_font);
-    const int least = std::max(least_font_px, static_cast<int>(std::ceil(size * least_font_share)));
-    QFont probe = base_font;
-    const int px = caption_font_size(size, least, room, [&](int s) {
-      probe.setPixelSize(s);
-      return widest_at(probe);
-    });
-    if (px < size) font.setPixelSize(px);
-  }
-  if (!(c->font() == font)) c->setFont(font);
-  st.has_fit_px = !(font == base_font);
-  if (st.has_fit_px) {
-    st.fit_px = font.pixelSize();
-    st.base_px = pixel_size(base_font);
-    st.layout_height = font_height(c);
-  }
-  st.seen_rect = c->geometry();
-  st.seen_font = c->font();
-}
-
 // The drop-down list may be wider than its box: wide enough for its items.
 void fit_popup(QComboBox* c) {
   QAbstractItemView* v = c->view();
   if (!v) return;
   fit_state_t& st = state_for(c);
-  const bool box_changed = st.seen_rect != c->geometry() || !(st.seen_font == c->font());
   if (st.items_model != c->model()) {
     st.items_model = c->model();
     st.items_changed = true;
@@ -354,8 +311,7 @@ void fit_popup(QComboBox* c) {
     QObject::connect(m, &QAbstractItemModel::modelReset, c, changed);
     QObject::connect(m, &QAbstractItemModel::layoutChanged, c, changed);
   }
-  if (st.has_seen && !st.items_changed && st.items_view == v && st.items_font == v->font() && !box_changed) return;
-  if (box_changed || st.items_changed) fit_closed_box(c, st);
+  if (st.has_seen && !st.items_changed && st.items_view == v && st.items_font == v->font()) return;
   st.items_changed = false;
   st.items_view = v;
   st.items_font = v->font();

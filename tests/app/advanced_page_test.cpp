@@ -747,7 +747,7 @@ TEST_F(AdvancedPage, TheLayoutTablePlacesEveryControl) {
   }
 }
 
-// Painted cells: value colours, the lime operating point, the selection
+// Painted cells: value colours, the marked operating point, the selection
 // frame, and an off vector's row left white.
 TEST_F(AdvancedPage, GridsPaintValuesOperatingPointAndSelection) {
   TMainForm& w = open_window();
@@ -775,7 +775,10 @@ TEST_F(AdvancedPage, GridsPaintValuesOperatingPointAndSelection) {
   };
   EXPECT_EQ(pixel(4, 3, 2), value_colour(5));
   EXPECT_EQ(pixel(5, 3, 2), value_colour(6));
-  EXPECT_EQ(pixel(0, o.inset, 8), QColor(0, 255, 0));  // point 1 is the operating point
+  // Point 1 is the operating point: framed in the mark that reads on its
+  // colour (lime did not, on this pink).
+  EXPECT_EQ(pixel(0, o.inset, 8), to_qcolor(live_mark_color(to_tcolor(value_colour(1)))));
+  EXPECT_GE(contrast_ratio(to_tcolor(pixel(0, o.inset, 8)), to_tcolor(value_colour(1))), readable_contrast);
   EXPECT_EQ(pixel(10, o.inset - 1, 8), to_qcolor(clActiveCaption));
   EXPECT_EQ(pixel(11, 8, o.inset - 1), to_qcolor(clActiveCaption));  // one frame round the block
   EXPECT_EQ(pixel(11, 1, 8), value_colour(12));  // no frame between the block's cells

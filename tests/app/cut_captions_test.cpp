@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
@@ -210,8 +209,7 @@ void measure(QWidget* w, std::vector<cut_t>& out) {
       how = "cut: title " + std::to_string(tr.width()) + " px from " + std::to_string(tr.left()) + " in " +
             std::to_string(w->width());
   } else if (auto* c = qobject_cast<QComboBox*>(w)) {
-    // The drop-down list shows every item whole, and so does the closed box
-    // whichever item is chosen.
+    // The drop-down list, not the box, has to show every item whole.
     const QFontMetrics vfm(c->view()->font());
     for (int i = 0; i < c->count(); ++i) {
       const int need = vfm.horizontalAdvance(c->itemText(i)) + 8;
@@ -219,19 +217,6 @@ void measure(QWidget* w, std::vector<cut_t>& out) {
       if (need > popup) {
         out.push_back({name_of(w) + "#" + std::to_string(i), c->itemText(i).toStdString(),
                        "list " + std::to_string(popup) + " px, item " + std::to_string(need)});
-        break;
-      }
-    }
-    QStyleOptionComboBox opt;
-    opt.initFrom(c);
-    opt.editable = c->isEditable();
-    const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
-    for (int i = 0; i < c->count(); ++i) {
-      // The style writes the choice a pixel in from each side of the field.
-      const int need = fm.horizontalAdvance(c->itemText(i)) + 2;
-      if (need > field.width()) {
-        out.push_back({name_of(w) + "#" + std::to_string(i), c->itemText(i).toStdString(),
-                       "closed box " + std::to_string(field.width()) + " px, item " + std::to_string(need)});
         break;
       }
     }
