@@ -279,12 +279,17 @@ class ParamsGridDrawing : public ParamsPage {
   }
 };
 
-TEST_F(ParamsGridDrawing, LiveCellIsFramedInLimeWhileTheMapIsOn) {
-  const QColor lime(0, 255, 0);
+// Framed in the mark that reads on the cell: on these white cells not lime,
+// which does not read there.
+TEST_F(ParamsGridDrawing, LiveCellIsFramedInAReadableMarkWhileTheMapIsOn) {
+  const tcolor cell = drv::cell_color(0);
+  const QColor mark = to_qcolor(live_mark_color(cell));
   const QImage img = grab_gas(3, true);
-  EXPECT_EQ(img.pixelColor(left_edge(2)), lime);
-  for (int col : {0, 1, 3, 4, 5}) EXPECT_FALSE(has_colour(img, lime, cell_area(col, 1))) << col;
-  EXPECT_FALSE(has_colour(img, lime, cell_area(2, 0)));  // the axis row carries no live mark
+  EXPECT_EQ(img.pixelColor(left_edge(2)), mark);
+  EXPECT_GE(contrast_ratio(to_tcolor(img.pixelColor(left_edge(2))), cell), readable_contrast);
+  for (int col : {0, 1, 3, 4, 5}) EXPECT_NE(img.pixelColor(left_edge(col)), mark) << col;
+  const TRect axis = page->StringGridMapTempGaz->cellRect(2, 0);  // the axis row carries no live mark
+  EXPECT_NE(img.pixelColor(axis.left, (axis.top + axis.bottom) / 2), mark);
   EXPECT_EQ(img.pixelColor(cell_area(0, 0).topLeft() + QPoint(2, 2)), QColor(0xBE, 0xC5, 0xCD));
 }
 
