@@ -256,7 +256,7 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
                          const graph_metrics_t& settings, const mapping_texts_t& texts, const QFont& font,
                          QSize size) {
   if (size.isEmpty()) return;
-  if (a.graph_bitmap.size() != size) a.graph_bitmap = QImage(size, QImage::Format_RGB32);
+  fit_picture(a.graph_bitmap, a.graph_store, size);
 
   // 1. A white surface with a maroon frame.
   const auto surface = [&](QPainter& p) {
@@ -278,7 +278,7 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
   std::vector<long double> figures = scales_figures(d, view, settings, *window, band, size);
   QStringList words{texts.bar, texts.ms, font.key()};
   if (!a.scales_from.same(figures, words)) {
-    a.scales_bitmap = QImage(size, QImage::Format_RGB32);
+    fit_picture(a.scales_bitmap, a.scales_store, size);
     QPainter sp(&a.scales_bitmap);
     surface(sp);
     adv_drawing_t s(sp, a, d, view, settings, texts, *window, band, font, size);

@@ -80,6 +80,9 @@ struct map_2d_t {
   // The scales with the samples, curves, map, readout and proposal over them.
   QImage plots_bitmap;
   drawn_from_t plots_from;
+  // The memory the graph, the scales and the plots are drawn in, kept while
+  // the size changes (fit_picture).
+  QImage graph_store, scales_store, plots_store;
   drawn_from_t legend_from;
   blend_runs_t legend_runs;
   drawn_from_t live_marker_from;
@@ -124,6 +127,7 @@ struct map_23d_t {
   // what they were drawn from.
   QImage scales_bitmap;
   drawn_from_t scales_from;
+  QImage graph_store, scales_store;  // as map_2d_t's
   std::vector<rpoint2d_t> live_trace;  // oldest first; x ms, y bar
   std::uint32_t live_trace_limit = 10;
   rpoint2d_t view_fraction{0.4L, 0.3L};

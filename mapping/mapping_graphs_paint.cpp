@@ -4,6 +4,7 @@
 // live point, the pointer readout and the legend laid over them.
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -140,6 +141,10 @@ class graphs_drawing_t : graph_canvas_t {
   QRect live_point();
   QRect legend_box();
 
+  // Steps 10 to 14 draw only here when set (the rest of the picture holds
+  // what they drew there last).
+  QRegion only;
+
  private:
   void tick_line(const std::array<std::int32_t, 6>& m, std::uint32_t c) {
     p.setPen(solid_pen(c, px(h(4))));
@@ -255,6 +260,7 @@ void graphs_drawing_t::samples() {
   const QRect plot_area(px(h(0)), px(v(0)), px(h(1)) + 1, px(v(1)) + 1);
   p.save();
   p.setClipRect(plot_area);
+  if (!only.isEmpty()) p.setClipRegion(only, Qt::IntersectClip);
   p.setRenderHint(QPainter::Antialiasing, true);
   draw_fuel_samples(p, d, view.gas_mode, std::max(2, px(h(8))), px(h(13)), f.sp);
 }
@@ -266,7 +272,7 @@ void graphs_drawing_t::fitted_curves() { draw_fitted_curves(p, d, f.sp, px(h(7))
 void graphs_drawing_t::map_line() {
   const plot2d_t& cp = f.cp;
   p.setPen(solid_pen(col.correction_line_color, px(h(5))));
-  p.drawPolyline(polyline(cp, 0, 17));
+  stroke_polyline(p, cp, 0, 17);
   const int dot = px(h(6));
   p.setPen(solid_pen(col.dot_pen_color, px(h(3) / 2)));
   p.setBrush(colour(col.dot_brush_color));
@@ -294,10 +300,13 @@ void graphs_drawing_t::readout() {
                                                              texts.percent.toStdString(), texts.bar.toStdString()));
     const QPoint corner = at(sp.to_screen(rpoint2d_t(f.axis_end, f.top)));
     p.setBrush(Qt::NoBrush);
-    p.setClipping(false);  // the readout stands above the plot
+    // The readout stands above the plot.
+    p.save();
+    if (only.isEmpty()) p.setClipping(false);
+    else p.setClipRegion(only);
     label(std::max(0, corner.x() - fm.horizontalAdvance(s) - 2 * tick), std::max(0, corner.y() - th), s,
           col.label_color);
-    p.setClipping(true);
+    p.restore();
   }
   p.setBrush(Qt::NoBrush);
 }
@@ -307,7 +316,7 @@ void graphs_drawing_t::readout() {
 void graphs_drawing_t::proposal() {
   if (d.proposal_ready) {
     p.setPen(solid_pen(col.proposal_line_color, px(h(10))));
-    p.drawPolyline(polyline(f.cp, 18, 35));
+    stroke_polyline(p, f.cp, 18, 35);
   }
   p.restore();
   p.end();
@@ -455,14 +464,40 @@ std::vector<long double> scales_figures(const map_2d_t& d, const mapping_view_t&
                                c.grid_line_color})
     n.push_back(colour);
   n.insert(n.end(), {static_cast<long double>(view.map_min), static_cast<long double>(view.map_max),
-                     static_cast<long double>(view.turbo), static_cast<long double>(view.live_inj_cell)});
+                     static_cast<long double>(view.turbo)});
   n.insert(n.end(), view.inj_axis.begin(), view.inj_axis.end());
-  n.insert(n.end(), {band.step, band.base, f.axis_end, f.top, f.y_high, f.s_bottom, f.c_bottom});
+  n.insert(n.end(), {f.axis_end, f.top, f.y_high, f.s_bottom, f.c_bottom});
   for (plot2d_t* plot : {&f.cp, &f.sp}) {
     for (const rpoint2d_t& r : {plot->screen_origin, plot->screen_size, plot->world_min(), plot->world_max()})
       n.insert(n.end(), {r.x(), r.y()});
   }
+  // Last, live_figures of them: what only the live cell's and band's marks
+  // on the bottom and right scales are drawn from.
+  n.insert(n.end(), {static_cast<long double>(view.live_inj_cell), band.step, band.base});
   return n;
+}
+
+constexpr std::size_t live_figures = 3;
+
+// Whether `now` differs from `was` only in the live figures ending at `live_end`.
+bool only_live_differ(const std::vector<long double>& was, const std::vector<long double>& now,
+                      std::size_t live_end) {
+  if (was.size() != now.size() || live_end < live_figures || live_end > now.size()) return false;
+  const auto live_begin = static_cast<std::ptrdiff_t>(live_end - live_figures);
+  return std::equal(now.begin(), now.begin() + live_begin, was.begin()) &&
+         std::equal(now.begin() + static_cast<std::ptrdiff_t>(live_end), now.end(),
+                    was.begin() + static_cast<std::ptrdiff_t>(live_end));
+}
+
+// Where the live cell's and band's marks lie: the strips along the plot's
+// bottom and right axes, with the axis lines' width, out to the picture's
+// edges.
+QRegion live_marks_area(const graph_metrics_t& settings, QSize size) {
+  const int reach = px(settings.hk(3)) + 2;
+  const QRect plot(px(settings.hk(0)), px(settings.vk(0)), px(settings.hk(1)) + 1, px(settings.vk(1)) + 1);
+  QRegion r(QRect(0, plot.bottom() - reach, size.width(), size.height()));
+  r += QRect(plot.right() - reach, 0, size.width(), size.height());
+  return r & QRect(QPoint(0, 0), size);
 }
 
 // Every further figure steps 10 to 14 read: the samples shown, the fits'
@@ -505,10 +540,8 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
                           const graph_metrics_t& legend, const mapping_texts_t& texts, const QFont& font,
                           QSize size) {
   if (size.isEmpty()) return;
-  if (d.graph_bitmap.size() != size) {
-    // 32-bit: the raster engine draws it natively, much faster than 24-bit.
-    d.graph_bitmap = QImage(size, QImage::Format_RGB32);
-  }
+  // 32-bit: the raster engine draws it natively, much faster than 24-bit.
+  fit_picture(d.graph_bitmap, d.graph_store, size);
   const std::optional<graphs_frame_t> frame = frame_plots(d, view, settings);
   if (!frame) {
     d.graph_bitmap.fill(Qt::white);
@@ -522,9 +555,10 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
   // live band, seldom from one frame to the next: drawn on a picture of their
   // own and kept, the graph starts from a copy of it.
   std::vector<long double> figures = scales_figures(d, view, settings, *frame, band, size);
+  const std::size_t scales_end = figures.size();
   QStringList words{texts.percent, texts.ms, texts.bar, font.key()};
   if (!d.scales_from.same(figures, words)) {
-    d.scales_bitmap = QImage(size, QImage::Format_RGB32);
+    fit_picture(d.scales_bitmap, d.scales_store, size);
     d.scales_bitmap.fill(Qt::white);
     QPainter sp(&d.scales_bitmap);
     graphs_drawing_t s(sp, d, view, settings, legend, texts, *frame, band, font, size);
@@ -543,10 +577,26 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
   figures.push_back(-1);
   add_plots_figures(figures, d, view, *frame);
   if (!d.plots_from.same(figures, words)) {
-    if (d.plots_bitmap.size() != size) d.plots_bitmap = QImage(size, QImage::Format_RGB32);
-    copy_pixels(d.plots_bitmap, d.scales_bitmap);
+    // When only the live cell or band moved, what steps 10 to 14 draw stands
+    // as it was: only the strips where the scales' live marks lie are drawn
+    // again, over the scales' new pixels there.
+    const bool marks_only = d.plots_bitmap.size() == size && d.plots_from.words == words &&
+                            only_live_differ(d.plots_from.figures, figures, scales_end);
+    QRegion only;
+    if (marks_only) {
+      only = live_marks_area(settings, size);
+      for (const QRect& r : only)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+          std::memcpy(reinterpret_cast<QRgb*>(d.plots_bitmap.scanLine(y)) + r.left(),
+                      reinterpret_cast<const QRgb*>(d.scales_bitmap.constScanLine(y)) + r.left(),
+                      static_cast<std::size_t>(r.width()) * sizeof(QRgb));
+    } else {
+      fit_picture(d.plots_bitmap, d.plots_store, size);
+      copy_pixels(d.plots_bitmap, d.scales_bitmap);
+    }
     QPainter pp(&d.plots_bitmap);
     graphs_drawing_t g(pp, d, view, settings, legend, texts, *frame, band, font, size);
+    g.only = only;
     g.samples();
     g.fitted_curves();
     g.map_line();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "geometry/line_clip.h"
 #include "mapping/graph_logic.h"
 
 namespace mapping_paint {
@@ -73,6 +74,34 @@ QPolygon polyline(const plot2d_t& plot, int first, int last) {
   return poly;
 }
 
+void stroke_polyline(QPainter& p, const plot2d_t& plot, int first, int last) {
+  const QPolygon poly = polyline(plot, first, last);
+  if (poly.size() < 2) return;
+  QRectF shown = p.hasClipping() ? p.clipBoundingRect() : QRectF(0, 0, p.device()->width(), p.device()->height());
+  // The caps and joins of what is cut off stay outside what is shown.
+  const qreal reach = std::max<qreal>(1, p.pen().widthF()) + 2;
+  shown.adjust(-reach, -reach, reach, reach);
+  const clip_box_t box{shown.left(), shown.top(), shown.right(), shown.bottom()};
+  std::vector<rpoint2d_t> points;
+  points.reserve(static_cast<std::size_t>(poly.size()));
+  bool inside = true;
+  for (const QPoint& q : poly) {
+    points.emplace_back(q.x(), q.y());
+    inside = inside && box.contains(points.back());
+  }
+  // Nothing cut: the very same line as ever.
+  if (inside) {
+    p.drawPolyline(poly);
+    return;
+  }
+  for (const std::vector<rpoint2d_t>& run : clip_polyline(points, box)) {
+    QPolygonF part;
+    part.reserve(static_cast<qsizetype>(run.size()));
+    for (const rpoint2d_t& r : run) part.append(QPointF(static_cast<qreal>(r.x()), static_cast<qreal>(r.y())));
+    p.drawPolyline(part);
+  }
+}
+
 void draw_circles(QPainter& p, const measure_table_t& table, int r, const plot2d_t& plot) {
   for (const measure_t& m : table.samples) {
     const QPoint s = at(plot.to_screen(rpoint2d_t(m.y, m.x)));
@@ -108,7 +137,7 @@ void draw_fitted_curves(QPainter& p, const map_2d_t& d, const plot2d_t& plot, in
     const auto span = curve_span(table.y_low(), table.y_high());
     if (!span) return;
     p.setPen(solid_pen(c, width));
-    p.drawPolyline(polyline(plot, offset + span->first, offset + span->last));
+    stroke_polyline(p, plot, offset + span->first, offset + span->last);
   };
   curve(d.petrol_fit_ok, d.petrol_table, 0, d.colors.petrol_curve_color);
   curve(d.gas_fit_ok, d.gas_table, curve_points, d.colors.gas_curve_color);
@@ -151,7 +180,35 @@ void keep_live_marker(QImage& picture, drawn_from_t& from, int side, int pad, in
 }
 
 void copy_pixels(QImage& target, const QImage& kept) {
-  std::memcpy(target.bits(), kept.constBits(), static_cast<std::size_t>(target.sizeInBytes()));
+  if (target.bytesPerLine() == kept.bytesPerLine()) {
+    std::memcpy(target.bits(), kept.constBits(), static_cast<std::size_t>(target.sizeInBytes()));
+    return;
+  }
+  // Pictures kept in memory of different widths: row by row.
+  const std::size_t row = static_cast<std::size_t>(target.width()) * sizeof(QRgb);
+  for (int y = 0; y < target.height(); ++y) std::memcpy(target.scanLine(y), kept.constScanLine(y), row);
+}
+
+void fit_picture(QImage& picture, QImage& store, QSize size) {
+  if (picture.size() == size && !picture.isNull() && picture.format() == QImage::Format_RGB32) return;
+  // The old picture first lets go of the store, so that the store is not copied below.
+  picture = QImage();
+  const qint64 need = static_cast<qint64>(std::max(0, size.width())) * std::max(0, size.height());
+  if (need == 0) return;
+  const qint64 held = static_cast<qint64>(store.width()) * store.height();
+  if (store.isNull() || store.width() < size.width() || store.height() < size.height() || held / 2 >= need) {
+    // A quarter more each way: the next steps of a drag fit.
+    store = QImage(size.width() + size.width() / 4, size.height() + size.height() / 4, QImage::Format_RGB32);
+    if (store.isNull()) {
+      picture = QImage(size, QImage::Format_RGB32);
+      return;
+    }
+  }
+  uchar* const bits = store.bits();
+  // The picture holds a reference to the store for as long as it (or a copy of it) lives.
+  auto* hold = new QImage(store);
+  picture = QImage(bits, size.width(), size.height(), store.bytesPerLine(), QImage::Format_RGB32,
+                   [](void* kept) { delete static_cast<QImage*>(kept); }, hold);
 }
 
 void blend_onto(QImage& target, const QImage& source, float factor, int x, int y) {

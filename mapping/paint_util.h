@@ -32,6 +32,9 @@ QPoint at(const spoint2d_t& s);
 // Screen points first..last of a plot, held to a range the raster engine
 // handles well (a wild fit can map far off the picture).
 QPolygon polyline(const plot2d_t& plot, int first, int last);
+// Strokes that polyline with the painter's pen, cut first to what the
+// painter shows (its clip, else its device) and a pen's width around it.
+void stroke_polyline(QPainter& p, const plot2d_t& plot, int first, int last);
 
 // Every sample at (time, pressure) as a circle or a square of half size r,
 // with the painter's pen and brush.
@@ -80,6 +83,13 @@ void keep_live_marker(QImage& picture, drawn_from_t& from, int side, int pad, in
 // `target` as a copy of `kept`, into its own pixels (same size and format):
 // no new picture on every frame.
 void copy_pixels(QImage& target, const QImage& kept);
+
+// Gives `picture` (Format_RGB32) the size `size` in the memory `store` holds,
+// made anew only when the size outgrows it or needs less than half of it:
+// a window dragged to new sizes reuses the same memory step after step. The
+// pixels are undefined after a change of size. A copy of the picture keeps
+// the memory it shows alive.
+void fit_picture(QImage& picture, QImage& store, QSize size);
 
 // Lays `source` (Format_BGR888, white = transparent) over `target`
 // (Format_RGB32) at (x, y) with blend_bitmap's weight rule. No painter may be

@@ -15,6 +15,7 @@
 #include "mapping/graph_logic.h"
 #include "mapping/paint_util.h"
 #include "tests/mapping/graph_sample_data.h"
+#include "tests/widgets/image_difference.h"
 
 namespace {
 
@@ -240,6 +241,44 @@ TEST_F(MappingGraphs, ADamagedAxisDrawsInsideThePlot) {
         << c.name;
     const std::vector<std::int32_t> ticks = time_ticks(v.inj_axis[17]);
     EXPECT_LE(ticks.size(), max_axis_marks) << c.name;
+  }
+}
+
+// A line cut to what the painter shows before it is stroked draws the very
+// pixels the whole line drew there, at every pen width the graphs use.
+TEST_F(MappingGraphs, ClippedLinesDrawAsTheWholeLine) {
+  const std::array<long double, 18> axes[] = {
+      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17.6L},            // all inside: nothing cut
+      {0, 900, -50, 3, 700, 1e6L, 0.5L, 40, 2, 650, 1, 9, 300, 7, 1e9L, 5, 20, 22},  // far off and back
+      {0, 30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 1, 1.1L},          // falling
+  };
+  const QSize size(722, 422);
+  const graph_metrics_t m = mapping_settings_metrics(size.width(), size.height());
+  const QRect plot(static_cast<int>(m.hk(0)), static_cast<int>(m.vk(0)), static_cast<int>(m.hk(1)) + 1,
+                   static_cast<int>(m.vk(1)) + 1);
+  int case_no = 0;
+  for (const auto& axis : axes) {
+    mapping_view_t v = graph_sample::view();
+    v.inj_axis = axis;
+    paint(v, size);  // places the map's points on the screen
+    for (const int width : {1, 3, 6}) {
+      QImage whole(size, QImage::Format_RGB32), cut(size, QImage::Format_RGB32);
+      for (QImage* img : {&whole, &cut}) {
+        img->fill(Qt::white);
+        QPainter p(img);
+        p.setClipRect(plot);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(mapping_paint::solid_pen(0x2060C0, width));
+        if (img == &whole) p.drawPolyline(mapping_paint::polyline(d.correction_plot, 0, 17));
+        else mapping_paint::stroke_polyline(p, d.correction_plot, 0, 17);
+      }
+      // Nothing cut: the same pixels. Where a line was cut, its edges'
+      // shading may round a few steps of 255 apart.
+      const image_difference_t diff = image_difference(whole, cut);
+      if (case_no == 0) EXPECT_EQ(diff.pixels, 0) << "width " << width;
+      EXPECT_LE(diff.most, 4) << "axis " << case_no << " width " << width;
+    }
+    ++case_no;
   }
 }
 
