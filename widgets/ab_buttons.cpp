@@ -55,7 +55,48 @@ void TAbLED::setFlashing(bool on) {
 
 void TAbLED::on_flash(bool phase) {
   phase_ = phase;
-  if (lit_) update();
+  // The caption stays as it is: eight times a second, only the lamp.
+  if (lit_) update(lamp_area());
+}
+
+bool TAbLED::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::Paint:
+      backdrop_.paint(*this, static_cast<QPaintEvent*>(e)->region());
+      break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::ParentChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange: {
+      const bool handled = QWidget::event(e);
+      backdrop_.refresh(*this);
+      return handled;
+    }
+    default:
+      break;
+  }
+  return QWidget::event(e);
+}
+
+QRectF TAbLED::lamp_rect() const {
+  const double w = std::min<double>(led_w_, width());
+  const double h = std::min<double>(led_h_, height());
+  const double x = caption_.isEmpty() ? (width() - w) / 2 : std::min(1.0, width() - w);
+  return {x, (height() - h) / 2, w, h};
+}
+
+QRect TAbLED::lamp_area() const {
+  const QRectF lamp_r = lamp_rect();
+  // The glow reaches as far as the nearest edge of the control leaves room.
+  const double margin = std::max(0.0, std::min({lamp_r.left(), lamp_r.top(), width() - lamp_r.right(),
+                                                height() - lamp_r.bottom()}));
+  const double gr = std::hypot(lamp_r.width(), lamp_r.height()) / 2 + margin;
+  const QPointF c = lamp_r.center();
+  const QRectF glow(c.x() - gr, c.y() - gr, 2 * gr, 2 * gr);
+  // Antialiased edges reach a pixel past the shapes.
+  return glow.united(lamp_r).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect());
 }
 
 bool TAbLED::showsLit() const { return instr::lamp_shows_lit(lit_, flashing_, phase_); }
@@ -107,10 +148,9 @@ QSize TAbLED::sizeHint() const {
 void TAbLED::paintEvent(QPaintEvent*) {
   QPainter p(this);
   prepare(p);
-  const double w = std::min<double>(led_w_, width());
-  const double h = std::min<double>(led_h_, height());
-  const double x = caption_.isEmpty() ? (width() - w) / 2 : std::min(1.0, width() - w);
-  const QRectF lamp_r(x, (height() - h) / 2, w, h);
+  const QRectF lamp_r = lamp_rect();
+  const double w = lamp_r.width();
+  const double h = lamp_r.height();
   const bool shown = showsLit();
   // Soft glow around a lit lamp, as far as the control leaves room for it.
   const double margin = std::min({lamp_r.left(), lamp_r.top(), width() - lamp_r.right(),

@@ -303,13 +303,20 @@ class TAbLED : public QWidget {
   void clicked();
 
  protected:
+  // Paints the panel colour under the lamp itself where that is all the
+  // panels would paint there (see backdrop.h).
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
 
  private:
   void on_flash(bool phase);
+  QRectF lamp_rect() const;
+  // What the lamp and its glow cover: all a blink repaints.
+  QRect lamp_area() const;
 
+  widgets::backdrop_t backdrop_;
   bool lit_ = false;
   bool flashing_ = false;
   bool phase_ = true;

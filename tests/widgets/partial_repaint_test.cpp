@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QImage>
+#include <QPaintEvent>
 #include <QWidget>
 
 #include <random>
@@ -80,4 +81,53 @@ TEST(PartialRepaint, DialsMovedByLiveValuesLookAsIfPaintedWhole) {
     if (!diff.empty()) break;
   }
   qApp->removeEventFilter(&counter);
+}
+
+// A blinking lamp on a panel repaints its lamp alone, eight times a second:
+// not its caption, not the panel under it; and the screen holds what a whole
+// repaint of the panel draws, lit and dark.
+TEST(PartialRepaint, ABlinkingLampRepaintsOnlyTheLamp) {
+  widgets_test_app();
+  QWidget host;
+  host.resize(300, 60);
+  auto* panel = new QWidget(&host);
+  panel->setGeometry(0, 0, 300, 60);
+  panel->setAutoFillBackground(true);
+  auto* lamp = new TAbLED(panel);
+  lamp->setGeometry(10, 10, 260, 24);
+  lamp->setCaption("No connection with the controller");
+  lamp->setColorOn(QColor(0xff, 0x20, 0x20));
+  lamp->setLit(true);
+  struct seen_t : QObject {
+    QWidget* lamp = nullptr;
+    int other_paints = 0;
+    QRect lamp_painted;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() != QEvent::Paint) return false;
+      if (o == lamp) lamp_painted |= static_cast<QPaintEvent*>(e)->region().boundingRect();
+      else ++other_paints;
+      return false;
+    }
+  } seen;
+  seen.lamp = lamp;
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  ASSERT_TRUE(settled(counter));
+  lamp->setFlashing(true);
+  ASSERT_TRUE(settled(counter));
+  for (int blink = 0; blink < 4; ++blink) {
+    const bool was = lamp->showsLit();
+    qApp->installEventFilter(&seen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp->showsLit() != was; }, 5000));
+    ASSERT_TRUE(settled(counter));
+    qApp->removeEventFilter(&seen);  // the whole repaint below is the test's own
+    EXPECT_EQ(first_difference(host), "") << "blink " << blink;
+  }
+  qApp->removeEventFilter(&counter);
+  EXPECT_EQ(seen.other_paints, 0);
+  EXPECT_FALSE(seen.lamp_painted.isEmpty());
+  // The lamp and its glow lie at the caption's left: the text is not painted.
+  EXPECT_LT(seen.lamp_painted.right(), lamp->height() * 2) << seen.lamp_painted.right();
 }
