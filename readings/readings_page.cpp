@@ -166,7 +166,8 @@ void readings_page_t::tick(const tick_status_t& ts) {
   for (int id = 1; id <= readings::osc_channel_count; ++id)
     if (channels[static_cast<std::size_t>(id)]->is_shown())
       channels[static_cast<std::size_t>(id)]->push(readings::channel_reading(id, live));
-  if (PaintBoxScope->isVisible()) PaintBoxScope->repaint(scope_region());
+  // Painted with the instruments, in the window's one update of this poll.
+  if (PaintBoxScope->isVisible()) PaintBoxScope->update(scope_region());
 }
 
 QRegion readings_page_t::scope_region() const {

@@ -2,6 +2,7 @@
 // frames of the simulator's engine model: what going unconnected resets, the
 // lambda types (none, and ones the tables do not know) and the scope's
 // legends and columns as selectors empty and the window narrows.
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
@@ -227,6 +228,47 @@ TEST_F(ReadingsPage, ANarrowerWindowDrawsOnlyStoredSamples) {
   live_frames(1);
   EXPECT_EQ(page->trace(3).window_count, narrow);
   EXPECT_EQ(page->trace(1).window_count, narrow);
+}
+
+// A live frame is shown in one update of the window: the scope is painted
+// with the instruments, none of it drawn and flushed at once apart from them.
+TEST_F(ReadingsPage, ALiveFrameIsShownInOneUpdateOfTheWindow) {
+  choose(0, 3);
+  choose(1, 1);
+  live_frames(3);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  struct flushes_t : QObject {
+    QWidget* window = nullptr;
+    QWidget* scope = nullptr;
+    bool inside = false;
+    int updates = 0, at_once = 0, scope_paints = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint && o == scope) ++scope_paints;
+      if (inside) return false;
+      if (e->type() == QEvent::UpdateRequest && o == window) {
+        ++updates;
+        inside = true;
+        QCoreApplication::sendEvent(o, e);
+        inside = false;
+        return true;
+      }
+      if (e->type() == QEvent::Paint) ++at_once;
+      return false;
+    }
+  } seen;
+  seen.window = tab.get();
+  seen.scope = page->PaintBoxScope;
+  qApp->installEventFilter(&seen);
+  constexpr int frames = 20;
+  for (int i = 0; i < frames; ++i) {
+    live_frames(1);
+    QCoreApplication::sendPostedEvents();
+  }
+  qApp->removeEventFilter(&seen);
+  EXPECT_EQ(seen.at_once, 0);
+  EXPECT_EQ(seen.updates, frames);
+  EXPECT_EQ(seen.scope_paints, frames);
 }
 
 }  // namespace
