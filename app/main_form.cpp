@@ -628,7 +628,9 @@ void TMainForm::FormResize() {
   if (priv->main_form.sizing) return;
   readings_page_t* readings = priv->tab_readings.page.get();
   if (readings) fix_readings_layout(*readings);
-  if (priv->tab_diagnostic.page) prepare_diagnostic_layout(priv->main_form.layout, TabDiagnostic);
+  // Outputs set by hand anew: the controls may no longer stand where they put them.
+  if (priv->tab_diagnostic.page && prepare_diagnostic_layout(priv->main_form.layout, TabDiagnostic))
+    priv->main_form.layout.invalidate();
   priv->main_form.layout.apply();
   if (readings) readings->set_scope_geometry();
   if (priv->tab_diagnostic.page) fix_diagnostic_layout(priv->main_form.layout, TabDiagnostic);

@@ -56,20 +56,21 @@ const diag_controls_t& controls_of(QWidget* tab) {
 
 }  // namespace
 
-void prepare_diagnostic_layout(hierarhic_control_resizer_t& root, QWidget* tab) {
+bool prepare_diagnostic_layout(hierarhic_control_resizer_t& root, QWidget* tab) {
   const diag_controls_t& c = controls_of(tab);
   QWidget* panel = c.panel;
   TStringGrid* sequence = c.sequence;
   QWidget* first = c.first;
   QWidget* second = c.second;
-  if (!panel || !sequence || !first || !second) return;
+  if (!panel || !sequence || !first || !second) return false;
   auto& rows = root[panel];
   auto& s = rows[sequence].streams();
   auto& h = s.h().out();
   auto& v = s.v().out();
   const auto& top1 = rows[first].streams().v().out();
   const auto& top2 = rows[second].streams().v().out();
-  if (h.size() < 5 || v.size() < 5 || top1.empty() || top2.empty()) return;
+  if (h.size() < 5 || v.size() < 5 || top1.empty() || top2.empty()) return false;
+  const long double was_h = h[3], was_v = v[3];
   const int line = static_cast<int>(h[4]);
   // The eight places share the grid's width, with no spare strip at its end.
   const int inner = static_cast<int>(h[1]) - 2 * sequence->frameWidth();
@@ -77,6 +78,7 @@ void prepare_diagnostic_layout(hierarhic_control_resizer_t& root, QWidget* tab) 
   // Each row of the sequence stands level with its injector panel.
   const int pitch = static_cast<int>(top2[0]) - static_cast<int>(top1[0]);
   v[3] = std::max(1, pitch - line);
+  return h[3] != was_h || v[3] != was_v;
 }
 
 void fix_diagnostic_layout(hierarhic_control_resizer_t& root, QWidget* tab) {

@@ -41,8 +41,9 @@ inline constexpr const char* obd_errors_cell_dim = "StringGridObdErrorsCellDim";
 void init_layout_tab_diagnostic(hierarhic_control_resizer_t& root, QWidget* TabDiagnostic);
 
 // Before the apply: the sequence grid's cells, its columns across its whole
-// width and its rows at the injector panels' pitch.
-void prepare_diagnostic_layout(hierarhic_control_resizer_t& root, QWidget* TabDiagnostic);
+// width and its rows at the injector panels' pitch. Whether that changed the
+// outputs the compute left.
+bool prepare_diagnostic_layout(hierarhic_control_resizer_t& root, QWidget* TabDiagnostic);
 // After the apply: the trouble-code grid's two column widths from the named
 // stream and the sequence grid's line width from its outline channel.
 void fix_diagnostic_layout(hierarhic_control_resizer_t& root, QWidget* TabDiagnostic);

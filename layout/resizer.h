@@ -192,7 +192,10 @@ class basic_hierarhic_control_resizer_t
   // last one leaves the outputs as they are: they would come out the same.
   // Whoever rewrites a stream's rows after close calls invalidate().
   bool skip_unchanged = false;
-  void invalidate() { last_extents_.clear(); }
+  void invalidate() {
+    last_extents_.clear();
+    kept_ = false;
+  }
 
   // Computes every parent's children and named streams, each parent after the
   // parent that holds it, from the window's current client size.
@@ -204,7 +207,11 @@ class basic_hierarhic_control_resizer_t
     extents_.clear();
     for (const step_t& s : order_)
       if (s.resizer->own_client_size || !s.body) extents_.push_back(Traits::client_size(s.parent));
-    if (skip_unchanged && !last_extents_.empty() && extents_ == last_extents_) return;
+    if (skip_unchanged && !last_extents_.empty() && extents_ == last_extents_) {
+      kept_ = true;
+      return;
+    }
+    kept_ = false;
     std::size_t next = 0;
     for (const step_t& s : order_) {
       layout_extent_t e;
@@ -227,6 +234,16 @@ class basic_hierarhic_control_resizer_t
                                        return std::less<const Control*>()(e.control, c);
                                      });
     return it != index.end() && it->control == control ? it->priv : nullptr;
+  }
+
+  // Whether the latest compute left the outputs as they were, and no apply
+  // has taken that since: the window's controls already stand where the
+  // outputs put them, unless outputs were written by hand after it (whoever
+  // does calls invalidate(), or applies twice).
+  bool take_kept() {
+    const bool k = kept_;
+    kept_ = false;
+    return k;
   }
 
   // The parents in the order compute visits them.
@@ -287,6 +304,7 @@ class basic_hierarhic_control_resizer_t
 
   std::vector<step_t> order_;
   std::vector<layout_extent_t> extents_, last_extents_;
+  bool kept_ = false;
   std::size_t arranged_controls_ = static_cast<std::size_t>(-1);
   std::size_t arranged_parents_ = static_cast<std::size_t>(-1);
 };

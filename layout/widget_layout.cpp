@@ -216,6 +216,10 @@ QRect hierarhic_control_resizer_t::entry_t::bounds_of(QWidget* w) {
 }
 
 void hierarhic_control_resizer_t::apply() {
+  // A compute that found every starting extent as it was left every output
+  // as the last apply placed the controls by: nothing to walk.
+  if (take_kept() && applied_ && entries_.size() == index.size()) return;
+  applied_ = true;
   // The record follows the index; a control registered late re-sorts it.
   if (entries_.size() != index.size()) entries_.assign(index.size(), {});
   held_.clear();

@@ -34,7 +34,9 @@ class hierarhic_control_resizer_t : public basic_hierarhic_control_resizer_t<QWi
   // an LED's lamp size, a bar's font and least bar height. The layout parent
   // of a widget need not be its Qt parent: bounds are taken as relative to
   // the Qt parent. Only values that differ are set; repaints of the window's
-  // panels are held back meanwhile when anything changes at all.
+  // panels are held back meanwhile when anything changes at all. After a
+  // compute that left the outputs as they were (skip_unchanged) it returns
+  // at once: the controls stand where the last apply put them.
   void apply();
 
  private:
@@ -89,6 +91,7 @@ class hierarhic_control_resizer_t : public basic_hierarhic_control_resizer_t<QWi
   QFont font_with_height(const QFont& base, int height);
 
   std::vector<entry_t> entries_;
+  bool applied_ = false;  // a walk has placed the controls
   using font_key_t = QPair<QFont, QPair<int, uint>>;
   QHash<font_key_t, QFont> font_cache_;
   std::vector<QWidget*> held_;

@@ -414,3 +414,32 @@ TEST_F(LayoutRepaint, ARelayoutThatMovesNothingPaintsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// With skip_unchanged, a relayout at the size of the last one leaves the
+// controls alone, and outputs rewritten by hand after a compute reach the
+// controls once invalidate() says so.
+TEST_F(LayoutApply, AnUnchangedRelayoutLeavesTheControlsAloneUntilOutputsAreRewritten) {
+  auto* label = new QLabel(panel);
+  rows(root[panel][label], {805, {10, 100, 0}}, {695, {20, 30, 0}});
+  root.skip_unchanged = true;
+  root.close();
+  relayout(805, 695);
+  ASSERT_EQ(label->geometry(), QRect(10, 20, 100, 30));
+  // Moved behind the layout's back: a relayout at the same size has nothing to redo.
+  label->setGeometry(0, 0, 5, 5);
+  relayout(805, 695);
+  EXPECT_EQ(label->geometry(), QRect(0, 0, 5, 5));
+  // Outputs written by hand after a compute that kept them, then invalidate().
+  root.compute();
+  outputs(label, {40, 100, 0}, {20, 30, 0});
+  root.invalidate();
+  root.apply();
+  EXPECT_EQ(label->geometry(), QRect(40, 20, 100, 30));
+  // Another size computes and applies as ever.
+  relayout(1610, 1390);
+  EXPECT_EQ(label->geometry(), QRect(20, 40, 200, 60));
+}
+
+}  // namespace
