@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -330,6 +331,47 @@ TEST(LiveBlock, ReadsTheGasSettingsFromTheParameterImage) {
     EXPECT_DOUBLE_EQ(g.gas_temp.at(-40), 10.0);
     EXPECT_DOUBLE_EQ(g.gas_temp.at(100), -10.0);
     EXPECT_DOUBLE_EQ(g.reducer_temp.at(40), 0.0);
+  }
+}
+
+// Restless, every field a page shows differs from one step to the next on a
+// warm engine, whose temperatures and tank otherwise hold still for minutes.
+TEST(LiveBlock, RestlessChangesEveryShownReadingAtEveryStep) {
+  namespace f = ecu_sim::field;
+  struct shown_t {
+    const char* name;
+    unsigned offset;
+    bool word;
+  };
+  const shown_t shown[] = {
+      {"reducer temperature", f::reducer_temp, true}, {"gas temperature", f::gas_temp, true},
+      {"petrol time", f::petrol_inj, true},           {"gas time", f::gas_inj, true},
+      {"rpm", f::rpm_count, true},                    {"pressure difference", f::diff_pressure, true},
+      {"tank voltage", f::gas_level_voltage, true},   {"supply", f::supply_voltage, true},
+      {"lambda", f::lambda_voltage, true},            {"manifold", f::manifold_pressure, true},
+      {"long trim", f::trim_long, false},
+  };
+  for (const bool restless : {false, true}) {
+    ecu_sim::live_block lb(5, true);
+    ecu_sim::live_inputs in;
+    in.fuel = fuel_mode::gas;
+    in.restless = restless;
+    ecu_sim::readings_block last = lb.step(in);
+    std::map<std::string, int> still;
+    for (int k = 0; k < 40; ++k) {
+      const ecu_sim::readings_block now = lb.step(in);
+      for (const shown_t& s : shown) {
+        const bool same = s.word ? ecu_sim::get_word(now.data(), s.offset) == ecu_sim::get_word(last.data(), s.offset)
+                                 : now[s.offset] == last[s.offset];
+        if (same) ++still[s.name];
+      }
+      last = now;
+    }
+    if (restless) {
+      for (const auto& [name, n] : still) ADD_FAILURE() << name << " held still " << n << " times";
+    } else {
+      EXPECT_GT(still["reducer temperature"], 30) << "the plain model's warm engine holds its temperature";
+    }
   }
 }
 

@@ -283,16 +283,19 @@ const readings_block& live_block::step(const live_inputs& in) {
       in.fuel == fuel_mode::gas || (in.fuel == fuel_mode::automatic && reducer_c >= 35.0);
   const double lambda_v = 0.45 + 0.4 * std::sin(2 * pi * t / 1.3);
   const double diff_mbar = reducer_bar * 1000.0 + 10.0 * noise();
+  // Up on one step, down on the next: a notch each reading shows.
+  const double swing = in.restless && (k & 1) ? 1.0 : 0.0;
 
   (on_gas ? gas_seconds_ : petrol_seconds_) += step_seconds;
-  const double tank_v = std::max(0.5, 3.6 - 0.0005 * t);
+  const double tank_v = std::max(0.5, 3.6 - 0.0005 * t) + 0.02 * swing;
 
   readings_block& b = block_;
+  const readings_block before = b;
   std::uint8_t* p = b.data();
   b.fill(0);
 
-  put_word(p, field::reducer_temp, static_cast<std::uint16_t>(clamp_sword(reducer_c)));
-  put_word(p, field::gas_temp, static_cast<std::uint16_t>(clamp_sword(gas_c)));
+  put_word(p, field::reducer_temp, static_cast<std::uint16_t>(clamp_sword(reducer_c + swing)));
+  put_word(p, field::gas_temp, static_cast<std::uint16_t>(clamp_sword(gas_c + swing)));
   put_word(p, field::obd_cor, static_cast<std::uint16_t>(clamp_sword(15.0 * std::sin(2 * pi * t / 9.0))));
 
   const std::uint16_t cut_gas = static_cast<std::uint16_t>(in.gas_off_word >> 8);
@@ -340,14 +343,14 @@ const readings_block& live_block::step(const live_inputs& in) {
   put_word(p, field::gas_pressure, clamp_word(manifold_mbar + diff_mbar));
   put_word(p, field::manifold_pressure, clamp_word(manifold_mbar));
   put_word(p, field::gas_level_voltage, clamp_word(tank_v / 0.00122));
-  put_word(p, field::supply_voltage, clamp_word((14.1 + 0.05 * noise()) / (0.00122 * 5.4)));
+  put_word(p, field::supply_voltage, clamp_word((14.1 + 0.05 * noise() + 0.1 * swing) / (0.00122 * 5.4)));
   put_word(p, field::lambda_voltage, clamp_word(lambda_v / 0.00122));
 
   put_word(p, field::gas_injector_flags, static_cast<std::uint16_t>((cut_gas << 8) | active));
   p[field::emulated_mask] = emulated;
   p[field::rpm_signal] = 0x04;  // signal present, no fault
   p[field::trim_short] = clamp_byte(128 + 128.0 * (trim_ - 1.0) + 3.0 * std::sin(2 * pi * t / 9.0));
-  p[field::trim_long] = 130;
+  p[field::trim_long] = static_cast<std::uint8_t>(130 + swing);
   put_word(p, field::fuel_state, static_cast<std::uint16_t>(static_cast<unsigned>(in.fuel) << 7));
   put_word(p, field::cor_p, clamp_word(12 + 3.0 * load));
   put_word(p, field::cor_tr, 5);
@@ -365,6 +368,24 @@ const readings_block& live_block::step(const live_inputs& in) {
 
   put_dword(p, field::petrol_work_time, static_cast<std::uint32_t>(petrol_seconds_));
   put_dword(p, field::gas_work_time, static_cast<std::uint32_t>(gas_seconds_));
+
+  if (in.restless && k > 0) {
+    // A reading that came out as it was, noise and all, moves a notch.
+    const auto moved = [&](unsigned offset) {
+      const std::uint16_t v = get_word(p, offset);
+      if (v == get_word(before.data(), offset)) put_word(p, offset, static_cast<std::uint16_t>(v + 1));
+    };
+    for (unsigned offset : {field::reducer_temp, field::gas_temp, field::rpm_count, field::diff_pressure,
+                            field::gas_pressure, field::manifold_pressure, field::gas_level_voltage,
+                            field::supply_voltage, field::lambda_voltage})
+      moved(offset);
+    for (unsigned c = 0; c < cylinders; ++c) {
+      moved(field::petrol_inj + 2 * c);
+      if (get_word(p, field::gas_inj + 2 * c) != 0) moved(field::gas_inj + 2 * c);
+    }
+    for (unsigned offset : {field::trim_short, field::trim_long})
+      if (p[offset] == before[offset]) p[offset] = static_cast<std::uint8_t>(p[offset] + 1);
+  }
 
   // What the controller learns: the engine's petrol time, and on gas the
   // petrol controller's time there.

@@ -60,6 +60,10 @@ struct live_inputs {
   unsigned rpm_type = 0;                // 0..6
   std::uint16_t error_count = 0;
   gas_settings gas;
+  // Every reading a page shows takes another value at every step, as on a
+  // running engine's sensors: the slow ones (temperatures, tank, supply,
+  // trims) step a notch up and down in turn.
+  bool restless = false;
 };
 
 // Block offsets of the fields the model writes.

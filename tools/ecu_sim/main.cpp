@@ -46,6 +46,8 @@ const char usage[] =
     "                     small\", above about 145 \"too big\")\n"
     "  --idle             the engine idles, as a standing car for an adaptation,\n"
     "                     instead of driving its cycle of rpm and load\n"
+    "  --restless         every reading the pages show changes at every poll\n"
+    "                     (temperatures, tank and supply step a notch each time)\n"
     "  --help             show this text\n"
     "\n"
     "Commands on stdin:\n"
@@ -213,6 +215,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--idle") {
       idle = true;
+      continue;
+    }
+    if (arg == "--restless") {
+      opts.restless = true;
       continue;
     }
     if (i + 1 >= argc) {

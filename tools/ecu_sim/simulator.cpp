@@ -415,6 +415,7 @@ std::vector<std::uint8_t> simulator::reply_to(const frame_bytes& f) {
             in.rpm_type = image_[0x7D];
             in.error_count = get_word(errors_.data(), 64);
             in.gas = read_gas_settings(image_, opts_.variant);
+            in.restless = opts_.restless;
             readings_ = live_.step(in);
           }
           return data_reply(drv::reply_readings, drv::readings_kind, readings_.data(),

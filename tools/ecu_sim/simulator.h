@@ -48,6 +48,7 @@ struct options {
   std::string log_path;          // frame log: a file, "-" for stdout, empty for none
   std::uint32_t seed = 1;        // seed of the live-block animation
   bool warm_engine = false;      // the engine starts at temperature instead of cold
+  bool restless = false;         // every shown reading changes at every step (live_inputs)
   // How late the late faults answer. The default is well past the link's
   // receive loop (150 ms + 21 cycles), even on a loaded machine.
   std::chrono::milliseconds late_delay{450};
