@@ -630,7 +630,7 @@ void TMainForm::FormResize() {
   if (readings) fix_readings_layout(*readings);
   // Outputs set by hand anew: the controls may no longer stand where they put them.
   if (priv->tab_diagnostic.page && prepare_diagnostic_layout(priv->main_form.layout, TabDiagnostic))
-    priv->main_form.layout.invalidate();
+    priv->main_form.layout.outputs_rewritten();
   priv->main_form.layout.apply();
   if (readings) readings->set_scope_geometry();
   if (priv->tab_diagnostic.page) fix_diagnostic_layout(priv->main_form.layout, TabDiagnostic);

@@ -236,10 +236,12 @@ class basic_hierarhic_control_resizer_t
     return it != index.end() && it->control == control ? it->priv : nullptr;
   }
 
+  // Whoever rewrites outputs by hand after a compute says so, for the next
+  // apply to place the controls anew.
+  void outputs_rewritten() { kept_ = false; }
   // Whether the latest compute left the outputs as they were, and no apply
   // has taken that since: the window's controls already stand where the
-  // outputs put them, unless outputs were written by hand after it (whoever
-  // does calls invalidate(), or applies twice).
+  // outputs put them, unless outputs were rewritten after it.
   bool take_kept() {
     const bool k = kept_;
     kept_ = false;

@@ -419,7 +419,7 @@ namespace {
 
 // With skip_unchanged, a relayout at the size of the last one leaves the
 // controls alone, and outputs rewritten by hand after a compute reach the
-// controls once invalidate() says so.
+// controls once outputs_rewritten() says so.
 TEST_F(LayoutApply, AnUnchangedRelayoutLeavesTheControlsAloneUntilOutputsAreRewritten) {
   auto* label = new QLabel(panel);
   rows(root[panel][label], {805, {10, 100, 0}}, {695, {20, 30, 0}});
@@ -431,10 +431,10 @@ TEST_F(LayoutApply, AnUnchangedRelayoutLeavesTheControlsAloneUntilOutputsAreRewr
   label->setGeometry(0, 0, 5, 5);
   relayout(805, 695);
   EXPECT_EQ(label->geometry(), QRect(0, 0, 5, 5));
-  // Outputs written by hand after a compute that kept them, then invalidate().
+  // Outputs written by hand after a compute that kept them.
   root.compute();
   outputs(label, {40, 100, 0}, {20, 30, 0});
-  root.invalidate();
+  root.outputs_rewritten();
   root.apply();
   EXPECT_EQ(label->geometry(), QRect(40, 20, 100, 30));
   // Another size computes and applies as ever.
