@@ -1,6 +1,7 @@
 // The floor under the window benchmarks: a bare Qt Widgets window at the
-// main window's design size, with a menu bar, a painted area and one small
-// label standing for a reading, and nothing of the program's. What it costs
+// main window's design size, with a menu bar, seven tabs (the first a painted
+// area with one small label standing for a reading), and nothing of the
+// program's. What it costs
 // to start, to keep ticking and to resize is what Qt, the X server and the
 // machine cost before the program adds anything.
 #pragma once
@@ -10,6 +11,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTabWidget>
+#include <QTimer>
 
 #include <array>
 #include <vector>
@@ -18,8 +21,12 @@ class bare_window_t : public QMainWindow {
  public:
   bare_window_t() {
     menuBar()->addMenu("File")->addAction("Open");
+    auto* tabs = new QTabWidget;
     auto* area = new area_t;
-    setCentralWidget(area);
+    tabs->addTab(area, "Readings");
+    for (const char* name : {"Parameters", "Mapping", "Map 16x8", "Adaptation", "Diagnostic", "Advanced"})
+      tabs->addTab(new area_t, name);
+    setCentralWidget(tabs);
     reading = new QLabel("0", area);
     reading->setGeometry(20, 20, 60, 20);
     resize(805, 695);
@@ -40,12 +47,22 @@ class bare_window_t : public QMainWindow {
   void add_readings_areas() {
     resize(1000, 768);
     for (const auto& a : readings_areas) {
-      auto* box = new box_t(centralWidget());
-      box->setGeometry(a[0], a[1] - menuBar()->height(), a[2], a[3]);
+      auto* box = new box_t(this);
+      box->setGeometry(a[0], a[1], a[2], a[3]);
       box->show();
       boxes.push_back(box);
     }
   }
+  // The program's 20 ms tick with a poll at every fourth: the label shows a
+  // new number at each poll.
+  void start_polls() {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+      if (++ticks_ % 4 == 0) reading->setText(QString::number(ticks_));
+    });
+    timer_.start();
+  }
+
   // Every box to its other colour.
   void flip_areas() {
     for (box_t* b : boxes) {
@@ -64,6 +81,8 @@ class bare_window_t : public QMainWindow {
     }
   };
   std::vector<box_t*> boxes;
+  QTimer timer_;
+  int ticks_ = 0;
 
   // One colour, as most of a page is, and a strip of many colours across
   // the top so that a watcher of the screen sees it painted.

@@ -1,6 +1,7 @@
 // The program's own processor share while it is connected to the controller
-// simulator (a process of its own, whose engine model keeps every reading
-// moving) and shows one page: process time over a fixed wall interval. One
+// simulator (a process of its own, restless: every reading a page shows
+// changes at every poll) and shows one page: process time over a fixed wall
+// interval. One
 // connection serves all pages; each page settles for a few seconds after it
 // is shown before the interval starts. Each page is measured with the
 // oscilloscope off (second argument 0: no trace chosen in its four boxes)
@@ -16,6 +17,11 @@
 // same 20 ms timer (0), with one small label's text changed on every fourth
 // tick as a reading would be (1), and at 1000 x 768 with every area the
 // readings page repaints at a poll with four traces filled anew instead (2).
+// online_share_against_floor is each page's share beside its floor measured
+// over the same intervals: the bare window (bench/bare_window.h) as a process
+// of its own changing its label at every poll; five pairs, their medians and
+// the median of their ratios, the window's flushes per poll, the load.
+//   TALVOR_PAIR_SECONDS=4                 the interval of a pair
 // page_frame_cost gives what one poll period of each page costs without the
 // simulator, the port and the event loop's waiting: a live frame of the
 // engine model, the three ticks without one, and the paint they ask for,
@@ -61,6 +67,7 @@
 #include "app/program.h"
 #include "bench/bare_window.h"
 #include "bench/bench_app.h"
+#include "bench/child_process.h"
 #include "bench/engine_drive.h"
 #include "link/blocks.h"
 #include "link/connection.h"
@@ -68,11 +75,6 @@
 namespace {
 
 enum page_t : int { welcome, readings, parameters, mapping, map_16x8, adaptation, diagnostic, advanced };
-
-double load_average() {
-  double l[1] = {0};
-  return getloadavg(l, 1) == 1 ? l[0] : -1;
-}
 
 // Context switches of the whole process so far: each wake-up of a thread
 // that had nothing to do costs one.
@@ -97,7 +99,7 @@ struct session_t {
 
   session_t() {
     bench_app();
-    start_sim_process(sim, QString::fromStdString((folders.root / "ecu0").string()));
+    start_sim_process(sim, QString::fromStdString((folders.root / "ecu0").string()), {"--restless"});
     create_windows();
     TMainForm& w = *MainForm;
     w.terminate_application = nullptr;
@@ -233,6 +235,91 @@ void page_cpu_share(benchmark::State& state) {
   }
 }
 BENCHMARK(page_cpu_share)
+    ->ArgsProduct({benchmark::CreateDenseRange(welcome, advanced, 1), {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// The window system's flushes of one window: each update request the
+// window handles (every repaint asked for since the last one, at once), and
+// each paint outside one (a repaint() draws and flushes there and then).
+class flush_counter_t final : public QObject {
+ public:
+  explicit flush_counter_t(QWidget& window) : window_(window) { QApplication::instance()->installEventFilter(this); }
+  ~flush_counter_t() override { QApplication::instance()->removeEventFilter(this); }
+  flush_counter_t(const flush_counter_t&) = delete;
+  flush_counter_t& operator=(const flush_counter_t&) = delete;
+  long flushes = 0;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (inside_) return false;
+    if (e->type() == QEvent::UpdateRequest && o == &window_) {
+      ++flushes;
+      inside_ = true;
+      QCoreApplication::sendEvent(o, e);
+      inside_ = false;
+      return true;
+    }
+    if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->window() == &window_) ++flushes;
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  bool inside_ = false;
+};
+
+double median_of(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void online_share_against_floor(benchmark::State& state) {
+  if (!session) session = std::make_unique<session_t>();
+  if (!session->connect()) {
+    state.SkipWithError("no controller answered");
+    return;
+  }
+  TMainForm& w = *MainForm;
+  session_t::set_scope(state.range(1) != 0);
+  session_t::show(static_cast<page_t>(state.range(0)));
+  bench_child::child_t floor;
+  if (!floor.start({bench_child::own_folder() + "/bare_window", "--poll"}, {})) {
+    state.SkipWithError("the bare window did not start");
+    return;
+  }
+  // The page's first paints and the floor's start-up are not the steady state.
+  const char* warmup = std::getenv("TALVOR_IDLE_WARMUP");
+  run_for_ms(warmup ? std::max(1, std::atoi(warmup)) * 1000 : 3000);
+  const char* pair_seconds = std::getenv("TALVOR_PAIR_SECONDS");
+  const int interval_ms = pair_seconds ? std::max(1, std::atoi(pair_seconds)) * 1000 : 4000;
+  constexpr int pairs = 5;
+  std::vector<double> program, bare, ratios;
+  flush_counter_t flushes(w);
+  const std::uint32_t polls0 = w.priv->tick_status.poll_count;
+  for (auto _ : state) {
+    for (int k = 0; k < pairs; ++k) {
+      const double cpu0 = cpu_seconds();
+      const double floor0 = floor.cpu_ms();
+      QElapsedTimer wall;
+      wall.start();
+      run_for_ms(interval_ms);
+      const double seconds = wall.elapsed() / 1000.0;
+      program.push_back(100.0 * (cpu_seconds() - cpu0) / seconds);
+      bare.push_back(0.1 * (floor.cpu_ms() - floor0) / seconds);
+      ratios.push_back(bare.back() > 0 ? program.back() / bare.back() : 0);
+    }
+  }
+  const std::uint32_t polls = w.priv->tick_status.poll_count - polls0;
+  state.counters["program_percent"] = median_of(program);
+  state.counters["floor_percent"] = median_of(bare);
+  state.counters["x_floor"] = median_of(ratios);
+  state.counters["flushes_per_poll"] = polls ? static_cast<double>(flushes.flushes) / polls : 0;
+  state.counters["load_avg_1min"] = load_average();
+  state.SetLabel(w.current_tab().toStdString() + (state.range(1) ? " +scope" : ""));
+}
+BENCHMARK(online_share_against_floor)
     ->ArgsProduct({benchmark::CreateDenseRange(welcome, advanced, 1), {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)

@@ -142,21 +142,42 @@ void resize_step_bare(benchmark::State& state) {
 }
 BENCHMARK(resize_step_bare)->Unit(benchmark::kMillisecond)->Iterations(240)->Repetitions(3)->ReportAggregatesOnly(true);
 
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
 // The relayout the timer runs a few polls after a resize: nothing moves.
+// Each is followed by an event-loop pass with nothing to do, timed the same
+// way; the counters give the medians and their ratio, the load beside it.
 void relayout_unchanged(benchmark::State& state) {
   bench_app();
   bench_folders_t folders;
   TMainForm& w = open_view(state);
   w.resize(1000, 768);
   settle();
+  std::vector<double> relayouts, passes;
   for (auto _ : state) {
+    const double t0 = thread_seconds();
     w.priv->main_form.layout.compute();
     w.FormResize();
     settle();
+    const double t1 = thread_seconds();
+    settle();
+    const double t2 = thread_seconds();
+    relayouts.push_back(t1 - t0);
+    passes.push_back(t2 - t1);
+    state.SetIterationTime(t1 - t0);
   }
+  const double relayout = median(relayouts), pass = median(passes);
+  state.counters["relayout_us"] = relayout * 1e6;
+  state.counters["empty_pass_us"] = pass * 1e6;
+  state.counters["x_empty_pass"] = pass > 0 ? relayout / pass : 0;
+  state.counters["load_avg_1min"] = load_average();
   destroy_windows();
 }
-BENCHMARK(relayout_unchanged)->DenseRange(0, view_count - 1)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(relayout_unchanged)->DenseRange(0, view_count - 1)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
