@@ -201,9 +201,10 @@ bool simulator::speed_ok() const {
 }
 
 void simulator::unplug() {
+  // The ends are closed by the simulator's own thread only: closed here while
+  // it waits in poll() on the master, the terminal would stay up until that
+  // wait ended, and the program's side would not fail yet.
   unplug_ = true;
-  std::lock_guard io(io_mu_);
-  if (master_ >= 0) close_unplugged();
 }
 
 void simulator::unplug_after_writes(unsigned writes) {
@@ -231,8 +232,8 @@ void simulator::catch_up() const {
 
 void simulator::take_input() {
   std::lock_guard io(io_mu_);
-  if (unplug_) close_unplugged();
-  if (master_ < 0) return;
+  // Gone, or going: nothing more is taken from the line.
+  if (unplug_ || master_ < 0) return;
   // Reading until the terminal has nothing more also hands over whatever
   // the kernel still held back: every byte written before this call.
   read_input();

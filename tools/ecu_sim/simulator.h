@@ -208,7 +208,7 @@ class simulator {
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> running_{false};
-  std::atomic<bool> unplug_{false};     // asked for; whoever takes input next closes the ends
+  std::atomic<bool> unplug_{false};     // asked for; the simulator's thread closes the ends
   std::atomic<bool> unplugged_{false};  // done
   // The terminal's ends, the bytes taken and the replies queued: the I/O
   // thread's, and a caller's while it catches up.
