@@ -26,6 +26,28 @@ void draw_centred(TCanvas* c, const TRect& r, const QString& text) {
   const int y = (r.top + r.bottom - c->textHeight(text)) / 2;
   c->textOut(x, y, text);
 }
+
+// A cell of the error and trouble-code grids: codes centred, the wrapped
+// description column from the left.
+void draw_code_cell(TStringGrid* g, int col, int row, const TRect& rect, unsigned st) {
+  TCanvas* c = g->canvas();
+  c->setFont(g->font());
+  c->setFontColor(clBlack);
+  c->setBrushStyle(TBrushStyle::bsSolid);
+  c->setBrushColor((st & gdFixed) ? g->fixedColor() : g->color());
+  c->fillRect(rect);
+  if (col != g->wrappedCol()) {
+    draw_centred(c, rect, g->cells(col, row));
+    return;
+  }
+  // The description from the left, over as many lines as its row holds: a
+  // long one centred on one line ran over the code and out of the grid.
+  if (QPainter* p = c->painter()) {
+    p->setFont(c->font());
+    p->setPen(to_qcolor(c->fontColor()));
+    p->drawText(TStringGrid::wrappedTextRect(rect), TStringGrid::wrap_flags, g->cells(col, row));
+  }
+}
 }  // namespace
 
 void diag_page_t::connect_handlers() {
@@ -160,24 +182,7 @@ void diag_page_t::ButtonErrorShowClick() {
 }
 
 void diag_page_t::StringGridErrorMemoryDrawCell(QObject*, int col, int row, const TRect& rect, unsigned st) {
-  TStringGrid* g = StringGridErrorMemory;
-  TCanvas* c = g->canvas();
-  c->setFont(g->font());
-  c->setFontColor(clBlack);
-  c->setBrushStyle(TBrushStyle::bsSolid);
-  c->setBrushColor((st & gdFixed) ? g->fixedColor() : g->color());
-  c->fillRect(rect);
-  if (col != g->wrappedCol()) {
-    draw_centred(c, rect, g->cells(col, row));
-    return;
-  }
-  // The description from the left, over as many lines as its row holds: a
-  // long one centred on one line ran over the code and out of the grid.
-  if (QPainter* p = c->painter()) {
-    p->setFont(c->font());
-    p->setPen(to_qcolor(c->fontColor()));
-    p->drawText(TStringGrid::wrappedTextRect(rect), TStringGrid::wrap_flags, g->cells(col, row));
-  }
+  draw_code_cell(StringGridErrorMemory, col, row, rect, st);
 }
 
 void diag_page_t::AbColBitBtn42Click() {
@@ -233,22 +238,5 @@ void diag_page_t::CheckBoxOBDMarkClick(QCheckBox* sender) {
 }
 
 void diag_page_t::StringGridObdErrorsDrawCell(QObject*, int col, int row, const TRect& rect, unsigned st) {
-  TStringGrid* g = StringGridObdErrors;
-  TCanvas* c = g->canvas();
-  c->setFont(g->font());
-  c->setFontColor(clBlack);
-  c->setBrushStyle(TBrushStyle::bsSolid);
-  c->setBrushColor((st & gdFixed) ? g->fixedColor() : g->color());
-  c->fillRect(rect);
-  if (col != g->wrappedCol()) {
-    draw_centred(c, rect, g->cells(col, row));
-    return;
-  }
-  // The description from the left, over as many lines as its row holds: a
-  // long one centred on one line ran over the code and out of the grid.
-  if (QPainter* p = c->painter()) {
-    p->setFont(c->font());
-    p->setPen(to_qcolor(c->fontColor()));
-    p->drawText(TStringGrid::wrappedTextRect(rect), TStringGrid::wrap_flags, g->cells(col, row));
-  }
+  draw_code_cell(StringGridObdErrors, col, row, rect, st);
 }
