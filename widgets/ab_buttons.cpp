@@ -60,24 +60,10 @@ void TAbLED::on_flash(bool phase) {
 }
 
 bool TAbLED::event(QEvent* e) {
-  switch (e->type()) {
-    case QEvent::Paint:
-      backdrop_.paint(*this, static_cast<QPaintEvent*>(e)->region());
-      break;
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-    case QEvent::ParentChange:
-    case QEvent::PaletteChange:
-    case QEvent::StyleChange: {
-      const bool handled = QWidget::event(e);
-      backdrop_.refresh(*this);
-      return handled;
-    }
-    default:
-      break;
-  }
-  return QWidget::event(e);
+  backdrop_.before_event(*this, e);
+  const bool handled = QWidget::event(e);
+  backdrop_.after_event(*this, e);
+  return handled;
 }
 
 QRectF TAbLED::lamp_rect() const {

@@ -50,24 +50,10 @@ void ab_ranged_base_t::look_changed() {
 }
 
 bool ab_ranged_base_t::event(QEvent* e) {
-  switch (e->type()) {
-    case QEvent::Paint:
-      backdrop_.paint(*this, static_cast<QPaintEvent*>(e)->region(), !paints_own_backdrop());
-      break;
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-    case QEvent::ParentChange:
-    case QEvent::PaletteChange:
-    case QEvent::StyleChange: {
-      const bool handled = QWidget::event(e);
-      backdrop_.refresh(*this);
-      return handled;
-    }
-    default:
-      break;
-  }
-  return QWidget::event(e);
+  backdrop_.before_event(*this, e, !paints_own_backdrop());
+  const bool handled = QWidget::event(e);
+  backdrop_.after_event(*this, e);
+  return handled;
 }
 
 void ab_ranged_base_t::changeEvent(QEvent* e) {

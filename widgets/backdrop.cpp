@@ -1,6 +1,7 @@
 #include "widgets/backdrop.h"
 
 #include <QFrame>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -89,6 +90,25 @@ void backdrop_t::paint(QWidget& w, const QRegion& region, bool fill) {
       refresh(w);
       w.update();
     });
+  }
+}
+
+void backdrop_t::before_event(QWidget& w, QEvent* e, bool fill) {
+  if (e->type() == QEvent::Paint) paint(w, static_cast<QPaintEvent*>(e)->region(), fill);
+}
+
+void backdrop_t::after_event(QWidget& w, const QEvent* e) {
+  switch (e->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::ParentChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+      refresh(w);
+      break;
+    default:
+      break;
   }
 }
 

@@ -53,6 +53,10 @@ class backdrop_t {
  public:
   void refresh(QWidget& w);
   void paint(QWidget& w, const QRegion& region, bool fill = true);
+  // Around the control's own QWidget::event: the backdrop painted before a
+  // paint event, refreshed after the events that change what lies under it.
+  void before_event(QWidget& w, QEvent* e, bool fill = true);
+  void after_event(QWidget& w, const QEvent* e);
   // The colour painted under `w`, while `w` is opaque and nothing but that
   // colour is under it.
   std::optional<QColor> colour(const QWidget& w) const {
