@@ -195,15 +195,24 @@ class paint_counter_t final : public QObject {
   }
 };
 
-void page_cpu_share(benchmark::State& state) {
+// The window online on the benchmark's page (its first argument), with the
+// oscilloscope or not (its second); null, and the benchmark skipped, when no
+// controller answered.
+TMainForm* online_on_page(benchmark::State& state) {
   if (!session) session = std::make_unique<session_t>();
   if (!session->connect()) {
     state.SkipWithError("no controller answered");
-    return;
+    return nullptr;
   }
-  TMainForm& w = *MainForm;
   session_t::set_scope(state.range(1) != 0);
   session_t::show(static_cast<page_t>(state.range(0)));
+  return MainForm;
+}
+
+void page_cpu_share(benchmark::State& state) {
+  TMainForm* const online = online_on_page(state);
+  if (!online) return;
+  TMainForm& w = *online;
   // The first paints and reads of the page are not the steady state.
   const char* warmup = std::getenv("TALVOR_IDLE_WARMUP");
   run_for_ms(warmup ? std::max(1, std::atoi(warmup)) * 1000 : 3000);
@@ -268,22 +277,10 @@ class flush_counter_t final : public QObject {
   bool inside_ = false;
 };
 
-double median_of(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 void online_share_against_floor(benchmark::State& state) {
-  if (!session) session = std::make_unique<session_t>();
-  if (!session->connect()) {
-    state.SkipWithError("no controller answered");
-    return;
-  }
-  TMainForm& w = *MainForm;
-  session_t::set_scope(state.range(1) != 0);
-  session_t::show(static_cast<page_t>(state.range(0)));
+  TMainForm* const online = online_on_page(state);
+  if (!online) return;
+  TMainForm& w = *online;
   bench_child::child_t floor;
   if (!floor.start({bench_child::own_folder() + "/bare_window", "--poll"}, {})) {
     state.SkipWithError("the bare window did not start");
@@ -312,9 +309,9 @@ void online_share_against_floor(benchmark::State& state) {
     }
   }
   const std::uint32_t polls = w.priv->tick_status.poll_count - polls0;
-  state.counters["program_percent"] = median_of(program);
-  state.counters["floor_percent"] = median_of(bare);
-  state.counters["x_floor"] = median_of(ratios);
+  state.counters["program_percent"] = median(program);
+  state.counters["floor_percent"] = median(bare);
+  state.counters["x_floor"] = median(ratios);
   state.counters["flushes_per_poll"] = polls ? static_cast<double>(flushes.flushes) / polls : 0;
   state.counters["load_avg_1min"] = load_average();
   state.SetLabel(w.current_tab().toStdString() + (state.range(1) ? " +scope" : ""));

@@ -142,12 +142,6 @@ void resize_step_bare(benchmark::State& state) {
 }
 BENCHMARK(resize_step_bare)->Unit(benchmark::kMillisecond)->Iterations(240)->Repetitions(3)->ReportAggregatesOnly(true);
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
-
 // The relayout the timer runs a few polls after a resize: nothing moves.
 // Each is followed by an event-loop pass with nothing to do, timed the same
 // way; the counters give the medians and their ratio, the load beside it.
