@@ -659,13 +659,18 @@ TEST(Simulator, EachFaultProducesItsDefect) {
     else good = reversed_reply(0x56, 0x05, block.data(), block.size());
 
     s.sim.set_fault(c.kind, 1);
+    const bytes want = c.spoil(good);
+    const auto sent = std::chrono::steady_clock::now();
     l.send(c.request);
-    bytes got = l.collect(150ms);  // the link's receive loop has long given up by now
+    bytes got = l.read(want.size(), 5s);
+    // One-sided: a late reply is seen no sooner than its delay after the
+    // request, however late this thread gets to look.
     if (c.late) {
-      EXPECT_TRUE(got.empty());
-      got = l.read(c.spoil(good).size(), 1s);
+      EXPECT_GE(std::chrono::steady_clock::now() - sent, s.sim.late_delay());
     }
-    EXPECT_EQ(got, c.spoil(good));
+    const bytes more = l.collect(50ms);  // nothing follows what was spoiled
+    got.insert(got.end(), more.begin(), more.end());
+    EXPECT_EQ(got, want);
     EXPECT_EQ(s.sim.current_fault(), fault::none);
   }
 }
@@ -1063,16 +1068,20 @@ TEST(Simulator, LateDelayIsSetAtStartAndWhileRunning) {
     SCOPED_TRACE(delay.count());
     sim.set_late_delay(delay);
     EXPECT_EQ(sim.late_delay(), delay);
+    // One-sided: the reply is seen no sooner than its delay after the
+    // request, however late this thread gets to look.
+    const auto sent = std::chrono::steady_clock::now();
     l.send(identify_frame);
-    EXPECT_TRUE(l.collect(delay - 60ms).empty());  // one-sided: not before its time
     EXPECT_EQ(l.read(5, 5s).size(), 5u);
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, delay);
   }
   // The late-data fault leaves identify on time.
   sim.set_fault(fault::late_data);
   EXPECT_EQ(l.identify().size(), 5u);
+  const auto sent = std::chrono::steady_clock::now();
   l.send(frame(0xAA, 0x01));
-  EXPECT_TRUE(l.collect(400ms).empty());
   EXPECT_EQ(l.read(132, 5s).size(), 132u);
+  EXPECT_GE(std::chrono::steady_clock::now() - sent, 600ms);
 }
 
 // Pulled out: the program's side of the line reads and writes as a vanished
