@@ -91,7 +91,7 @@ long double axis_writeback_value(std::string_view text, long double lower, long 
   return std::min(x, upper);
 }
 
-std::int32_t sequence_count(double seconds) { return to_whole(static_cast<long double>(seconds) * 100.00001L); }
+std::int32_t sequence_count(double seconds) { return to_whole(std::floor(static_cast<long double>(seconds) * 100 + 0.5L)); }
 
 std::uint32_t vector_name_colour(bool on, unsigned vector_id) {
   if (!on) return 0xC0C0C0;                       // clSilver

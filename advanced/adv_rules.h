@@ -75,8 +75,8 @@ std::int32_t spread_progress_max(std::int32_t left, std::int32_t right, long dou
 // value never lies below it, nor above what the axis word can hold.
 long double axis_writeback_value(std::string_view text, long double lower, long double upper);
 
-// The sequence spin boxes show hundredths of a second as seconds; the
-// slightly enlarged factor brings a shown 0.29 back to 29, not 28.
+// The sequence spin boxes show hundredths of a second as seconds; a shown
+// value is stored as its nearest hundredth (0.29 is 29, not 28).
 std::int32_t sequence_count(double seconds);
 
 // Colours of a vector's name label: vector 2 blue, the others the window's

@@ -101,19 +101,23 @@ long double to_value(const param_desc_t& d, std::int32_t raw) {
   return 0;
 }
 
-long double to_raw(const param_desc_t& d, long double x) {
+// `nearest`: the fitter's values go to the nearest unit; the preset and
+// companion writes keep the stored words their tables were made for.
+long double to_raw(const param_desc_t& d, long double x, bool nearest) {
+  const auto unit = [nearest](long double r) { return nearest ? round_half_up(r) : std::trunc(r); };
   switch (d.value) {
     case value_kind::raw: return d.inverted ? (x == 0 ? 1 : 0) : x;
-    case value_kind::scaled: {
-      const long double r = x * d.factor;
-      return std::trunc(d.round_half_up ? round_half_up(r) : r);
-    }
-    case value_kind::ms: return ms_to_ticks(static_cast<float>(x), d.tick_flag);
+    // The nearest unit, not the one below: 0.3 bar is 299.99999 units of a
+    // thousandth, and truncated it would read back as 0.29.
+    case value_kind::scaled: return unit(x * d.factor);
+    case value_kind::ms:
+      if (!nearest) return ms_to_ticks(static_cast<float>(x), d.tick_flag);
+      return round_half_up(static_cast<long double>(static_cast<float>(x)) / ticks_to_ms(1, d.tick_flag));
     case value_kind::rpm: {
       const long double r = clamp(x, 0, std::numeric_limits<std::uint32_t>::max());
       return rpm_to_count(static_cast<std::uint32_t>(r), rpm_type_now());
     }
-    case value_kind::hold: return std::trunc((100 - x) * d.factor);
+    case value_kind::hold: return unit((100 - x) * d.factor);
   }
   return 0;
 }
@@ -133,8 +137,8 @@ bool changed(const param_desc_t& d, long double x, long double current) {
   return false;
 }
 
-void write_at(const param_desc_t& d, unsigned at, long double x) {
-  store_raw(d, at, fit_field(d, to_raw(d, x)));
+void write_at(const param_desc_t& d, unsigned at, long double x, bool nearest) {
+  store_raw(d, at, fit_field(d, to_raw(d, x, nearest)));
   send_field(d, at);
   pause_ms(d.pause_ms);
 }
@@ -156,7 +160,7 @@ bool param_update(param_id id, long double x, int index) {
   if (at < 0) return false;
   x = limit(d, x);
   if (!changed(d, x, to_value(d, read_raw(d, static_cast<unsigned>(at))))) return false;
-  write_at(d, static_cast<unsigned>(at), x);
+  write_at(d, static_cast<unsigned>(at), x, true);
   return true;
 }
 
@@ -171,7 +175,7 @@ void param_write(param_id id, long double x, int index) {
   const param_desc_t& d = describe(id);
   const int at = place_of(d, index);
   if (at < 0) return;
-  write_at(d, static_cast<unsigned>(at), limit(d, x));
+  write_at(d, static_cast<unsigned>(at), limit(d, x), false);
 }
 
 }  // namespace drv

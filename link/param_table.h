@@ -22,7 +22,6 @@ struct param_desc_t {
   value_kind value = value_kind::raw;
   double scale = 1;          // getter: raw x scale
   double factor = 1;         // setter: raw = x x factor
-  bool round_half_up = false;
   int tick_flag = 0;
   compare_kind compare = compare_kind::exact;
   double threshold = 0;
@@ -43,11 +42,10 @@ struct param_desc_t {
     d.pause_ms = 0;
     return d;
   }
-  // Strictly-greater comparison and a conversion rounded half up.
+  // Strictly-greater comparison.
   constexpr param_desc_t strict() const {
     param_desc_t d = *this;
     d.compare = compare_kind::strictly_above;
-    d.round_half_up = true;
     return d;
   }
   constexpr param_desc_t indexed(std::uint8_t lo, std::uint8_t hi, std::uint8_t step,
@@ -261,7 +259,9 @@ long double param_get(param_id id, int index = 0);
 // The common setter: limits, compares with the getter, and only on a change
 // stores, sends one frame and pauses. Returns the limited argument.
 long double param_set(param_id id, long double x, int index = 0);
-// Stores, sends and pauses without comparing (companion and preset writes).
+// Stores, sends and pauses without comparing (companion and preset writes),
+// converting toward zero as the presets' tables were made; the common
+// setter converts to the nearest unit.
 void param_write(param_id id, long double x, int index = 0);
 // The argument as the setter limits it (codes and plain integers).
 long double param_limit(param_id id, long double x);

@@ -14,6 +14,7 @@
 #include "link/curve_maps.h"
 #include "link/params.h"
 #include "mapping/mapping_page.h"
+#include "readings/entry_rules.h"
 #include "widgets/ab_controls.h"
 #include "widgets/colors.h"
 #include "widgets/paint_box.h"
@@ -173,7 +174,7 @@ void mapping_page_t::connect_handlers() {
   const auto spin = [&](TAbNumSpin* s, auto write) {
     connect(s, &TAbNumSpin::edited, this, [this, write](double v) { hooks.run([write, v] { write(v); }); });
   };
-  spin(AbNumSpinWzbogacenieGlowne, [](double v) { drv::set_main_enrichment(static_cast<std::int32_t>(v)); });
+  spin(AbNumSpinWzbogacenieGlowne, [](double v) { drv::set_main_enrichment(nearest_whole(v)); });
   spin(AbNumSpinOffsetGlowny, [](double v) { drv::set_main_offset(v); });
   spin(AbNumSpinCisnieniePracy, [](double v) { drv::set_work_pressure(v); });
 

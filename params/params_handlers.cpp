@@ -20,6 +20,7 @@
 #include "params/params_page.h"
 #include "params/params_write_rules.h"
 #include "platform/number_text.h"
+#include "readings/entry_rules.h"
 #include "readings/key_filters.h"
 #include "widgets/ab_controls.h"
 #include "widgets/edit.h"
@@ -67,7 +68,11 @@ void percent_edit_key(params_page_t& page, QObject* sender, char16_t& key, doubl
     page.request(params_dirty::B2);  // shows the text anew
     return;
   }
-  enter_check(sender, key, "#0", min, 100);
+  // Text that is no number writes nothing: the page shows its value again.
+  if (!enter_check(sender, key, "#0", min, 100)) {
+    page.request(params_dirty::B2);
+    return;
+  }
   write(platform::parse_float_or(edit ? edit->text().toStdString() : std::string(), 0));
   page.request(params_dirty::B2);
 }
@@ -85,13 +90,12 @@ void on_slide(params_page_t& page, QSlider* bar, Write write) {
   });
 }
 
-// One step of the extra injection or of the acceleration enrichment.
-void extra_step(params_page_t& page, int direction) {
-  drv::set_extra_inj(static_cast<double>(extra_inj_step(drv::get_extra_inj(), direction)));
-  page.request(params_dirty::B3);
-}
-void accel_step_by(params_page_t& page, int direction) {
-  drv::set_accel_rich(static_cast<double>(accel_step(drv::get_accel_rich(), direction)));
+// One press of a +/- button: nothing is written when the press leaves the
+// value where it is.
+void button_press(params_page_t& page, const step_button_row_t& row, int direction) {
+  const long double now = row.get();
+  const long double next = button_step(row, now, direction);
+  if (next != now) row.set(static_cast<double>(next));
   page.request(params_dirty::B3);
 }
 
@@ -186,28 +190,28 @@ const spin_binding_t spin_bindings[] = {
     {&P::AbNumSpinRpmSignalV, [](double v) { drv::set_rpm_signal_voltage(v); }},
     {&P::AbNumSpinMinInj, [](double v) { drv::set_min_inj(v); }},
     {&P::AbNumSpinPeak, [](double v) { drv::set_peak(v); }},
-    {&P::AbNumSpinHold, [](double v) { drv::set_hold(v); }},
+    {&P::AbNumSpinHold, [](double v) { drv::set_hold(static_cast<double>(hold_asked(drv::get_hold(), v))); }},
     {&P::AbNumSpinOnDelay, [](double v) { drv::set_on_delay(v); }},
     {&P::AbNumSpinCylinderTime, [](double v) { drv::set_cylinder_time(v); }},
     {&P::AbNumSpinFillDelay, [](double v) { drv::set_fill_delay(fill_delay_hundredths(v)); }},
     {&P::AbNumSpinOffPres, [](double v) { drv::set_off_pressure(v); }},
     {&P::AbNumSpinOffDelay, [](double v) { drv::set_off_delay(v); }},
-    {&P::AbNumSpinMaxInj, [](double v) { drv::set_max_inj(static_cast<std::int32_t>(std::trunc(v))); }},
+    {&P::AbNumSpinMaxInj, [](double v) { drv::set_max_inj(nearest_whole(v)); }},
     // Sensors sheet: the level points 1..4, the reference time.
     {&P::AbNumSpinE, [](double v) { drv::set_level_point(1, v); }},
     {&P::AbNumSpin14, [](double v) { drv::set_level_point(2, v); }},
     {&P::AbNumSpin24, [](double v) { drv::set_level_point(3, v); }},
     {&P::AbNumSpin34, [](double v) { drv::set_level_point(4, v); }},
-    {&P::AbNumSpinRezRef, [](double v) { drv::set_ref_time(static_cast<std::int32_t>(std::trunc(v))); }},
+    {&P::AbNumSpinRezRef, [](double v) { drv::set_ref_time(nearest_whole(v)); }},
     // Functions sheet.
-    {&P::AbNumSpinAdvTempHeat, [](double v) { drv::set_adv_temp_heat(static_cast<int>(std::trunc(v))); }},
+    {&P::AbNumSpinAdvTempHeat, [](double v) { drv::set_adv_temp_heat(nearest_whole(v)); }},
     {&P::AbNumSpinAdvHeatT, [](double v) { drv::set_adv_heat_t(v); }},
     {&P::AbNumSpinAdvHeatNornal, [](double v) { drv::set_adv_heat_normal(v); }},
     {&P::AbNumSpinAdvHeatLow, [](double v) { drv::set_adv_heat_low(v); }},
     {&P::AbNumSpinFilterStep, [](double v) { drv::set_filter_step(v); }},
     {&P::AbNumSpinMazdaMinInj, [](double v) { drv::set_mazda_min_inj(v); }},
     {&P::AbNumSpinMazdaMaxInj, [](double v) { drv::set_mazda_max_inj(v); }},
-    {&P::AbNumSpinMinRpm, [](double v) { drv::set_mazda_min_rpm(static_cast<std::uint32_t>(std::trunc(v))); }},
+    {&P::AbNumSpinMinRpm, [](double v) { drv::set_mazda_min_rpm(static_cast<std::uint32_t>(std::max(0, nearest_whole(v)))); }},
 };
 
 // A check box: writes only while the page is not loading it (its `guard`
@@ -286,10 +290,10 @@ const button_binding_t button_bindings[] = {
        if (page.AbNumSpinSerwis) drv::set_service_left(service_seconds(spin_value(page.AbNumSpinSerwis)));
      }},
     {&P::ButtonDeleteSerwis, [](P&, QObject*) { drv::set_service_on(false); }},
-    {&P::ButtonExtraInPlus, [](P& page, QObject*) { extra_step(page, +1); }},
-    {&P::ButtonExtraInMinus, [](P& page, QObject*) { extra_step(page, -1); }},
-    {&P::ButtonAccelPlus, [](P& page, QObject*) { accel_step_by(page, +1); }},
-    {&P::ButtonAccelMinus, [](P& page, QObject*) { accel_step_by(page, -1); }},
+    {&P::ButtonExtraInPlus, [](P& page, QObject*) { button_press(page, step_button_rows[0], +1); }},
+    {&P::ButtonExtraInMinus, [](P& page, QObject*) { button_press(page, step_button_rows[0], -1); }},
+    {&P::ButtonAccelPlus, [](P& page, QObject*) { button_press(page, step_button_rows[1], +1); }},
+    {&P::ButtonAccelMinus, [](P& page, QObject*) { button_press(page, step_button_rows[1], -1); }},
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "link/map_axes.h"
+#include "link/numeric.h"
+#include "link/params.h"
 #include "platform/number_text.h"
 #include "readings/entry_rules.h"
 #include "readings/value_actions.h"
@@ -19,7 +21,16 @@ std::uint32_t max_rpm_value(int item) { return static_cast<std::uint32_t>(100 * 
 std::int32_t switch_filter_value(int item) { return item > 0 ? 1400 + 100 * item : 0; }
 
 std::int32_t fill_delay_hundredths(double seconds) {
-  return static_cast<std::int32_t>(std::trunc(static_cast<long double>(seconds) * 100.000001L));
+  return static_cast<std::int32_t>(round_half_up(static_cast<long double>(seconds) * 100));
+}
+
+long double hold_asked(long double now, long double asked) {
+  if (std::isnan(asked)) return now;
+  // As the controller's word reads: floor(100 - raw 100/29).
+  const auto shown = [](long double raw) { return std::floor(100 - raw * 100 * (1.0L / 29)); };
+  long double raw = std::max(0.0L, round_half_up((100 - asked) * 0.29L));
+  if (shown(raw) == now && asked != now) raw = std::max(0.0L, raw + (asked > now ? -1 : 1));
+  return shown(raw);
 }
 
 int brightness_from_percent(long double percent) { return static_cast<int>(std::trunc(percent * 0.01L * 255)); }
@@ -27,15 +38,18 @@ int brightness_from_percent(long double percent) { return static_cast<int>(std::
 int beep_from_percent(long double percent) { return static_cast<int>(std::trunc(percent * 0.01L * 33)); }
 
 std::int64_t service_seconds(double minutes) {
-  return static_cast<std::int64_t>(std::trunc(static_cast<long double>(minutes) * 60));
+  return static_cast<std::int64_t>(round_half_up(static_cast<long double>(minutes) * 60));
 }
 
-long double extra_inj_step(long double current, int direction) {
-  return direction > 0 ? std::min(current + 0.1L, 5.0L) : std::max(current - 0.1L, 0.0L);
-}
+const step_button_row_t step_button_rows[2] = {
+    {"ButtonExtraInPlus", "ButtonExtraInMinus", 0, 5, 0.1L, drv::get_extra_inj, drv::set_extra_inj},
+    {"ButtonAccelPlus", "ButtonAccelMinus", 1, 25, 0.1L, drv::get_accel_rich, drv::set_accel_rich},
+};
 
-long double accel_step(long double current, int direction) {
-  return direction > 0 ? std::min(current + 0.1L, 25.0L) : std::max(current - 0.1L, 1.0L);
+long double button_step(const step_button_row_t& row, long double current, int direction) {
+  if (std::isnan(current)) return current;
+  if (direction > 0) return current >= row.hi ? current : std::min(current + row.step, row.hi);
+  return current <= row.lo ? current : std::max(current - row.step, row.lo);
 }
 
 std::uint16_t toggle_groups(std::uint16_t shown, std::uint16_t own, std::uint16_t set) {

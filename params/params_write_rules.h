@@ -16,20 +16,36 @@ std::uint32_t min_rpm_value(int item);     // 100 item + 410 (item 0 is "off")
 std::uint32_t max_rpm_value(int item);     // 100 item + 1910 (item 0 is "off")
 std::int32_t switch_filter_value(int item);  // 0 for "not active", else 1400 + 100 item
 
-// Seconds on the spin to the hundredths the controller keeps; the tiny
-// excess keeps 0.29 (0.28999...) at 29.
+// Seconds on the spin to the nearest hundredth the controller keeps (0.29,
+// 0.28999... as a double, is 29).
 std::int32_t fill_delay_hundredths(double seconds);
 // A whole percent typed into the brightness / beeper edit to the stored
 // value. The beeper writes with 33 although it shows with 30.
 int brightness_from_percent(long double percent);  // trunc(p 0.01 255)
 int beep_from_percent(long double percent);        // trunc(p 0.01 33)
-// Minutes on the service spin to signed seconds.
+// The hold the controller can keep (it counts in steps of 100/29 %, the box
+// in steps of 1 %) that a figure asked of the box comes to: the nearest,
+// except that a figure other than the one shown `now` never comes back to
+// it: a step up from 58 goes to 62, the next the controller holds.
+long double hold_asked(long double now, long double asked);
+// Minutes on the service spin to the nearest signed second.
 std::int64_t service_seconds(double minutes);
 
-// One press of the +/- buttons, kept inside the buttons' own bounds:
-// extra injection 0..5, acceleration enrichment 1..25, steps of 0.1.
-long double extra_inj_step(long double current, int direction);
-long double accel_step(long double current, int direction);
+// The +/- buttons of the extra injection and the acceleration enrichment:
+// the names of the pair, their bounds and step, the parameter they move.
+struct step_button_row_t {
+  const char* plus;
+  const char* minus;
+  long double lo, hi, step;
+  long double (*get)();
+  double (*set)(double);
+};
+extern const step_button_row_t step_button_rows[2];
+// One press: a step toward `direction`, held to the bounds. A value already
+// at or beyond the bound the press moves toward stays as it is: the word may
+// hold a figure outside the buttons' range (the extra injection shares its
+// word with the signal filter), and a press never moves a value the other way.
+long double button_step(const step_button_row_t& row, long double current, int direction);
 
 // A detail group's button pressed: it closes its own group when open, else
 // closes the groups sharing its place and opens its own.

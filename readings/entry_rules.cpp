@@ -1,5 +1,7 @@
 #include "readings/entry_rules.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "platform/float_format.h"
@@ -28,7 +30,18 @@ long double read_entry(std::string_view text, char separator) {
   return platform::parse_float(text, separator).value_or(0.0L);
 }
 
-std::string enter_check_text(std::string_view text, std::string_view format, double min, double max, char separator) {
+bool entry_is_number(std::string_view text, char separator) {
+  std::string_view t = text;
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
+  if (t.empty() || (t.size() == 1 && t.front() == separator)) return true;
+  return platform::parse_float(text, separator).has_value();
+}
+
+std::optional<std::string> enter_check_text(std::string_view text, std::string_view format, double min, double max,
+                                            char separator) {
+  if (!entry_is_number(text, separator)) return std::nullopt;
   double v = static_cast<double>(read_entry(text, separator));
   if (!(v >= min)) v = min;
   if (v > max) v = max;
@@ -39,4 +52,9 @@ bool axis_text_untouched(std::string_view typed, std::string_view shown) {
   if (typed == shown) return true;
   const std::optional<long double> a = platform::parse_float(typed), b = platform::parse_float(shown);
   return a && b && *a == *b;
+}
+
+std::int32_t nearest_whole(long double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<std::int32_t>(std::floor(std::clamp(v, -2147483648.0L, 2147483647.0L) + 0.5L));
 }

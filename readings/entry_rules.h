@@ -3,6 +3,8 @@
 // clamps and rewrites it. Window-free; the Qt edits and key filters apply them.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,13 +22,25 @@ char16_t entry_key_rule(std::u16string_view text, int sel_start, int sel_length,
 // empty text, a lone sign or separator and any unreadable text read 0.
 long double read_entry(std::string_view text, char separator);
 
+// Whether the text reads as a number: one the parse rule reads, or an empty
+// text, a lone sign or separator (which read 0). Letters or a second
+// separator are no number.
+bool entry_is_number(std::string_view text, char separator);
+
 // The Enter check: v = the text read (to double precision); below `min` (or
 // not comparable) it becomes `min`, then above `max` it becomes `max`; the
-// result is v written in `format`.
-std::string enter_check_text(std::string_view text, std::string_view format, double min, double max, char separator);
+// result is v written in `format`. Nothing for a text that is no number:
+// it is refused, not taken as 0 and clamped to an end.
+std::optional<std::string> enter_check_text(std::string_view text, std::string_view format, double min, double max,
+                                            char separator);
 
 // Whether a breakpoint typed in an axis-edit mode was left as shown: the same
 // text, or a number equal to the shown one ("+20" for "20", "2.50" for "2.5").
 // An untouched breakpoint keeps the controller's value, which the shown text
 // may round.
 bool axis_text_untouched(std::string_view typed, std::string_view shown);
+
+// A whole-number box's value as its setter takes it: the nearest whole (halves
+// up), the figure the box shows, not the one below it; held to 32 bits, 0
+// for not a number.
+std::int32_t nearest_whole(long double v);

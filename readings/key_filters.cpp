@@ -32,13 +32,15 @@ void key_filter_int(QObject* control, char16_t& key) { key_filter(control, key, 
 void key_filter_udouble(QObject* control, char16_t& key) { key_filter(control, key, false, true); }
 void key_filter_double(QObject* control, char16_t& key) { key_filter(control, key, true, true); }
 
-void enter_check(QObject* control, char16_t key, const std::string& format, double min, double max) {
-  if (key != 13) return;
+bool enter_check(QObject* control, char16_t key, const std::string& format, double min, double max) {
+  if (key != 13) return true;
   auto* edit = qobject_cast<QLineEdit*>(control);
-  if (!edit) return;
-  const std::string text =
+  if (!edit) return true;
+  const std::optional<std::string> text =
       enter_check_text(edit->text().toStdString(), format, min, max, platform::decimal_separator());
-  edit->setText(QString::fromStdString(text));
+  if (!text) return false;
+  edit->setText(QString::fromStdString(*text));
+  return true;
 }
 
 void send_enter_key(QObject* sender) {

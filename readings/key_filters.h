@@ -20,7 +20,10 @@ void key_filter_double(QObject* control, char16_t& key);   // sign and decimals
 
 // On Enter (13): reads the control's text, clamps it to [min, max] and writes
 // it back in `format`. Any other key does nothing; the key is never changed.
-void enter_check(QObject* control, char16_t key, const std::string& format, double min, double max);
+// False when the text is no number (letters, a second separator): the text
+// is left alone for the caller to put back the value it showed, and nothing
+// may be taken from it.
+bool enter_check(QObject* control, char16_t key, const std::string& format, double min, double max);
 
 // Shaped as a notify event, for an edit's onExit: hands the edit an Enter as
 // if typed (its onKeyPress runs the filter and enter_check and commits);

@@ -87,11 +87,13 @@ void TModifyValueForm::set_input_rules(bool decimals_allowed, const std::string&
 
 long double TModifyValueForm::set_value(long double x) {
   EditValue->setText(QString::fromStdString(platform::format_float(format_, x)));
+  entered_ = EditValue->text();
   return x;
 }
 
 std::int32_t TModifyValueForm::set_int_value(std::int32_t n) {
   EditValue->setText(QString::fromStdString(platform::format_float(format_, n)));
+  entered_ = EditValue->text();
   return n;
 }
 
@@ -111,11 +113,19 @@ std::int32_t TModifyValueForm::get_action() const {
 }
 
 void TModifyValueForm::EditValueKeyPress(QObject* sender, char16_t& key) {
-  if (decimals_allowed_)
-    key_filter_double(sender, key);
-  else
-    key_filter_int(sender, key);
-  enter_check(sender, key, format_, static_cast<double>(minimum_), static_cast<double>(maximum_));
+  // A whole number takes a decimal mark too, and Enter rounds it in the
+  // format: 2.5 typed is 3, never the 25 of dropping the mark and keeping
+  // the digits.
+  key_filter_double(sender, key);
+  if (enter_check(sender, key, format_, static_cast<double>(minimum_), static_cast<double>(maximum_))) {
+    if (key == 13) entered_ = EditValue->text();
+    return;
+  }
+  // Text that is no number is refused: the edit shows the last value it held
+  // again, selected, and the Enter is swallowed, so the dialog stays open.
+  EditValue->setText(entered_);
+  EditValue->selectAll();
+  key = 0;
 }
 
 void TModifyValueForm::ListBoxSelectOptClick(QObject*) {
@@ -125,6 +135,13 @@ void TModifyValueForm::ListBoxSelectOptClick(QObject*) {
 
 void TModifyValueForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  // Every opening asks afresh: an action or a spread left from the last use
+  // would apply a number the fitter typed as something else.
+  selecting_from_code_ = true;
+  ListBoxSelectOpt->setCurrentRow(0);
+  selecting_from_code_ = false;
+  CheckBoxModifyNeighbours->setChecked(false);
+  ListBoxSelectOptClick(ListBoxSelectOpt);
   // What is typed at once is the value: the edit has the focus, its text
   // selected so that the first key replaces it.
   EditValue->setFocus(Qt::OtherFocusReason);
@@ -132,6 +149,6 @@ void TModifyValueForm::showEvent(QShowEvent* e) {
 }
 
 void TModifyValueForm::accept() {
-  EditValue->send_char(13);
+  if (EditValue->send_char(13) == 0) return;  // refused: stays open
   QDialog::accept();
 }

@@ -1,22 +1,25 @@
 // The value dialog: asks for one number and how to apply it to the selected
 // cells of a grid (set, add, add a percentage; value_actions.h says what each
 // means). The program keeps one instance, ModifyValueForm, for the whole run;
-// it keeps the selected action, the Modify Neighbours box and the input rules
-// from one use to the next. The dialog only collects the answer: the grid
-// that opened it applies it.
+// it keeps the input rules from one use to the next, but every opening starts
+// at SET TO with Modify Neighbours cleared, whatever the last use chose. The
+// dialog only collects the answer: the grid that opened it applies it.
 //
 // Protocol of a caller: set_input_rules, set_value(0) or set_int_value(0),
 // show it modally (exec() returns 1 for OK), then get_action and the value,
 // and for ADD/SUB CheckBoxModifyNeighbours->isChecked().
 //
 // Event rules: Enter in EditValue, leaving it, and closing with OK all clamp
-// the text to [minimum, maximum] and rewrite it in the format. The Modify
-// Neighbours box is enabled exactly while ADD/SUB is selected, and only the
-// user's choice in the list (mouse or keys) changes that. The dialog opens
-// with the value's text selected in the focused edit.
+// the text to [minimum, maximum] and rewrite it in the format; a text that
+// is no number is refused (the last number comes back and the dialog stays
+// open). Whole numbers take a decimal mark and are rounded by the format.
+// The Modify Neighbours box is enabled exactly while ADD/SUB is selected,
+// and only the user's choice in the list (mouse or keys) changes that. The
+// dialog opens with the value's text selected in the focused edit.
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -75,6 +78,8 @@ class TModifyValueForm : public QDialog {
   long double minimum_ = -200;
   long double maximum_ = 200;
   bool selecting_from_code_ = false;
+  // The edit's last number, set or entered: what a refused text gives way to.
+  QString entered_ = "0";
 };
 
 extern TModifyValueForm* ModifyValueForm;

@@ -392,6 +392,8 @@ class TAbNumSpin : public QWidget {
   QString text() const { return QString::fromStdString(model_.text()); }
   // What the edit holds right now (an unfinished entry or the shown text).
   QString editText() const;
+  // The value set lies beyond the limits; it is shown as it is, marked.
+  bool outOfRange() const;
   QLineEdit* editor() const { return edit_; }
 
   QSize sizeHint() const override;
@@ -426,6 +428,7 @@ class TAbNumSpin : public QWidget {
   QTimer repeat_timer_;
   instr::auto_repeat_t repeat_;
   int held_dir_ = 0;
+  bool marked_out_of_range_ = false;
 };
 
 // Slide switch with its state text beside it.

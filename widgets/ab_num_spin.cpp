@@ -60,7 +60,17 @@ void TAbNumSpin::announce_edit(const instr::spin_events_t& ev) {
   if (ev.value_changed) emit edited(value());
 }
 
-void TAbNumSpin::show_text() { edit_->setText(text()); }
+void TAbNumSpin::show_text() {
+  edit_->setText(text());
+  // A value beyond the limits is shown as it is, in red on a tinted box, so
+  // that it cannot pass for a figure inside them.
+  if (marked_out_of_range_ == model_.out_of_range()) return;
+  marked_out_of_range_ = model_.out_of_range();
+  QPalette pal = edit_->palette();
+  pal.setColor(QPalette::Text, marked_out_of_range_ ? QColor(200, 0, 0) : palette().color(QPalette::Text));
+  edit_->setPalette(pal);
+  update();
+}
 
 QString TAbNumSpin::editText() const { return edit_->text(); }
 
@@ -84,6 +94,8 @@ void TAbNumSpin::setFormat(const QString& f) {
   model_.set_format(f.toStdString());
   show_text();
 }
+
+bool TAbNumSpin::outOfRange() const { return model_.out_of_range(); }
 
 bool TAbNumSpin::commit_entry() {
   const QString typed = edit_->text();
@@ -124,7 +136,8 @@ void TAbNumSpin::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(rect());
-  const QColor base = isEnabled() ? QColor(255, 255, 255) : QColor(236, 236, 238);
+  QColor base = isEnabled() ? QColor(255, 255, 255) : QColor(236, 236, 238);
+  if (marked_out_of_range_) base = QColor(255, 220, 220);
   ab_paint::sunken(p, r, 2, base);
   for (int dir : {+1, -1}) {
     const QRectF a = arrow_rect(dir);

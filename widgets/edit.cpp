@@ -29,7 +29,25 @@ void TCustomEdit::setLiveText(const QString& t) {
   setText(t);
 }
 
+namespace {
+
+bool is_editing_key(const QKeyEvent* e) {
+  for (const QKeySequence::StandardKey k : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
+                                            QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo})
+    if (e->matches(k)) return true;
+  return false;
+}
+
+}  // namespace
+
 void TCustomEdit::keyPressEvent(QKeyEvent* e) {
+  // The editing keys edit: a key filter judges typed characters, and would
+  // swallow Ctrl+A as a character 1. What a paste brings the Enter check
+  // judges.
+  if (is_editing_key(e)) {
+    QLineEdit::keyPressEvent(e);
+    return;
+  }
   const char16_t typed = typed_char(e);
   if (typed == 0) {
     QLineEdit::keyPressEvent(e);

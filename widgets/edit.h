@@ -5,8 +5,10 @@
 //  - onKeyPress(sender, key) for every character the user types, before the
 //    edit applies it (keys that type nothing, such as arrows, raise none).
 //    0 swallows the character, another character is typed in its place.
-//    Control characters count: Backspace 8, Enter 13, Escape 27, Ctrl+V 22.
-//    A swallowed Escape still reaches the window (a dialog's Cancel).
+//    Control characters count: Backspace 8, Enter 13, Escape 27. The
+//    editing keys (select all, copy, cut, paste, undo, redo) raise none:
+//    they do their editing. A swallowed Escape still reaches the window (a
+//    dialog's Cancel).
 //  - onChange after every change of the text, by the user or by code.
 //  - onExit when the focus moves to another control; not when the window
 //    loses activation or a context menu opens.

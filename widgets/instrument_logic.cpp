@@ -106,8 +106,9 @@ std::string num_spin_model_t::format_value(double v) const {
   return platform::format_float(format_, v);
 }
 
-spin_events_t num_spin_model_t::set_value(double v) {
-  value_ = clamp_to_limits(v, min_, max_);
+spin_events_t num_spin_model_t::show(double v, bool out_of_range) {
+  value_ = v;
+  out_of_range_ = out_of_range;
   std::string t = format_value(value_);
   spin_events_t ev;
   ev.value_changed = t != text_;
@@ -115,9 +116,20 @@ spin_events_t num_spin_model_t::set_value(double v) {
   return ev;
 }
 
+spin_events_t num_spin_model_t::take(double v) { return show(clamp_to_limits(v, min_, max_), false); }
+
+spin_events_t num_spin_model_t::set_value(double v) {
+  from_program_ = true;
+  const double held = clamp_to_limits(v, min_, max_);
+  if (!std::isfinite(v) || format_value(held) == format_value(v)) return show(held, false);
+  return show(v, true);
+}
+
 spin_events_t num_spin_model_t::set_limits(double min_v, double max_v) {
   min_ = min_v;
   max_ = max_v;
+  // The box's initial value is no figure of the controller's: held.
+  if (!from_program_) return take(value_);
   return set_value(value_);
 }
 
@@ -127,7 +139,14 @@ void num_spin_model_t::set_format(std::string_view format) {
 }
 
 spin_events_t num_spin_model_t::step(int direction) {
-  spin_events_t ev = set_value(value_ + (direction < 0 ? -increment_ : increment_));
+  const double lo = std::min(min_, max_);
+  const double hi = std::max(min_, max_);
+  if (out_of_range_ && (direction < 0 ? value_ < lo : value_ > hi)) return {};
+  // From the figure the fitter sees, so that a step and its way back meet
+  // again: a value stored as 0.549994 steps down to 0.50, not 0.499994.
+  const std::optional<long double> shown = platform::parse_float(text_);
+  const double from = shown && std::isfinite(*shown) ? static_cast<double>(*shown) : value_;
+  spin_events_t ev = take(from + (direction < 0 ? -increment_ : increment_));
   ev.change = true;
   return ev;
 }
@@ -136,7 +155,7 @@ spin_events_t num_spin_model_t::commit_text(std::string_view typed) {
   if (typed == text_) return {};
   const std::optional<long double> v = platform::parse_float(typed);
   if (!v || !std::isfinite(*v)) return {};
-  return set_value(static_cast<double>(*v));
+  return take(static_cast<double>(*v));
 }
 
 spin_events_t num_spin_model_t::escape(std::string_view typed) const {

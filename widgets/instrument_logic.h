@@ -74,10 +74,17 @@ class num_spin_model_t {
   double increment() const { return increment_; }
   const std::string& format() const { return format_; }
   const std::string& text() const { return text_; }
+  // The value the program set lies outside the limits (as shown: a value
+  // that the format shows like a limit counts as that limit).
+  bool out_of_range() const { return out_of_range_; }
 
-  // The value is clamped to the limits; value_changed when the text changed.
+  // The program's value. One the limits cannot hold is kept and shown as it
+  // is, marked out of range, rather than as the nearer limit, which would be
+  // a plausible figure the controller does not hold. value_changed when the
+  // text changed.
   spin_events_t set_value(double v);
-  // New limits re-clamp the value like set_value.
+  // New limits judge the value like set_value (before any value was set,
+  // they clamp the initial one).
   spin_events_t set_limits(double min_v, double max_v);
   spin_events_t set_min_value(double v) { return set_limits(v, max_); }
   spin_events_t set_max_value(double v) { return set_limits(min_, v); }
@@ -85,12 +92,13 @@ class num_spin_model_t {
   // Re-formats the shown text; the value did not change, so no event.
   void set_format(std::string_view format);
 
-  // One arrow step up (+1) or down (-1): always a change, and value_changed
-  // when the text moved.
+  // One arrow step up (+1) or down (-1) from the value as shown, clamped to
+  // the limits: a change, and value_changed when the text moved. A value out
+  // of range on the side the step goes toward stays: nothing is announced.
   spin_events_t step(int direction);
   // A typed entry taking effect (Enter, focus loss), read as the program reads
-  // every number (platform::parse_float). Text that is no number is dropped:
-  // the shown text stays and nothing is announced.
+  // every number (platform::parse_float) and clamped to the limits. Text that
+  // is no number is dropped: the shown text stays and nothing is announced.
   spin_events_t commit_text(std::string_view typed);
   // Escape: an unfinished entry (typed text that differs from the shown one)
   // is thrown away, which counts as a change; otherwise nothing happens.
@@ -98,8 +106,13 @@ class num_spin_model_t {
 
  private:
   std::string format_value(double v) const;
+  // The fitter's value: clamped to the limits.
+  spin_events_t take(double v);
+  spin_events_t show(double v, bool out_of_range);
 
   double value_ = 0;
+  bool out_of_range_ = false;
+  bool from_program_ = false;  // a value was set; until then limits clamp
   double min_ = 0;
   double max_ = 100;
   double increment_ = 1;

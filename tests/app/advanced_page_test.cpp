@@ -146,7 +146,9 @@ TEST_F(AdvancedPage, RefreshShowsTheControllerImage) {
         EXPECT_EQ(cell(grid, c, static_cast<std::int32_t>(id)).toStdString(), shown(d.cell_format, d.value_get(c + 1, id)));
     }
   }
-  EXPECT_DOUBLE_EQ(p.AbNumSpinMaxInjT->value(), std::clamp<double>(static_cast<double>(drv::get_max_inj_time()), 0, 99));
+  // A time beyond the box's range is shown as it is, marked.
+  EXPECT_NEAR(p.AbNumSpinMaxInjT->value(), static_cast<double>(drv::get_max_inj_time()), 0.01);
+  EXPECT_EQ(p.AbNumSpinMaxInjT->outOfRange(), drv::get_max_inj_time() > 99);
   EXPECT_EQ(p.ComboBoxEmmision->currentIndex(), static_cast<int>(drv::get_emission()) <= 2 ? drv::get_emission() : -1);
   EXPECT_EQ(!p.ComboBoxBlowPressure->isHidden(), drv::has_blow_pressure_option());
   EXPECT_TRUE(p.GroupBoxEmission->isVisible());  // the developer view
@@ -374,8 +376,9 @@ std::int32_t sim_sbyte(const ecu_sim::simulator& sim, unsigned offset) {
 }
 
 // The value dialog takes what is typed at once: 1.5 and Enter set the offset
-// point to 1.5 ms (34 steps of 0.044 ms). ADD/SUB picked with the mouse lets
-// the neighbours box be cleared at once, and +10 then writes one point only.
+// point to 1.5 ms (34 steps of 0.044 ms). ADD/SUB picked with the mouse
+// enables the neighbours box, which opens cleared, and +10 then writes one
+// point only.
 TEST_F(AdvancedPage, TheValueDialogTakesWhatIsTyped) {
   start_sim();
   TMainForm& w = open_window();
@@ -407,14 +410,12 @@ TEST_F(AdvancedPage, TheValueDialogTakesWhatIsTyped) {
 
   TStringGrid* e = p.StringGridDiffPEnr;
   e->setSelection({9, 1, 9, 1});
-  ModifyValueForm->CheckBoxModifyNeighbours->setChecked(true);
   sim->clear_frames();
   with_dialog(e, [](TModifyValueForm& f) {
     QListWidget* list = f.ListBoxSelectOpt;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
     QCheckBox* box = f.CheckBoxModifyNeighbours;
     EXPECT_TRUE(box->isEnabled());
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     EXPECT_FALSE(box->isChecked());
     f.EditValue->setFocus();
     f.EditValue->selectAll();
@@ -425,6 +426,54 @@ TEST_F(AdvancedPage, TheValueDialogTakesWhatIsTyped) {
   wait_poll_ticks(w, 2);
   EXPECT_EQ(writes_of(*sim).size(), 1u);
   for (unsigned pt = 8; pt <= 12; ++pt) EXPECT_EQ(drv::get_difp_enrich(pt), pt == 10 ? 10 : 0) << pt;
+}
+
+// The dialog opened twice in a row: the first use adds 2 with the
+// neighbours, the second opens at SET TO with the neighbours cleared, so the
+// 12 typed at once sets the one point to 12 and leaves the points around it.
+TEST_F(AdvancedPage, TheValueDialogOpensAtSetToEveryTime) {
+  start_sim();
+  TMainForm& w = open_window();
+  adv_page_t& p = open_connected(*this, w);
+  p.PageControlAdvanced->setCurrentWidget(p.TabSheetAdv);
+  drv::set_difp_enrich_on(true);
+  for (unsigned pt = 1; pt <= 25; ++pt) drv::set_difp_enrich(pt, 0);
+  w.priv->change_mask |= change_bit::image_replaced;
+  w.update_all();
+  TStringGrid* e = p.StringGridDiffPEnr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return e->isVisible() && e->isEnabled(); }, 20000));
+  expect_image_reached(*sim);
+  e->setSelection({9, 1, 9, 1});
+  with_dialog(e, [](TModifyValueForm& f) {
+    QListWidget* list = f.ListBoxSelectOpt;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QCheckBox* box = f.CheckBoxModifyNeighbours;
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_TRUE(box->isChecked());
+    f.EditValue->setFocus();
+    f.EditValue->selectAll();
+    QTest::keyClicks(f.EditValue, "2");
+    QTest::keyClick(f.EditValue, Qt::Key_Return);
+  });
+  expect_image_reached(*sim);
+  EXPECT_EQ(drv::get_difp_enrich(10), 2);
+  EXPECT_GT(drv::get_difp_enrich(9), 0);  // the first use did spread
+
+  std::array<std::int32_t, 25> before{};
+  for (unsigned pt = 1; pt <= 25; ++pt) before[pt - 1] = drv::get_difp_enrich(pt);
+  sim->clear_frames();
+  with_dialog(e, [](TModifyValueForm& f) {
+    EXPECT_EQ(f.get_action(), 0);
+    EXPECT_TRUE(f.ListBoxSelectOpt->item(0)->isSelected());
+    EXPECT_FALSE(f.CheckBoxModifyNeighbours->isChecked());
+    EXPECT_FALSE(f.CheckBoxModifyNeighbours->isEnabled());
+    QTest::keyClicks(f.focusWidget(), "12");
+    QTest::keyClick(f.focusWidget(), Qt::Key_Return);
+  });
+  expect_image_reached(*sim);
+  EXPECT_EQ(writes_of(*sim).size(), 1u);
+  for (unsigned pt = 1; pt <= 25; ++pt)
+    EXPECT_EQ(drv::get_difp_enrich(pt), pt == 10 ? 12 : before[pt - 1]) << pt;
 }
 
 // A value dialog still open when the link drops is closed: its OK can no
@@ -660,7 +709,7 @@ TEST_F(AdvancedPage, ScalarSettingsWriteTheirParameters) {
   EXPECT_DOUBLE_EQ(p.AbNumSpinEmuSwitchOn->value(), 0.29);
   wait_poll_ticks(w, 2);
   EXPECT_TRUE(writes_of(*sim).empty());
-  // A stored value beyond a box's range is shown at its end and kept as it is;
+  // A stored value beyond a box's range is shown as it is, marked, and kept;
   // only the fitter's own entry writes.
   type_into(p.AbNumSpinEmisCorH, "5");
   EXPECT_NEAR(static_cast<double>(drv::get_emis_cor_h()), 5.0, 0.01);
@@ -668,9 +717,10 @@ TEST_F(AdvancedPage, ScalarSettingsWriteTheirParameters) {
   expect_image_reached(*sim);
   sim->clear_frames();
   p.request(adv::adv_dirty::emission);
-  EXPECT_DOUBLE_EQ(p.AbNumSpinEmisCorH->value(), 20.0);
-  EXPECT_NEAR(static_cast<double>(drv::get_emis_cor_h()), 25.0, 0.01);
-  type_into(p.AbNumSpinEmisCorH, "20");  // the shown value entered again
+  EXPECT_DOUBLE_EQ(p.AbNumSpinEmisCorH->value(), 25.0);
+  EXPECT_TRUE(p.AbNumSpinEmisCorH->outOfRange());
+  p.AbNumSpinEmisCorH->editor()->setFocus();
+  p.AbNumSpinEmisLambdaH->editor()->setFocus();  // passing through the box
   wait_poll_ticks(w, 2);
   EXPECT_TRUE(writes_of(*sim).empty());
   EXPECT_NEAR(static_cast<double>(drv::get_emis_cor_h()), 25.0, 0.01);

@@ -251,14 +251,16 @@ TEST_F(MappingPage, ShowingThePageWritesNoneOfItsSettings) {
   press(Qt::Key_F5);
   press(Qt::Key_F4);
   wait_poll_ticks(w, 3);
-  EXPECT_EQ(page_of(w).AbNumSpinWzbogacenieGlowne->value(), 50);  // held to the spin's limit
+  // Shown as the controller holds it and marked, not as the spin's limit.
+  EXPECT_GT(page_of(w).AbNumSpinWzbogacenieGlowne->value(), 50);
+  EXPECT_TRUE(page_of(w).AbNumSpinWzbogacenieGlowne->outOfRange());
   const auto image = sim->image();
   for (const unsigned word : {0x154u, 0x13Au, 0x164u}) {  // enrichment, idle correction, work pressure
     for (const frame_t& f : sim->frames())
       EXPECT_FALSE(f.bytes[0] == (0xD1 | ((word / 2) >> 8)) && f.bytes[1] == ((word / 2) & 0xFF)) << std::hex << word;
     EXPECT_EQ(std::pair(image[word], image[word + 1]), std::pair(before[word], before[word + 1])) << std::hex << word;
   }
-  // Leaving the spin that shows its limit writes nothing either.
+  // Leaving the spin that shows a figure beyond its range writes nothing either.
   mapping_page_t& p = page_of(w);
   p.AbNumSpinWzbogacenieGlowne->editor()->setFocus();
   p.AbNumSpinOffsetGlowny->editor()->setFocus();

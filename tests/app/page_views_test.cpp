@@ -13,6 +13,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -24,7 +26,9 @@
 #include "link/blocks.h"
 #include "link/param_image.h"
 #include "link/params.h"
+#include "link/senders.h"
 #include "params/params_page.h"
+#include "platform/number_text.h"
 #include "readings/map2d_form.h"
 #include "readings/map2d_logic.h"
 #include "tests/app/main_window_fixture.h"
@@ -61,10 +65,9 @@ TMainForm& connect_with_defaults(PageViews& t) {
   return w;
 }
 
-// What a spin box shows of a value: held to its limits.
-double in_spin(const TAbNumSpin* s, long double v) {
-  return std::clamp(static_cast<double>(v), s->minValue(), s->maxValue());
-}
+// What a spin box shows of a value: the value itself, also beyond its
+// limits (marked there).
+double in_spin(const TAbNumSpin*, long double v) { return static_cast<double>(v); }
 
 // Every cell of the advanced page's vector grids shows the image.
 bool vector_grids_show_image(adv_page_t& p) {
@@ -202,6 +205,121 @@ TEST_P(SharedWords, AWriteOnOnePageShowsOnTheOther) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, SharedWords, ::testing::Range<std::size_t>(0, std::size(shared_word_cases)));
+
+// The number a spin box shows.
+double shown_number(const TAbNumSpin* s) {
+  return static_cast<double>(platform::parse_float(s->text().toStdString()).value_or(NAN));
+}
+
+// Every spin box of every page, stepped with the arrow keys as the fitter
+// does, from the controller's default set and at both ends of its range: a
+// step moves toward its own side, never the other way; what the box shows
+// once the window has shown the write is what the controller holds (the
+// pages read again from the image give the same text); the step back
+// returns the box to where it started; at an end the step past it writes
+// nothing.
+TEST_F(PageViews, EverySpinStepsOneStepBothWays) {
+  TMainForm& w = connect_with_defaults(*this);
+  const QList<TAbNumSpin*> spins = w.findChildren<TAbNumSpin*>();
+  ASSERT_GE(spins.size(), 40);
+  // The window shows its own writes; then the pages read the image afresh,
+  // and the box must show the same.
+  const auto settle = [&](TAbNumSpin* s) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim->image() == drv::param_image; }, 60000));
+    wait_poll_ticks(w, 1);
+    const QString shown = s->text();
+    w.priv->change_mask |= change_bit::image_replaced;
+    w.update_all();
+    EXPECT_EQ(s->text(), shown) << "shown after the write, not what the controller holds";
+  };
+  const auto step = [](TAbNumSpin* s, int direction) {
+    QTest::keyClick(s->editor(), direction > 0 ? Qt::Key_Up : Qt::Key_Down);
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sim->image() == drv::param_image; }, 60000));
+  std::vector<std::string> stepped, unbound;
+  for (TAbNumSpin* s : spins) {
+    const std::string name = s->objectName().toStdString();
+    SCOPED_TRACE(name);
+    if (!s->isEnabled()) continue;
+    ASSERT_FALSE(s->outOfRange());  // the default set lies inside every range
+    const QString start = s->text();
+    const double from = shown_number(s);
+    const int first = from >= s->maxValue() ? -1 : +1;
+    const std::uint32_t writes = drv::param_write_count();
+    step(s, first);
+    settle(s);
+    if (drv::param_write_count() == writes) {
+      unbound.push_back(name);  // a box that a button or another control sends
+      continue;
+    }
+    stepped.push_back(name);
+    const double moved = shown_number(s) - from;
+    EXPECT_GT(moved * first, 0) << "from " << start.toStdString() << " to " << s->text().toStdString();
+    EXPECT_LE(std::fabs(moved), 5 * s->increment()) << "from " << start.toStdString();
+    step(s, -first);
+    settle(s);
+    EXPECT_EQ(s->text(), start) << "up and down, or down and up";
+
+    for (const int end : {+1, -1}) {
+      type_value(s, end > 0 ? s->maxValue() : s->minValue());
+      settle(s);
+      const QString at_end = s->text();
+      const double at = shown_number(s);
+      const std::uint32_t before = drv::param_write_count();
+      step(s, end);
+      settle(s);
+      if (end > 0 ? at >= s->maxValue() : at <= s->minValue()) {
+        EXPECT_EQ(s->text(), at_end) << (end > 0 ? "up at the top" : "down at the bottom");
+        EXPECT_EQ(drv::param_write_count(), before) << (end > 0 ? "up at the top" : "down at the bottom");
+      } else {
+        EXPECT_GE((shown_number(s) - at) * end, 0) << (end > 0 ? "up near the top" : "down near the bottom");
+      }
+    }
+  }
+  EXPECT_GE(stepped.size(), 30u);
+  std::string names;
+  for (const std::string& n : unbound) names += n + " ";
+  std::printf("spins stepped: %zu; writing nothing of their own: %s\n", stepped.size(), names.c_str());
+}
+
+// The controller holds figures beyond the ranges of the boxes and buttons
+// that show them: the sequence boxes show 10.00 and 3.00 s marked, not their
+// limits 6 and 2; "+" of the extra injection, whose word holds a signal
+// filter of 4 ms (far above its 5.00), writes nothing and the filter stays.
+TEST_F(PageViews, FiguresBeyondAControlsRangeAreShownAndLeft) {
+  TMainForm& w = connect_with_defaults(*this);
+  drv::set_emu_switch_on(1000);
+  drv::set_emu_switch_off(300);
+  drv::set_disturb_inj(4.0);
+  const long double filter = drv::get_disturb_inj();
+  ASSERT_GT(drv::get_extra_inj(), 5);
+  w.priv->change_mask |= change_bit::image_replaced;
+  w.update_all();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sim->image() == drv::param_image; }, 60000));
+  adv_page_t& a = advanced(w);
+  EXPECT_EQ(a.AbNumSpinEmuSwitchOn->text(), "10.00");
+  EXPECT_TRUE(a.AbNumSpinEmuSwitchOn->outOfRange());
+  EXPECT_EQ(a.AbNumSpinSwitchOff->text(), "3.00");
+  EXPECT_TRUE(a.AbNumSpinSwitchOff->outOfRange());
+  EXPECT_EQ(a.AbNumSpinDisturbInj->text(), "4.0");
+  EXPECT_FALSE(a.AbNumSpinDisturbInj->outOfRange());
+
+  sim->clear_frames();
+  QTest::keyClick(a.AbNumSpinEmuSwitchOn->editor(), Qt::Key_Up);
+  parameters(w).ButtonExtraInPlus->click();
+  wait_poll_ticks(w, 2);
+  EXPECT_TRUE(sent_commands(*sim).empty()) << sent_commands(*sim).size() << " commands sent";
+  EXPECT_EQ(drv::get_disturb_inj(), filter);
+  EXPECT_EQ(a.AbNumSpinDisturbInj->text(), "4.0");
+  EXPECT_EQ(a.AbNumSpinEmuSwitchOn->text(), "10.00");
+
+  // Down from beyond the top comes into the range at its top.
+  QTest::keyClick(a.AbNumSpinEmuSwitchOn->editor(), Qt::Key_Down);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sim->image() == drv::param_image; }, 60000));
+  EXPECT_EQ(drv::get_emu_switch_on(), 600);
+  EXPECT_EQ(a.AbNumSpinEmuSwitchOn->text(), "6.00");
+  EXPECT_FALSE(a.AbNumSpinEmuSwitchOn->outOfRange());
+}
 
 // A wheel turned over any drop-down list or slider of the window, none of
 // them taken in hand, changes none and sends nothing.

@@ -181,8 +181,10 @@ TEST_F(DiagPage, OffsetsFromTheImageWriteNothingBack) {
   state.change_mask = change_bit::image_replaced;
   page->update();
   EXPECT_DOUBLE_EQ(page->AbNumSpinDiagOffsetIn[1]->value(), static_cast<double>(drv::get_inj_offset(2)));
-  // Shown limited to the range; the image keeps what the controller holds.
-  EXPECT_DOUBLE_EQ(page->AbNumSpinDiagOffsetIn[2]->value(), 4.0);
+  // Shown as the controller holds it, marked beyond the range; the image
+  // keeps it.
+  EXPECT_DOUBLE_EQ(page->AbNumSpinDiagOffsetIn[2]->value(), static_cast<double>(stored));
+  EXPECT_TRUE(page->AbNumSpinDiagOffsetIn[2]->outOfRange());
   EXPECT_EQ(drv::get_inj_offset(3), stored);
 }
 

@@ -128,8 +128,8 @@ TEST_F(DependentSetters, InjectorTypeLoadsItsPresetsWhereTheyDiffer) {
   put_word(0x15A, 954);  // peak already 4.2 ms
   put_word(0x158, 18);
   EXPECT_EQ(drv::set_injector_type(7), 7);
-  // Hold 36 % stores 18 again: raw 18 reads 37 %, a full percent away.
-  EXPECT_EQ(sent(), joined({byte_write(0x83, 7), word_write(0x156, 409), word_write(0x158, 18)}));
+  // Hold 36 % lies nearest raw 19 (34.5 %), not the 18 (37.9 %) held.
+  EXPECT_EQ(sent(), joined({byte_write(0x83, 7), word_write(0x156, 409), word_write(0x158, 19)}));
 }
 
 TEST_F(DependentSetters, InjectorTypeZeroOrTooHighLoadsNothing) {
@@ -146,12 +146,12 @@ TEST_F(DependentSetters, InjectorTypeZeroOrTooHighLoadsNothing) {
 TEST_F(DependentSetters, LevelSensorLoadsPointsAndAlwaysSendsItsFlags) {
   EXPECT_EQ(drv::set_level_sensor(4), 4);
   EXPECT_EQ(sent(),
-            joined({byte_write(0x82, 4), word_write(0x176, 3522), word_write(0x178, 2457),
-                    word_write(0x17A, 2129), word_write(0x17C, 1638), word_write(0x21C, 0x0000)}));
+            joined({byte_write(0x82, 4), word_write(0x176, 3523), word_write(0x178, 2458),
+                    word_write(0x17A, 2130), word_write(0x17C, 1638), word_write(0x21C, 0x0000)}));
   EXPECT_EQ(drv::set_level_sensor(5), 5);
   EXPECT_EQ(sent(),
             joined({byte_write(0x82, 5), word_write(0x176, 2048), word_write(0x178, 2867),
-                    word_write(0x17A, 3276), word_write(0x17C, 3440), word_write(0x21C, 0x0014)}));
+                    word_write(0x17A, 3277), word_write(0x17C, 3441), word_write(0x21C, 0x0014)}));
   EXPECT_EQ(drv::set_level_sensor(12), 9);
   EXPECT_EQ(drv::get_level_sensor(), 9);
   EXPECT_EQ(drv::set_level_sensor(0), 0);

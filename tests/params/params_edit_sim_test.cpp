@@ -425,12 +425,13 @@ TEST_F(ParamsEditSim, PercentEditsWriteOnlyAChangedValueOnce) {
 }
 
 // Enter on an unchanged spin, leaving it, and the page's own reload of values
-// its spins hold at their limits write nothing; a typed change writes once.
+// beyond its spins' limits write nothing; a typed change writes once.
 TEST_F(ParamsEditSim, SpinsWriteOnlyTheFittersChange) {
   store_both(0x182, 0xFF);  // the maximum injection time, beyond the spin's 10..60
   store_both(0x183, 0xFF);
   reload();
-  ASSERT_EQ(page->AbNumSpinMaxInj->value(), 60);
+  ASSERT_EQ(page->AbNumSpinMaxInj->value(), 65535);  // shown as it is, marked
+  ASSERT_TRUE(page->AbNumSpinMaxInj->outOfRange());
   EXPECT_TRUE(take().empty());
   for (TAbNumSpin* s : {page->AbNumSpinMaxInj, page->AbNumSpinHold, page->AbNumSpinOnDelay}) {
     SCOPED_TRACE(s->objectName().toStdString());

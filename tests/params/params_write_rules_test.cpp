@@ -51,19 +51,45 @@ TEST(ParamsWriteRules, PercentEditsToStoredValues) {
   for (auto [p, want] : {scaled_case{100, 33}, {50, 16}, {9, 2}}) EXPECT_EQ(beep_from_percent(p), want) << p;
 }
 
-struct step_case {
-  long double from;
-  int direction;
-  long double expected;
-};
+// Every +/- button pair at its ends, inside and beyond its range: a press
+// moves one step toward its own side, stops at the bound, and a value beyond
+// the bound it moves toward stays (the extra injection's word also holds the
+// signal filter, which may read as far more than 5).
+TEST(ParamsWriteRules, PlusMinusButtonsStepTowardTheirSideOnly) {
+  for (const step_button_row_t& b : step_button_rows) {
+    SCOPED_TRACE(b.plus);
+    const long double mid = (b.lo + b.hi) / 2;
+    EXPECT_NEAR(static_cast<double>(button_step(b, mid, +1)), static_cast<double>(mid + b.step), 1e-12);
+    EXPECT_NEAR(static_cast<double>(button_step(b, mid, -1)), static_cast<double>(mid - b.step), 1e-12);
+    EXPECT_EQ(button_step(b, b.hi - b.step / 2, +1), b.hi);
+    EXPECT_EQ(button_step(b, b.lo + b.step / 2, -1), b.lo);
+    const long double starts[] = {b.lo - 3 * b.step, b.lo,          b.lo + b.step, mid, b.hi - b.step,
+                                  b.hi,              b.hi + b.step, b.hi * 4};
+    for (long double x : starts) {
+      const long double up = button_step(b, x, +1);
+      const long double down = button_step(b, x, -1);
+      EXPECT_GE(up, x) << static_cast<double>(x);
+      EXPECT_LE(down, x) << static_cast<double>(x);
+      if (x >= b.hi) EXPECT_EQ(up, x) << static_cast<double>(x);
+      if (x <= b.lo) EXPECT_EQ(down, x) << static_cast<double>(x);
+      if (x >= b.lo && x <= b.hi) {
+        EXPECT_LE(up, b.hi);
+        EXPECT_GE(down, b.lo);
+      }
+    }
+  }
+}
 
-TEST(ParamsWriteRules, PlusMinusButtonsKeepTheirBounds) {
-  for (auto [x, d, want] : {step_case{4.95L, +1, 5.0L}, {5.0L, +1, 5.0L}, {0.05L, -1, 0.0L}, {0.0L, -1, 0.0L},
-                            {2.0L, +1, 2.1L}})
-    EXPECT_NEAR(static_cast<double>(extra_inj_step(x, d)), static_cast<double>(want), 1e-12) << static_cast<double>(x);
-  for (auto [x, d, want] : {step_case{1.05L, -1, 1.0L}, {1.0L, -1, 1.0L}, {24.95L, +1, 25.0L}, {25.0L, +1, 25.0L},
-                            {10.0L, -1, 9.9L}})
-    EXPECT_NEAR(static_cast<double>(accel_step(x, d)), static_cast<double>(want), 1e-12) << static_cast<double>(x);
+// The hold box steps by 1 % over a value kept in steps of 100/29 %: a step
+// goes on to the next kept figure, and typed figures come to the nearest.
+TEST(ParamsWriteRules, HoldComesToAFigureTheControllerKeeps) {
+  struct case_t {
+    long double now, asked, comes_to;
+  };
+  const case_t cases[] = {{58, 59, 62}, {62, 61, 58}, {58, 57, 55}, {55, 56, 58}, {58, 58, 58},
+                          {58, 45, 44}, {58, 60, 62}, {13, 12, 10}, {58, 100, 100}};
+  for (const case_t& c : cases)
+    EXPECT_EQ(hold_asked(c.now, c.asked), c.comes_to) << static_cast<double>(c.now) << " " << static_cast<double>(c.asked);
 }
 
 TEST(ParamsWriteRules, DetailGroupButtons) {

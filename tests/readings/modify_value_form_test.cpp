@@ -55,12 +55,17 @@ TEST_F(ValueDialog, WholeNumberEntry) {
   TModifyValueForm f;
   whole_numbers(f);
   EXPECT_EQ(f.EditValue->text(), " 0");
+  // A decimal mark stays where it was typed and Enter rounds: 2.5 is 3,
+  // never the 25 of dropping the mark.
   f.EditValue->setText("25");
-  f.EditValue->setCursorPosition(2);
+  f.EditValue->setCursorPosition(1);
   type(f.EditValue, u'.');
   type(f.EditValue, u',');
-  EXPECT_EQ(f.EditValue->text(), "25");
-  type(f.EditValue, u'0');
+  EXPECT_EQ(f.EditValue->text(), "2.5");
+  type(f.EditValue, 13);
+  EXPECT_EQ(f.EditValue->text(), "+3");
+  EXPECT_EQ(f.get_int_value(), 3);
+  f.EditValue->setText("250");
   type(f.EditValue, 13);
   EXPECT_EQ(f.EditValue->text(), "+100");
   EXPECT_EQ(f.get_int_value(), 100);
@@ -215,10 +220,12 @@ TEST_F(ValueDialog, NeighboursBoxFollowsTheMouseAndTheKeys) {
     EXPECT_EQ(f.get_action(), k.row);
     EXPECT_EQ(f.CheckBoxModifyNeighbours->isEnabled(), k.enabled) << "key to row " << k.row;
   }
-  // Enabled, the box takes the user's click: ADD/SUB on the cell alone.
+  // Enabled, the box (cleared when the dialog opened) takes the user's
+  // click: ADD/SUB spread to the neighbours.
   click_row(1);
-  QTest::mouseClick(f.CheckBoxModifyNeighbours, Qt::LeftButton, {}, QPoint(6, f.CheckBoxModifyNeighbours->height() / 2));
   EXPECT_FALSE(f.CheckBoxModifyNeighbours->isChecked());
+  QTest::mouseClick(f.CheckBoxModifyNeighbours, Qt::LeftButton, {}, QPoint(6, f.CheckBoxModifyNeighbours->height() / 2));
+  EXPECT_TRUE(f.CheckBoxModifyNeighbours->isChecked());
 }
 
 }  // namespace

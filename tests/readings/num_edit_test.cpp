@@ -168,13 +168,15 @@ TEST_F(NumEdit, ExitThroughAPopupOrWindowSwitchDoesNotCommit) {
   EXPECT_EQ(changes, 0);
 }
 
-TEST_F(NumEdit, PasteShortcutIsSwallowedButPastedTextIsRead) {
+// The paste key pastes (an editing key does its editing); what it brought
+// is read on Enter like any text.
+TEST_F(NumEdit, PasteShortcutPastesAndPastedTextIsRead) {
   TNumEdit e;
   e.setText("12");
   e.setCursorPosition(2);
   QGuiApplication::clipboard()->setText("99");
   type(&e, 22, Qt::ControlModifier);
-  EXPECT_EQ(e.text(), "12");
+  EXPECT_EQ(e.text(), "1299");
   e.setText("abc");  // as a context-menu paste would leave it
   type(&e, 13);
   EXPECT_EQ(e.text(), "0");

@@ -109,13 +109,14 @@ TEST_F(Instruments, NumSpinRaisesValueChangedAndChangeByTheRules) {
   QApplication::sendEvent(spin.editor(), &away);
   EXPECT_EQ(n.exited, 1);
 
-  spin.setLimits(-1, 0.5);  // new limits move the value
-  EXPECT_EQ(n.value_changed, 6);
-  EXPECT_DOUBLE_EQ(spin.value(), 0.5);
+  spin.setLimits(-1, 0.5);  // limits that cannot hold the value mark it
+  EXPECT_EQ(n.value_changed, 5);
+  EXPECT_DOUBLE_EQ(spin.value(), 1);
+  EXPECT_TRUE(spin.outOfRange());
   spin.setFormat("#0.00");
   spin.setIncrement(0.1);
-  EXPECT_EQ(n.value_changed, 6);
-  EXPECT_EQ(spin.text(), "0.50");
+  EXPECT_EQ(n.value_changed, 5);
+  EXPECT_EQ(spin.text(), "1.00");
   EXPECT_EQ(n.changed, 3);
 }
 
@@ -158,7 +159,7 @@ TEST_F(Instruments, NumSpinRaisesEditedOnlyForTheUsersChange) {
     std::vector<double> edits_after;
   };
   const step_t steps[] = {
-      {"set from code", [&] { spin.setValue(7); }, {}},          // clamped to 5: still no edit
+      {"set from code", [&] { spin.setValue(4); }, {}},
       {"new limits", [&] { spin.setLimits(0, 4); }, {}},
       {"Enter on the shown text", [&] { send_key(spin.editor(), Qt::Key_Return); }, {}},
       {"the shown value typed again", [&] { enter("4.00"); }, {}},

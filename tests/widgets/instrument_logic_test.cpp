@@ -166,8 +166,11 @@ TEST(InstrumentLogic, NumSpinEventsFollowTheShownText) {
       {S::set, 0.8, "", 0, 0, 0.8, "0.8", true, false},
       {S::set, 0.8, "", 0, 0, 0.8, "0.8", false, false},           // same value
       {S::set, 0.801, "", 0, 0, 0.801, "0.8", false, false},       // same text
-      {S::step_up, 0, "", 0, 0, 0.85101, "0.85", true, true},      // arrow step
-      {S::set, 7, "", 0, 0, 4, "4.0", true, false},                // nearer limit
+      {S::step_up, 0, "", 0, 0, 0.85001, "0.85", true, true},      // from the shown 0.8
+      {S::step_down, 0, "", 0, 0, 0.79999, "0.8", true, true},     // and back
+      {S::set, 7, "", 0, 0, 7, "7.0", true, false},                // out of range, shown
+      {S::step_up, 0, "", 0, 0, 7, "7.0", false, false},           // never toward the range
+      {S::step_down, 0, "", 0, 0, 4, "4.0", true, true},           // into the range
       {S::step_up, 0, "", 0, 0, 4, "4.0", false, true},            // stuck at the limit
       {S::step_down, 0, "", 0, 0, 3.94999, "3.95", true, true},
       {S::commit, 0, "  +1.5", 0, 0, 1.5, "1.5", true, false},     // typed and entered
@@ -176,9 +179,69 @@ TEST(InstrumentLogic, NumSpinEventsFollowTheShownText) {
       {S::commit, 0, "-5", 0, 0, -2, "-2.0", true, false},         // typed beyond a limit
       {S::escape, 0, "-2.", 0, 0, -2, "-2.0", false, true},        // unfinished entry
       {S::escape, 0, "-2.0", 0, 0, -2, "-2.0", false, false},      // nothing to restore
-      {S::limits, 0, "", -1, 4, -1, "-1.0", true, false},          // range moves the value
-      {S::limits, 0, "", -1.5, 5, -1, "-1.0", false, false},
+      {S::limits, 0, "", -1, 4, -2, "-2.0", false, false},         // now out of range
+      {S::step_down, 0, "", 0, 0, -2, "-2.0", false, false},
+      {S::limits, 0, "", -2.5, 5, -2, "-2.0", false, false},
   });
+  EXPECT_FALSE(m.out_of_range());
+}
+
+// The value the program sets is shown as it is when the limits cannot hold
+// it, marked; a value that shows like a limit is that limit.
+TEST(InstrumentLogic, NumSpinShowsAValueBeyondItsLimitsAsItIs) {
+  num_spin_model_t m;
+  m.set_limits(0, 6);  // the sequence on spin: "#0.00#", step 0.01
+  m.set_increment(0.01);
+  m.set_format("#0.00#");
+  struct case_t {
+    double set;
+    const char* text;
+    bool out;
+  };
+  const case_t cases[] = {{10, "10.00", true}, {6, "6.00", false},   {6.0000001, "6.00", false},
+                          {-0.5, "-0.50", true}, {0, "0.00", false}, {3.25, "3.25", false}};
+  for (const case_t& c : cases) {
+    m.set_value(c.set);
+    EXPECT_EQ(m.text(), c.text) << c.set;
+    EXPECT_EQ(m.out_of_range(), c.out) << c.set;
+  }
+  m.set_value(10);
+  EXPECT_TRUE(m.set_limits(0, 20).value_changed == false);
+  EXPECT_FALSE(m.out_of_range());  // wider limits hold it
+  m.set_limits(0, 6);
+  EXPECT_TRUE(m.commit_text("8").value_changed);  // the fitter's own entry is clamped
+  EXPECT_EQ(m.text(), "6.00");
+  EXPECT_FALSE(m.out_of_range());
+}
+
+// Up then down returns to the figure shown, for values that the controller
+// stores a hair below or above it.
+TEST(InstrumentLogic, NumSpinStepsFromTheShownFigure) {
+  struct case_t {
+    double stored, inc;
+    const char* format;
+    const char* up;
+    const char* down;
+  };
+  const case_t cases[] = {{0.549994, 0.05, "#0.00#", "0.60", "0.50"},
+                          {2.99997, 0.1, "#0.0#", "3.1", "2.9"},
+                          {3.00003, 0.1, "#0.0#", "3.1", "2.9"},
+                          {58.6, 1, "#0#", "60", "58"}};
+  for (const case_t& c : cases) {
+    num_spin_model_t m;
+    m.set_limits(0, 100);
+    m.set_increment(c.inc);
+    m.set_format(c.format);
+    m.set_value(c.stored);
+    const std::string start = m.text();
+    m.step(+1);
+    EXPECT_EQ(m.text(), c.up) << c.stored;
+    m.set_value(c.stored);
+    m.step(-1);
+    EXPECT_EQ(m.text(), c.down) << c.stored;
+    m.step(+1);
+    EXPECT_EQ(m.text(), start) << c.stored;
+  }
 }
 
 TEST(InstrumentLogic, NumSpinWholeNumbersAndFormatChange) {
