@@ -901,5 +901,44 @@ TEST_F(AdvancedPage, ScreenshotsOfBothSheets) {
   }
 }
 
+// Looked at by eye: a figure beyond its box's range (the sequence boxes
+// hold 10.00 and 3.00 s against their ranges of 6 and 2) and the value
+// dialog over a grid, in English and in Russian, at both window sizes.
+TEST_F(AdvancedPage, ScreenshotsOfFiguresBeyondTheirRangeAndTheValueDialog) {
+  start_sim();
+  sim->set_animate(true);
+  TMainForm& w = open_window();
+  w.CheckBoxShowWelcomeScr->click();
+  adv_page_t& p = open_connected(*this, w);
+  p.PageControlAdvanced->setCurrentWidget(p.TabSheetAdv);
+  drv::set_emu_switch_on(1000);
+  drv::set_emu_switch_off(300);
+  drv::set_difp_enrich_on(true);
+  w.priv->change_mask |= change_bit::image_replaced;
+  w.update_all();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.StringGridDiffPEnr->isVisible() && p.StringGridDiffPEnr->isEnabled(); }, 20000));
+  for (const char* language : {"MenuEnglish", "MenuRussian"}) {
+    QAction* item = w.findChild<QAction*>(language);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
+      w.resize(size);
+      wait_poll_ticks(w, 6);
+      QCoreApplication::sendPostedEvents();
+      EXPECT_TRUE(p.AbNumSpinEmuSwitchOn->outOfRange());
+      const QString name =
+          QString("/advanced_beyond_range_%1_%2x%3").arg(language).arg(size.width()).arg(size.height());
+      EXPECT_TRUE(w.grab().save(QString(TALVOR_SCREENSHOT_DIR) + name + ".png"));
+      p.StringGridDiffPEnr->setSelection({9, 1, 9, 1});
+      with_dialog(p.StringGridDiffPEnr, [&](TModifyValueForm& f) {
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(f.grab().save(QString(TALVOR_SCREENSHOT_DIR) + name + "_dialog.png"));
+        f.reject();
+      });
+    }
+  }
+  w.findChild<QAction*>("MenuEnglish")->trigger();
+}
+
 }  // namespace
 }  // namespace main_window_test
