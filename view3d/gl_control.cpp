@@ -9,12 +9,8 @@
 #include <QOpenGLFramebufferObject>
 #include <QPainter>
 #include <QPointer>
-#include <QSurfaceFormat>
-#include <QThread>
 
-#include "platform/on_exit.h"
-#include "view3d/frame_threads.h"
-#include "view3d/glyph_solid.h"
+#include "view3d/gl_shared.h"
 #include "widgets/ab_common.h"
 
 #include <GL/gl.h>
@@ -25,7 +21,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -46,11 +41,11 @@ void rgba_to_rgb32(const unsigned char* in, unsigned char* out, int n) {
 }
 
 // Mesa's software rasterizer takes the memory of a frame's scene on the
-// thread that draws it and frees it once the frame is read: glibc then gives
+// thread that bins it and frees it once the frame is read: glibc then gives
 // the freed top of that thread's heap back to the kernel, and the next frame
 // faults every page of it in again, a good part of a frame's time. The heaps
 // keep up to 16 MB free instead (blocks from 4 MB on still come straight
-// from the kernel); set once, when the first control makes its context.
+// from the kernel); set once, when the first control takes the context.
 void keep_frame_memory() {
 #if defined(__GLIBC__)
   static const bool kept = [] {
@@ -61,6 +56,9 @@ void keep_frame_memory() {
   (void)kept;
 #endif
 }
+
+const std::array<glyph_metrics_t, 256> no_metrics{};
+const std::vector<float> no_triangles;
 
 }  // namespace
 
@@ -97,24 +95,14 @@ TGLControl::TGLControl(QWidget* parent, const QString& name) : QWidget(parent) {
 }
 
 TGLControl::~TGLControl() {
-  // The lists and what the window made in OnInitGL belong to this context:
-  // they are released with it current, before it goes.
-  if (context_) {
-    makeCurrent();
-    release_gl();
-    buffer_.reset();
-    doneCurrent();
-  }
-  context_.reset();
-  surface_.reset();
+  // The lists and what the window made in OnInitGL are released with the
+  // context current, before the control lets it go.
+  release_gl();
 }
 
 void TGLControl::detach() {
-  if (gl_init_ok_ && context_) {
-    makeCurrent();
-    release_gl();
-    doneCurrent();
-  }
+  release_gl();
+  gl_failed_ = true;  // nothing left to draw with
   OnInitGL = nullptr;
   OnSetProjection = nullptr;
   OnPaint = nullptr;
@@ -126,46 +114,60 @@ void TGLControl::detach() {
 
 void TGLControl::release_gl() {
   if (!gl_init_ok_) return;
-  if (OnDoneGL) OnDoneGL(this);
-  drop_cached_lists();
-  if (list_base_) glDeleteLists(list_base_, 256);
-  list_base_ = 0;
+  if (gl_shared::context()->makeCurrent(gl_shared::surface())) {
+    if (OnDoneGL) OnDoneGL(this);
+    drop_cached_lists();
+    if (glyphs_) gl_shared::give_glyphs(glyphs_);
+    buffer_.reset();
+    gl_shared::context()->doneCurrent();
+  }
   gl_init_ok_ = false;
+  glyphs_ = nullptr;
+  buffer_.reset();
+  last_asked_.clear();
+  frame_ = QImage();
+  std::vector<unsigned char>().swap(readback_);
+  waiting_ = started_ = frame_ready_ = false;
+  gl_shared::let_go();
 }
 
-bool TGLControl::isValid() const { return context_ && context_->isValid(); }
+QOpenGLContext* TGLControl::context() const { return gl_init_ok_ ? gl_shared::context() : nullptr; }
+
+bool TGLControl::isValid() const { return gl_init_ok_ && gl_shared::context()->isValid(); }
 
 void TGLControl::makeCurrent() {
-  if (!context_ || !context_->makeCurrent(surface_.get())) return;
+  if (!gl_init_ok_ || !gl_shared::context()->makeCurrent(gl_shared::surface())) return;
   if (buffer_) buffer_->bind();
 }
 
 void TGLControl::doneCurrent() {
-  if (context_) context_->doneCurrent();
+  if (gl_init_ok_) gl_shared::context()->doneCurrent();
 }
 
 bool TGLControl::ensure_gl() {
   if (gl_init_ok_) return true;
-  if (gl_tried_) return false;
-  gl_tried_ = true;
+  if (gl_failed_) return false;
   keep_frame_memory();
-  QSurfaceFormat f = QSurfaceFormat::defaultFormat();
-  f.setRenderableType(QSurfaceFormat::OpenGL);
-  f.setProfile(QSurfaceFormat::CompatibilityProfile);
-  f.setDepthBufferSize(24);
-  auto context = std::make_unique<QOpenGLContext>();
-  context->setFormat(f);
-  if (!context->create()) return false;
-  auto surface = std::make_unique<QOffscreenSurface>();
-  surface->setFormat(context->format());
-  surface->create();
-  if (!surface->isValid() || !context->makeCurrent(surface.get())) return false;
-  context_ = std::move(context);
-  surface_ = std::move(surface);
+  if (!gl_shared::hold()) {
+    gl_failed_ = true;
+    return false;
+  }
+  QOpenGLContext* context = gl_shared::context();
+  if (!context->makeCurrent(gl_shared::surface())) {
+    gl_shared::let_go();
+    gl_failed_ = true;
+    return false;
+  }
   initializeGL();
-  if (gl_init_ok_ && ensure_buffer()) resizeGL(width(), height());
-  doneCurrent();
-  return gl_init_ok_;
+  if (!gl_init_ok_) {
+    context->doneCurrent();
+    gl_shared::let_go();
+    gl_failed_ = true;
+    return false;
+  }
+  ensure_buffer();
+  context->doneCurrent();
+  return true;
 }
 
 // The buffer at the control's size in device pixels, bound; the context current.
@@ -185,43 +187,22 @@ bool TGLControl::ensure_buffer() {
 
 void TGLControl::initializeGL() {
   gl_init_ok_ = false;
-  if (!context_ || !context_->isValid() || glGetString(GL_VERSION) == nullptr) return;
+  if (glGetString(GL_VERSION) == nullptr) return;
+  glyphs_ = gl_shared::take_glyphs(font());
+  if (!glyphs_) return;
+  gl_init_ok_ = true;
   if (OnInitGL) OnInitGL(this);
-  list_base_ = glGenLists(256);
-  gl_init_ok_ = list_base_ != 0;
-  if (gl_init_ok_) build_glyph_lists();
 }
 
-void TGLControl::build_glyph_lists() {
-  QElapsedTimer timer;
-  timer.start();
-  metrics_ = {};
-  drop_cached_lists();  // they may hold the old font's glyphs
-  constexpr double depth = 0.01;
-  for (unsigned c = 0; c < glyph_count; ++c) {
-    const glyph_outline_t g = glyph_outline(font(), c, 0.01);
-    metrics_[c] = g.metrics;
-    glyph_solid_t solid = glyph_solid(g, depth);
-    std::vector<float>& tris = glyph_tris_[c];
-    tris = std::move(solid.corners);
-    const std::size_t faces = solid.front;
-    glNewList(list_base_ + c, GL_COMPILE);
-    if (faces) {
-      // One batch: the normals of the faces stay with the list as they were.
-      glBegin(GL_TRIANGLES);
-      glNormal3f(0, 0, 1);
-      for (std::size_t k = 0; k < faces; ++k) glVertex3fv(&tris[3 * k]);
-      glNormal3f(0, 0, -1);
-      for (std::size_t k = faces; k < tris.size() / 3; ++k) glVertex3fv(&tris[3 * k]);
-      glEnd();
-    }
-    glTranslatef(g.metrics.cell_inc_x, g.metrics.cell_inc_y, 0);
-    glEndList();
-  }
-  glNewList(list_base_ + 255, GL_COMPILE);
-  glEndList();
-  glyph_build_ms_ = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+const std::array<glyph_metrics_t, 256>& TGLControl::glyph_metrics() const {
+  return glyphs_ ? glyphs_->metrics : no_metrics;
 }
+
+const std::vector<float>& TGLControl::glyph_triangles(unsigned char c) const {
+  return glyphs_ ? glyphs_->tris[c] : no_triangles;
+}
+
+double TGLControl::glyph_build_ms() const { return glyphs_ ? glyphs_->build_ms : 0; }
 
 void TGLControl::drop_cached_lists() {
   for (auto& [slot, c] : cached_lists_)
@@ -255,14 +236,22 @@ bool TGLControl::asked_again(int slot, const std::string& key) {
 void TGLControl::rebuild_glyphs() {
   if (!gl_init_ok_) return;
   makeCurrent();
-  build_glyph_lists();
+  drop_cached_lists();  // they may hold the old glyphs
+  gl_shared::rebuild_glyphs(glyphs_, font());
   doneCurrent();
 }
 
 void TGLControl::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
-  // A new font rebuilds the lists; it does not repaint by itself.
-  if (e->type() == QEvent::FontChange && gl_init_ok_) rebuild_glyphs();
+  // A new font takes the glyph set of that font; it does not repaint by itself.
+  if (e->type() == QEvent::FontChange && gl_init_ok_) {
+    makeCurrent();
+    drop_cached_lists();  // they may hold the old font's glyphs
+    const gl_shared::glyph_set_t* old = glyphs_;
+    glyphs_ = gl_shared::take_glyphs(font());
+    if (old) gl_shared::give_glyphs(old);
+    doneCurrent();
+  }
 }
 
 void TGLControl::resizeGL(int w, int h) {
@@ -279,11 +268,17 @@ void TGLControl::showEvent(QShowEvent* e) {
   ensure_gl();
 }
 
+void TGLControl::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  // A closed window keeps nothing in OpenGL; a minimized one keeps its part.
+  if (!e->spontaneous()) release_gl();
+}
+
 void TGLControl::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   if (!gl_init_ok_) return;
   makeCurrent();
-  if (ensure_buffer()) resizeGL(width(), height());
+  ensure_buffer();
   doneCurrent();
 }
 
@@ -294,6 +289,10 @@ void TGLControl::paintGL() {
 }
 
 void TGLControl::draw_frame(QSize device, const QColor& background) {
+  // The context is every control's: the projection and the state are set
+  // for this one on each frame, and what its paint changes is undone after.
+  resizeGL(width(), height());
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
   glViewport(0, 0, device.width(), device.height());
   glClearColor(static_cast<float>(background.redF()), static_cast<float>(background.greenF()),
                static_cast<float>(background.blueF()), 1.f);
@@ -304,7 +303,7 @@ void TGLControl::draw_frame(QSize device, const QColor& background) {
   // translucent markers blend into the scene.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   if (OnPaint) OnPaint(this);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glPopAttrib();
   glFlush();
   if (OnPaintGDI) OnPaintGDI(this);
 }
@@ -354,10 +353,6 @@ bool TGLControl::render_to_image(bool in_paint) {
   }
   const bool started = in_paint && started_;
   started_ = waiting_ = false;
-  if (in_paint && !started && parallel_paint_) {
-    const int drawn = draw_with_waiting_controls();
-    if (drawn >= 0) return drawn != 0;
-  }
   if (!started) {
     makeCurrent();
     if (!ensure_buffer()) {
@@ -392,67 +387,6 @@ bool TGLControl::read_frame(qreal dpr) {
   return true;
 }
 
-int TGLControl::draw_with_waiting_controls() {
-  std::vector<TGLControl*> others;
-  for (TGLControl* c : window()->findChildren<TGLControl*>())
-    if (c != this && c->parallel_paint_ && c->waiting_ && !c->started_ && !c->frame_ready_ && c->gl_init_ok_ &&
-        c->isVisible() && c->updatesEnabled())
-      others.push_back(c);
-  if (others.empty()) return -1;
-  // What the frames need of the widgets is taken here, on the GUI thread,
-  // and every buffer is made to its size before the threads start.
-  struct plan_t {
-    TGLControl* c;
-    QSize device;
-    QColor background;
-    qreal dpr;
-  };
-  std::vector<plan_t> plans;
-  for (TGLControl* c : others) {
-    c->makeCurrent();
-    const bool ok = c->ensure_buffer();
-    c->doneCurrent();
-    if (ok) plans.push_back({c, c->buffer_->size(), c->Color, c->devicePixelRatioF()});
-  }
-  makeCurrent();
-  const bool own_ok = ensure_buffer();
-  doneCurrent();
-  if (!own_ok || plans.empty()) return -1;
-  frame_threads_t& threads = frame_threads_t::instance();
-  QThread* gui = QThread::currentThread();
-  std::vector<std::function<void()>> jobs;
-  std::vector<QThread*> workers;
-  for (const plan_t& p : plans) {
-    workers.push_back(threads.thread(jobs.size()));
-    jobs.push_back([p, gui] {
-      // Only the thread a context belongs to can hand it on: it goes back to
-      // the GUI thread however the drawing ends.
-      const on_exit_t give_back{[&] {
-        p.c->doneCurrent();
-        p.c->context_->moveToThread(gui);
-      }};
-      p.c->makeCurrent();
-      p.c->draw_frame(p.device, p.background);
-      p.c->frame_ready_ = p.c->read_frame(p.dpr);
-    });
-  }
-  // A context is made current only on the thread it belongs to; moved last,
-  // right before the jobs that give them back run.
-  for (std::size_t k = 0; k < plans.size(); ++k) plans[k].c->context_->moveToThread(workers[k]);
-  bool drawn = false;
-  const QSize device = buffer_->size();
-  const QColor background = Color;
-  const qreal dpr = devicePixelRatioF();
-  const on_exit_t forget{[&] { forget_early_frames_after_this_pass(); }};
-  threads.run(jobs, [&] {
-    const on_exit_t done{[&] { doneCurrent(); }};
-    makeCurrent();
-    draw_frame(device, background);
-    drawn = read_frame(dpr);
-  });
-  return drawn ? 1 : 0;
-}
-
 void TGLControl::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (ensure_gl() && render_to_image(true))
@@ -462,7 +396,7 @@ void TGLControl::paintEvent(QPaintEvent*) {
 }
 
 bool TGLControl::render_frame() {
-  if (!gl_init_ok_ || !isValid()) return false;
+  if (!ensure_gl()) return false;
   makeCurrent();
   if (!ensure_buffer()) {
     doneCurrent();
@@ -486,15 +420,15 @@ TGLFColor TGLControl::GetCurrColor() const {
 }
 
 glfpoint3d_t TGLControl::TextExtent(const std::string& text) const {
-  const auto e = text_extent(metrics_, to_glyph_codes(text));
+  const auto e = text_extent(glyph_metrics(), to_glyph_codes(text));
   return glfpoint3d_t(e[0], e[1], e[2]);
 }
 
 void TGLControl::TextOutA(const std::string& text) const {
-  if (text.empty() || !list_base_) return;
+  if (text.empty() || !glyphs_) return;
   const std::string codes = to_glyph_codes(text);
   glPushAttrib(GL_LIST_BIT);
-  glListBase(list_base_);
+  glListBase(glyphs_->list_base);
   glCallLists(static_cast<GLsizei>(codes.size()), GL_UNSIGNED_BYTE, codes.data());
   glPopAttrib();
 }

@@ -1,13 +1,16 @@
-// The OpenGL drawing control of the 3D windows: one context of legacy
-// OpenGL with GLU, and 255 display lists of outline-font glyphs (extruded
-// 0.01 deep) made from the control's font. The windows hand it their drawing
+// The OpenGL drawing control of the 3D windows: legacy OpenGL with GLU in
+// the one context all 3D controls share, and 255 display lists of
+// outline-font glyphs (extruded 0.01 deep) made from the control's font,
+// shared by every control with that font (view3d/gl_shared.h). The windows hand it their drawing
 // through four events. The plots place their labels' glyphs themselves, from
 // the triangles and metrics the control keeps of every glyph; TextOutA draws
 // a text through the glyph lists at the current origin and TextExtent
 // measures one. A frame is drawn into the control's own off-screen buffer
 // (the back buffer) and put on the control as a picture: the window then
 // stays a plain raster window that the display takes as it is, with no
-// composition of OpenGL textures on every paint.
+// composition of OpenGL textures on every paint. What a control holds in
+// OpenGL (its buffer, its lists, its window's objects and its hold on the
+// context) goes when it is hidden and is made again when it next draws.
 #pragma once
 
 #include <QColor>
@@ -25,8 +28,10 @@
 #include "view3d/gl_color.h"
 #include "view3d/glyph_outline.h"
 
-class QOffscreenSurface;
 class QOpenGLContext;
+namespace gl_shared {
+struct glyph_set_t;
+}
 class QOpenGLFramebufferObject;
 
 class TGLControl : public QWidget {
@@ -39,11 +44,11 @@ class TGLControl : public QWidget {
   explicit TGLControl(QWidget* parent, const QString& name = QString());
   ~TGLControl() override;
 
-  notify_t OnInitGL;        // once per context, the context current
-  projection_t OnSetProjection;  // after a size change, the projection matrix selected and reset
+  notify_t OnInitGL;        // when the control takes its part of the context, the context current
+  projection_t OnSetProjection;  // before each frame, the projection matrix selected and reset
   notify_t OnPaint;         // the scene, buffers cleared and the modelview at identity
   notify_t OnPaintGDI;      // after the scene
-  notify_t OnDoneGL;        // before the context goes, the context current: free what OnInitGL made
+  notify_t OnDoneGL;        // when the control lets its part go, the context current: free what OnInitGL made
   mouse_t OnMouseDown, OnMouseMove, OnMouseUp;
   // The wheel over the control: delta (120 a notch) and the cursor's screen position.
   std::function<void(TGLControl*, int delta, QPoint global)> OnMouseWheel;
@@ -59,14 +64,15 @@ class TGLControl : public QWidget {
   glfpoint3d_t TextExtent(const std::string& text) const;
   // Draws the text along +x from the current origin; call from OnPaint.
   void TextOutA(const std::string& text) const;
-  const std::array<glyph_metrics_t, 256>& glyph_metrics() const { return metrics_; }
+  const std::array<glyph_metrics_t, 256>& glyph_metrics() const;
   // The triangles (x, y, z per corner, in em units) that glyph list c
   // draws: front face, back face, then the side walls.
-  const std::vector<float>& glyph_triangles(unsigned char c) const { return glyph_tris_[c]; }
+  const std::vector<float>& glyph_triangles(unsigned char c) const;
 
   // Calls the display list kept in `slot`, compiled by `compile` when the
   // slot was last filled for another key; for drawings that rarely change
-  // and cost many calls to make. The lists go with the glyph lists.
+  // and cost many calls to make. The lists go with the control's part of
+  // the context.
   void call_cached_list(int slot, const std::string& key, const std::function<void()>& compile);
   // Whether the last call for `slot` asked with the same key; remembers
   // this one. A drawing worth making only for what stays (a view that is
@@ -80,30 +86,29 @@ class TGLControl : public QWidget {
   QImage grabFramebuffer();
   // Asks for a repaint whose frame may be started early: when the first
   // control of a window paints, the others of that window asked this way
-  // start drawing their frames too, so that the rendering threads work on
+  // start drawing their frames too, so that the rasterizer's threads work on
   // them while the first is read back.
   void invalidate();
-  // Whether this control's frame may be drawn on another thread, beside the
-  // frames of the other such controls of its window: OnPaint then runs off
-  // the GUI thread while the GUI thread waits, so it may touch only this
-  // control's context and data nobody changes during a paint.
-  void set_parallel_paint(bool on) { parallel_paint_ = on; }
 
-  // The control's context, made on its first showing; null before that.
-  QOpenGLContext* context() const { return context_.get(); }
+  // The shared context while this control holds it (from its first showing
+  // until it is hidden); null otherwise.
+  QOpenGLContext* context() const;
   bool isValid() const;
   // The context current with the control's buffer bound, and back.
   void makeCurrent();
   void doneCurrent();
   // Milliseconds the last build of the glyph lists took.
-  double glyph_build_ms() const { return glyph_build_ms_; }
+  double glyph_build_ms() const;
   // Rebuilds the glyph lists now (the context is made current here).
   void rebuild_glyphs();
 
-  // Frees the lists and the window's GL objects now, with this context
+  // Frees the lists and the window's GL objects now, with the context
   // current, and drops every handler: the window that set them is going
   // before its child controls are.
   void detach();
+  // Whether the control holds its part of the context now (buffer, lists,
+  // the window's objects).
+  bool holds_gl() const { return gl_init_ok_; }
 
   // Whether this machine gives an OpenGL context at all, probed once.
   static bool opengl_available();
@@ -121,6 +126,7 @@ class TGLControl : public QWidget {
   // One frame at the given size in device pixels; the context current.
   void draw_frame(QSize device, const QColor& background);
   void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void changeEvent(QEvent* e) override;
@@ -130,10 +136,10 @@ class TGLControl : public QWidget {
   void wheelEvent(QWheelEvent* e) override;
 
  private:
-  void build_glyph_lists();
+  // Frees what the control holds in the context and lets the context go.
   void release_gl();
-  // Makes the context, the buffer and the lists on first need; false when
-  // OpenGL cannot be had.
+  // Takes a hold on the context and makes the buffer and the lists on first
+  // need; false when OpenGL cannot be had.
   bool ensure_gl();
   bool ensure_buffer();
   // Draws a frame into the buffer and reads it into frame_; in a paint, a
@@ -148,17 +154,10 @@ class TGLControl : public QWidget {
   void forget_early_frames_after_this_pass();
   // Reads the bound buffer into frame_; the context current.
   bool read_frame(qreal dpr);
-  // With the other waiting controls of the window that allow it, draws all
-  // their frames at once, each on its own thread, and reads them: 1 when
-  // this control's frame is ready, 0 when it failed, -1 when there was
-  // nothing to draw beside it.
-  int draw_with_waiting_controls();
 
   void drop_cached_lists();
 
-  unsigned list_base_ = 0;
-  std::array<glyph_metrics_t, 256> metrics_{};
-  std::array<std::vector<float>, 256> glyph_tris_;
+  const gl_shared::glyph_set_t* glyphs_ = nullptr;
   struct cached_list_t {
     std::string key;
     unsigned list = 0;
@@ -166,14 +165,10 @@ class TGLControl : public QWidget {
   std::map<int, cached_list_t> cached_lists_;
   std::map<int, std::string> last_asked_;
   bool gl_init_ok_ = false;
-  bool gl_tried_ = false;
+  bool gl_failed_ = false;  // no context to be had, or detached: never tried again
   bool waiting_ = false;   // invalidated, its paint not yet done
   bool started_ = false;   // its frame drawn for the coming paint
   bool frame_ready_ = false;  // its frame drawn and read for the coming paint
-  bool parallel_paint_ = false;
-  double glyph_build_ms_ = 0;
-  std::unique_ptr<QOpenGLContext> context_;
-  std::unique_ptr<QOffscreenSurface> surface_;
   std::unique_ptr<QOpenGLFramebufferObject> buffer_;
   QImage frame_;
   std::vector<unsigned char> readback_;  // the buffer's rows, bottom first

@@ -107,7 +107,6 @@ TMapping3DForm::TMapping3DForm(QWidget* owner) : QDialog(owner, Qt::Window) {
     c->OnDoneGL = [this](TGLControl* s) { priv.gl_objects[s].release(); };
     c->OnSetProjection = [](TGLControl*, float w, float h) { set_view_projection(w, h); };
     c->OnPaint = [this](TGLControl* s) { paint(s); };
-    c->set_parallel_paint(true);
     c->OnMouseDown = [this](TGLControl* s, Qt::MouseButton b, int x, int y) { GLControlMouseDown(s, b, x, y); };
     c->OnMouseMove = [this](TGLControl* s, Qt::MouseButton, int x, int y) { GLControlMouseMove(s, x, y); };
     c->OnMouseUp = [this](TGLControl* s, Qt::MouseButton b, int, int) { GLControlMouseUp(s, b); };

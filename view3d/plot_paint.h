@@ -55,8 +55,7 @@ void init_gl_state();
 // gluPerspective(45, width / height, 1, 500).
 void set_view_projection(float width, float height);
 
-// The plots of a window paint at the same time on several threads: they
-// only read the model.
+// The plots of a window; they only read the model.
 void paint_pg_plot(const mapping3d_model_t& m, const gl_view_t& v, bool gas_mode);
 void paint_diff_plot(const mapping3d_model_t& m, const gl_view_t& v);
 void paint_enr_plot(const mapping3d_model_t& m, const gl_view_t& v);

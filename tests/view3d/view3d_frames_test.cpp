@@ -1,11 +1,10 @@
 // What the mapping window shows of its plots: the frames on the display are
 // the frames the controls draw (upright, in their colours, each in its own
-// place, also when the window's frames are drawn together on several
-// threads), and the drawings a control keeps between paints are made again
+// place, also when the window's frames are drawn one after the other in the
+// one context they share, each started while the last is read back), and the drawings a control keeps between paints are made again
 // when the data behind them changes.
 #include <QGuiApplication>
 #include <QScreen>
-#include <QThread>
 
 #include <GL/gl.h>
 
@@ -63,26 +62,21 @@ struct PlotFrames : ::testing::Test {
 
 TEST_F(PlotFrames, DisplayShowsEachControlsOwnFrame) {
   if (!open()) GTEST_SKIP() << "no OpenGL on this display";
-  // Count the plots drawn, to know when the window's paint has happened
-  // (they draw on several threads at once).
-  std::atomic<int> painted = 0;
-  std::atomic<int> off_gui_thread = 0;
+  // Count the plots drawn, to know when the window's paint has happened.
+  int painted = 0;
   std::array<TGLControl::notify_t, 3> paints;
   for (int k = 0; k < 3; ++k) paints[static_cast<std::size_t>(k)] = controls()[static_cast<std::size_t>(k)]->OnPaint;
-  QThread* gui = QThread::currentThread();
   for (TGLControl* c : controls()) {
     c->OnPaint = [&, paint = c->OnPaint](TGLControl* s) {
-      if (QThread::currentThread() != gui) ++off_gui_thread;
       ++painted;
       paint(s);
     };
   }
   for (TGLControl* c : controls()) invalidate(c);
   ASSERT_TRUE(QTest::qWaitFor([&] { return painted >= 3; }, 60000));
-  // Asked together, the plots were drawn together: two beside the GUI
-  // thread's own. What the display shows of them must still be what each
-  // control draws alone (grabFramebuffer draws on the GUI thread).
-  EXPECT_EQ(off_gui_thread, 2);
+  // Asked together, the frames were started one while another was read
+  // back, in one context: what the display shows of them must still be
+  // what each control draws alone.
   // The display gets the frames a little after they are drawn: on a busy
   // machine, wait until it shows them.
   const auto shows_own_frames = [&] {

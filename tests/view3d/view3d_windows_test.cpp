@@ -14,6 +14,7 @@
 #include "lang/localization.h"
 #include "link/curve_maps.h"
 #include "tests/view3d/view3d_fixture.h"
+#include "view3d/gl_shared.h"
 #include "view3d/map3d_form.h"
 #include "view3d/view3d_hooks.h"
 #include "view3d/mapping3d_form.h"
@@ -263,6 +264,63 @@ TEST_F(Windows3D, ListsGoWithTheirOwnContext) {
   EXPECT_EQ(Map3DForm[2], nullptr);
   // The mapping window's repaint requests no longer reach the view gone.
   broadcast(change_bit::image_replaced);
+}
+
+// The 3D windows draw in one shared context with one set of glyph lists: a
+// window draws the same picture alone, beside the others and after it was
+// closed and opened again; a closed window holds nothing of OpenGL, and
+// with every window closed the context itself is gone.
+TEST_F(Windows3D, WindowsShareOneContextAndLetItGoWhenClosed) {
+  if (no_opengl()) GTEST_SKIP() << "no OpenGL on this display";
+  TMap3DForm& v = *views[0];
+  TMapping3DForm& m = *mapping;
+  const auto ready = [](TGLControl* c) {
+    return QTest::qWaitFor([&] { return c && c->GLInitSuccess(); }, 20000);
+  };
+  show(&v);
+  ASSERT_TRUE(ready(v.GLControl));
+  const QImage view_alone = frame_of(v.GLControl);
+  EXPECT_GT(coloured_pixels(view_alone), 200);
+  v.close();
+  EXPECT_FALSE(v.GLControl->holds_gl());
+  EXPECT_EQ(gl_shared::context(), nullptr);
+
+  show(obd.get());
+  ASSERT_TRUE(ready(obd->GLControl));
+  const QImage obd_alone = frame_of(obd->GLControl);
+  show(&v);
+  show(&m);
+  ASSERT_TRUE(ready(v.GLControl) && ready(m.GLControlMPG) && ready(m.GLControlMDiff) && ready(m.GLControlEnr));
+  const std::vector<TGLControl*> all = {v.GLControl, obd->GLControl, m.GLControlMPG, m.GLControlMDiff, m.GLControlEnr};
+  for (TGLControl* c : all) {
+    EXPECT_EQ(c->context(), gl_shared::context());
+    // One set of glyph lists, the same measures on every control.
+    EXPECT_EQ(&c->glyph_metrics(), &v.GLControl->glyph_metrics());
+    EXPECT_GT(c->TextExtent("30").x(), 0.9f);
+  }
+  EXPECT_EQ(gl_shared::glyph_sets(), 1);
+  // Drawn between the mapping window's plots, with their state in the
+  // context, each view still draws what it drew alone.
+  EXPECT_GT(coloured_pixels(frame_of(m.GLControlEnr)), 2000);
+  EXPECT_TRUE(frame_of(v.GLControl) == view_alone);
+  EXPECT_TRUE(frame_of(obd->GLControl) == obd_alone);
+
+  // Closed, the view lets its part go while the others keep drawing;
+  // opened again, it draws the same picture.
+  v.close();
+  EXPECT_FALSE(v.GLControl->holds_gl());
+  EXPECT_EQ(v.GLControl->context(), nullptr);
+  EXPECT_TRUE(frame_of(obd->GLControl) == obd_alone);
+  show(&v);
+  ASSERT_TRUE(ready(v.GLControl));
+  const QImage view_again = frame_of(v.GLControl);
+  EXPECT_TRUE(view_again == view_alone);
+  EXPECT_TRUE(view_again.save(QString::fromStdString(shot_path("map3d_view_reopened"))));
+
+  for (QWidget* w : std::initializer_list<QWidget*>{&v, obd.get(), &m}) w->close();
+  for (TGLControl* c : all) EXPECT_FALSE(c->holds_gl());
+  EXPECT_EQ(gl_shared::context(), nullptr);
+  EXPECT_EQ(gl_shared::glyph_sets(), 0);
 }
 
 // The layout tables: the views' "Rotate" box keeps to the lower right

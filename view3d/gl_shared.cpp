@@ -1,0 +1,138 @@
+#include "view3d/gl_shared.h"
+
+#include <QElapsedTimer>
+#include <QFont>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+#include <GL/gl.h>
+
+#include <list>
+#include <memory>
+#include <utility>
+
+#include "view3d/glyph_solid.h"
+
+namespace gl_shared {
+namespace {
+
+struct shared_t {
+  std::unique_ptr<QOpenGLContext> context;
+  std::unique_ptr<QOffscreenSurface> surface;
+  int holders = 0;
+  std::list<glyph_set_t> glyphs;  // stable addresses: the controls keep pointers
+};
+
+shared_t& shared() {
+  static shared_t s;
+  return s;
+}
+
+void build(glyph_set_t& set, const QFont& font) {
+  QElapsedTimer timer;
+  timer.start();
+  set.metrics = {};
+  constexpr double depth = 0.01;
+  for (unsigned c = 0; c < glyph_count; ++c) {
+    const glyph_outline_t g = glyph_outline(font, c, 0.01);
+    set.metrics[c] = g.metrics;
+    glyph_solid_t solid = glyph_solid(g, depth);
+    std::vector<float>& tris = set.tris[c];
+    tris = std::move(solid.corners);
+    const std::size_t faces = solid.front;
+    glNewList(set.list_base + c, GL_COMPILE);
+    if (faces) {
+      // One batch: the normals of the faces stay with the list as they were.
+      glBegin(GL_TRIANGLES);
+      glNormal3f(0, 0, 1);
+      for (std::size_t k = 0; k < faces; ++k) glVertex3fv(&tris[3 * k]);
+      glNormal3f(0, 0, -1);
+      for (std::size_t k = faces; k < tris.size() / 3; ++k) glVertex3fv(&tris[3 * k]);
+      glEnd();
+    }
+    glTranslatef(g.metrics.cell_inc_x, g.metrics.cell_inc_y, 0);
+    glEndList();
+  }
+  glNewList(set.list_base + 255, GL_COMPILE);
+  glEndList();
+  set.build_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace
+
+bool hold() {
+  shared_t& s = shared();
+  if (!s.context) {
+    QSurfaceFormat f = QSurfaceFormat::defaultFormat();
+    f.setRenderableType(QSurfaceFormat::OpenGL);
+    f.setProfile(QSurfaceFormat::CompatibilityProfile);
+    f.setDepthBufferSize(24);
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(f);
+    if (!context->create()) return false;
+    auto surface = std::make_unique<QOffscreenSurface>();
+    surface->setFormat(context->format());
+    surface->create();
+    if (!surface->isValid()) return false;
+    s.context = std::move(context);
+    s.surface = std::move(surface);
+  }
+  ++s.holders;
+  return true;
+}
+
+void let_go() {
+  shared_t& s = shared();
+  if (s.holders == 0 || --s.holders > 0) return;
+  // Whatever a control left is freed with the context current.
+  if (!s.glyphs.empty() && s.context->makeCurrent(s.surface.get())) {
+    for (const glyph_set_t& set : s.glyphs)
+      if (set.list_base) glDeleteLists(set.list_base, 256);
+    s.context->doneCurrent();
+  }
+  s.glyphs.clear();
+  s.context.reset();
+  s.surface.reset();
+}
+
+QOpenGLContext* context() { return shared().context.get(); }
+QOffscreenSurface* surface() { return shared().surface.get(); }
+int holders() { return shared().holders; }
+int glyph_sets() { return static_cast<int>(shared().glyphs.size()); }
+
+const glyph_set_t* take_glyphs(const QFont& font) {
+  shared_t& s = shared();
+  const QString key = font.key();
+  for (glyph_set_t& set : s.glyphs)
+    if (set.font_key == key) {
+      ++set.users;
+      return &set;
+    }
+  const unsigned base = glGenLists(256);
+  if (!base) return nullptr;
+  glyph_set_t& set = s.glyphs.emplace_back();
+  set.font_key = key;
+  set.list_base = base;
+  set.users = 1;
+  build(set, font);
+  return &set;
+}
+
+void give_glyphs(const glyph_set_t* given) {
+  shared_t& s = shared();
+  for (auto it = s.glyphs.begin(); it != s.glyphs.end(); ++it)
+    if (&*it == given) {
+      if (--it->users > 0) return;
+      if (it->list_base) glDeleteLists(it->list_base, 256);
+      s.glyphs.erase(it);
+      return;
+    }
+}
+
+void rebuild_glyphs(const glyph_set_t* given, const QFont& font) {
+  for (glyph_set_t& set : shared().glyphs)
+    if (&set == given) build(set, font);
+}
+
+}  // namespace gl_shared
