@@ -6,8 +6,10 @@
 // while. Each repetition runs in a process of its own (this program started
 // again with --open-every-window), so the figure is that process's peak
 // resident size (ru_maxrss), with nothing of the benchmark's own in it. Also
-// reported: the resident size once the main window was first painted, and
-// once everything but the 3D windows was open (after the drive).
+// reported: the resident size once the main window was first painted, once
+// everything but the 3D windows was open (after the drive), and once the 3D
+// windows were closed again. Beside each run, the floor in a process of its
+// own: Qt's OpenGL window at 800 x 600 with one context, drawing for as long.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/auto_detect_form.h"
 #include "app/main_form.h"
@@ -31,13 +34,16 @@
 #include "bench/bench_app.h"
 #include "bench/child_process.h"
 #include "bench/engine_drive.h"
+#include "bench/gl_floor_window.h"
 #include "diag/diag_page.h"
 #include "platform/msgbox.h"
 #include "readings/modify_value_form.h"
+#include "view3d/gl_control.h"
 
 namespace {
 
 constexpr const char* child_flag = "--open-every-window";
+constexpr const char* floor_flag = "--gl-floor";
 
 // Message boxes answer at once: nothing waits for a click.
 struct quiet_boxes_t final : platform::msgbox_presenter_t {
@@ -143,59 +149,93 @@ int open_every_window() {
 
   // All of it open, painted and ticking.
   run_events(1500);
-  std::printf("%.3f %.3f\n", startup_mb, without_3d_mb);
+  // The 3D windows closed again: what they held in OpenGL goes.
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window != &w && window->isVisible() && window->findChild<TGLControl*>()) window->close();
+  run_events(300);
+  const double closed_3d_mb = rss_mb();
+  std::printf("%.3f %.3f %.3f\n", startup_mb, without_3d_mb, closed_3d_mb);
   std::fflush(stdout);
   destroy_windows();
   platform::set_msgbox_presenter(nullptr);
   return 0;
 }
 
+int gl_floor() {
+  bench_app();
+  gl_floor_window_t floor;
+  floor.resize(800, 600);
+  floor.show();
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 1500) {
+    floor.paint_now();
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return floor.frames > 0 ? 0 : 1;
+}
+
+// Runs this program again with `flag`; its peak resident size and what it
+// printed, or false when it failed.
+bool run_child(const char* flag, double& peak_mb, std::string& text) {
+  int out[2];
+  if (::pipe(out) != 0) return false;
+  bench_child::child_t child;
+  const bool started = child.start({"/proc/self/exe", flag}, {}, out[1]);
+  ::close(out[1]);
+  char buf[256];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  if (!started || !child.reap(120000) || !WIFEXITED(child.status) || WEXITSTATUS(child.status) != 0) return false;
+  peak_mb = child.max_rss_mb();
+  return true;
+}
+
 void peak_memory_every_window_open(benchmark::State& state) {
   // Holds the display: a server that loses its last client resets, and the
   // next process's connection could fail meanwhile.
   bench_app();
-  double peak = 0, startup = 0, without_3d = 0;
+  std::vector<double> peaks, startups, without_3d, closed_3d, floors;
   for (auto _ : state) {
-    int out[2];
-    if (::pipe(out) != 0) {
-      state.SkipWithError("no pipe");
-      return;
-    }
-    bench_child::child_t child;
-    const bool started = child.start({"/proc/self/exe", child_flag}, {}, out[1]);
-    ::close(out[1]);
-    std::string text;
-    char buf[256];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    if (!started || !child.reap(120000) || !WIFEXITED(child.status) || WEXITSTATUS(child.status) != 0) {
+    double peak = 0, floor = 0;
+    std::string text, floor_text;
+    if (!run_child(child_flag, peak, text)) {
       state.SkipWithError("the window run did not finish");
       return;
     }
-    peak += child.max_rss_mb();
-    double first = 0, no_3d = 0;
-    if (std::sscanf(text.c_str(), "%lf %lf", &first, &no_3d) != 2) {
+    if (!run_child(floor_flag, floor, floor_text)) {
+      state.SkipWithError("the floor run did not finish");
+      return;
+    }
+    double first = 0, no_3d = 0, closed = 0;
+    if (std::sscanf(text.c_str(), "%lf %lf %lf", &first, &no_3d, &closed) != 3) {
       state.SkipWithError("the window run said nothing");
       return;
     }
-    startup += first;
-    without_3d += no_3d;
+    peaks.push_back(peak);
+    floors.push_back(floor);
+    startups.push_back(first);
+    without_3d.push_back(no_3d);
+    closed_3d.push_back(closed);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["peak_MB"] = peak / n;
-  state.counters["first_paint_MB"] = startup / n;
-  state.counters["no_3d_MB"] = without_3d / n;
+  state.counters["peak_MB"] = median(peaks);
+  state.counters["gl_floor_MB"] = median(floors);
+  // The goal: at most the floor's own figure plus 40 MB.
+  state.counters["over_floor_MB"] = median(peaks) - median(floors);
+  state.counters["first_paint_MB"] = median(startups);
+  state.counters["no_3d_MB"] = median(without_3d);
+  state.counters["3d_closed_MB"] = median(closed_3d);
+  state.counters["load_avg_1min"] = load_average();
 }
 BENCHMARK(peak_memory_every_window_open)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Iterations(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], child_flag) == 0) return open_every_window();
+  if (argc > 1 && std::strcmp(argv[1], floor_flag) == 0) return gl_floor();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -3,14 +3,20 @@
 // still view and while the plots turn), with the processor time of the whole
 // process beside the main thread's; one tick with a live frame (with and
 // without the resampling of every twelfth poll), and building the 255 glyph
-// lists of a control. With VIEW3D_BENCH_FRAMES=<folder> it writes the
-// plots' pictures for many views instead (see write_frames).
+// lists of a control; the window's paint beside its floor, Qt's own OpenGL
+// window drawing the same three plots. With VIEW3D_BENCH_FRAMES=<folder> it
+// writes the plots' pictures for many views instead (see write_frames).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTest>
 
+#include <GL/gl.h>
+#include <stdlib.h>
+
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -18,15 +24,20 @@
 #include <string>
 #include <ctime>
 #include <memory>
+#include <vector>
+
+#include "bench/gl_floor_window.h"
 
 #include "link/blocks.h"
 #include "link/param_image.h"
 #include "link/readings_fields.h"
 #include "shell/part_contract.h"
 #include "view3d/gl_control.h"
+#include "view3d/gl_shared.h"
 #include "view3d/gl_surface.h"
 #include "view3d/map3d_form.h"
 #include "view3d/mapping3d_form.h"
+#include "view3d/plot_paint.h"
 
 namespace {
 
@@ -216,6 +227,92 @@ void BM_PlotPaint(benchmark::State& state) {
   for (auto _ : state) control->render_frame();
 }
 BENCHMARK(BM_PlotPaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+double median_of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The mapping window's paint at 800 x 600 beside its floor: Qt's OpenGL
+// window at the same size, one context (sharing the plots' display lists),
+// drawing the same three plots (each control's own scene at its place and
+// size) straight into its back buffer and swapping it onto the display. Seven
+// interleaved pairs of ten paints each; the medians, the median of the
+// pairs' ratios and the load beside them.
+void BM_PaintAgainstFloor(benchmark::State& state) {
+  TMapping3DForm& w = window();
+  if (!w.GLControlEnr || !w.GLControlEnr->GLInitSuccess()) {
+    state.SkipWithError("no OpenGL");
+    return;
+  }
+  TGLControl* controls[] = {w.GLControlMPG, w.GLControlMDiff, w.GLControlEnr};
+  gl_floor_window_t floor(gl_shared::context());
+  floor.init = [] { init_gl_state(); };
+  floor.scene = [&](int, int height) {
+    glEnable(GL_SCISSOR_TEST);
+    for (TGLControl* c : controls) {
+      const QRect r(c->mapTo(&w, QPoint()), c->size());
+      const int y = height - r.y() - r.height();
+      glViewport(r.x(), y, r.width(), r.height());
+      glScissor(r.x(), y, r.width(), r.height());
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glMatrixMode(GL_PROJECTION);
+      glLoadIdentity();
+      c->OnSetProjection(c, static_cast<float>(r.width()), static_cast<float>(r.height()));
+      glMatrixMode(GL_MODELVIEW);
+      glLoadIdentity();
+      c->OnPaint(c);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  };
+  floor.resize(w.size());
+  floor.show();
+  if (!QTest::qWaitForWindowExposed(&floor)) {
+    state.SkipWithError("the floor window did not show");
+    return;
+  }
+  constexpr int pairs = 7, paints = 10;
+  const auto program_paints = [&] {
+    QElapsedTimer t;
+    t.start();
+    for (int k = 0; k < paints; ++k) {
+      for (TGLControl* c : controls) invalidate(c);
+      QCoreApplication::sendPostedEvents(&w, QEvent::UpdateRequest);
+      QGuiApplication::sync();
+    }
+    return static_cast<double>(t.nsecsElapsed()) / 1e6 / paints;
+  };
+  const auto floor_paints = [&] {
+    QElapsedTimer t;
+    t.start();
+    for (int k = 0; k < paints; ++k) {
+      floor.paint_now();
+      QGuiApplication::sync();
+    }
+    return static_cast<double>(t.nsecsElapsed()) / 1e6 / paints;
+  };
+  program_paints();  // both warmed up: lists compiled, buffers made
+  floor_paints();
+  std::vector<double> program, bare, ratios;
+  for (auto _ : state) {
+    for (int k = 0; k < pairs; ++k) {
+      program.push_back(program_paints());
+      bare.push_back(floor_paints());
+      ratios.push_back(program.back() / bare.back());
+    }
+  }
+  state.counters["program_ms"] = median_of(program);
+  state.counters["floor_ms"] = median_of(bare);
+  state.counters["x_floor"] = median_of(ratios);
+  state.counters["floor_frames"] = floor.frames;
+  state.counters["load_avg_1min"] = [] {
+    double l[1] = {0};
+    return getloadavg(l, 1) == 1 ? l[0] : -1;
+  }();
+  if (const char* shot = std::getenv("VIEW3D_BENCH_FLOOR_SHOT")) floor.grabFramebuffer().save(shot);
+}
+BENCHMARK(BM_PaintAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void tick_bench(benchmark::State& state, std::uint32_t poll) {
   TMapping3DForm& w = window();
