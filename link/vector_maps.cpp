@@ -52,8 +52,10 @@ long double axis_point(const vector_t& v, unsigned i) {
 long double set_axis_point(const vector_t& v, unsigned i, long double x) {
   if (i > last_axis_point) return x;
   if (!(std::fabs(axis_point(v, i) - x) >= axis_threshold)) return x;
+  // Pressures to the nearest thousandth: 0.3 bar is 299.99999 of them, and
+  // truncated it would be stored as 0.299.
   const long double raw = v.axis_in_ms ? ms_to_ticks(static_cast<float>(x), vector_tick_flag)
-                                       : std::trunc(x * counts_per_bar);
+                                       : round_half_up(x * counts_per_bar);
   write_image_word(v.axis + 2 * i, static_cast<std::uint16_t>(clamp(raw, 0, 65535)),
                    vector_pause_ms);
   return x;

@@ -1,6 +1,7 @@
 #include "mapping/axis_edit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "link/conversions.h"
@@ -50,9 +51,9 @@ long double inj_breakpoint_value(long double x, long double previous, const axis
 }
 
 std::uint32_t rpm_breakpoint_to_store(std::string_view text, std::uint32_t previous, const axis_limits_t& limits) {
-  const std::optional<std::int32_t> typed = platform::parse_int(text);
-  return rpm_breakpoint_value(typed ? static_cast<long double>(*typed) : static_cast<long double>(previous), previous,
-                              limits);
+  const std::optional<long double> typed = platform::parse_float(text);
+  if (!typed || std::isnan(*typed)) return rpm_breakpoint_value(previous, previous, limits);
+  return rpm_breakpoint_value(std::floor(*typed + 0.5L), previous, limits);
 }
 
 std::uint32_t rpm_breakpoint_value(long double x, std::uint32_t previous, const axis_limits_t& limits) {

@@ -31,6 +31,7 @@ axis_limits_t rpm_axis_limits();
 long double inj_breakpoint_to_store(std::string_view text, long double previous, const axis_limits_t& limits);
 // The same from a value rather than a text.
 long double inj_breakpoint_value(long double x, long double previous, const axis_limits_t& limits);
-// The same for an rpm breakpoint (whole number, compared as unsigned).
+// The same for an rpm breakpoint: a typed figure is taken to its nearest
+// whole rpm (halves up; "1800.5" is 1801), compared as unsigned.
 std::uint32_t rpm_breakpoint_to_store(std::string_view text, std::uint32_t previous, const axis_limits_t& limits);
 std::uint32_t rpm_breakpoint_value(long double x, std::uint32_t previous, const axis_limits_t& limits);

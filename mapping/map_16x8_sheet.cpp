@@ -82,9 +82,9 @@ void mapping_page_t::StringGridMapaKeyUp(std::uint16_t& key, bool shift) {
 
 void mapping_page_t::StringGridMapaKeyPress(char16_t& key) {
   if (axis_edit) {
-    // Rpm breakpoints are whole numbers, injection times have decimals.
-    if (StringGridMapa->col() != 0) key_filter_uint(grid_inplace_editor(StringGridMapa), key);
-    else key_filter_udouble(grid_inplace_editor(StringGridMapa), key);
+    // Both take a decimal mark: an rpm breakpoint typed with one is stored
+    // as its nearest whole, never as the digits without the mark.
+    key_filter_udouble(grid_inplace_editor(StringGridMapa), key);
     return;
   }
   if (key == 13) value_dialog_adv();

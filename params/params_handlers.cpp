@@ -52,29 +52,26 @@ void turbo_change(params_page_t& page, int item) {
   tell(page.hooks.obd3d, obd_map3d_dirty::pressure_axis);
 }
 
-// The brightness and beeper percent edits: digits only; Enter (also sent on
-// leaving the edit) clamps the text to min..100, rewrites it whole and
+// The brightness and beeper percent edits: digits and a decimal mark; Enter
+// (also sent on leaving the edit) clamps the text to min..100, rewrites it
+// as its nearest whole (2.5 is 3, never 25) and
 // writes the value of that text. The percent the page shows, entered again,
 // writes nothing: shown and stored values use different factors, so writing
 // it back would walk the stored value a step at every Enter.
 template <class Write>
 void percent_edit_key(params_page_t& page, QObject* sender, char16_t& key, double min, int shown, Write write) {
-  key_filter_uint(sender, key);
+  key_filter_udouble(sender, key);
   if (key != 13) return;
   const auto* edit = qobject_cast<const QLineEdit*>(sender);
-  const std::optional<long double> typed =
-      edit ? platform::parse_float(edit->text().toStdString()) : std::nullopt;
-  if (typed && *typed == shown) {
-    page.request(params_dirty::B2);  // shows the text anew
-    return;
-  }
   // Text that is no number writes nothing: the page shows its value again.
-  if (!enter_check(sender, key, "#0", min, 100)) {
+  if (!edit || !enter_check(sender, key, "#0", min, 100)) {
     page.request(params_dirty::B2);
     return;
   }
-  write(platform::parse_float_or(edit ? edit->text().toStdString() : std::string(), 0));
-  page.request(params_dirty::B2);
+  // Judged as rewritten, so that "50.2" over a shown 50 is the shown value.
+  const std::optional<long double> typed = platform::parse_float(edit->text().toStdString());
+  if (typed && *typed != shown) write(*typed);
+  page.request(params_dirty::B2);  // shows the text anew
 }
 
 // A track bar: a position the fitter moved it to (drag, keys, clicks) goes to

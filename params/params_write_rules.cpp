@@ -70,12 +70,23 @@ std::int32_t temp_percent_value(std::int32_t g, std::int32_t percent) {
   return g + static_cast<std::int32_t>(std::floor(percent_change(g, drv::temp_correction_min(), percent) + 0.5L));
 }
 
+namespace {
+
+// A typed temperature point: its nearest whole degree ("25.5" is 26, never
+// the 255 of dropping the mark), `fallback` when it is no number.
+std::int32_t typed_point(const std::string& text, std::int32_t fallback) {
+  const std::optional<long double> v = platform::parse_float(text);
+  return v && !std::isnan(*v) ? nearest_whole(*v) : fallback;
+}
+
+}  // namespace
+
 std::array<std::int32_t, 6> axis_writeback(const std::array<std::string, 6>& texts, std::int32_t first_prev,
                                            const std::function<std::int32_t(unsigned, std::int32_t)>& write) {
   std::array<std::int32_t, 6> stored{};
   std::int32_t prev = first_prev;
   for (unsigned i = 1; i <= 6; ++i) {
-    std::int32_t v = platform::parse_int_or(texts[i - 1], prev);
+    std::int32_t v = typed_point(texts[i - 1], prev);
     v = std::max(v, prev);
     prev = stored[i - 1] = write(i, v);
   }
@@ -92,7 +103,7 @@ std::array<std::int32_t, 6> axis_writeback(const std::array<std::string, 6>& tex
   for (unsigned i = 1; i <= 6; ++i) {
     const std::int32_t was = now[i - 1];
     if (!axis_text_untouched(texts[i - 1], shown[i - 1]))
-      stored[i - 1] = write(i, std::max(platform::parse_int_or(texts[i - 1], prev), prev));
+      stored[i - 1] = write(i, std::max(typed_point(texts[i - 1], prev), prev));
     else if (prev_written && was < prev)
       stored[i - 1] = write(i, prev);
     prev_written = stored[i - 1] != was;

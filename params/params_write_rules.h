@@ -62,8 +62,8 @@ int temp_key_change(std::uint16_t vk, bool shift);
 // ADD/SUB BY %: the new correction of a cell holding g, the percent taken of
 // its distance from the lowest correction (-25), rounded half up.
 std::int32_t temp_percent_value(std::int32_t g, std::int32_t percent);
-// Leaving axis-edit mode: each typed point is read as a whole number (the
-// point before it when unreadable), raised to the point before it, and
+// Leaving axis-edit mode: each typed point is read as its nearest whole
+// number (halves up; the point before it when unreadable), raised to the point before it, and
 // written through `write`, which returns what was stored (the setter's own
 // clamp); the stored value is the next point's predecessor. `first_prev` is
 // point 0. Returns the stored points 1..6.

@@ -80,11 +80,12 @@ void set_editing(TStringGrid* grid, bool on) {
 
 
 // Enter opens the value dialog on the selected cells; in axis-edit mode the
-// keys only go through the whole-number filter of the cell editor.
+// keys only go through the cell editor's number filter, which takes a
+// decimal mark: the point typed is stored as its nearest whole degree.
 void key_press(params_page_t& page, temp_grid_t g, char16_t& key) {
   const temp_side_t s = side_of(page, g);
   if (s.flags & temp_flag::axis_edit) {
-    key_filter_int(grid_inplace_editor(s.grid), key);
+    key_filter_double(grid_inplace_editor(s.grid), key);
     return;
   }
   if (key != 13 || !ModifyValueForm) return;

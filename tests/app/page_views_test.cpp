@@ -220,6 +220,10 @@ double shown_number(const TAbNumSpin* s) {
 // nothing.
 TEST_F(PageViews, EverySpinStepsOneStepBothWays) {
   TMainForm& w = connect_with_defaults(*this);
+  // The one box the default set leaves disabled: its filter switched on.
+  drv::set_adv7(true);
+  w.priv->change_mask |= change_bit::image_replaced;
+  w.update_all();
   const QList<TAbNumSpin*> spins = w.findChildren<TAbNumSpin*>();
   ASSERT_GE(spins.size(), 40);
   // The window shows its own writes; then the pages read the image afresh,
@@ -240,6 +244,7 @@ TEST_F(PageViews, EverySpinStepsOneStepBothWays) {
   for (TAbNumSpin* s : spins) {
     const std::string name = s->objectName().toStdString();
     SCOPED_TRACE(name);
+    EXPECT_TRUE(s->isEnabled()) << "a box the table does not step";
     if (!s->isEnabled()) continue;
     ASSERT_FALSE(s->outOfRange());  // the default set lies inside every range
     const QString start = s->text();

@@ -37,8 +37,13 @@ TEST(AxisEdit, RpmBreakpoints) {
   const struct {
     const char* text;
     std::uint32_t previous, want;
-  } rows[] = {{"2500", 2000, 2500}, {"1800", 2000, 2000}, {"", 3000, 3000}, {"12.5", 3000, 3000},
-              {"100", 0, 425},      {"-5", 0, 425},       {"99999999999", 3000, 3000}};
+  } rows[] = {{"2500", 2000, 2500},   {"1800", 2000, 2000}, {"", 3000, 3000},   {"12.5", 3000, 3000},
+              {"100", 0, 425},        {"-5", 0, 425},
+              // Held to what the word can hold, as an injection time is.
+              {"99999999999", 3000, 900000},
+              // A decimal mark typed: the nearest whole rpm, halves up, never
+              // the digits without the mark.
+              {"2500.4", 2000, 2500}, {"2500.5", 2000, 2501}, {"1800.6", 1000, 1801}, {"x", 3000, 3000}};
   for (const auto& r : rows) EXPECT_EQ(rpm_breakpoint_to_store(r.text, r.previous, limits), r.want) << r.text;
 }
 

@@ -132,6 +132,10 @@ TEST(ParamsWriteRules, AxisWriteBack) {
   // Signs as the cells show them; an unreadable text takes its predecessor.
   stored = axis_writeback({"-20", "x", "+5", "", " 7", "7 "}, -128, identity);
   EXPECT_EQ(stored, (std::array<std::int32_t, 6>{-20, -20, 5, 5, 7, 7}));
+  // A decimal mark typed: the nearest whole degree, halves up, never the
+  // digits without the mark.
+  stored = axis_writeback({"-2.5", "2.5", "9.4", "9.5", "10.49", "1.2e1"}, -128, identity);
+  EXPECT_EQ(stored, (std::array<std::int32_t, 6>{-2, 3, 9, 10, 10, 12}));
   // The setter's clamp feeds the next point: point i holds i - 128 .. i + 121.
   std::vector<std::pair<unsigned, std::int32_t>> writes;
   const auto clamping = [&](unsigned i, std::int32_t v) {
