@@ -247,11 +247,21 @@ std::int32_t set_map_correction(unsigned cell, std::int32_t percent) {
   if (cell == 0 || cell > map_rows) return percent;
   return write_correction(map_base + cell, percent);
 }
+// A cell the controller holds beyond the range on the side a change moves
+// toward stays as it is: held to the range, a +1 on 100 % would write 80 %.
+namespace {
+
+bool beyond_toward(std::int32_t now, std::int32_t delta) {
+  return (delta > 0 && now >= map_correction_max()) || (delta < 0 && now <= map_correction_min());
+}
+
+}  // namespace
+
 std::int32_t add_map_correction(unsigned cell, std::int32_t delta) {
-  if (cell == 0 || cell > map_rows)
-    return to_int32(static_cast<long double>(get_map_correction(cell)) + delta);
-  return write_correction(map_base + cell,
-                          static_cast<long double>(get_map_correction(cell)) + delta);
+  const std::int32_t now = get_map_correction(cell);
+  if (cell == 0 || cell > map_rows) return to_int32(static_cast<long double>(now) + delta);
+  if (beyond_toward(now, delta)) return now;
+  return write_correction(map_base + cell, static_cast<long double>(now) + delta);
 }
 
 std::int32_t get_adv_map_correction(unsigned row, unsigned column) {
@@ -262,8 +272,10 @@ std::int32_t set_adv_map_correction(unsigned row, unsigned column, std::int32_t 
   return write_correction(adv_cell(row, column), percent);
 }
 std::int32_t add_adv_map_correction(unsigned row, unsigned column, std::int32_t delta) {
-  const long double x = static_cast<long double>(get_adv_map_correction(row, column)) + delta;
+  const std::int32_t now = get_adv_map_correction(row, column);
+  const long double x = static_cast<long double>(now) + delta;
   if (row == 0 || row > map_rows || column == 0 || column > map_columns) return to_int32(x);
+  if (beyond_toward(now, delta)) return now;
   return write_correction(adv_cell(row, column), x);
 }
 

@@ -124,6 +124,7 @@ std::uint32_t gas_pres_vec_cell_now(bool widen);
 
 // Main correction maps in whole percent -40..80 (stored + 100), 5 ms after a
 // write: 16 cells over injection time, 16 x 8 over injection time and rpm.
+// An add leaves a cell held beyond the range on the side it moves toward.
 std::int32_t get_map_correction(unsigned cell);
 std::int32_t set_map_correction(unsigned cell, std::int32_t percent);
 std::int32_t add_map_correction(unsigned cell, std::int32_t delta);

@@ -63,15 +63,21 @@ void percent_edit_key(params_page_t& page, QObject* sender, char16_t& key, doubl
   key_filter_udouble(sender, key);
   if (key != 13) return;
   const auto* edit = qobject_cast<const QLineEdit*>(sender);
+  // The shown percent (also below `min`, or typed as "50.2" over 50) is
+  // judged before the clamp, as the whole it is rewritten to.
+  const std::optional<long double> typed =
+      edit ? platform::parse_float(edit->text().toStdString()) : std::nullopt;
+  if (typed && nearest_whole(*typed) == shown) {
+    page.request(params_dirty::B2);  // shows the text anew
+    return;
+  }
   // Text that is no number writes nothing: the page shows its value again.
   if (!edit || !enter_check(sender, key, "#0", min, 100)) {
     page.request(params_dirty::B2);
     return;
   }
-  // Judged as rewritten, so that "50.2" over a shown 50 is the shown value.
-  const std::optional<long double> typed = platform::parse_float(edit->text().toStdString());
-  if (typed && *typed != shown) write(*typed);
-  page.request(params_dirty::B2);  // shows the text anew
+  write(platform::parse_float_or(edit->text().toStdString(), 0));
+  page.request(params_dirty::B2);
 }
 
 // A track bar: a position the fitter moved it to (drag, keys, clicks) goes to

@@ -49,6 +49,32 @@ TEST_F(CurveMaps, AdvancedMapCells) {
   EXPECT_EQ(sent(), byte_write(0xAE, 180));
 }
 
+// A step never moves a cell the other way: a cell the controller holds
+// beyond the range on the side of the step stays and nothing is sent; from
+// beyond the other side it comes into the range.
+TEST_F(CurveMaps, AStepLeavesACellBeyondTheRangeOnItsSide) {
+  const struct {
+    std::uint8_t held;  // the stored byte (percent + 100)
+    std::int32_t delta, want;
+    bool written;
+  } rows[] = {
+      {200, +1, 100, false}, {200, +5, 100, false}, {180, +1, 80, false},  {179, +5, 80, true},
+      {200, -1, 80, true},   {40, -1, -60, false},  {60, -5, -40, false},  {40, +1, -40, true},
+      {61, -5, -40, true},   {150, +1, 51, true},   {150, -1, 49, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << int(r.held) << " " << r.delta);
+    drv::param_image[0x127] = r.held;
+    drv::param_image[0xAE] = r.held;
+    sent();
+    EXPECT_EQ(drv::add_map_correction(1, r.delta), r.want);
+    EXPECT_EQ(drv::add_adv_map_correction(1, 8, r.delta), r.want);
+    EXPECT_EQ(drv::get_map_correction(1), r.want);
+    EXPECT_EQ(drv::get_adv_map_correction(1, 8), r.want);
+    EXPECT_EQ(!sent().empty(), r.written);
+  }
+}
+
 TEST_F(CurveMaps, MainEnrichment) {
   put_word(0x154, 995);
   EXPECT_EQ(drv::get_main_enrichment(), -1);
