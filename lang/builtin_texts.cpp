@@ -82,6 +82,7 @@ constexpr builtin_text_t entries[] = {
     {100305, "readings_temp_gas", "gas"},
     {100306, "readings_temp_regulator", "regulator"},
     {100307, "readings_level", "level [V]"},
+    {100308, "temperature_word", "temperature"},
     {100321, "readings_injectors", "injectors"},
     {100322, "readings_inj_petrol", "petrol"},
     {100323, "readings_inj_gas", "gas"},
@@ -691,6 +692,15 @@ constexpr builtin_text_t entries[] = {
 }  // namespace
 
 std::span<const builtin_text_t> builtin_text_entries() { return entries; }
+
+std::span<const composed_text_t> composed_texts() {
+  // A code page without the degree sign (Thai's) cannot hold these texts whole.
+  static constexpr composed_text_t composed[] = {
+      {100304, 100308, 100288},  // readings_temperature: temperature_word [unit_deg_c]
+      {102422, 100308, 100288},  // scope_axis_temp: temperature_word [unit_deg_c]
+  };
+  return composed;
+}
 
 lang_strorer_t make_builtin_texts() {
   lang_strorer_t table;

@@ -35,6 +35,15 @@ inline constexpr text_id_t last_builtin_text_id = 160000;
 // blanks at either end belong to the text. Ascending by id.
 std::span<const builtin_text_t> builtin_text_entries();
 
+// A text a language may lack while it holds its word: then shown as its own
+// word and the (built-in) unit in brackets, "<word> [<unit>]".
+struct composed_text_t {
+  text_id_t whole;
+  text_id_t word;
+  text_id_t unit;
+};
+std::span<const composed_text_t> composed_texts();
+
 // A table holding the entries above, default text " ".
 lang_strorer_t make_builtin_texts();
 

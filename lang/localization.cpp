@@ -103,6 +103,8 @@ const std::string& lang_data_t::text(text_id_t id) const {
 
 std::string lang_data_t::text_utf8(text_id_t id) const {
   if (const std::string* own = own_text(*this, id)) return platform::code_page_to_utf8(*own, code_page());
+  for (const composed_text_t& c : composed_texts())
+    if (c.whole == id && own_text(*this, c.word)) return text_utf8(c.word) + " [" + text_utf8(c.unit) + "]";
   return platform::code_page_to_utf8(builtin_text(id), platform::western_code_page);
 }
 

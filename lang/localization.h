@@ -28,7 +28,8 @@ struct lang_data_t {
 
   // The same text in UTF-8: an own text converted from the language's code
   // page, a built-in one from Windows-1252 (a Thai language must still show
-  // the built-in degree sign as such).
+  // the built-in degree sign as such). A composed text the language lacks
+  // is made of its own word and the unit, where it has the word.
   std::string text_utf8(text_id_t id) const;
 
   // The Windows code page of the language's character set.

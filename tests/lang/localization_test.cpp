@@ -35,7 +35,7 @@ TEST(TextLookup, FallsBackToBuiltinThenToOneBlank) {
   };
   for (const auto& c : cases) EXPECT_EQ(lang.text(c.id), c.expected) << c.id;
   EXPECT_EQ(lang.texts.size(), 6u);
-  EXPECT_EQ(builtin_texts.texts.size(), 612u);  // lookups never insert
+  EXPECT_EQ(builtin_texts.texts.size(), 613u);  // lookups never insert
 }
 
 TEST(TextLookup, BuiltinAnswersAreStableReferences) {
@@ -63,6 +63,35 @@ TEST(TextLookup, Utf8UsesTheCodePageOfWhereTheTextCameFrom) {
   russian.texts = {{100003, "\xC0\xE1"}};
   EXPECT_EQ(russian.text_utf8(100003), "\xD0\x90\xD0\xB1");
   EXPECT_EQ(russian.text_utf8(101201), "wait for reducer 50 \xC2\xB0" "C, then press START");
+}
+
+// "temperature [°C]" in a language whose code page has no degree sign: its
+// own word with the unit; its own whole text wins; English where it has
+// neither.
+TEST(TextLookup, ATextTheCodePageCannotHoldIsItsOwnWordWithTheUnit) {
+  struct case_t {
+    const char* what;
+    std::int32_t charset;
+    text_map_t texts;
+    text_id_t id;
+    std::string expected;
+  };
+  const std::string degrees = "[\xC2\xB0" "C]";
+  const case_t cases[] = {
+      {"word only", 222, {{100308, "\xCD\xD8"}}, 100304, "\xE0\xB8\xAD\xE0\xB8\xB8 " + degrees},
+      {"scope axis", 222, {{100308, "\xCD\xD8"}}, 102422, "\xE0\xB8\xAD\xE0\xB8\xB8 " + degrees},
+      {"blank word", 222, {{100308, " "}}, 100304, "temperature " + degrees},
+      {"no word", 222, {{100003, "\xA1"}}, 100304, "temperature " + degrees},
+      {"own whole text", 204, {{100304, "\xF2 [\xB0" "C]"}, {100308, "\xF2\xF2"}}, 100304, "\xD1\x82 " + degrees},
+      {"not composed", 222, {{100308, "\xCD\xD8"}}, 103163, "gas temperature " + degrees},
+  };
+  for (const case_t& c : cases) {
+    lang_data_t lang;
+    lang.charset = c.charset;
+    lang.texts = c.texts;
+    EXPECT_EQ(lang.text_utf8(c.id), c.expected) << c.what;
+  }
+  EXPECT_EQ(lang_data_t().text_utf8(100308), "temperature");
 }
 
 TEST(Registry, AddLanguageSetsTheRecordAndKeepsItsTexts) {
