@@ -48,6 +48,7 @@ class heading_group_box_t final : public TGroupBox {
     QStyleOptionGroupBox option;
     initStyleOption(&option);
     option.subControls = QStyle::SC_GroupBoxLabel;
+    painter.translate(0, -title_lift());
     painter.drawComplexControl(QStyle::CC_GroupBox, option);
   }
   // The title, drawn a pixel below the top, ends above the first row's frame.

@@ -12,6 +12,7 @@
 #include "readings/readings_rules.h"
 #include "widgets/form_rows.h"
 #include "widgets/ab_controls.h"
+#include "widgets/choice_box.h"
 #include "widgets/wheel_guard.h"
 
 namespace {
@@ -158,7 +159,9 @@ void readings_page_t::build() {
   LabelOscLegend2 = make<TLegendLabel>(S, "LabelOscLegend2");
   PaintBoxScope = make<TPaintBox>(S, "PaintBoxScope");
   for (int n = 0; n < 4; ++n) {
-    auto* box = make<QComboBox>(S, ("ComboBoxOsc" + std::to_string(n + 1)).c_str());
+    // The closed box shows its choice whole in a smaller font where a
+    // translated choice is wider than the selector.
+    auto* box = make<choice_box_t>(S, ("ComboBoxOsc" + std::to_string(n + 1)).c_str());
     widgets::wheel_needs_focus(box);
     for (int item = 0; item <= readings::osc_channel_count; ++item) box->addItem(QString());
     QPalette p = box->palette();

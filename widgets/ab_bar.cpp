@@ -230,8 +230,12 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
   if (!bar_drawn) paint_bar(p, in, f);
   // Where the texts go: no tick runs into them.
   const QRectF text_r = in.adjusted(3, 0, -3, 0);
-  const QString vt = valueText();
   text_boxes_t& m = text_boxes_for(p, text_r);
+  QString vt = valueText();
+  if (!vt.isEmpty() && m.value(vt).width > text_r.width())
+    vt = ab_paint::fitting_reading(QFontMetricsF(m.font), vt, text_r.width());
+  shown_value_ = vt;
+  shown_value_room_ = text_r.width();
   value_box_t* value = vt.isEmpty() ? nullptr : &m.value(vt);
   std::array<std::pair<QRectF, const QString*>, 2> texts{};
   std::size_t count = 0;
@@ -300,7 +304,9 @@ void ab_bar_base_t::paint_vertical(QPainter& p, const QRectF& area) {
     const QRectF lcd(body.left(), body.bottom() - fm.height() - 2, body.width(), fm.height() + 2);
     ab_paint::sunken(p, lcd, 2, QColor(24, 34, 26));
     p.setPen(QColor(120, 255, 140));
-    p.drawText(lcd, Qt::AlignCenter, vt);
+    shown_value_ = ab_paint::fitting_reading(fm, vt, lcd.width() - 4);
+    shown_value_room_ = lcd.width() - 4;
+    p.drawText(lcd, Qt::AlignCenter, shown_value_);
     body.setBottom(lcd.top() - 3);
   }
   if (body.height() < 6) return;

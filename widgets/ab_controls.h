@@ -152,6 +152,10 @@ class ab_bar_base_t : public ab_ranged_base_t {
   void setName(const QString& s);
   // Text shown for the value: the formatted value and the unit.
   QString valueText() const;
+  // What the last paint drew for the value (valueText() or, where that is
+  // wider than its room, the out-of-range mark) and the room it had.
+  QString shownValueText() const { return shown_value_; }
+  double shownValueRoom() const { return shown_value_room_; }
 
   // Font of the name, value and scale texts.
   QFont barFont() const { return bar_font_; }
@@ -236,6 +240,8 @@ class ab_bar_base_t : public ab_ranged_base_t {
   ab_layer_t under_;
   track_pictures_t pictures_;
   text_boxes_t text_boxes_;
+  QString shown_value_;
+  double shown_value_room_ = 0;
   QString name_;
   QFont bar_font_;
   int min_height_ = 0;

@@ -1,5 +1,6 @@
 #include "widgets/group_box.h"
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -42,6 +44,19 @@ double drawn_line_height(const QFont& f, const QString& text) {
   return line.isValid() ? line.ascent() + line.descent() : 0;
 }
 
+// Where the ink of `text` lies in `f`, from the top of its line: the
+// glyphs of every font that draws its letters.
+QRectF drawn_ink(const QFont& f, const QString& text) {
+  QTextLayout layout(text, f);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  QRectF ink;
+  if (!line.isValid()) return ink;
+  for (const QGlyphRun& run : layout.glyphRuns()) ink |= run.boundingRect();
+  return ink;
+}
+
 int pixel_size_of(const QFont& f) { return f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize(); }
 
 }  // namespace
@@ -52,15 +67,35 @@ QFont group_title_font(const QFont& box_font, const QString& title, int room) {
   const double own = QFontMetricsF(box_font).height();
   const double limit = room >= QFontMetrics(box_font).height() ? std::max<double>(room, own) : room;
   if (title.isEmpty() || drawn_line_height(box_font, title) <= limit + 1e-3) return box_font;
+  // A taller line (Thai's letters, with room above them for stacked marks)
+  // is drawn raised into its own empty top (group_title_lift): only its ink
+  // has to fit the room, so the title stays as large as it can.
   QFont f = box_font;
-  for (int px = pixel_size_of(box_font) - 1; px >= 1; --px) {
+  for (int px = pixel_size_of(box_font); px >= 1; --px) {
     f.setPixelSize(px);
-    if (drawn_line_height(f, title) <= room) break;
+    if (drawn_ink(f, title).height() <= room) break;
   }
   return f;
 }
 
-int TGroupBox::title_room() const { return fontMetrics().height(); }
+int group_title_lift(const QFont& title_font, const QString& title, int room) {
+  if (title.isEmpty()) return 0;
+  const QRectF ink = drawn_ink(title_font, title);
+  if (ink.isEmpty() || ink.bottom() <= room) return 0;
+  // Never above the line's top: what is over the title's ink stays clear.
+  return std::clamp(static_cast<int>(std::ceil(ink.bottom() - room)), 0, std::max(0, static_cast<int>(ink.top())));
+}
+
+int TGroupBox::title_room() const {
+  // The style may put its frame lower than a line of the box's font (under
+  // a check box's height): the title has all the room above it.
+  QStyleOptionGroupBox box;
+  initStyleOption(&box);
+  box.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+  const QRect label = style()->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxLabel, this);
+  const QRect frame = style()->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxFrame, this);
+  return std::max(fontMetrics().height(), frame.top() - label.top());
+}
 
 const QFont& TGroupBox::title_font() {
   const int room = title_room();
@@ -70,8 +105,14 @@ const QFont& TGroupBox::title_font() {
     title_for_ = font();
     room_seen_ = room;
     title_font_ = group_title_font(font(), title(), room);
+    title_lift_ = group_title_lift(title_font_, title(), room);
   }
   return title_font_;
+}
+
+int TGroupBox::title_lift() {
+  title_font();
+  return title_lift_;
 }
 
 const TGroupBox::inside_t* TGroupBox::inside_of(const QStyleOptionFrame& frame) {
@@ -166,5 +207,6 @@ void TGroupBox::paintEvent(QPaintEvent*) {
   }
   strips_ = true;
   box.subControls &= ~QStyle::SC_GroupBoxFrame;
+  p.translate(0, -title_lift());
   p.drawComplexControl(QStyle::CC_GroupBox, box);
 }

@@ -21,6 +21,10 @@ class QStyleOptionFrame;
 // so that the frame or the rows under the title stay clear of it. A room of
 // the box's font's own height always holds a title in that font alone.
 QFont group_title_font(const QFont& box_font, const QString& title, int room);
+// How many pixels higher than the style puts it the title is drawn in
+// `title_font`, so that its glyphs end within `room` pixels of its line's
+// top; never more than the empty top of its line.
+int group_title_lift(const QFont& title_font, const QString& title, int room);
 
 class TGroupBox : public QGroupBox {
   Q_OBJECT
@@ -34,6 +38,8 @@ class TGroupBox : public QGroupBox {
   // group_title_font of the box's font, title and title_room, found again
   // only when one of them changed.
   const QFont& title_font();
+  // group_title_lift of that font, title and room.
+  int title_lift();
   // The height the title may take from its top: the line of the box's font,
   // below which the style draws the frame.
   virtual int title_room() const;
@@ -64,5 +70,6 @@ class TGroupBox : public QGroupBox {
   QFont title_for_, title_font_;
   QString title_seen_;
   int room_seen_ = 0;
+  int title_lift_ = 0;
   bool title_known_ = false;
 };

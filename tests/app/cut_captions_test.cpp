@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
@@ -29,12 +30,17 @@
 #include <sstream>
 
 #include "layout/caption_fit.h"
+#include "link/readings.h"
 #include "platform/float_format.h"
 #include "main_window_fixture.h"
 #include "readings/modify_value_form.h"
 #include "widgets/shape.h"
 #include "view3d/mapping3d_form.h"
 #include "widgets/ab_controls.h"
+#include "widgets/choice_box.h"
+#include "readings/readings_page.h"
+#include "advanced/adv_page.h"
+#include "tools/ecu_sim/engine_image.h"
 #include "widgets/string_grid.h"
 #include "lang/localization.h"
 
@@ -218,6 +224,25 @@ void measure(QWidget* w, std::vector<cut_t>& out) {
         out.push_back({name_of(w) + "#" + std::to_string(i), c->itemText(i).toStdString(),
                        "list " + std::to_string(popup) + " px, item " + std::to_string(need)});
         break;
+      }
+    }
+    // A drop-down that fits its closed box's choice shows every choice whole
+    // there too, in the font it draws it in.
+    if (const auto* fitting = qobject_cast<const choice_box_t*>(c)) {
+      QStyleOptionComboBox opt;
+      opt.initFrom(c);
+      opt.editable = c->isEditable();
+      const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+      for (int i = 0; i < c->count(); ++i) {
+        // The style writes the choice a pixel in from each side of the field.
+        const QFont f = fitting->choiceFont(c->itemText(i));
+        const int need = QFontMetrics(f).horizontalAdvance(c->itemText(i)) + 2;
+        if (need > field.width()) {
+          out.push_back({name_of(w) + "#" + std::to_string(i), c->itemText(i).toStdString(),
+                         "closed box " + std::to_string(field.width()) + " px, choice " + std::to_string(need) +
+                             " in " + std::to_string(QFontInfo(f).pixelSize()) + " px"});
+          break;
+        }
       }
     }
     return;
@@ -682,6 +707,116 @@ TEST_F(CutCaptions, EveryValueShowsWholeInEveryLanguage) {
   }
   std::cout << "values measured: " << measured << ", cut: " << cuts << "\n";
   EXPECT_GT(measured, 0u);
+  item("MenuEnglish")->trigger();
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+// A temperature out of any sensor's range (a broken sensor, a stray word
+// from the controller) shows on every box that shows a temperature whole or
+// as the plain out-of-range mark, never cut to a piece that could pass for a
+// temperature; one in range shows whole. At both sizes.
+TEST_F(CutCaptions, TemperaturesOutOfRangeShowWholeOrAsTheMark) {
+  start_sim();
+  TMainForm& w = open_window();
+  item("MenuViewAll")->trigger();
+  connect_online();
+  w.MenuReadings->trigger();
+  // The readings page's two temperature bars and the status panel's.
+  const char* const boxes_shown[] = {"AbBarOdTR", "AbBarOdTg", "AbBarPasTr", "AbBarPasTg"};
+  const std::int16_t values[] = {85, -40, 150, 7966, -7966, -32768, 32767};
+  for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
+    w.resize(size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 60000));
+    for (const std::int16_t v : values) {
+      for (const unsigned field : {ecu_sim::field::gas_temp, ecu_sim::field::reducer_temp})
+        sim->hold_reading(field, static_cast<std::uint16_t>(v));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return drv::get_gas_temp() == v && drv::get_reducer_temp() == v; }, 60000))
+          << v;
+      wait_poll_ticks(w, 2);
+      for (const char* name : boxes_shown) {
+        auto* bar = w.findChild<TAbBar*>(name);
+        ASSERT_NE(bar, nullptr) << name;
+        const std::string where = std::string(name) + " " + std::to_string(size.width()) + " at " + std::to_string(v);
+        ASSERT_TRUE(bar->isVisible()) << where;
+        const QString whole = bar->valueText();
+        EXPECT_TRUE(whole == QString::number(v) || whole.startsWith(QString::number(v) + " ")) << where << ": " << whole.toStdString();
+        bar->grab();  // paints it as the screen would
+        const QString shown = bar->shownValueText();
+        const QFontMetricsF fm(bar->barFont());
+        EXPECT_LE(fm.horizontalAdvance(shown), bar->shownValueRoom()) << where << ": \"" << shown.toStdString() << "\"";
+        if (fm.horizontalAdvance(whole) <= bar->shownValueRoom()) {
+          EXPECT_EQ(shown, whole) << where;
+        } else {
+          std::cout << "  MARKED " << where << " \"" << whole.toStdString() << "\" as \"" << shown.toStdString()
+                    << "\"\n";
+          EXPECT_TRUE(!shown.isEmpty() && shown.count(QLatin1Char('#')) == shown.size())
+              << where << ": \"" << shown.toStdString() << "\" for \"" << whole.toStdString() << "\"";
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+// Every page and sheet with the status panel, the value dialog and a curve
+// window, in Thai and Russian at both sizes, while the simulated engine runs
+// and every reading moves: looked at by eye.
+TEST_F(CutCaptions, ScreenshotsWhileTheEngineRuns) {
+  ecu_sim::options o;
+  o.warm_engine = true;
+  o.restless = true;
+  sim = std::make_unique<ecu_sim::simulator>(o);
+  sim->set_image(ecu_sim::engine_image());
+  sim->start();
+  setenv("TALVOR_PORTS", ("COM" + std::to_string(sim_com) + "=" + sim->slave_path()).c_str(), 1);
+  TMainForm& w = open_window();
+  item("MenuViewAll")->trigger();
+  connect_online();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return drv::get_rpm() > 0; }, 30000));
+  // Two channels on the scope, one of them a temperature.
+  auto* osc1 = w.findChild<QComboBox*>("ComboBoxOsc1");
+  auto* osc2 = w.findChild<QComboBox*>("ComboBoxOsc2");
+  ASSERT_TRUE(osc1 && osc2);
+  osc1->setCurrentIndex(2);
+  w.priv->tab_readings.page->ComboBoxOscChange(osc1);
+  osc2->setCurrentIndex(7);
+  w.priv->tab_readings.page->ComboBoxOscChange(osc2);
+  const std::pair<const char*, const char*> shots[] = {{"th", "MenuThai"}, {"ru", "MenuRussian"}};
+  for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
+    w.resize(size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 60000));
+    for (const auto& [code, menu] : shots) {
+      item(menu)->trigger();
+      const QString prefix = QString(TALVOR_SCREENSHOT_DIR) + "/running_" + code + "_" + QString::number(size.width());
+      each_view(w, [&](const std::string& view) {
+        wait_poll_ticks(w, 4);  // a few live frames on this view
+        QString name = QString::fromStdString(view);
+        name.replace(QLatin1Char('/'), QLatin1Char('_'));
+        EXPECT_TRUE(w.grab().save(prefix + "_" + name + ".png")) << name.toStdString();
+      });
+    }
+  }
+  // The value dialog and a curve window, in each language.
+  w.MenuAdvanced->trigger();
+  adv_page_t& adv = *w.priv->tab_advanced.page;
+  adv.PageControlAdvanced->setCurrentWidget(adv.TabSheetAdvInj);
+  adv.StringGridM2->setRow(2);
+  for (const auto& [code, menu] : shots) {
+    item(menu)->trigger();
+    ModifyValueForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ModifyValueForm, 60000));
+    EXPECT_TRUE(ModifyValueForm->grab().save(QString(TALVOR_SCREENSHOT_DIR) + "/running_" + code + "_value_dialog.png"));
+    ModifyValueForm->hide();
+    adv.ButtonM2->click();
+    QWidget* curve = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->inherits("TMap2DForm")) curve = top;
+    ASSERT_NE(curve, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(curve, 60000));
+    wait_poll_ticks(w, 4);
+    EXPECT_TRUE(curve->grab().save(QString(TALVOR_SCREENSHOT_DIR) + "/running_" + code + "_curve.png"));
+    curve->hide();
+  }
   item("MenuEnglish")->trigger();
   EXPECT_TRUE(boxes.shown.empty());
 }

@@ -3,14 +3,17 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "tools/ecu_sim/command_lines.h"
 #include "tools/ecu_sim/engine_image.h"
@@ -60,6 +63,8 @@ const char usage[] =
     "  injector-size P    the gas injectors' flow from now on, as --injector-size\n"
     "  engine idle|drive  idle, or drive the cycle of rpm and load\n"
     "  errors [CODE...]   fill the error memory with these codes\n"
+    "  hold NAME VALUE    hold a reading at a raw signed word whatever the engine\n"
+    "                     does (NAME: gas-temp, reducer-temp); VALUE off frees it\n"
     "  status             show the frame counters\n"
     "  quit               stop\n";
 
@@ -183,6 +188,23 @@ bool run_command(ecu_sim::simulator& sim, const std::string& line) {
     }
     ecu_sim::put_word(mem.data(), 64, static_cast<std::uint16_t>(n));
     sim.set_error_memory(mem);
+  } else if (word == "hold") {
+    // The readings a broken sensor can drive out of any range.
+    static const std::pair<const char*, unsigned> names[] = {{"gas-temp", ecu_sim::field::gas_temp},
+                                                             {"reducer-temp", ecu_sim::field::reducer_temp}};
+    std::string name, value_text;
+    in >> name >> value_text;
+    const auto* found = std::find_if(std::begin(names), std::end(names), [&](const auto& n) { return name == n.first; });
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(value_text.c_str(), &end, 0);
+    const bool off = value_text == "off";
+    if (found == std::end(names) || (!off && (errno != 0 || end == value_text.c_str() || *end != '\0' ||
+                                              v < -32768 || v > 32767))) {
+      std::fprintf(stderr, "hold: gas-temp or reducer-temp, and -32768..32767 or off\n");
+      return true;
+    }
+    sim.hold_reading(found->second, off ? std::nullopt : std::optional<std::uint16_t>(static_cast<std::uint16_t>(v)));
   } else if (word == "help") {
     std::fputs(usage, stdout);
     std::fflush(stdout);

@@ -419,6 +419,7 @@ std::vector<std::uint8_t> simulator::reply_to(const frame_bytes& f) {
             in.restless = opts_.restless;
             readings_ = live_.step(in);
           }
+          for (const auto& [offset, word] : held_) put_word(readings_.data(), offset, word);
           return data_reply(drv::reply_readings, drv::readings_kind, readings_.data(),
                             readings_.size());
         }
@@ -631,6 +632,14 @@ void simulator::set_readings(const readings_block& block) {
   catch_up();
   std::lock_guard lock(mu_);
   readings_ = block;
+}
+
+void simulator::hold_reading(unsigned offset, std::optional<std::uint16_t> value) {
+  catch_up();
+  std::lock_guard lock(mu_);
+  if (offset + 1 >= readings_.size()) return;
+  if (value) held_[offset] = *value;
+  else held_.erase(offset);
 }
 
 void simulator::set_animate(bool on) {

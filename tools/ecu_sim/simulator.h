@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -153,6 +154,10 @@ class simulator {
   // Replaces the block; with animation off it is sent exactly as set.
   void set_readings(const readings_block& block);
   void set_animate(bool on);
+  // A reading's word held at `value` in every readings reply from now on,
+  // whatever the engine does (a broken sensor, a value out of any range);
+  // nullopt lets the engine set it again. `offset` is a field:: offset.
+  void hold_reading(unsigned offset, std::optional<std::uint16_t> value);
 
   obd_block obd_data() const;
   void set_obd_data(const obd_block& data);
@@ -233,6 +238,7 @@ class simulator {
   live_block live_;
   readings_block readings_{};
   bool animate_ = true;
+  std::map<unsigned, std::uint16_t> held_;  // readings words held (hold_reading)
   fault fault_ = fault::none;
   int fault_count_ = 0;
   unsigned write_loss_every_ = 0;
