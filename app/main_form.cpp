@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
@@ -24,6 +25,7 @@
 #include <algorithm>
 
 #include "app/auto_detect_form.h"
+#include "shell/key_routing.h"
 #include "shell/link_pump.h"
 #include "app/main_form_priv.h"
 #include "app/shell_link.h"
@@ -54,6 +56,30 @@ QAction* make_action(QObject* owner, const char* name) {
   auto* a = new QAction(owner);
   a->setObjectName(name);
   return a;
+}
+
+// The focused control as the key routing sees it. The menu bar holds the
+// focus only in keyboard mode; a read-only box is a display.
+focus_kind_t focus_kind(const QWidget* w) {
+  if (qobject_cast<const QMenuBar*>(w)) return focus_kind_t::menu_bar;
+  const auto* edit = qobject_cast<const QLineEdit*>(w);
+  if (edit && !edit->isReadOnly()) return focus_kind_t::editor;
+  return focus_kind_t::other;
+}
+
+key_kind_t key_kind(const QKeyEvent& k) {
+  const Qt::KeyboardModifiers mods = k.modifiers() & ~Qt::KeypadModifier;
+  // Alt comes with its own modifier on some systems and without on others.
+  if (k.key() == Qt::Key_Alt && (mods == Qt::AltModifier || mods == Qt::NoModifier)) return key_kind_t::alt_alone;
+  if (k.key() == Qt::Key_Space && mods == Qt::NoModifier) return key_kind_t::space;
+  const std::pair<QKeySequence::StandardKey, key_kind_t> standard[] = {
+      {QKeySequence::Cancel, key_kind_t::escape}, {QKeySequence::SelectAll, key_kind_t::select_all},
+      {QKeySequence::Copy, key_kind_t::copy},     {QKeySequence::Cut, key_kind_t::cut},
+      {QKeySequence::Paste, key_kind_t::paste},   {QKeySequence::Undo, key_kind_t::undo},
+  };
+  for (const auto& [seq, kind] : standard)
+    if (k.matches(seq)) return kind;
+  return key_kind_t::other;
 }
 
 QWidget* make_panel(QWidget* parent, const char* name) {
@@ -383,11 +409,18 @@ void TMainForm::build_shortcuts() {
       {MenuHelp, QKeySequence(Qt::Key_F1)},
       {MenuSwithPetrolGas, QKeySequence(Qt::Key_Space)},
   };
+  // A held fuel key switches once: the key's repeats would flip the car
+  // between petrol and gas as fast as they come.
+  const QAction* once_per_press[] = {MenuSwithPetrolGas, MenuToPetrol, MenuToAuto, MenuToGas};
   for (const auto& [action, key] : keys) {
+    const bool repeats = std::find(std::begin(once_per_press), std::end(once_per_press), action) ==
+                         std::end(once_per_press);
     action->setShortcut(key);
     action->setShortcutContext(Qt::WindowShortcut);
+    action->setAutoRepeat(repeats);
     auto* s = new QShortcut(key, this);
     s->setContext(Qt::WindowShortcut);
+    s->setAutoRepeat(repeats);
     const auto stand_in = [action, s] { s->setEnabled(!action->isVisible()); };
     stand_in();
     connect(action, &QAction::changed, s, stand_in);
@@ -397,12 +430,18 @@ void TMainForm::build_shortcuts() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
-  // A key of the main menu wins over the focused control (an edit box would
-  // otherwise keep the space bar).
+  // A key that the focused control uses for its editing stays with it (no
+  // menu key acts, and the menu bar never sees Alt); any other key of the
+  // main menu wins over the focused control. The first receiver is the
+  // focused control; the rest are its parents.
   if (e->type() == QEvent::ShortcutOverride) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && w->window() == this) {
-      const auto* k = static_cast<QKeyEvent*>(e);
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (route_key(focus_kind(w), key_kind(*k)) == key_route_t::control) {
+        k->accept();
+        return true;
+      }
       const QKeySequence seq(k->keyCombination());
       for (const QKeySequence& key : menu_keys_)
         if (key == seq) return true;

@@ -66,6 +66,10 @@ TShiftState shift_state(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
   return s;
 }
 
+bool is_reading_key(const QKeyEvent* e) {
+  return e->matches(QKeySequence::SelectAll) || e->matches(QKeySequence::Copy);
+}
+
 char16_t typed_char(const QKeyEvent* e) {
   const QString t = e->text();
   if (t.size() != 1) return 0;

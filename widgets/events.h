@@ -53,3 +53,7 @@ TShiftState shift_state(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Q
 // The character a key event types (0 for none): what the class library's
 // key-press event would receive.
 char16_t typed_char(const QKeyEvent* e);
+// Select all and copy: keys that only read a box's text. A box does with them
+// what every box does, before its key rule, which would take their control
+// characters for typed ones and swallow them.
+bool is_reading_key(const QKeyEvent* e);

@@ -79,6 +79,8 @@ QString TStringGrid::cells(std::int32_t col, std::int32_t row) const {
 void TStringGrid::setCells(std::int32_t col, std::int32_t row, const QString& text) {
   if (col < 0 || row < 0 || col >= col_count_ || row >= row_count_) return;
   texts_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = text;
+  // A text set from code is what Escape in the open editor comes back to.
+  if (editor_mode_ && col == cur_col_ && row == cur_row_) edit_start_text_ = text;
   if (editor_mode_ && editor_ && col == cur_col_ && row == cur_row_ && editor_->text() != text) {
     setting_editor_text_ = true;
     editor_->setText(text);
@@ -266,6 +268,7 @@ void TStringGrid::current_moved() {
   if (editor_mode_) {
     if (options_ & goEditing) {
       setting_editor_text_ = true;
+      edit_start_text_ = cells(cur_col_, cur_row_);
       editor_->setText(cells(cur_col_, cur_row_));
       editor_->selectAll();
       setting_editor_text_ = false;

@@ -52,8 +52,10 @@
 //    typed into the editor reach onKeyDown, onKeyPress and onKeyUp of the
 //    grid (sender: the grid) before the editor sees them, so a key filter
 //    acting on inplaceEditor() sees the text and selection before the key.
+//    Select all, copy (is_reading_key) and Escape are the editor's alone.
 //  - onSetEditText(sender, col, row, text) after each change the user makes
-//    in the editor; the cell's text is already updated. setCells() from code
+//    in the editor (Escape's return to the text before the edit included);
+//    the cell's text is already updated. setCells() from code
 //    raises nothing (an open editor on that cell shows the new text).
 #pragma once
 
@@ -190,6 +192,10 @@ class TStringGrid : public QAbstractScrollArea {
   void setEditorMode(bool on);
   // Null until the grid opened its editor the first time.
   QLineEdit* inplaceEditor() const { return editor_; }
+  // Escape in the editor: the cell gets back the text it had when the editor
+  // opened on it (raising onSetEditText when that changes it), the editor
+  // closes and the grid keeps the focus.
+  void cancel_edit();
 
   // The cell's rectangle in client coordinates; empty when it is not shown.
   TRect cellRect(std::int32_t col, std::int32_t row) const;
@@ -297,6 +303,7 @@ class TStringGrid : public QAbstractScrollArea {
   bool editor_mode_ = false;
   TInplaceEdit* editor_ = nullptr;
   bool setting_editor_text_ = false;
+  QString edit_start_text_;  // the current cell's text when its edit began
 
   TCanvas canvas_;
   TPopupMenu* popup_ = nullptr;

@@ -20,6 +20,14 @@ TInplaceEdit::TInplaceEdit(TStringGrid* grid) : QLineEdit(grid->viewport()), gri
 }
 
 void TInplaceEdit::keyPressEvent(QKeyEvent* e) {
+  if (is_reading_key(e)) {
+    QLineEdit::keyPressEvent(e);
+    return;
+  }
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    grid_->cancel_edit();
+    return;
+  }
   if (grid_->handle_key_down(e, true)) {
     e->accept();
     return;
@@ -68,12 +76,22 @@ void TStringGrid::show_editor(bool select_all) {
   const bool focus = has_focus_inside();
   editor_->setFont(font());
   setting_editor_text_ = true;
+  if (!editor_mode_) edit_start_text_ = cells(cur_col_, cur_row_);
   if (!editor_mode_ || editor_->text() != cells(cur_col_, cur_row_)) editor_->setText(cells(cur_col_, cur_row_));
   if (select_all) editor_->selectAll();
   setting_editor_text_ = false;
   editor_mode_ = true;
   place_editor();
   if (focus) editor_->setFocus(Qt::OtherFocusReason);
+}
+
+void TStringGrid::cancel_edit() {
+  if (!editor_mode_ || !editor_) return;
+  if (cells(cur_col_, cur_row_) != edit_start_text_) {
+    texts_[static_cast<std::size_t>(cur_row_)][static_cast<std::size_t>(cur_col_)] = edit_start_text_;
+    if (onSetEditText) onSetEditText(this, cur_col_, cur_row_, edit_start_text_);
+  }
+  hide_editor();
 }
 
 void TStringGrid::hide_editor() {

@@ -27,6 +27,7 @@
 #include "link/connection.h"
 #include "link/drive_record.h"
 #include "link/ports.h"
+#include "link/protocol.h"
 #include "platform/dirs.h"
 #include "platform/file_dialog.h"
 #include "platform/msgbox.h"
@@ -80,6 +81,14 @@ struct answering_file_dialog_t final : platform::file_dialog_t {
 using frame_t = ecu_sim::frame_record;
 
 inline bool is_request(const frame_t& f, std::uint8_t arg) { return f.bytes[0] == 0xAA && f.bytes[1] == arg; }
+
+// A frame that only reads: identify, page, error memory or live values.
+inline bool only_reads(const frame_t& f) {
+  if (f.bytes[0] == drv::cmd_identify) return true;
+  if (f.bytes[0] != drv::cmd_request) return false;
+  return f.bytes[1] == drv::req_param_page || f.bytes[1] == drv::req_error_memory ||
+         f.bytes[1] == drv::req_readings;
+}
 
 inline double gap_ms(const frame_t& a, const frame_t& b) { return (b.t_us - a.t_us) / 1000.0; }
 

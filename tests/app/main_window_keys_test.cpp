@@ -4,15 +4,23 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QMenuBar>
 #include <QMenu>
 #include <QToolButton>
 
+#include <functional>
 #include <map>
 #include <fstream>
 
+#include "link/requests.h"
 #include "tests/app/main_window_fixture.h"
+#include "widgets/ab_controls.h"
+#include "widgets/edit.h"
 #include "widgets/pictures.h"
+#include "widgets/string_grid.h"
 
 namespace fs = std::filesystem;
 
@@ -182,6 +190,237 @@ TEST_F(MainWindow, HelpSaysWhenThereIsNoDocumentToShow) {
   }
   destroy_windows();
   platform::app_dirs.read_environment();
+}
+
+// ---- Keys of a focused control ----------------------------------------------
+
+// A key as the X server delivers it: a Ctrl+letter comes with its control
+// character, Space and Escape with theirs.
+void key(QWidget* target, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QString text;
+  if (mods == Qt::ControlModifier && k >= Qt::Key_A && k <= Qt::Key_Z)
+    text = QChar(static_cast<char16_t>(k - Qt::Key_A + 1));
+  else if (k == Qt::Key_Escape)
+    text = QChar(27);
+  else if (k == Qt::Key_Space || (k >= Qt::Key_0 && k <= Qt::Key_9))
+    text = QChar(static_cast<char16_t>(k));
+  QTest::sendKeyEvent(QTest::Click, target, k, text, mods);
+}
+
+// Alt pressed and let go with nothing between. Like the X server's events,
+// each carries the modifiers held before it (QKeyEvent turns them into the
+// ones held after).
+void alt_alone(QWidget* target) {
+  QTest::simulateEvent(target, true, Qt::Key_Alt, Qt::NoModifier, QString(), false);
+  QTest::simulateEvent(target, false, Qt::Key_Alt, Qt::AltModifier, QString(), false);
+}
+
+// Space held down: the X server repeats it as releases and presses marked
+// as repeats until the key is let go.
+void held_space(QWidget* target) {
+  QTest::simulateEvent(target, true, Qt::Key_Space, Qt::NoModifier, " ", false);
+  for (int i = 0; i < 5; ++i) {
+    QTest::simulateEvent(target, false, Qt::Key_Space, Qt::NoModifier, " ", true);
+    QTest::simulateEvent(target, true, Qt::Key_Space, Qt::NoModifier, " ", true);
+  }
+  QTest::simulateEvent(target, false, Qt::Key_Space, Qt::NoModifier, " ", false);
+}
+
+unsigned fuel_commands(const ecu_sim::counters& c) { return c.to_gas + c.to_auto + c.to_petrol; }
+
+struct FocusedKeys : MainWindow {
+  params_page_t& params() { return *MainForm->priv->tab_parameters.page; }
+
+  // Online in automatic on the parameters page, every group shown.
+  // The controller runs on petrol, so that a stray "to automatic" would
+  // be sent.
+  TMainForm& online_on_parameters() {
+    start_sim();
+    ecu_sim::readings_block live{};
+    ecu_sim::put_word(live.data(), ecu_sim::field::fuel_state, 0);
+    sim->set_readings(live);
+    TMainForm& w = open_window();
+    connect_online();
+    EXPECT_TRUE(QTest::qWaitFor([] { return drv::is_petrol_mode(); }, 30000));
+    w.MenuViewAll->trigger();
+    press(Qt::Key_F3);
+    EXPECT_EQ(w.current_tab(), "TabParameters");
+    return w;
+  }
+
+  void focus(QWidget* c) {
+    QApplication::setActiveWindow(MainForm);
+    c->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([c] { return c->hasFocus(); }, 10000)) << c->objectName().toStdString();
+  }
+
+  // The gas temperature grid in axis-edit mode with the editor open on the
+  // first axis point.
+  QLineEdit* open_cell_editor() {
+    params_page_t& p = params();
+    if (!p.AbToggleSwitchTempCorProp->isChecked()) QTest::mouseClick(p.AbToggleSwitchTempCorProp, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.StringGridMapTempGaz->isEnabled(); }, 10000));
+    if (!p.CheckBoxGazVector->isChecked()) p.CheckBoxGazVector->click();
+    TStringGrid* g = p.StringGridMapTempGaz;
+    EXPECT_TRUE(QTest::qWaitFor([g] { return g->rowCount() == 1; }, 10000));
+    // The sheet that holds the grid.
+    for (QWidget* c = g; c->parentWidget(); c = c->parentWidget())
+      if (auto* sheets = qobject_cast<QTabWidget*>(c->parentWidget()->parentWidget()); sheets && sheets->indexOf(c) >= 0)
+        sheets->setCurrentWidget(c);
+    EXPECT_TRUE(QTest::qWaitFor([g] { return g->isVisible(); }, 10000));
+    const QPoint at = g->cellRect(1, 0).to_qrect().center();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+    QLineEdit* e = g->inplaceEditor();
+    EXPECT_TRUE(e && e->isVisible() && e->hasFocus());
+    return e && e->isVisible() ? e : nullptr;
+  }
+
+  // Every frame since the log was cleared only read, and no fuel command.
+  void expect_nothing_sent(unsigned fuel_before) {
+    wait_poll_ticks(*MainForm, 3);  // time for a stray frame to arrive
+    for (const frame_t& f : sim->frames())
+      EXPECT_TRUE(only_reads(f)) << std::hex << int(f.bytes[0]) << " " << int(f.bytes[1]) << " "
+                                 << int(f.bytes[2]) << " " << int(f.bytes[3]);
+    EXPECT_EQ(fuel_commands(sim->stats()), fuel_before);
+  }
+};
+
+// In an edit, a spin box and an open cell editor the editing keys edit:
+// Ctrl+A selects the text and sends no "to automatic", Space switches no
+// fuel, Escape stays on the page, the clipboard keys and undo send nothing.
+// The page keys still work from the box.
+TEST_F(FocusedKeys, EditingKeysInABoxStayInTheBox) {
+  TMainForm& w = online_on_parameters();
+  const struct {
+    const char* name;
+    std::function<QLineEdit*()> box;
+    bool escape_closes;  // an open cell editor's Escape closes it (below)
+  } boxes_of_each_kind[] = {
+      {"edit", [&] { return static_cast<QLineEdit*>(params().EditSwitchBright); }, false},
+      {"spin box", [&] { return params().AbNumSpinRpmSignalV->editor(); }, false},
+      {"cell editor", [&] { return open_cell_editor(); }, true},
+  };
+  for (const auto& c : boxes_of_each_kind) {
+    SCOPED_TRACE(c.name);
+    QLineEdit* box = c.box();
+    ASSERT_NE(box, nullptr);
+    focus(box);
+    const QString text = box->text();
+    ASSERT_FALSE(text.isEmpty());
+    sim->clear_frames();
+    const unsigned fuel = fuel_commands(sim->stats());
+
+    box->deselect();
+    key(box, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box->selectedText(), text);
+    for (Qt::Key k : {Qt::Key_C, Qt::Key_X, Qt::Key_V, Qt::Key_Z}) key(box, k, Qt::ControlModifier);
+    key(box, Qt::Key_Space);
+    key(box, Qt::Key_Escape);
+    EXPECT_EQ(w.current_tab(), "TabParameters");
+    if (!c.escape_closes) {
+      EXPECT_TRUE(box->hasFocus());
+    }
+    expect_nothing_sent(fuel);
+  }
+
+  // Escape in the open cell editor throws the typed text away and closes
+  // the editor; the grid keeps the focus and nothing is written.
+  QLineEdit* editor = open_cell_editor();
+  ASSERT_NE(editor, nullptr);
+  TStringGrid* g = params().StringGridMapTempGaz;
+  const QString before = g->cells(1, 0);
+  key(editor, Qt::Key_9);
+  key(editor, Qt::Key_7);
+  EXPECT_EQ(g->cells(1, 0), "97");
+  sim->clear_frames();
+  const unsigned fuel = fuel_commands(sim->stats());
+  key(editor, Qt::Key_Escape);
+  EXPECT_EQ(g->cells(1, 0), before);
+  EXPECT_FALSE(g->editorMode());
+  EXPECT_TRUE(g->hasFocus());
+  EXPECT_EQ(w.current_tab(), "TabParameters");
+  params().CheckBoxGazVector->click();  // leaving axis-edit mode stores nothing typed
+  expect_nothing_sent(fuel);
+
+  // A page key from a box.
+  focus(params().EditSwitchBright);
+  key(params().EditSwitchBright, Qt::Key_F2);
+  EXPECT_EQ(w.current_tab(), "TabReadings");
+}
+
+// Alt alone in an open cell editor leaves the keys in the editor: the digits
+// typed next go into the cell and Down opens no menu.
+TEST_F(FocusedKeys, AltAloneLeavesTheDigitsInAnOpenCellEditor) {
+  TMainForm& w = online_on_parameters();
+  QLineEdit* editor = open_cell_editor();
+  ASSERT_NE(editor, nullptr);
+  alt_alone(editor);
+  EXPECT_TRUE(editor->hasFocus());
+  key(editor, Qt::Key_4);
+  key(editor, Qt::Key_2);
+  EXPECT_EQ(editor->text(), "42");
+  EXPECT_EQ(params().StringGridMapTempGaz->cells(1, 0), "42");
+  key(editor, Qt::Key_Down);
+  for (QMenu* m : {w.MenuFile, w.MenuCOMPort, w.MenuOptions}) EXPECT_FALSE(m->isVisible());
+}
+
+// Away from a box Alt alone puts the menu bar in keyboard mode; the first
+// Escape leaves it, and only the next one is the window's.
+TEST_F(FocusedKeys, EscapeFirstLeavesAMenuBarInKeyboardMode) {
+  TMainForm& w = online_on_parameters();
+  QCheckBox* box = params().CheckBoxSilentMode;
+  focus(box);
+  alt_alone(box);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.menuBar()->hasFocus(); }, 10000));
+  key(w.menuBar(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 10000));
+  EXPECT_EQ(w.current_tab(), "TabParameters");
+  key(box, Qt::Key_Escape);
+  EXPECT_EQ(w.current_tab(), "TabWelcome");
+
+  // The page keys work from the menu bar in keyboard mode.
+  focus(w.BitBtn1);
+  alt_alone(w.BitBtn1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.menuBar()->hasFocus(); }, 10000));
+  key(w.menuBar(), Qt::Key_F6);
+  EXPECT_EQ(w.current_tab(), "TabDiagnostic");
+}
+
+// Space over a focused button, check box or switch is the fuel switch and
+// nothing else: one fuel command however long the key is held, the control
+// left as it was, nothing written. Ctrl+A there is "to automatic".
+TEST_F(FocusedKeys, SpaceOverAButtonOrCheckBoxOnlySwitchesTheFuel) {
+  TMainForm& w = online_on_parameters();
+  const auto checked = [](QWidget* c) {
+    if (auto* b = qobject_cast<QAbstractButton*>(c)) return b->isChecked();
+    if (auto* s = qobject_cast<TAbToggleSwitch*>(c)) return s->isChecked();
+    return false;
+  };
+  int clicks = 0;
+  QObject::connect(w.BitBtn1, &QPushButton::clicked, &w, [&clicks] { ++clicks; });
+  QWidget* controls[] = {params().CheckBoxSilentMode, params().AbToggleSwitchTempCorProp, w.BitBtn1};
+  for (QWidget* c : controls) {
+    SCOPED_TRACE(c->objectName().toStdString());
+    focus(c);
+    const bool was = checked(c);
+    const int clicks_before = clicks;
+    sim->clear_frames();
+    const auto before = sim->stats();
+    held_space(c);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fuel_commands(sim->stats()) > fuel_commands(before); }, 10000));
+    wait_poll_ticks(w, 3);  // time for a second command or a write to arrive
+    EXPECT_EQ(fuel_commands(sim->stats()), fuel_commands(before) + 1);
+    EXPECT_EQ(clicks, clicks_before + 1);
+    EXPECT_EQ(checked(c), was);
+    for (const frame_t& f : sim->frames())
+      EXPECT_TRUE(only_reads(f) || f.bytes[0] == drv::cmd_to_petrol || f.bytes[0] == drv::cmd_to_gas ||
+                  f.bytes[0] == drv::cmd_to_auto)
+          << std::hex << int(f.bytes[0]);
+    // "To automatic" by its key from the same control.
+    const unsigned autos = sim->stats().to_auto;
+    key(c, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim->stats().to_auto == autos + 1; }, 10000));
+  }
 }
 
 }  // namespace

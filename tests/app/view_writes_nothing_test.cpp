@@ -19,14 +19,6 @@
 namespace main_window_test {
 namespace {
 
-// A frame that only reads: identify, page, error memory or live values.
-bool only_reads(const frame_t& f) {
-  if (f.bytes[0] == drv::cmd_identify) return true;
-  if (f.bytes[0] != drv::cmd_request) return false;
-  return f.bytes[1] == drv::req_param_page || f.bytes[1] == drv::req_error_memory ||
-         f.bytes[1] == drv::req_readings;
-}
-
 struct image_case_t {
   const char* name;
   ecu_sim::param_image (*make)();
