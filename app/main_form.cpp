@@ -58,10 +58,14 @@ QAction* make_action(QObject* owner, const char* name) {
   return a;
 }
 
-// The focused control as the key routing sees it. The menu bar holds the
-// focus only in keyboard mode; a read-only box is a display.
+// The focused control as the key routing sees it. The menu bar waits for
+// keys while one of its items is highlighted; left by Escape it may keep the
+// focus with none. A read-only box is a display.
 focus_kind_t focus_kind(const QWidget* w) {
-  if (qobject_cast<const QMenuBar*>(w)) return focus_kind_t::menu_bar;
+  if (const auto* bar = qobject_cast<const QMenuBar*>(w)) {
+    if (bar->activeAction()) return focus_kind_t::menu_bar;
+    return focus_kind_t::other;
+  }
   const auto* edit = qobject_cast<const QLineEdit*>(w);
   if (edit && !edit->isReadOnly()) return focus_kind_t::editor;
   return focus_kind_t::other;

@@ -133,6 +133,14 @@ TEST_F(MainWindow, EveryMenuKeyActsOnEveryPress) {
         SCOPED_TRACE(view->objectName().toStdString() + ", menu left " +
                      std::to_string(static_cast<int>(leave)) + ", " +
                      QKeySequence(key).toString().toStdString());
+        // A menu left with Esc leaves the menu bar waiting for keys: the
+        // first Esc leaves the bar, and only the next ones are the window's.
+        if (key.key() == Qt::Key_Escape && w.menuBar()->activeAction()) {
+          const int before = fired[action];
+          type(key);
+          EXPECT_EQ(fired[action], before);
+          EXPECT_EQ(w.menuBar()->activeAction(), nullptr);
+        }
         for (int press = 1; press <= 3; ++press) {
           const int before = fired[action];
           type(key);
