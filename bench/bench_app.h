@@ -20,6 +20,7 @@
 
 #include "app/auto_detect_form.h"
 #include "app/main_form.h"
+#include "bench/figures.h"
 #include "link/connection.h"
 #include "link/ports.h"
 #include "platform/dirs.h"
@@ -68,20 +69,6 @@ inline double thread_seconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// The median of a run's figures (0 for none).
-inline double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// The machine's load over the last minute, printed beside every ratio.
-inline double load_average() {
-  double l[1] = {0};
-  return getloadavg(l, 1) == 1 ? l[0] : -1;
 }
 
 // ecu-sim as a process of its own on `link` (so that only the program's time

@@ -7,7 +7,8 @@
 // Reported: the wall time (the iteration time), the program's processor time
 // up to then (all threads) and its peak memory so far. The same for a bare
 // Qt window (bench/bare_window.h): what Qt and the display cost before the
-// program builds anything.
+// program builds anything. And the two side by side: started in turns, the
+// medians of each and of the pairs' ratios, with the load beside them.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -22,8 +23,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "bench/child_process.h"
+#include "bench/figures.h"
 
 namespace fs = std::filesystem;
 
@@ -235,6 +238,55 @@ BENCHMARK(start_of_a_bare_window)
     ->Iterations(4)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+
+// Pairs of starts, the program's and the bare window's one after the other
+// (which goes first alternates), so that both meet the same load; the ratio
+// of each pair, and the medians.
+void start_against_bare_window(benchmark::State& state) {
+  static x_watch_t x;
+  if (!x.ok()) {
+    state.SkipWithError("no X display");
+    return;
+  }
+  scratch_t scratch;
+  const std::string bare = bench_child::own_folder() + "/bare_window";
+  if (!start_once(x, scratch, program()).ok || !start_once(x, scratch, bare).ok) {
+    state.SkipWithError("a window never answered");
+    return;
+  }
+  const char* pairs_text = std::getenv("TALVOR_START_PAIRS");
+  const int pairs = pairs_text ? std::max(5, std::atoi(pairs_text)) : 7;
+  std::vector<double> program_ms, bare_ms, ratios, program_cpu, bare_cpu;
+  for (auto _ : state) {
+    for (int k = 0; k < pairs; ++k) {
+      start_t p, b;
+      if (k % 2) {
+        b = start_once(x, scratch, bare);
+        p = start_once(x, scratch, program());
+      } else {
+        p = start_once(x, scratch, program());
+        b = start_once(x, scratch, bare);
+      }
+      if (!p.ok || !b.ok) {
+        state.SkipWithError("a window never answered");
+        return;
+      }
+      program_ms.push_back(p.wall_ms);
+      bare_ms.push_back(b.wall_ms);
+      ratios.push_back(p.wall_ms / b.wall_ms);
+      program_cpu.push_back(p.cpu_ms);
+      bare_cpu.push_back(b.cpu_ms);
+    }
+    state.SetIterationTime(median(program_ms) / 1e3);
+  }
+  state.counters["program_ms"] = median(program_ms);
+  state.counters["floor_ms"] = median(bare_ms);
+  state.counters["x_floor"] = median(ratios);
+  state.counters["program_cpu_ms"] = median(program_cpu);
+  state.counters["floor_cpu_ms"] = median(bare_cpu);
+  state.counters["load_avg_1min"] = load_average();
+}
+BENCHMARK(start_against_bare_window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
