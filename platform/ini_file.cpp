@@ -123,6 +123,47 @@ void check_name(std::string_view name, std::string_view forbidden, const char* w
 
 bool is_quote(char c) { return c == '"' || c == '\''; }
 
+void check_value(std::string_view section, std::string_view key, std::string_view value) {
+  check_name(section, "]", "section");
+  // A key beginning like a comment or a section header would not read back.
+  check_name(key, "=", "key");
+  if (key.front() == ';' || key.front() == '[') {
+    throw std::invalid_argument("ini key name cannot be written: \"" + std::string(key) + "\"");
+  }
+  if (has_line_break(value)) throw std::invalid_argument("ini value cannot hold a line break");
+}
+
+// Sets the key in the document, adding the section and key where missing.
+void set_value(document_t& doc, std::string_view section, std::string_view key, std::string_view value) {
+  std::string stored(value);
+  const bool quoted_already =
+      value.size() >= 2 && is_quote(value.front()) && value.back() == value.front();
+  if (trim(value).size() != value.size() || quoted_already) stored = "\"" + stored + "\"";
+  const std::string line = std::string(key) + "=" + stored;
+
+  std::size_t header = find_section(doc, section);
+  if (header == std::string::npos) {
+    doc.lines.push_back("[" + std::string(section) + "]");
+    doc.lines.push_back(line);
+    doc.last_line_terminated = true;
+    return;
+  }
+  std::size_t last_content = header;
+  for (std::size_t i = header + 1; i < doc.lines.size(); ++i) {
+    const parsed_line_t p = parse_line(doc.lines[i]);
+    if (p.kind == line_kind_t::section) break;
+    if (p.kind == line_kind_t::key && same_name(p.name, key)) {
+      // Keep the key as the file spells it.
+      doc.lines[i] = std::string(p.name) + "=" + stored;
+      return;
+    }
+    if (!trim(doc.lines[i]).empty()) last_content = i;
+  }
+  const auto at = static_cast<std::ptrdiff_t>(last_content + 1);
+  doc.lines.insert(doc.lines.begin() + at, line);
+  if (last_content + 1 == doc.lines.size() - 1) doc.last_line_terminated = true;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> parse_ini_integer(std::string_view text) {
@@ -183,48 +224,15 @@ bool ini_file_t::read_bool(std::string_view section, std::string_view key, bool 
 
 void ini_file_t::write_string(std::string_view section, std::string_view key,
                               std::string_view value) {
-  check_name(section, "]", "section");
-  // A key beginning like a comment or a section header would not read back.
-  check_name(key, "=", "key");
-  if (key.front() == ';' || key.front() == '[') {
-    throw std::invalid_argument("ini key name cannot be written: \"" + std::string(key) + "\"");
-  }
-  if (has_line_break(value)) throw std::invalid_argument("ini value cannot hold a line break");
+  const ini_value_t one{section, key, std::string(value)};
+  write_strings({&one, 1});
+}
 
-  std::string stored(value);
-  const bool quoted_already =
-      value.size() >= 2 && is_quote(value.front()) && value.back() == value.front();
-  if (trim(value).size() != value.size() || quoted_already) stored = "\"" + stored + "\"";
-
+void ini_file_t::write_strings(std::span<const ini_value_t> values) {
+  for (const ini_value_t& v : values) check_value(v.section, v.key, v.value);
   auto doc = load(path_);
   if (!doc) throw ini_write_error("Unable to write to " + path_);
-  const std::string line = std::string(key) + "=" + stored;
-
-  std::size_t header = find_section(*doc, section);
-  if (header == std::string::npos) {
-    doc->lines.push_back("[" + std::string(section) + "]");
-    doc->lines.push_back(line);
-    doc->last_line_terminated = true;
-  } else {
-    std::size_t last_content = header;
-    bool replaced = false;
-    for (std::size_t i = header + 1; i < doc->lines.size(); ++i) {
-      const parsed_line_t p = parse_line(doc->lines[i]);
-      if (p.kind == line_kind_t::section) break;
-      if (p.kind == line_kind_t::key && same_name(p.name, key)) {
-        // Keep the key as the file spells it.
-        doc->lines[i] = std::string(p.name) + "=" + stored;
-        replaced = true;
-        break;
-      }
-      if (!trim(doc->lines[i]).empty()) last_content = i;
-    }
-    if (!replaced) {
-      const auto at = static_cast<std::ptrdiff_t>(last_content + 1);
-      doc->lines.insert(doc->lines.begin() + at, line);
-      if (last_content + 1 == doc->lines.size() - 1) doc->last_line_terminated = true;
-    }
-  }
+  for (const ini_value_t& v : values) set_value(*doc, v.section, v.key, v.value);
   if (!store(path_, *doc)) throw ini_write_error("Unable to write to " + path_);
 }
 

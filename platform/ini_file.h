@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,6 +18,13 @@ namespace platform {
 class ini_write_error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// One key's value to be written.
+struct ini_value_t {
+  std::string_view section;
+  std::string_view key;
+  std::string value;
 };
 
 class ini_file_t {
@@ -45,6 +53,10 @@ class ini_file_t {
   void write_string(std::string_view section, std::string_view key, std::string_view value);
   void write_integer(std::string_view section, std::string_view key, std::int32_t value);
   void write_bool(std::string_view section, std::string_view key, bool value);
+  // Several keys in one rewrite of the file, in their order, as the single
+  // writes would leave it. All or nothing: a name or value that cannot be
+  // written throws before the file is touched.
+  void write_strings(std::span<const ini_value_t> values);
 
   // Every write is already on disk; kept for callers that finish with it.
   void flush() {}

@@ -1,6 +1,8 @@
 #include "platform/settings.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -41,17 +43,20 @@ saved_choices_t read_saved_choices(const ini_file_t& file, std::string_view defa
 }
 
 void write_settings(ini_file_t& file, const settings_snapshot_t& s) {
-  file.write_integer(settings_window_section, settings_key_top, s.top);
-  file.write_integer(settings_window_section, settings_key_left, s.left);
-  file.write_integer(settings_window_section, settings_key_width, s.client_width);
-  file.write_integer(settings_window_section, settings_key_height, s.client_height);
-  file.write_string(settings_section, settings_key_language, s.language);
-  file.write_bool(settings_section, settings_key_show_welcome, s.show_welcome_tab);
-  for (std::size_t n = 0; n < s.osc.size(); ++n) {
-    file.write_integer(settings_section, settings_key_osc[n], s.osc[n]);
-  }
-  file.write_integer(settings_section, settings_key_view, s.view);
-  file.flush();
+  // One rewrite of the file for all ten keys, in the order the keys are
+  // listed: a failed write leaves every key as it was.
+  std::vector<ini_value_t> values = {
+      {settings_window_section, settings_key_top, std::to_string(s.top)},
+      {settings_window_section, settings_key_left, std::to_string(s.left)},
+      {settings_window_section, settings_key_width, std::to_string(s.client_width)},
+      {settings_window_section, settings_key_height, std::to_string(s.client_height)},
+      {settings_section, settings_key_language, s.language},
+      {settings_section, settings_key_show_welcome, s.show_welcome_tab ? "1" : "0"},
+  };
+  for (std::size_t n = 0; n < s.osc.size(); ++n)
+    values.push_back({settings_section, settings_key_osc[n], std::to_string(s.osc[n])});
+  values.push_back({settings_section, settings_key_view, std::to_string(s.view)});
+  file.write_strings(values);
 }
 
 }  // namespace platform

@@ -70,9 +70,9 @@ struct settings_snapshot_t {
   std::int32_t view = 0;
 };
 
-// Writes the ten keys in their fixed order, each at once. Throws
-// ini_write_error at the first key that cannot be written; the keys after it
-// keep their old values in the file.
+// Writes the ten keys in their fixed order in one rewrite of the file. Throws
+// ini_write_error when the file cannot be written; every key then keeps its
+// old value in the file.
 void write_settings(ini_file_t& file, const settings_snapshot_t& s);
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace platform {
 void PrintTo(const screen_rect_t& r, std::ostream* os) {
@@ -160,6 +161,28 @@ TEST_F(Ini, FailedWriteRaisesAndLeavesTheFile) {
   EXPECT_THROW(ini.write_string("S", ";k", "v"), std::invalid_argument);
   EXPECT_THROW(ini.write_string("S", "k", "two\nlines"), std::invalid_argument);
   EXPECT_EQ(contents(), "[S]\nk=1\n");
+}
+
+TEST_F(Ini, SeveralKeysInOneWriteAsTheSingleWritesWouldLeaveThem) {
+  const std::string before = "; comment\r\n[A b]\r\nKey One=1\r\n\r\n[C]\r\nx=y";
+  const std::vector<platform::ini_value_t> values = {
+      {"a B", "key one", "2"}, {"A b", "Key Two", " t "}, {"C", "z", "w"},
+      {"New Section", "k", "v"}, {"C", "x", "y2"},
+  };
+  put(before);
+  for (const auto& v : values) ini_file_t(path_).write_string(v.section, v.key, v.value);
+  const std::string one_by_one = contents();
+  put(before);
+  ini_file_t(path_).write_strings(values);
+  EXPECT_EQ(contents(), one_by_one);
+
+  // All or nothing: a key that cannot be written stops the batch before the
+  // file is touched, and so does a file that cannot be written.
+  put(before);
+  const std::vector<platform::ini_value_t> bad = {{"C", "z", "w"}, {"C", "a=b", "v"}};
+  EXPECT_THROW(ini_file_t(path_).write_strings(bad), std::invalid_argument);
+  EXPECT_EQ(contents(), before);
+  EXPECT_THROW(ini_file_t(dir_ + "/settings.ini/inner.ini").write_strings(values), platform::ini_write_error);
 }
 
 TEST_F(Ini, AWriteKeepsTheFilesMode) {
