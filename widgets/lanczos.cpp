@@ -90,10 +90,12 @@ void columns_pass(const std::uint8_t* src, std::ptrdiff_t stride, int src_w, con
   const std::size_t n = static_cast<std::size_t>(src_w) * 4;
   for (int y = 0; y < v.dst_n; ++y) {
     float* acc = out + static_cast<std::size_t>(y) * n;
-    std::fill(acc, acc + n, 0.0f);
     const float* w = v.weights.data() + v.offset[static_cast<std::size_t>(y)];
     const int first = v.first[static_cast<std::size_t>(y)];
-    for (int k = 0; k < v.count[static_cast<std::size_t>(y)]; ++k) {
+    // The first product sets the sum, so the buffer needs no clearing.
+    const std::uint8_t* line0 = src + first * stride;
+    for (std::size_t i = 0; i < n; ++i) acc[i] = w[0] * static_cast<float>(line0[i]);
+    for (int k = 1; k < v.count[static_cast<std::size_t>(y)]; ++k) {
       const float wk = w[k];
       const std::uint8_t* line = src + (first + k) * stride;
       for (std::size_t i = 0; i < n; ++i) acc[i] += wk * static_cast<float>(line[i]);
@@ -182,9 +184,10 @@ void lanczos_resample(const std::uint8_t* src, int src_w, int src_h, std::ptrdif
   if (src_w <= 0 || src_h <= 0 || dst_w <= 0 || dst_h <= 0) return;
   const auto h = lanczos_weights(src_w, dst_w);
   const auto v = lanczos_weights(src_h, dst_h);
-  std::vector<float> cols(static_cast<std::size_t>(dst_h) * src_w * 4);
-  columns_pass(src, src_stride, src_w, *v, cols.data());
-  finish_rows(cols.data(), src_w, *h, dst_h, dst, dst_stride);
+  lanczos_sums_t cols;
+  float* sums = cols.get(static_cast<std::size_t>(dst_h) * src_w * 4);
+  columns_pass(src, src_stride, src_w, *v, sums);
+  finish_rows(sums, src_w, *h, dst_h, dst, dst_stride);
 }
 
 QImage lanczos_scaled(const QImage& picture, QSize size) {
@@ -219,11 +222,10 @@ QImage lanczos_scaler_t::scaled(QSize size) {
     if (cols_h_ == dh) {
       ++reused_;
     } else {
-      cols_.resize(static_cast<std::size_t>(dh) * sw * 4);
-      columns_pass(src_.constBits(), src_.bytesPerLine(), sw, *v, cols_.data());
+      columns_pass(src_.constBits(), src_.bytesPerLine(), sw, *v, cols_.get(static_cast<std::size_t>(dh) * sw * 4));
       cols_h_ = dh;
     }
-    finish_rows(cols_.data(), sw, *h, dh, dst.bits(), dst.bytesPerLine());
+    finish_rows(cols_.get(0), sw, *h, dh, dst.bits(), dst.bytesPerLine());
   } else {
     // Only the height changed: the rows at this width serve every height.
     // They are filtered as the columns of the transposed source, where the
@@ -238,11 +240,11 @@ QImage lanczos_scaler_t::scaled(QSize size) {
           for (int x = 0; x < sw; ++x) reinterpret_cast<std::uint32_t*>(transposed_.scanLine(x))[y] = line[x];
         }
       }
-      rows_.resize(static_cast<std::size_t>(dw) * sh * 4);
-      columns_pass(transposed_.constBits(), transposed_.bytesPerLine(), sh, *h, rows_.data());
+      columns_pass(transposed_.constBits(), transposed_.bytesPerLine(), sh, *h,
+                   rows_.get(static_cast<std::size_t>(dw) * sh * 4));
       rows_w_ = dw;
     }
-    finish_transposed(rows_.data(), sh, *v, dw, dst.bits(), dst.bytesPerLine());
+    finish_transposed(rows_.get(0), sh, *v, dw, dst.bits(), dst.bytesPerLine());
   }
   last_ = size;
   return dst;

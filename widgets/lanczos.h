@@ -53,6 +53,23 @@ void lanczos_resample(const std::uint8_t* src, int src_w, int src_h, std::ptrdif
 // ARGB32; a null image for an empty size or picture.
 QImage lanczos_scaled(const QImage& picture, QSize size);
 
+// Room for the passes' sums, never cleared: every pass writes each sum it
+// later reads, so a fresh buffer is not filled with zeros first.
+class lanczos_sums_t {
+ public:
+  float* get(std::size_t n) {
+    if (n > size_) {
+      data_ = std::make_unique_for_overwrite<float[]>(n);
+      size_ = n;
+    }
+    return data_.get();
+  }
+
+ private:
+  std::unique_ptr<float[]> data_;
+  std::size_t size_ = 0;
+};
+
 // One picture scaled again and again as its control changes size: the
 // source is converted once, and the first pass along the axis that kept its
 // length is reused when only the other axis changed.
@@ -73,9 +90,9 @@ class lanczos_scaler_t {
   // at dst_w columns (stored transposed: dst_w x src_h pixels), four
   // channels each; 0: none.
   int cols_h_ = 0;
-  std::vector<float> cols_;
+  lanczos_sums_t cols_;
   int rows_w_ = 0;
-  std::vector<float> rows_;
+  lanczos_sums_t rows_;
   QSize last_;
   std::uint64_t scalings_ = 0;
   std::uint64_t reused_ = 0;

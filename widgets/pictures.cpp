@@ -13,6 +13,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <exception>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include <jpeglib.h>
 
@@ -36,6 +39,20 @@ QImage decode_jpeg(const QString& path) {
   return reader.read();
 }
 
+}  // namespace
+
+int decode_eighths(QSize whole, QSize at_least) {
+  if (at_least.isEmpty()) return 8;
+  for (int n = 1; n < 8; ++n) {
+    // The library's scaled size: rounded up.
+    const QSize scaled((whole.width() * n + 7) / 8, (whole.height() * n + 7) / 8);
+    if (scaled.width() >= at_least.width() && scaled.height() >= at_least.height()) return n;
+  }
+  return 8;
+}
+
+namespace {
+
 // One decoding with the JPEG library. libjpeg reports a fatal error by
 // calling error_exit, which must not return: it jumps back into the step
 // that was running, which gives up. The steps hold nothing that a jump
@@ -54,7 +71,9 @@ struct jpeg_decoder_t {
   // A colour or grey picture is set to come out as BGRA bytes, which on a
   // little-endian machine are ARGB32 with every pixel opaque, so
   // premultiplied as well; false for anything else.
-  bool start(const uchar* data, std::size_t size) {
+  // At least `at_least` (empty: whole): the least of the library's scales
+  // n/8 that gives that many pixels each way, the whole picture at most.
+  bool start(const uchar* data, std::size_t size, QSize at_least) {
     info.err = jpeg_std_error(&errors);
     errors.error_exit = jump_back;
     errors.output_message = [](j_common_ptr) {};
@@ -66,6 +85,9 @@ struct jpeg_decoder_t {
     if (info.jpeg_color_space != JCS_YCbCr && info.jpeg_color_space != JCS_RGB &&
         info.jpeg_color_space != JCS_GRAYSCALE)
       return false;
+    info.scale_num = static_cast<unsigned>(
+        decode_eighths({static_cast<int>(info.image_width), static_cast<int>(info.image_height)}, at_least));
+    info.scale_denom = 8;
     info.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
     return info.output_components == 4;
@@ -85,10 +107,10 @@ struct jpeg_decoder_t {
 // A JPEG in memory decoded with the JPEG reader's settings (the library's
 // defaults) and its resolution; null when it is not a colour or grey
 // picture or does not decode, which the reader is then left to.
-QImage decode_opaque_jpeg(const uchar* data, std::size_t size) {
+QImage decode_opaque_jpeg(const uchar* data, std::size_t size, QSize at_least) {
   if constexpr (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) return {};
   jpeg_decoder_t d;
-  if (!d.start(data, size)) return {};
+  if (!d.start(data, size, at_least)) return {};
   QImage img(static_cast<int>(d.info.output_width), static_cast<int>(d.info.output_height),
              QImage::Format_ARGB32_Premultiplied);
   if (img.isNull() || !d.read(img.bits(), img.bytesPerLine())) return {};
@@ -120,13 +142,30 @@ QImage page_picture(page_picture_t page) {
   return img;
 }
 
-QImage decode_page_picture(page_picture_t page) {
+QImage decode_page_picture(page_picture_t page, QSize at_least) {
   const QResource res(page_picture_path(page));
   if (res.isValid() && res.compressionAlgorithm() == QResource::NoCompression) {
-    QImage img = decode_opaque_jpeg(res.data(), static_cast<std::size_t>(res.size()));
+    QImage img = decode_opaque_jpeg(res.data(), static_cast<std::size_t>(res.size()), at_least);
     if (!img.isNull()) return img;
   }
-  return decode_jpeg(page_picture_path(page)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImageReader reader(page_picture_path(page), "jpeg");
+  if (!at_least.isEmpty()) {
+    const int n = decode_eighths(page_picture_size, at_least);
+    reader.setScaledSize(QSize((page_picture_size.width() * n + 7) / 8, (page_picture_size.height() * n + 7) / 8));
+  }
+  return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage page_picture_at(page_picture_t page, QSize at_least) {
+  // Each page's picture is shown twice (bar and welcome page), mostly at
+  // sizes one scale serves: decoded once per scale, from any thread.
+  static std::mutex mu;
+  static std::map<std::pair<int, int>, QImage> kept;
+  const std::pair key(static_cast<int>(page), decode_eighths(page_picture_size, at_least));
+  std::lock_guard lock(mu);
+  QImage& img = kept[key];
+  if (img.isNull()) img = decode_page_picture(page, at_least);
+  return img;
 }
 
 QImage busy_frame(int frame) {
@@ -148,6 +187,8 @@ picture_control_t::~picture_control_t() { settle(); }
 void picture_control_t::scale_ahead(const std::vector<picture_control_t*>& controls) {
   struct job_t {
     lanczos_scaler_t* scaler;
+    QImage* picture;
+    std::optional<page_picture_t> page;
     QSize target;
     std::promise<QImage> done;
   };
@@ -155,25 +196,35 @@ void picture_control_t::scale_ahead(const std::vector<picture_control_t*>& contr
   for (picture_control_t* c : controls) {
     c->settle();
     const QSize target = c->target_size();
-    if (c->picture_.isNull() || target.isEmpty() || c->scaled_.size() == target) continue;
-    jobs.push_back({&c->scaler_, target, {}});
+    if (!c->has_picture() || target.isEmpty() || c->scaled_.size() == target) continue;
+    jobs.push_back({&c->scaler_, &c->picture_, c->page_, target, {}});
     c->coming_ = jobs.back().done.get_future();
   }
   if (jobs.empty()) return;
   // One thread, so that the window thread keeps a processor to itself. A
   // control waits for its own job before it is gone, and no later job
-  // touches it.
+  // touches it; until then the job alone uses its picture and scaler.
   std::future<void>& batch = ahead_batch();
   if (batch.valid()) batch.wait();
   batch = std::async(std::launch::async, [jobs = std::move(jobs)]() mutable {
     for (job_t& j : jobs) {
       try {
+        fit_source(*j.picture, *j.scaler, j.page, j.target);
         j.done.set_value(j.scaler->scaled(j.target));
       } catch (...) {
         j.done.set_exception(std::current_exception());  // met where the paint would have met it
       }
     }
   });
+}
+
+void picture_control_t::fit_source(QImage& picture, lanczos_scaler_t& scaler, std::optional<page_picture_t> page,
+                                   QSize target) {
+  if (!page) return;
+  const QImage wanted = page_picture_at(*page, target);
+  if (wanted.cacheKey() == picture.cacheKey()) return;
+  picture = wanted;
+  scaler.set_source(wanted);
 }
 
 void picture_control_t::settle() const {
@@ -194,8 +245,23 @@ std::uint64_t picture_control_t::scalings() const {
   return scaler_.scalings();
 }
 
+const QImage& picture_control_t::picture() const {
+  settle();
+  return picture_;
+}
+
+void picture_control_t::set_page_picture(page_picture_t page) {
+  settle();
+  page_ = page;
+  picture_ = QImage();
+  scaler_.set_source(QImage());
+  scaled_ = QImage();
+  update();
+}
+
 void picture_control_t::set_picture(const QImage& picture) {
   settle();
+  page_.reset();
   picture_ = picture;
   scaler_.set_source(picture);
   scaled_ = QImage();
@@ -215,8 +281,9 @@ QImage picture_control_t::scaled_picture() const {
   settle();
   const qreal ratio = devicePixelRatioF();
   const QSize target = target_size();
-  if (picture_.isNull() || target.isEmpty()) return {};
+  if (!has_picture() || target.isEmpty()) return {};
   if (scaled_.size() != target) {
+    fit_source(picture_, scaler_, page_, target);
     scaled_ = scaler_.scaled(target);
     scaled_.setDevicePixelRatio(ratio);
   }

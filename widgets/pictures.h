@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <future>
+#include <optional>
 #include <vector>
 
 #include "widgets/lanczos.h"
@@ -34,8 +35,17 @@ QImage page_picture(page_picture_t page);
 // The page picture decoded straight into premultiplied ARGB32, the form the
 // picture controls scale from: the pixels of page_picture(), without the
 // JPEG reader's second pass over every line to widen it and a third to
-// convert it. Not cached.
-QImage decode_page_picture(page_picture_t page);
+// convert it; with `at_least`, at the least of the JPEG library's scales
+// (eighths) that gives that size, so that a small picture on screen costs
+// a small decoding. Not cached.
+QImage decode_page_picture(page_picture_t page, QSize at_least = {});
+// The eighths of a picture of size `whole` that the JPEG library decodes to
+// give at least `at_least` each way (8, the whole, for an empty size or one
+// larger than the picture).
+int decode_eighths(QSize whole, QSize at_least);
+// decode_page_picture at the scale `at_least` asks for, decoded once per
+// scale and page and kept; safe from any thread.
+QImage page_picture_at(page_picture_t page, QSize at_least);
 QImage busy_frame(int frame);
 
 // A picture stretched over the whole control with the Lanczos filter; the
@@ -53,7 +63,11 @@ class picture_control_t : public QWidget {
   ~picture_control_t() override;
 
   void set_picture(const QImage& picture);
-  const QImage& picture() const { return picture_; }
+  // A page picture, decoded at the size it is shown at (page_picture_at)
+  // when it is first scaled, and again when its size needs another scale.
+  void set_page_picture(page_picture_t page);
+  // The picture scaled from: for a page picture, the decoding last used.
+  const QImage& picture() const;
   // How long the size must hold before the exact copy is made.
   static constexpr int exact_delay_ms = 150;
   // Another delay; a running wait starts again with it.
@@ -88,11 +102,16 @@ class picture_control_t : public QWidget {
 
  private:
   QSize target_size() const;
+  bool has_picture() const { return page_ || !picture_.isNull(); }
+  // A page picture's source decoded for `target`: the scaler's source
+  // changes only when the target needs another scale.
+  static void fit_source(QImage& picture, lanczos_scaler_t& scaler, std::optional<page_picture_t> page, QSize target);
   // Waits for the scaling made ahead and keeps it when it is of
   // the present size.
   void settle() const;
 
-  QImage picture_;
+  mutable QImage picture_;
+  std::optional<page_picture_t> page_;
   mutable lanczos_scaler_t scaler_;
   mutable QImage scaled_;
   // The scaling under way on another thread; while it runs, it alone uses

@@ -180,6 +180,66 @@ TEST(Pictures, AControlBeingShownIsScaledExactlyAtOnce) {
   EXPECT_TRUE(holds_exact_scaling(*control));
 }
 
+TEST(Pictures, APagePictureIsDecodedAtTheLeastScaleThatGivesItsSize) {
+  struct case_t {
+    QSize at_least;
+    int eighths;
+  };
+  const case_t cases[] = {
+      {{}, 8},         {{100, 75}, 1},  {{101, 75}, 2},   {{100, 76}, 2},  {{200, 150}, 2},
+      {{200, 151}, 3}, {{700, 10}, 7},  {{701, 525}, 8},  {{800, 600}, 8}, {{1600, 1200}, 8},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at_least.width() << " x " << c.at_least.height());
+    EXPECT_EQ(decode_eighths(page_picture_size, c.at_least), c.eighths);
+  }
+  widgets_test_app();
+  const QImage small = decode_page_picture(page_picture_t::adaptation, {150, 100});
+  EXPECT_EQ(small.size(), QSize(200, 150));
+  EXPECT_EQ(small.format(), QImage::Format_ARGB32_Premultiplied);
+  // Of the same picture: its colours where the whole one has them.
+  const QImage whole = decode_page_picture(page_picture_t::adaptation);
+  const QImage shrunk = whole.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  long diff = 0;
+  for (int y = 0; y < small.height(); ++y)
+    for (int x = 0; x < small.width(); ++x) {
+      const QRgb a = small.pixel(x, y), b = shrunk.pixel(x, y);
+      diff += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    }
+  EXPECT_LT(diff / (small.width() * small.height() * 3), 8);
+}
+
+// A page picture on a control is decoded when first scaled, at the scale its
+// size needs, and decoded again only when a size needs another scale; what
+// it shows is the exact scaling of that decoding.
+TEST(Pictures, APageControlScalesFromTheDecodingItsSizeNeeds) {
+  widgets_test_app();
+  picture_control_t control;
+  control.set_page_picture(page_picture_t::readings);
+  control.resize(172, 141);
+  const qreal dpr = control.devicePixelRatio();
+  ASSERT_FALSE(control.scaled_picture().isNull());
+  const QSize first = control.picture().size();
+  EXPECT_EQ(first, QSize(200, 150) * dpr);
+  EXPECT_TRUE(holds_exact_scaling(control));
+  control.resize(180, 130);  // the same scale serves
+  control.scaled_picture();
+  EXPECT_EQ(control.picture().size(), first);
+  EXPECT_EQ(control.picture().cacheKey(), page_picture_at(page_picture_t::readings, QSize(172, 141) * dpr).cacheKey());
+  control.resize(500, 400);
+  control.scaled_picture();
+  EXPECT_EQ(control.picture().size(), QSize(600, 450) * dpr);
+  EXPECT_TRUE(holds_exact_scaling(control));
+
+  // Scaled ahead on the other thread, the same.
+  picture_control_t ahead;
+  ahead.set_page_picture(page_picture_t::mapping);
+  ahead.resize(90, 70);
+  picture_control_t::scale_ahead({&ahead});
+  EXPECT_TRUE(holds_exact_scaling(ahead));
+  EXPECT_EQ(ahead.picture().size(), QSize(100, 75) * dpr);
+}
+
 TEST(Pictures, PagePicturesDecodedStraightAreThePixelsOfTheJpegReader) {
   widgets_test_app();
   for (int i = 0; i < page_picture_count; ++i) {
