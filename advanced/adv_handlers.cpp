@@ -117,23 +117,17 @@ void adv_page_t::connect_handlers() {
 }
 
 void adv_page_t::ButtonAdvMap1DClick(QObject* sender) {
-  if (!hooks.curve_windows) return;
-  for (TMap2DForm* w : hooks.curve_windows(qobject_cast<QWidget*>(sender))) {
-    w->show();
-    w->raise();
-  }
+  if (!hooks.curve_modes || !hooks.open_curve_window) return;
+  for (int mode : hooks.curve_modes(qobject_cast<QWidget*>(sender))) hooks.open_curve_window(mode);
 }
 
 void adv_page_t::ButtonAdvMap15DClick(QObject* sender) {
   auto* button = qobject_cast<QPushButton*>(sender);
   const auto* entry = button ? adv::find_in(s.button_grid_2d, button) : nullptr;
-  if (!entry || !hooks.curve_windows) return;
+  if (!entry || !hooks.curve_modes || !hooks.open_curve_window) return;
   const int target = static_cast<int>(entry->second) + entry->first->row() - 1;
-  for (TMap2DForm* w : hooks.curve_windows(button)) {
-    if (w->get_mode() != target) continue;
-    w->show();
-    w->raise();
-  }
+  for (int mode : hooks.curve_modes(button))
+    if (mode == target) hooks.open_curve_window(mode);
 }
 
 void adv_page_t::AbToggleSwitchMap1DEnabledClick(QObject* sender) {

@@ -31,7 +31,6 @@ class QDialog;
 class QTabWidget;
 class QWidget;
 class TAbNumSpin;
-class TMap2DForm;
 class TPopupMenu;
 
 // How the page reaches the rest of the window; an absent hook does nothing.
@@ -41,8 +40,10 @@ struct adv_page_hooks_t {
   std::function<int(QDialog*)> show_modal;  // default: d ? d->exec() : 0
   // ORs the request into curve window `mode`'s requests and runs its update.
   std::function<void(int mode, map2d_dirty::request_t)> curve_window;
-  // The curve windows bound to a grid or graph button, in their bound order.
-  std::function<std::vector<TMap2DForm*>(QWidget*)> curve_windows;
+  // The modes of the curve windows bound to a grid or graph button, in their
+  // bound order, and the one that shows and raises the window of a mode.
+  std::function<std::vector<int>(QWidget*)> curve_modes;
+  std::function<void(int mode)> open_curve_window;
   std::function<std::uint32_t()> view_mode;  // 0 basic, 1 advanced, 2 developer
   TPopupMenu* map_popup = nullptr;
 };

@@ -119,7 +119,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
   };
 
-  priv_t::left_panel_t::start_decoding_pictures();
   build_frame();
   build_menus();
   build_shortcuts();
@@ -466,12 +465,27 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TMainForm::collect_windows() {
+  // Room for every window: a window built while a broadcast walks the list
+  // must not move it.
+  window_list_.reserve(21);
   window_list_.clear();
   if (AutoDetectForm) window_list_.push_back(AutoDetectForm);
-  for (TMap2DForm* w : Map2DForm) window_list_.push_back(w);
+  for (TMap2DForm* w : Map2DForm)
+    if (w) window_list_.push_back(w);
   if (Mapping3DForm) window_list_.push_back(Mapping3DForm);
-  for (TMap3DForm* w : Map3DForm) window_list_.push_back(w);
+  for (TMap3DForm* w : Map3DForm)
+    if (w) window_list_.push_back(w);
   if (OBDMap3DForm) window_list_.push_back(OBDMap3DForm);
+}
+
+void TMainForm::adopt_window(QWidget* window, broadcast_window_t& target) {
+  apply_language_font(window);
+  // What a window built at start took from the broadcasts: the first show's
+  // going unconnected (which clears what the window held) and the reload of
+  // the present image, and the texts of the present language.
+  target.broadcast_state().change_mask |= change_bit::go_unconnected | change_bit::language_changed;
+  target.update();
+  if (!window_list_.empty()) collect_windows();
 }
 
 broadcast_targets_t TMainForm::targets() {
@@ -575,18 +589,23 @@ void TMainForm::FormShow() {
     return;
   }
   load_settings();
+  scale_shown_pictures_ahead();
+  Timer1->start();
+  // The screen saver stays away while the program runs.
+  screensaver_ = std::make_unique<platform::screensaver_inhibitor_t>(
+      QString::fromStdString(product_title), "Controller link");
+}
+
+void TMainForm::scale_shown_pictures_ahead() {
   // The window is painted next, at the size just restored: the pictures it
   // will paint (shown and not covered, as the left bar is by the welcome
-  // page) are scaled on another thread while the window is made and drawn.
+  // page) are decoded and scaled on another thread while the window is made
+  // and drawn.
   std::vector<widgets::picture_control_t*> shown;
   for (const auto* pictures : {&Image32, &Image32Welcome})
     for (widgets::picture_control_t* p : *pictures)
       if (p->isVisible() && !p->visibleRegion().isEmpty()) shown.push_back(p);
   widgets::picture_control_t::scale_ahead(shown);
-  Timer1->start();
-  // The screen saver stays away while the program runs.
-  screensaver_ = std::make_unique<platform::screensaver_inhibitor_t>(
-      QString::fromStdString(product_title), "Controller link");
 }
 
 void TMainForm::changeEvent(QEvent* e) {
@@ -646,8 +665,10 @@ void TMainForm::FormDestroy() {
   priv->main_form.instance_mutex.release();
   priv->settings_file.reset();
   delete_instruments();
-  for (TMap2DForm* w : priv->main_form.map2d_forms) w->hide();
-  for (TMap3DForm* w : priv->main_form.map3d_forms) w->hide();
+  for (TMap2DForm* w : priv->main_form.map2d_forms)
+    if (w) w->hide();
+  for (TMap3DForm* w : priv->main_form.map3d_forms)
+    if (w) w->hide();
   if (Mapping3DForm) Mapping3DForm->hide();
   if (OBDMap3DForm) OBDMap3DForm->hide();
 }

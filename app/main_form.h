@@ -18,6 +18,10 @@
 #include "shell/part_contract.h"
 
 class readings_page_t;
+class TMap2DForm;
+class TMap3DForm;
+class TMapping3DForm;
+class TOBDMap3DForm;
 namespace drv {
 struct write_check_t;
 }
@@ -182,6 +186,16 @@ class TMainForm : public QMainWindow {
   // without running its loop.
   bool terminating() const { return terminating_; }
 
+  // The map windows, each built the first time it is asked for (null for a
+  // mode or view there is none of, or once the window is being destroyed):
+  // the curve window of `mode` 0..14, the mapping 3D window, the 3D view
+  // 0..2 (with the mapping window, which holds its data) and the OBD 3D
+  // window. A window built late shows what one built at start would.
+  TMap2DForm* curve_window(int mode);
+  TMapping3DForm* mapping3d_window();
+  TMap3DForm* map3d_window(int view);
+  TOBDMap3DForm* obd3d_window();
+
   // Start-up.
   void create_subforms();
   void reduce_flicker();
@@ -196,10 +210,13 @@ class TMainForm : public QMainWindow {
   void save_settings();
   void MenuTranslateClick(QAction* item);
   void apply_language();
+  // The language's font on a sub-window and its controls that show texts.
+  void apply_language_font(QWidget* window);
 
   // Window events.
   void FormCreate();
   void FormShow();
+  void scale_shown_pictures_ahead();
   void FormActivate();
   // False keeps the window open.
   bool FormCloseQuery();
@@ -281,6 +298,9 @@ class TMainForm : public QMainWindow {
   void build_shortcuts();
   broadcast_targets_t targets();
   void collect_windows();
+  // A map window just built joins the broadcasts and takes the present
+  // language and data.
+  void adopt_window(QWidget* window, broadcast_window_t& target);
   void request_termination();
   drv::write_check_t write_image_to_controller(bool clear_learned);
   // Says what a read-back of the writes found wrong, if anything: the values

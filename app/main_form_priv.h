@@ -77,8 +77,10 @@ struct TMainForm::priv_t {
     std::uint8_t recording = 0;
     std::string record_file_name;
     std::uint8_t obd_state = 0;
+    // By mode and by view; null until built.
     std::vector<TMap2DForm*> map2d_forms;
-    std::multimap<QWidget*, TMap2DForm*> map2d_bindings;
+    // A grid or button -> the modes of the curve windows it opens.
+    std::multimap<QWidget*, int> map2d_bindings;
     std::vector<TMap3DForm*> map3d_forms;
 
    private:
@@ -94,10 +96,6 @@ struct TMainForm::priv_t {
     void init() override;
     void update() override;
     void tick() override {}
-    // The page pictures take a good part of the start-up to decode: they
-    // are decoded on a thread of their own while the window builds its
-    // pages, and taken by init (which decodes any not started).
-    static void start_decoding_pictures();
   };
 
   // The data parts: each owns its page, built with the window, and passes

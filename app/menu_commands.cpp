@@ -289,8 +289,8 @@ namespace {
 // grid's graph button, else show the curve windows bound to the control.
 struct graph_target_t {
   QAbstractButton* button = nullptr;
-  std::vector<TMap2DForm*> windows;
-  bool empty() const { return !button && windows.empty(); }
+  std::vector<int> modes;
+  bool empty() const { return !button && modes.empty(); }
 };
 
 graph_target_t graph_target(const TMainForm::priv_t& priv, QWidget* component) {
@@ -304,7 +304,7 @@ graph_target_t graph_target(const TMainForm::priv_t& priv, QWidget* component) {
     if (t.button) return t;
   }
   const auto [first, last] = priv.main_form.map2d_bindings.equal_range(component);
-  for (auto it = first; it != last; ++it) t.windows.push_back(it->second);
+  for (auto it = first; it != last; ++it) t.modes.push_back(it->second);
   return t;
 }
 }  // namespace
@@ -317,9 +317,11 @@ void TMainForm::MenuShowGraphMapClick(QWidget* component) {
     t.button->click();
     return;
   }
-  for (TMap2DForm* f : t.windows) {
-    f->show();
-    f->raise();
+  for (int mode : t.modes) {
+    if (TMap2DForm* f = curve_window(mode)) {
+      f->show();
+      f->raise();
+    }
   }
 }
 
@@ -334,8 +336,8 @@ void bring_up(QWidget* w) {
 }
 }  // namespace
 
-void TMainForm::MenuItemShowClick() { bring_up(Map3DForm.at(0)); }
-void TMainForm::MenuItemAll3DClick() { bring_up(Mapping3DForm); }
-void TMainForm::MenuItemMPG3DClick() { bring_up(Map3DForm.at(1)); }
-void TMainForm::MenuItemDiff3DClick() { bring_up(Map3DForm.at(2)); }
-void TMainForm::ButtonObdCorr3DClick() { bring_up(OBDMap3DForm); }
+void TMainForm::MenuItemShowClick() { bring_up(map3d_window(0)); }
+void TMainForm::MenuItemAll3DClick() { bring_up(mapping3d_window()); }
+void TMainForm::MenuItemMPG3DClick() { bring_up(map3d_window(1)); }
+void TMainForm::MenuItemDiff3DClick() { bring_up(map3d_window(2)); }
+void TMainForm::ButtonObdCorr3DClick() { bring_up(obd3d_window()); }

@@ -7,44 +7,11 @@
 #include <QToolButton>
 
 #include <array>
-#include <future>
-#include <utility>
-#include <vector>
 
 #include "app/main_form_priv.h"
 #include "widgets/pictures.h"
 
 namespace {
-
-// Page picture `row` in the form the picture controls scale from
-// (premultiplied ARGB32), so that the bar's and the welcome page's controls
-// share one copy instead of each converting its own.
-QImage decode_page_picture(int row) {
-  return widgets::decode_page_picture(static_cast<widgets::page_picture_t>(row));
-}
-
-struct page_pictures_t {
-  std::array<QImage, widgets::page_picture_count> kept;
-  std::array<std::future<QImage>, widgets::page_picture_count> coming;
-  // One thread decodes the pictures in row order: seven at once would take
-  // the processor from the window thread building the pages meanwhile, and
-  // one finishes them before the window first asks for them.
-  std::future<void> decoder;
-};
-
-page_pictures_t& page_pictures() {
-  static page_pictures_t pictures;
-  return pictures;
-}
-
-// The picture decoded once: taken from the decoding thread, or decoded now.
-QImage shared_page_picture(int row) {
-  page_pictures_t& p = page_pictures();
-  const auto i = static_cast<std::size_t>(row);
-  if (p.coming[i].valid()) p.kept[i] = p.coming[i].get();
-  if (p.kept[i].isNull()) p.kept[i] = decode_page_picture(row);
-  return p.kept[i];
-}
 
 // Menu item of each bar and welcome button, in the buttons' row order.
 std::array<QAction*, 7> row_items(TMainForm& f) {
@@ -54,24 +21,10 @@ std::array<QAction*, 7> row_items(TMainForm& f) {
 
 }  // namespace
 
-void TMainForm::priv_t::left_panel_t::start_decoding_pictures() {
-  page_pictures_t& p = page_pictures();
-  if (p.decoder.valid()) p.decoder.wait();  // an earlier window's run has ended
-  std::vector<std::pair<int, std::promise<QImage>>> rows;
-  for (std::size_t i = 0; i < p.kept.size(); ++i) {
-    if (!p.kept[i].isNull() || p.coming[i].valid()) continue;
-    rows.emplace_back(static_cast<int>(i), std::promise<QImage>());
-    p.coming[i] = rows.back().second.get_future();
-  }
-  if (rows.empty()) return;
-  p.decoder = std::async(std::launch::async, [rows = std::move(rows)]() mutable {
-    for (auto& [row, promise] : rows) promise.set_value(decode_page_picture(row));
-  });
-}
-
 void TMainForm::priv_t::left_panel_t::init() {
   update_depth = 0;
-  for (int row = 0; row < 7; ++row) form.Image32[row]->set_picture(shared_page_picture(row));
+  // Decoded when first scaled, at the size shown.
+  for (int row = 0; row < 7; ++row) form.Image32[row]->set_page_picture(static_cast<widgets::page_picture_t>(row));
 }
 
 void TMainForm::priv_t::left_panel_t::update() {
@@ -88,7 +41,8 @@ void TMainForm::priv_t::left_panel_t::update() {
 void TMainForm::priv_t::tab_welcome_t::init() {
   update_depth = 0;
   check_box_events = true;
-  for (int row = 0; row < 7; ++row) form.Image32Welcome[row]->set_picture(shared_page_picture(row));
+  for (int row = 0; row < 7; ++row)
+    form.Image32Welcome[row]->set_page_picture(static_cast<widgets::page_picture_t>(row));
 }
 
 void TMainForm::priv_t::tab_welcome_t::update() {

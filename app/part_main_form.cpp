@@ -77,30 +77,13 @@ void TMainForm::priv_t::main_form_t::init() {
 
 void TMainForm::create_subforms() {
   auto& m = priv->main_form;
-  for (int mode = 0; mode < 15; ++mode) {
-    auto* w = new TMap2DForm(this, mode);
-    Map2DForm.push_back(w);
-    m.map2d_forms.push_back(w);
-    // After a mouse edit the page that shows the curve in a grid refreshes:
-    // the advanced page's one-dimensional cells (modes 0..2) or vector cells
-    // (3..12), or the parameters page's correction rows (13, 14).
-    w->owner_refresh = [this, mode] {
-      if (mode <= 12) {
-        priv->tab_advanced.dirty |= mode <= 2 ? adv::adv_dirty::curve_cells : adv::adv_dirty::vector_cells;
-        priv->tab_advanced.update();
-      } else {
-        priv->tab_parameters.dirty |= params_dirty::A4;
-        priv->tab_parameters.update();
-      }
-    };
-  }
-  Mapping3DForm = new TMapping3DForm(this);
-  for (int view = 0; view < 3; ++view) {
-    auto* w = new TMap3DForm(this, view);
-    Map3DForm.push_back(w);
-    m.map3d_forms.push_back(w);
-  }
-  OBDMap3DForm = new TOBDMap3DForm(this);
+  // The windows themselves are built when first opened.
+  Map2DForm.assign(15, nullptr);
+  m.map2d_forms.assign(15, nullptr);
+  Map3DForm.assign(3, nullptr);
+  m.map3d_forms.assign(3, nullptr);
+  Mapping3DForm = nullptr;
+  OBDMap3DForm = nullptr;
   view3d_hooks().trip_flags = [this] { return priv->trip_flags; };
   view3d_hooks().run_command = [this](const std::function<void()>& command) { guarded(command); };
   // The correction plot follows the cells picked in the 16 x 8 map.
@@ -128,7 +111,7 @@ void TMainForm::create_subforms() {
   for (const binding_t& b : bindings) {
     QWidget* control = findChild<QWidget*>(b.control);
     if (!control) continue;
-    for (int mode : b.modes) m.map2d_bindings.emplace(control, m.map2d_forms[static_cast<std::size_t>(mode)]);
+    for (int mode : b.modes) m.map2d_bindings.emplace(control, mode);
   }
 
   // The grid's context menu goes through the graph button beside the grid;
@@ -144,6 +127,58 @@ void TMainForm::create_subforms() {
     if (!grid || !button) continue;
     priv->tab_advanced.grid_graph_buttons[grid] = button;
   }
+}
+
+TMap2DForm* TMainForm::curve_window(int mode) {
+  auto& m = priv->main_form;
+  if (mode < 0 || mode >= 15 || destroyed_) return nullptr;
+  const auto i = static_cast<std::size_t>(mode);
+  if (m.map2d_forms[i]) return m.map2d_forms[i];
+  auto* w = new TMap2DForm(this, mode);
+  // After a mouse edit the page that shows the curve in a grid refreshes:
+  // the advanced page's one-dimensional cells (modes 0..2) or vector cells
+  // (3..12), or the parameters page's correction rows (13, 14).
+  w->owner_refresh = [this, mode] {
+    if (mode <= 12) {
+      priv->tab_advanced.dirty |= mode <= 2 ? adv::adv_dirty::curve_cells : adv::adv_dirty::vector_cells;
+      priv->tab_advanced.update();
+    } else {
+      priv->tab_parameters.dirty |= params_dirty::A4;
+      priv->tab_parameters.update();
+    }
+  };
+  m.map2d_forms[i] = Map2DForm[i] = w;
+  adopt_window(w, *w);
+  return w;
+}
+
+TMapping3DForm* TMainForm::mapping3d_window() {
+  if (Mapping3DForm || destroyed_) return Mapping3DForm;
+  auto* w = new TMapping3DForm(this);
+  Mapping3DForm = w;
+  adopt_window(w, *w);
+  return w;
+}
+
+TMap3DForm* TMainForm::map3d_window(int view) {
+  auto& m = priv->main_form;
+  if (view < 0 || view >= 3 || destroyed_) return nullptr;
+  const auto i = static_cast<std::size_t>(view);
+  if (m.map3d_forms[i]) return m.map3d_forms[i];
+  // The views draw the mapping window's data.
+  if (!mapping3d_window()) return nullptr;
+  auto* w = new TMap3DForm(this, view);
+  m.map3d_forms[i] = Map3DForm[i] = w;
+  adopt_window(w, *w);
+  return w;
+}
+
+TOBDMap3DForm* TMainForm::obd3d_window() {
+  if (OBDMap3DForm || destroyed_) return OBDMap3DForm;
+  auto* w = new TOBDMap3DForm(this);
+  OBDMap3DForm = w;
+  adopt_window(w, *w);
+  return w;
 }
 
 void TMainForm::reduce_flicker() {

@@ -10,11 +10,17 @@ void TMainForm::priv_t::tab_advanced_t::build() {
   hooks.guarded = [f](const std::function<void()>& handler) { f->guarded(handler); };
   hooks.show_modal = [f](QDialog* d) { return f->show_modal(d); };
   hooks.curve_window = curve_window_request;
-  hooks.curve_windows = [f](QWidget* control) {
-    std::vector<TMap2DForm*> out;
+  hooks.curve_modes = [f](QWidget* control) {
+    std::vector<int> out;
     const auto [first, last] = f->priv->main_form.map2d_bindings.equal_range(control);
     for (auto it = first; it != last; ++it) out.push_back(it->second);
     return out;
+  };
+  hooks.open_curve_window = [f](int mode) {
+    if (TMap2DForm* w = f->curve_window(mode)) {
+      w->show();
+      w->raise();
+    }
   };
   hooks.view_mode = [f] { return f->priv->view_mode; };
   hooks.map_popup = form.PopupMenuMapEdit;

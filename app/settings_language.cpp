@@ -215,6 +215,12 @@ void TMainForm::MenuTranslateClick(QAction* item) {
     if (w->isWindow()) fit_captions(w);
 }
 
+void TMainForm::apply_language_font(QWidget* window) {
+  const lang_data_t& lang = localization.selected_language();
+  set_language_font(window, lang);
+  apply_control_fonts(window, sub_window_font_controls(), lang);
+}
+
 void TMainForm::apply_language() {
   const lang_data_t& lang = localization.selected_language();
   const auto lookup = [](std::uint32_t id) { return text_utf8(id); };
@@ -242,10 +248,7 @@ void TMainForm::apply_language() {
   // on its own window; the 3D windows set their controls' fonts themselves
   // on the language broadcast.
   for (QWidget* w : findChildren<QWidget*>())
-    if (w->isWindow()) {
-      set_language_font(w, lang);
-      apply_control_fonts(w, sub_window_font_controls(), lang);
-    }
+    if (w->isWindow()) apply_language_font(w);
 
   for (platform::msgbox_t& box : msgboxes) box.apply_texts(lookup);
   msgbox_graph_shown.apply_texts(lookup);

@@ -1,7 +1,8 @@
 // The map windows of the main window: 15 curve windows (readings/map2d_form.h),
-// the mapping 3D window, three 3D views and the OBD 3D window. Each exists
-// from start-up to the end of the run, hidden until the user opens it, and
-// takes part in both broadcasts of the main window. The 3D windows live in
+// the mapping 3D window, three 3D views and the OBD 3D window. Each is built
+// the first time it is asked for (TMainForm::curve_window and the like),
+// lives to the end of the run, and from then on takes part in both
+// broadcasts of the main window. The 3D windows live in
 // view3d/ (Mapping3DForm, Map3DForm and OBDMap3DForm are declared there).
 #pragma once
 
@@ -47,8 +48,9 @@ class sub_form_t : public QDialog, public broadcast_window_t {
   unsigned text_passes_ = 0;
 };
 
-// Program-wide holders, filled by the main window's start-up.
+// Program-wide holder by mode, null until the window is built.
 extern std::vector<TMap2DForm*> Map2DForm;
 
-// A request to curve window `mode` (window_request); no such window takes none.
+// A request to curve window `mode` (window_request); no such window, or one
+// not built yet (it reads everything when built), takes none.
 void curve_window_request(int mode, std::uint32_t bits);

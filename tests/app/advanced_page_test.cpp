@@ -577,10 +577,10 @@ TEST_F(AdvancedPage, CurveWindowEditsReachTheGrids) {
   TMainForm& w = open_window();
   adv_page_t& p = open_connected(*this, w);
   drv::set_difp_vec(3, 1, 1.5);
-  Map2DForm[5]->owner_refresh();
+  w.curve_window(5)->owner_refresh();
   EXPECT_EQ(cell(p.StringGridM2, 2, 1).toStdString(), shown("+#0.00; -#0.00; 0.00", drv::get_difp_vec(3, 1)));
   drv::set_difp_min_inj(4, -1.0);
-  Map2DForm[2]->owner_refresh();
+  w.curve_window(2)->owner_refresh();
   EXPECT_EQ(cell(p.StringGridMinInjDifP, 3, 1).toStdString(), shown("+#0.00; -#0.00; 0.00", drv::get_difp_min_inj(4)));
   EXPECT_EQ(p.state.dirty, 0u);
   expect_image_reached(*sim);
@@ -741,22 +741,24 @@ TEST_F(AdvancedPage, GraphButtonsOpenTheirCurveWindows) {
   adv_page_t& p = open_connected(*this, w);
   p.PageControlAdvanced->setCurrentWidget(p.TabSheetAdvInj);
   p.StringGridM2->setRow(2);
+  // A window is built when first opened: one never opened is not shown.
+  const auto open = [](std::size_t mode) { return Map2DForm[mode] && Map2DForm[mode]->isVisible(); };
   p.ButtonM2->click();
-  EXPECT_TRUE(Map2DForm[6]->isVisible());
-  EXPECT_FALSE(Map2DForm[5]->isVisible());
-  EXPECT_FALSE(Map2DForm[7]->isVisible());
+  EXPECT_TRUE(open(6));
+  EXPECT_FALSE(open(5));
+  EXPECT_FALSE(open(7));
   Map2DForm[6]->hide();
   // In the axis-only view the current row is the axis: no window opens.
   p.CheckBoxM1->setChecked(true);
   p.StringGridM1->setRow(0);
   p.ButtonM1->click();
-  for (std::size_t mode = 0; mode < Map2DForm.size(); ++mode) EXPECT_FALSE(Map2DForm[mode]->isVisible()) << mode;
+  for (std::size_t mode = 0; mode < Map2DForm.size(); ++mode) EXPECT_FALSE(open(mode)) << mode;
   p.CheckBoxM1->setChecked(false);
   drv::set_difp_min_inj_on(true);
   p.s.data_1d[p.StringGridMinInjDifP].refresh = true;
   p.request(adv::adv_dirty::curve_switches);
   p.ButtonMinInjDifP->click();
-  EXPECT_TRUE(Map2DForm[2]->isVisible());
+  EXPECT_TRUE(open(2));
   Map2DForm[2]->hide();
 }
 

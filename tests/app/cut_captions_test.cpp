@@ -556,8 +556,8 @@ TEST_F(CutCaptions, NoGridSmallerThanTheVectorGridsAt1000x768) {
 
 // The value dialog and the 3D mapping window, at the sizes they open with.
 TEST_F(CutCaptions, SubWindowCaptionsFitInEveryLanguage) {
-  open_window();
-  QWidget* windows[] = {ModifyValueForm, Mapping3DForm};
+  TMainForm& w = open_window();
+  QWidget* windows[] = {ModifyValueForm, w.mapping3d_window()};
   std::size_t cuts = 0;
   for (const auto& [code, menu] : complete_languages) {
     item(menu)->trigger();

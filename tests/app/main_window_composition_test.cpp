@@ -15,7 +15,8 @@ using namespace main_window_test;
 TEST_F(MainWindow, TheWindowIsComposedWithoutOpenGLWhileItsMapWindowsDrawWithIt) {
   if (!TGLControl::opengl_available()) GTEST_SKIP() << "no OpenGL on this display";
   TMainForm& w = open_window();
-  // The 3D windows and their OpenGL controls exist before the window is shown.
+  // A 3D window and its OpenGL controls built under the shown window.
+  ASSERT_NE(w.map3d_window(1), nullptr);
   ASSERT_FALSE(w.findChildren<TGLControl*>().isEmpty());
   ASSERT_NE(w.windowHandle(), nullptr);
   EXPECT_EQ(w.windowHandle()->surfaceType(), QSurface::RasterSurface);

@@ -6,12 +6,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -43,17 +46,29 @@ TEST_F(MainWindow, StartsUnconnectedOnTheWelcomePageAndWritesItsSettings) {
   EXPECT_TRUE(w.priv->main_form.instance_mutex.held());
   EXPECT_TRUE(boxes.shown.empty());
 
-  EXPECT_EQ(Map2DForm.size(), 15u);
-  for (int mode = 0; mode < 15; ++mode) EXPECT_EQ(Map2DForm[mode]->get_mode(), mode);
+  // The map windows are built when first asked for, once each.
+  EXPECT_EQ(std::count(Map2DForm.begin(), Map2DForm.end(), nullptr), 15);
+  EXPECT_EQ(std::count(Map3DForm.begin(), Map3DForm.end(), nullptr), 3);
+  EXPECT_EQ(Mapping3DForm, nullptr);
+  EXPECT_EQ(OBDMap3DForm, nullptr);
+  EXPECT_TRUE(w.findChildren<QDialog*>(QRegularExpression("Map")).isEmpty());
+  for (int mode = 0; mode < 15; ++mode) {
+    TMap2DForm* f = w.curve_window(mode);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->get_mode(), mode);
+    EXPECT_EQ(w.curve_window(mode), f);
+  }
+  EXPECT_EQ(w.curve_window(15), nullptr);
   EXPECT_EQ(w.priv->main_form.map2d_forms, Map2DForm);
-  ASSERT_EQ(Map3DForm.size(), 3u);
-  for (int view = 0; view < 3; ++view) EXPECT_EQ(Map3DForm[view]->view(), view);
-  ASSERT_NE(Mapping3DForm, nullptr);
-  ASSERT_NE(OBDMap3DForm, nullptr);
+  for (int view = 0; view < 3; ++view) EXPECT_EQ(w.map3d_window(view)->view(), view);
+  EXPECT_EQ(w.priv->main_form.map3d_forms, Map3DForm);
+  EXPECT_NE(Mapping3DForm, nullptr);  // the views draw its data
+  EXPECT_EQ(w.obd3d_window(), w.obd3d_window());
+  EXPECT_NE(OBDMap3DForm, nullptr);
   const auto windows_of = [&](const char* control) {
     std::vector<int> modes;
     auto [a, b] = w.priv->main_form.map2d_bindings.equal_range(w.findChild<QWidget*>(control));
-    for (auto it = a; it != b; ++it) modes.push_back(it->second->get_mode());
+    for (auto it = a; it != b; ++it) modes.push_back(it->second);
     return modes;
   };
   EXPECT_EQ(windows_of("StringGridM2"), (std::vector<int>{5, 6, 7}));
@@ -349,6 +364,34 @@ TEST_F(MainWindow, AMissingLanguageFileIsReportedAndStartUpGoesOn) {
 
 // The window system shows each window's caption as it is, with nothing
 // appended.
+// A map window built when first opened, after the language and the
+// controller changed, shows what one built at start would: the curve window
+// built before the changes and the one built after them stand alike.
+TEST_F(MainWindow, AMapWindowBuiltLateShowsWhatOneBuiltAtStartWould) {
+  start_sim();
+  TMainForm& w = open_window();
+  TMap2DForm* early = w.curve_window(13);
+  w.findChild<QAction*>("MenuPolish")->trigger();
+  connect_with_f10();
+  ASSERT_TRUE(drv::is_online());
+  TMap2DForm* late = w.curve_window(14);
+  ASSERT_EQ(Map2DForm[14], late);
+  for (TMap2DForm* f : {early, late}) {
+    SCOPED_TRACE(f->get_mode());
+    const map2d_mode_t* mode = map2d_mode(f->get_mode());
+    ASSERT_NE(mode, nullptr);
+    const auto text = [](text_id_t id) { return QString::fromStdString(localization.selected_language().text_utf8(id)); };
+    EXPECT_EQ(f->windowTitle(), text(mode->caption));
+    EXPECT_EQ(f->x_unit(), text(mode->x_unit));
+    EXPECT_EQ(f->font().family(), early->font().family());
+    // The range of the curve the controller holds.
+    const value_range_t range = value_range(mode->percent, map2d_read(f->get_mode()).values);
+    EXPECT_EQ(f->range().ymin, range.ymin);
+    EXPECT_EQ(f->range().ymax, range.ymax);
+  }
+  EXPECT_EQ(localization.current_language(), "pol.txt");
+}
+
 TEST_F(MainWindow, WindowNamesAreTheCaptionsAlone) {
   if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "no window system";
   TMainForm& w = open_window();

@@ -65,7 +65,8 @@ TEST_F(MainWindow, A3DWindowShowsTheWaitCursorUntilItHasPainted) {
   const struct {
     QAction* item;
     QWidget* window;
-  } cases[] = {{w.MenuItemAll3D, Mapping3DForm}, {w.MenuItemShow, Map3DForm[0]}, {w.MenuItemDiff3D, Map3DForm[2]}};
+  } cases[] = {{w.MenuItemAll3D, w.mapping3d_window()}, {w.MenuItemShow, w.map3d_window(0)},
+               {w.MenuItemDiff3D, w.map3d_window(2)}};
   for (const auto& c : cases) {
     const std::string name = c.window->objectName().toStdString();
     cursor_watch_t watch;
@@ -100,8 +101,8 @@ TEST_F(MainWindow, Map3DWindowsFollowTheController) {
   ecu_sim::put_word(live.data(), ecu_sim::field::manifold_pressure, 640);
   sim->set_readings(live);
   TMainForm& w = open_window();
-  // Unconnected the plots were built from the defaults by the first broadcast.
-  EXPECT_EQ(Mapping3DForm->model().data.enr.live_cell.x(), 1u);
+  // Unconnected the plots are built from the defaults.
+  EXPECT_EQ(w.mapping3d_window()->model().data.enr.live_cell.x(), 1u);
   connect_with_f10();
   ASSERT_TRUE(drv::is_online());
 

@@ -101,7 +101,7 @@ TEST_F(PageViews, ValvetronicShowsOnTheInjectorSheetAndItsCurveWindow) {
   a.ButtonM1->click();
   TMap2DForm* curve = nullptr;
   for (TMap2DForm* f : Map2DForm)
-    if (f->isVisible()) curve = f;
+    if (f && f->isVisible()) curve = f;
   ASSERT_NE(curve, nullptr);
   ASSERT_TRUE(vector_grids_show_image(a));
   const value_range_t shown_before = curve->range();
