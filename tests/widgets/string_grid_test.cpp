@@ -402,7 +402,8 @@ TEST_F(StringGrid, EditorKeysGoThroughTheGridFirst) {
 
 // A key the open editor does not use (a modifier alone) is dropped once,
 // whether it came to the editor or to the grid; a digit typed with Shift (the
-// number row of Czech and French keyboards) goes into the cell.
+// number row of Czech and French keyboards) goes into the cell; Escape cancels
+// the edit, giving the cell back what it held when the editor opened.
 TEST_F(StringGrid, KeysTheEditorDoesNotUseAreDroppedOnce) {
   rec.attach(grid);
   grid.setCells(1, 1, "12");
@@ -418,11 +419,11 @@ TEST_F(StringGrid, KeysTheEditorDoesNotUseAreDroppedOnce) {
   const mod_case mods[] = {
       {Qt::Key_Shift, Qt::ShiftModifier},   {Qt::Key_Control, Qt::ControlModifier},
       {Qt::Key_Alt, Qt::AltModifier},       {Qt::Key_AltGr, Qt::GroupSwitchModifier},
-      {Qt::Key_Meta, Qt::MetaModifier},     {Qt::Key_Escape, Qt::NoModifier},
+      {Qt::Key_Meta, Qt::MetaModifier},
   };
   for (QWidget* target : {static_cast<QWidget*>(ed), static_cast<QWidget*>(&grid)}) {
     for (const mod_case& m : mods) {
-      const QString text = m.key == Qt::Key_Escape ? QString(QChar(27)) : QString();
+      const QString text;
       QKeyEvent press(QEvent::KeyPress, m.key, m.held, text);
       QApplication::sendEvent(target, &press);
       EXPECT_TRUE(press.isAccepted()) << m.key;
@@ -436,6 +437,9 @@ TEST_F(StringGrid, KeysTheEditorDoesNotUseAreDroppedOnce) {
   }
   grid_key(ed, QEvent::KeyPress, Qt::Key_3, Qt::ShiftModifier, "3");
   EXPECT_EQ(grid.cells(1, 1), "123");
+  grid_key(ed, QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+  EXPECT_FALSE(grid.editorMode());
+  EXPECT_EQ(grid.cells(1, 1), "12");
 }
 
 TEST_F(StringGrid, TypingOnAnEditingGridOpensTheEditorWithTheKey) {
