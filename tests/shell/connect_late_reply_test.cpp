@@ -13,18 +13,23 @@
 #include "link/senders.h"
 #include "link/serial_io.h"
 #include "shell/connect_read.h"
+#include "tests/link/sim_in_waits.h"
 #include "tools/ecu_sim/simulator.h"
 
 namespace {
 
 constexpr unsigned sim_com = 9;
 
+// The simulator answers within the link's own pauses, so that an on-time
+// reply is on time however loaded the machine; a late one stays late.
 struct ConnectLate : ::testing::Test {
   std::unique_ptr<ecu_sim::simulator> sim;
 
+  void SetUp() override { answer_in_waits(sim); }
   void TearDown() override {
     drv::disconnect();
     if (sim) sim->stop();
+    stop_answering_in_waits();
     unsetenv("TALVOR_PORTS");
   }
 };
