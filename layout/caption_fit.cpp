@@ -32,6 +32,7 @@
 #include "layout/caption_room.h"
 #include "layout/widget_layout.h"
 #include "widgets/ab_controls.h"
+#include "widgets/text_fit.h"
 
 namespace {
 
@@ -213,8 +214,6 @@ caption_span_t room_of(QWidget* w, const QRect& box) {
                       static_cast<int>(others.size()), gap);
 }
 
-int pixel_size(const QFont& f) { return f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize(); }
-
 qulonglong seen(const QWidget* w, const QString& text) {
   const QRect g = w->geometry();
   return qHashMulti(0, text, g.x(), g.y(), g.width(), g.height(), w->font());
@@ -236,7 +235,7 @@ void fit(QWidget* w, kind_t k) {
   // Sizes, not whole fonts: a language change gives the fitted font another
   // family and leaves its size.
   QFont base_font = w->font();
-  if (st.has_fit_px && st.fit_px == pixel_size(w->font()) && st.layout_height == font_height(w))
+  if (st.has_fit_px && st.fit_px == text_fit::pixel_size(w->font()) && st.layout_height == font_height(w))
     base_font.setPixelSize(st.base_px);
 
   const QString text = text_of(w, k);
@@ -253,14 +252,14 @@ void fit(QWidget* w, kind_t k) {
     // small enough for the lines to fit its height.
     span = box;
     const QRect cr = wrapped_caption_rect(w);
-    const int size = pixel_size(base_font);
+    const int size = text_fit::pixel_size(base_font);
     const int least = std::max(least_font_px, static_cast<int>(std::ceil(size * least_font_share)));
     QFont probe = base_font;
     for (int px = size; px >= least; --px) {
       probe.setPixelSize(px);
       if (fits_wrapped(probe, text, cr) || px == least) break;
     }
-    if (pixel_size(probe) < size) font = probe;
+    if (text_fit::pixel_size(probe) < size) font = probe;
   }
   if (span.width() < need && !wrapped) {
     const int size = QFontInfo(base_font).pixelSize();
@@ -288,7 +287,7 @@ void fit(QWidget* w, kind_t k) {
   st.has_fit_px = !(font == base_font);
   if (st.has_fit_px) {
     st.fit_px = font.pixelSize();
-    st.base_px = pixel_size(base_font);
+    st.base_px = text_fit::pixel_size(base_font);
     st.layout_height = font_height(w);
   }
   remember_seen(st, w, text);
@@ -350,7 +349,7 @@ bool caption_fit_keeps_box(const QWidget* w, const QRect& given) {
 
 bool caption_fit_keeps_font(const QWidget* w, const QFont& given) {
   const fit_state_t* st = state_of(w);
-  return st && st->has_fit_px && st->fit_px == pixel_size(w->font()) && st->base_px == pixel_size(given);
+  return st && st->has_fit_px && st->fit_px == text_fit::pixel_size(w->font()) && st->base_px == text_fit::pixel_size(given);
 }
 
 caption_fit_report_t caption_fit_report(const QWidget* w) {

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "widgets/text_fit.h"
+
 namespace {
 
 constexpr QColor k_track{34, 37, 41};
@@ -233,7 +235,9 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
   text_boxes_t& m = text_boxes_for(p, text_r);
   QString vt = valueText();
   if (!vt.isEmpty() && m.value(vt).width > text_r.width())
-    vt = ab_paint::fitting_reading(QFontMetricsF(m.font), vt, text_r.width());
+    vt = text_fit::value_or_mark(vt, text_r.width(), [fm = QFontMetricsF(m.font)](const QString& t) {
+      return fm.horizontalAdvance(t);
+    });
   shown_value_ = vt;
   shown_value_room_ = text_r.width();
   value_box_t* value = vt.isEmpty() ? nullptr : &m.value(vt);
@@ -304,7 +308,8 @@ void ab_bar_base_t::paint_vertical(QPainter& p, const QRectF& area) {
     const QRectF lcd(body.left(), body.bottom() - fm.height() - 2, body.width(), fm.height() + 2);
     ab_paint::sunken(p, lcd, 2, QColor(24, 34, 26));
     p.setPen(QColor(120, 255, 140));
-    shown_value_ = ab_paint::fitting_reading(fm, vt, lcd.width() - 4);
+    shown_value_ = text_fit::value_or_mark(vt, lcd.width() - 4,
+                                           [&fm](const QString& t) { return fm.horizontalAdvance(t); });
     shown_value_room_ = lcd.width() - 4;
     p.drawText(lcd, Qt::AlignCenter, shown_value_);
     body.setBottom(lcd.top() - 3);

@@ -558,13 +558,6 @@ QRect drawn_part(const QImage& image) {
 
 }  // namespace
 
-QString fitting_reading(const QFontMetricsF& fm, const QString& text, double width) {
-  if (fm.horizontalAdvance(text) <= width) return text;
-  QString mark = QStringLiteral("###");
-  while (mark.size() > 1 && fm.horizontalAdvance(mark) > width) mark.chop(1);
-  return mark;
-}
-
 void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QColor& color,
                   const QColor& halo) {
   if (text.isEmpty()) return;

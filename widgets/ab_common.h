@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QFont>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QObject>
 #include <QPainter>
@@ -165,9 +164,5 @@ void lamp(QPainter& p, const QRectF& r, const QColor& on, const QColor& off, boo
 // painter's font), which the caller already has.
 void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QColor& color,
                   const QColor& halo);
-// A reading's text as a box `width` wide shows it: whole, or where it is
-// wider the plain out-of-range mark "###" (as much of it as fits), never a
-// piece of the reading that could pass for another.
-QString fitting_reading(const QFontMetricsF& fm, const QString& text, double width);
 
 }  // namespace ab_paint

@@ -1,5 +1,7 @@
 #include "widgets/canvas.h"
 
+#include "widgets/text_fit.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
@@ -45,10 +47,7 @@ int TCanvas::textWidth(const QString& text) const {
 int TCanvas::textHeight(const QString&) const { return QFontMetrics(font_).height(); }
 
 QString TCanvas::fittingText(const QString& text, int width) const {
-  if (textWidth(text) <= width) return text;
-  QString mark = QStringLiteral("###");
-  while (mark.size() > 1 && textWidth(mark) > width) mark.chop(1);
-  return mark;
+  return text_fit::value_or_mark(text, width, [this](const QString& t) { return textWidth(t); });
 }
 
 void TCanvas::textOut(int x, int y, const QString& text) {

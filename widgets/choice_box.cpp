@@ -7,12 +7,13 @@
 
 #include <algorithm>
 
+#include "widgets/text_fit.h"
+
 namespace {
 
 // The style writes the choice a pixel in from each side of the field.
 constexpr int field_inset = 1;
 
-int pixel_size(const QFont& f) { return f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize(); }
 
 }  // namespace
 
@@ -36,7 +37,7 @@ QFont choice_box_t::choiceFont(const QString& text) const {
   if (room == fitted_room_ && text == fitted_text_ && own == fitted_for_) return fitted_;
   QFont f = own;
   if (QFontMetrics(f).horizontalAdvance(text) > room) {
-    for (int px = pixel_size(own) - 1; px >= least_px_; --px) {
+    for (int px = text_fit::pixel_size(own) - 1; px >= least_px_; --px) {
       f.setPixelSize(px);
       if (QFontMetrics(f).horizontalAdvance(text) <= room) break;
     }

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "widgets/text_fit.h"
+
 namespace {
 
 // The frame's option as the Fusion style makes it for its group box.
@@ -57,7 +59,6 @@ QRectF drawn_ink(const QFont& f, const QString& text) {
   return ink;
 }
 
-int pixel_size_of(const QFont& f) { return f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize(); }
 
 }  // namespace
 
@@ -71,7 +72,7 @@ QFont group_title_font(const QFont& box_font, const QString& title, int room) {
   // is drawn raised into its own empty top (group_title_lift): only its ink
   // has to fit the room, so the title stays as large as it can.
   QFont f = box_font;
-  for (int px = pixel_size_of(box_font); px >= 1; --px) {
+  for (int px = text_fit::pixel_size(box_font); px >= 1; --px) {
     f.setPixelSize(px);
     if (drawn_ink(f, title).height() <= room) break;
   }
