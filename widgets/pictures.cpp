@@ -158,11 +158,15 @@ QImage decode_page_picture(page_picture_t page, QSize at_least) {
 
 QImage page_picture_at(page_picture_t page, QSize at_least) {
   // Each page's picture is shown twice (bar and welcome page), mostly at
-  // sizes one scale serves: decoded once per scale, from any thread.
+  // sizes one scale serves: decoded once per scale, from any thread. A scale
+  // that no control holds any more (the window changed size) is let go: the
+  // copies handed out are only ever made here, under the lock, so one held
+  // by nobody else stays so.
   static std::mutex mu;
   static std::map<std::pair<int, int>, QImage> kept;
   const std::pair key(static_cast<int>(page), decode_eighths(page_picture_size, at_least));
   std::lock_guard lock(mu);
+  std::erase_if(kept, [&key](const auto& k) { return k.first != key && k.second.isDetached(); });
   QImage& img = kept[key];
   if (img.isNull()) img = decode_page_picture(page, at_least);
   return img;

@@ -44,7 +44,7 @@ QImage decode_page_picture(page_picture_t page, QSize at_least = {});
 // larger than the picture).
 int decode_eighths(QSize whole, QSize at_least);
 // decode_page_picture at the scale `at_least` asks for, decoded once per
-// scale and page and kept; safe from any thread.
+// scale and page and kept while anyone holds it; safe from any thread.
 QImage page_picture_at(page_picture_t page, QSize at_least);
 QImage busy_frame(int frame);
 

@@ -226,10 +226,16 @@ TEST(Pictures, APageControlScalesFromTheDecodingItsSizeNeeds) {
   control.scaled_picture();
   EXPECT_EQ(control.picture().size(), first);
   EXPECT_EQ(control.picture().cacheKey(), page_picture_at(page_picture_t::readings, QSize(172, 141) * dpr).cacheKey());
+  const qint64 small_key = control.picture().cacheKey();
   control.resize(500, 400);
   control.scaled_picture();
   EXPECT_EQ(control.picture().size(), QSize(600, 450) * dpr);
   EXPECT_TRUE(holds_exact_scaling(control));
+  // The small scale, held by no control now, was let go: asked for again it
+  // is decoded anew, while the one the control holds is shared.
+  EXPECT_EQ(page_picture_at(page_picture_t::readings, QSize(500, 400) * dpr).cacheKey(),
+            control.picture().cacheKey());
+  EXPECT_NE(page_picture_at(page_picture_t::readings, QSize(172, 141) * dpr).cacheKey(), small_key);
 
   // Scaled ahead on the other thread, the same.
   picture_control_t ahead;
