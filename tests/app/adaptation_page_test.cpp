@@ -186,10 +186,14 @@ struct AdaptationOnEngine : MainWindow {
     if (state() != a::load_engine) return -1;
     if (!QTest::qWaitFor([] { return drv::is_petrol_mode(); }, 60000)) return -1;
     page().ButtonAdaptNext->click();
-    QTest::qWaitFor([&] {
-      if (state() == a::pressure_settle) elapsed += 10s + 1ms;
-      return a::resting(state());
-    }, 280000);
+    // A wizard that never comes to rest gives no end to compare.
+    if (!QTest::qWaitFor(
+            [&] {
+              if (state() == a::pressure_settle) elapsed += 10s + 1ms;
+              return a::resting(state());
+            },
+            280000))
+      return -1;
     return state();
   }
 

@@ -275,7 +275,9 @@ TEST_F(MappingGraphs, ClippedLinesDrawAsTheWholeLine) {
       // Nothing cut: the same pixels. Where a line was cut, its edges'
       // shading may round a few steps of 255 apart.
       const image_difference_t diff = image_difference(whole, cut);
-      if (case_no == 0) EXPECT_EQ(diff.pixels, 0) << "width " << width;
+      if (case_no == 0) {
+        EXPECT_EQ(diff.pixels, 0) << "width " << width;
+      }
       EXPECT_LE(diff.most, 4) << "axis " << case_no << " width " << width;
     }
     ++case_no;

@@ -70,8 +70,12 @@ TEST(ParamsWriteRules, PlusMinusButtonsStepTowardTheirSideOnly) {
       const long double down = button_step(b, x, -1);
       EXPECT_GE(up, x) << static_cast<double>(x);
       EXPECT_LE(down, x) << static_cast<double>(x);
-      if (x >= b.hi) EXPECT_EQ(up, x) << static_cast<double>(x);
-      if (x <= b.lo) EXPECT_EQ(down, x) << static_cast<double>(x);
+      if (x >= b.hi) {
+        EXPECT_EQ(up, x) << static_cast<double>(x);
+      }
+      if (x <= b.lo) {
+        EXPECT_EQ(down, x) << static_cast<double>(x);
+      }
       if (x >= b.lo && x <= b.hi) {
         EXPECT_LE(up, b.hi);
         EXPECT_GE(down, b.lo);
