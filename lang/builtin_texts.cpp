@@ -76,6 +76,7 @@ constexpr builtin_text_t entries[] = {
     {100288, "unit_deg_c", "\xB0" "C"},
     {100289, "unit_km", "km"},
     {100290, "unit_day", "d"},
+    {100291, "unit_degree", "\xB0"},
 
     // Readings page: labels
     {100304, "readings_temperature", "temperature [\xB0" "C]"},
@@ -83,6 +84,13 @@ constexpr builtin_text_t entries[] = {
     {100306, "readings_temp_regulator", "regulator"},
     {100307, "readings_level", "level [V]"},
     {100308, "temperature_word", "temperature"},
+    {100309, "gas_temp_word", "gas temp"},
+    {100310, "reducer_temp_word", "red. temp"},
+    {100311, "coolant_word", "coolant"},
+    {100312, "inlet_temp_word", "inlet temp."},
+    {100313, "ignition_timing_word", "ignition timing"},
+    {100314, "gas_temperature_word", "gas temperature"},
+    {100315, "reducer_temperature_word", "reducer temperature"},
     {100321, "readings_injectors", "injectors"},
     {100322, "readings_inj_petrol", "petrol"},
     {100323, "readings_inj_gas", "gas"},
@@ -697,7 +705,14 @@ std::span<const composed_text_t> composed_texts() {
   // A code page without the degree sign (Thai's) cannot hold these texts whole.
   static constexpr composed_text_t composed[] = {
       {100304, 100308, 100288},  // readings_temperature: temperature_word [unit_deg_c]
+      {102409, 100309, 100288},  // scope_gas_temp: gas_temp_word [unit_deg_c]
+      {102410, 100310, 100288},  // scope_reducer_temp: reducer_temp_word [unit_deg_c]
       {102422, 100308, 100288},  // scope_axis_temp: temperature_word [unit_deg_c]
+      {103130, 100311, 100288},  // obd_coolant: coolant_word [unit_deg_c]
+      {103134, 100313, 100291},  // obd_ignition_timing: ignition_timing_word [unit_degree]
+      {103135, 100312, 100288},  // obd_inlet_temp: inlet_temp_word [unit_deg_c]
+      {103163, 100314, 100288},  // value_gas_temp: gas_temperature_word [unit_deg_c]
+      {103164, 100315, 100288},  // value_reducer_temp: reducer_temperature_word [unit_deg_c]
   };
   return composed;
 }

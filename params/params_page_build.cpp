@@ -411,7 +411,9 @@ void params_page_t::build() {
     return s;
   });
   rows(label_rows, captioned<QLabel>);
-  PanelDelayValvCurr->setFrameShape(QFrame::Panel);
+  // A plain sunken panel's light right and bottom edges vanish on the row's
+  // light ground, and the box reads as cut off: the style's frame is whole.
+  PanelDelayValvCurr->setFrameShape(QFrame::StyledPanel);
   PanelDelayValvCurr->setFrameShadow(QFrame::Sunken);
   PanelDelayValvCurr->setAlignment(Qt::AlignCenter);
   LabelSerwisWhen = new TAbLabel(GroupBoxAdv2);

@@ -3,8 +3,10 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QPaintEvent>
+#include <QPainterPath>
 #include <QPainter>
 #include <QStyleOptionGroupBox>
+#include <QRawFont>
 #include <QStylePainter>
 #include <QTextLayout>
 
@@ -47,7 +49,9 @@ double drawn_line_height(const QFont& f, const QString& text) {
 }
 
 // Where the ink of `text` lies in `f`, from the top of its line: the
-// glyphs of every font that draws its letters.
+// outlines of the glyphs of every font that draws its letters. A run's own
+// rectangle is its line, with the room a Thai font keeps for stacked marks
+// that most words do not use. Half a pixel below for the hinting.
 QRectF drawn_ink(const QFont& f, const QString& text) {
   QTextLayout layout(text, f);
   layout.beginLayout();
@@ -55,10 +59,20 @@ QRectF drawn_ink(const QFont& f, const QString& text) {
   layout.endLayout();
   QRectF ink;
   if (!line.isValid()) return ink;
-  for (const QGlyphRun& run : layout.glyphRuns()) ink |= run.boundingRect();
-  return ink;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    const QRawFont font = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> at = run.positions();
+    for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i) {
+      const QRectF glyph = font.pathForGlyph(glyphs[i]).boundingRect();
+      if (!glyph.isEmpty()) ink |= glyph.translated(at[i]);
+    }
+  }
+  return ink.isEmpty() ? ink : ink.adjusted(0, 0, 0, 0.5);
 }
 
+// The rows the title's ink takes once raised as far as group_title_lift may.
+double raised_ink_height(const QRectF& ink) { return ink.bottom() - std::max(0.0, std::floor(ink.top())); }
 
 }  // namespace
 
@@ -74,7 +88,7 @@ QFont group_title_font(const QFont& box_font, const QString& title, int room) {
   QFont f = box_font;
   for (int px = text_fit::pixel_size(box_font); px >= 1; --px) {
     f.setPixelSize(px);
-    if (drawn_ink(f, title).height() <= room) break;
+    if (raised_ink_height(drawn_ink(f, title)) <= room) break;
   }
   return f;
 }

@@ -32,12 +32,12 @@ class TGroupBox : public QGroupBox {
   using QGroupBox::QGroupBox;
   // Whether the last paint drew the frame in strips (for the tests).
   bool frame_in_strips() const { return strips_; }
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
   // group_title_font of the box's font, title and title_room, found again
   // only when one of them changed.
   const QFont& title_font();
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
   // group_title_lift of that font, title and room.
   int title_lift();
   // The height the title may take from its top: the line of the box's font,

@@ -38,6 +38,8 @@
 #include "view3d/mapping3d_form.h"
 #include "widgets/ab_controls.h"
 #include "widgets/choice_box.h"
+#include "widgets/group_box.h"
+#include "widgets/text_fit.h"
 #include "readings/readings_page.h"
 #include "advanced/adv_page.h"
 #include "tools/ecu_sim/engine_image.h"
@@ -532,9 +534,11 @@ void add_grid_fonts(QWidget* window, std::map<std::string, int>& grids) {
     if (g->isVisible() && !visible_rect(g).isEmpty()) grids[name_of(g)] = QFontInfo(g->font()).pixelSize();
 }
 
-// At 1000 x 768 no grid draws its cells in a smaller font than the injector
-// vector grids, the smallest the other grids are laid out with.
-TEST_F(CutCaptions, NoGridSmallerThanTheVectorGridsAt1000x768) {
+// At 1000 x 768 no grid draws its cells, and no group box its title, in a
+// smaller font than the injector vector grids, the smallest the other grids
+// are laid out with: a title in letters that need a taller line (Thai) is
+// made smaller only as far as its glyphs need.
+TEST_F(CutCaptions, NoGridOrGroupTitleSmallerThanTheVectorGridsAt1000x768) {
   TMainForm& w = open_window();
   item("MenuViewAll")->trigger();
   const QSize size(1000, 768);
@@ -543,12 +547,19 @@ TEST_F(CutCaptions, NoGridSmallerThanTheVectorGridsAt1000x768) {
   for (const auto& [code, menu] : complete_languages) {
     item(menu)->trigger();
     QApplication::processEvents();
-    std::map<std::string, int> grids;
-    each_view(w, [&](const std::string&) { add_grid_fonts(&w, grids); });
+    std::map<std::string, int> grids, titles;
+    each_view(w, [&](const std::string&) {
+      add_grid_fonts(&w, grids);
+      for (TGroupBox* g : w.findChildren<TGroupBox*>())
+        if (g->isVisible() && !g->title().trimmed().isEmpty() && !visible_rect(g).isEmpty())
+          titles[name_of(g)] = text_fit::pixel_size(g->title_font());
+    });
     ASSERT_TRUE(grids.count("StringGridM1")) << code;
     const int least = grids.at("StringGridM1");
     EXPECT_GE(grids.size(), 14u) << code;
+    EXPECT_FALSE(titles.empty()) << code;
     for (const auto& [name, px] : grids) EXPECT_GE(px, least) << code << " " << name;
+    for (const auto& [name, px] : titles) EXPECT_GE(px, least) << code << " title of " << name;
   }
   item("MenuEnglish")->trigger();
   EXPECT_TRUE(boxes.shown.empty());

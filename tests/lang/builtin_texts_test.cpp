@@ -7,7 +7,7 @@
 
 TEST(BuiltinTexts, HoldsTheWholeTableInIdOrder) {
   const text_map_t& t = builtin_texts.texts;
-  ASSERT_EQ(t.size(), 613u);
+  ASSERT_EQ(t.size(), 621u);
   EXPECT_EQ(t.begin()->first, first_builtin_text_id);
   EXPECT_EQ(t.begin()->second, "disconnect");
   EXPECT_EQ(t.rbegin()->first, last_builtin_text_id);
@@ -28,8 +28,8 @@ struct block_t {
 TEST(BuiltinTexts, EveryAreaHasItsTexts) {
   // The areas of the user interface and how many texts each one owns.
   const block_t blocks[] = {
-      {100003, 100010, 6},  {100101, 100137, 27}, {100201, 100263, 20}, {100280, 100290, 11},
-      {100304, 100324, 9},  {100401, 100500, 45}, {100551, 100589, 39}, {100611, 100670, 21},
+      {100003, 100010, 6},  {100101, 100137, 27}, {100201, 100263, 20}, {100280, 100291, 12},
+      {100304, 100324, 16}, {100401, 100500, 45}, {100551, 100589, 39}, {100611, 100670, 21},
       {100701, 100730, 30}, {100901, 100920, 15}, {101001, 101006, 6},  {101101, 101107, 7},
       {101200, 101299, 20}, {102000, 102019, 20}, {102020, 102022, 3},  {102100, 102114, 15}, {102213, 102213, 1},
       {102300, 102302, 3},  {102400, 102473, 36}, {102500, 102541, 35}, {102600, 102641, 39},
@@ -88,5 +88,5 @@ TEST(BuiltinTexts, OnlyPrintableAsciiLineBreakAndDegreeSign) {
     with_degree += text.find('\xB0') != std::string::npos;
   }
   EXPECT_EQ(with_line_break, 22u);
-  EXPECT_EQ(with_degree, 11u);
+  EXPECT_EQ(with_degree, 12u);
 }

@@ -35,7 +35,7 @@ TEST(TextLookup, FallsBackToBuiltinThenToOneBlank) {
   };
   for (const auto& c : cases) EXPECT_EQ(lang.text(c.id), c.expected) << c.id;
   EXPECT_EQ(lang.texts.size(), 6u);
-  EXPECT_EQ(builtin_texts.texts.size(), 613u);  // lookups never insert
+  EXPECT_EQ(builtin_texts.texts.size(), 621u);  // lookups never insert
 }
 
 TEST(TextLookup, BuiltinAnswersAreStableReferences) {
@@ -83,7 +83,8 @@ TEST(TextLookup, ATextTheCodePageCannotHoldIsItsOwnWordWithTheUnit) {
       {"blank word", 222, {{100308, " "}}, 100304, "temperature " + degrees},
       {"no word", 222, {{100003, "\xA1"}}, 100304, "temperature " + degrees},
       {"own whole text", 204, {{100304, "\xF2 [\xB0" "C]"}, {100308, "\xF2\xF2"}}, 100304, "\xD1\x82 " + degrees},
-      {"not composed", 222, {{100308, "\xCD\xD8"}}, 103163, "gas temperature " + degrees},
+      {"degree only", 222, {{100313, "\xCD\xD8"}}, 103134, "\xE0\xB8\xAD\xE0\xB8\xB8 [\xC2\xB0]"},
+      {"another text's word", 222, {{100308, "\xCD\xD8"}}, 103163, "gas temperature " + degrees},
   };
   for (const case_t& c : cases) {
     lang_data_t lang;

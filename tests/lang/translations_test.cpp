@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/builtin_texts.h"
 #include "lang/lang_source.h"
 #include "lang/languages.h"
 #include "lang/localization.h"
@@ -129,6 +130,30 @@ TEST(Translations, SourcesTranslateExistingTextsOnly) {
   for (const source_t& s : sources()) {
     const text_map_t& english = english_of(s);
     for (const auto& [id, text] : s.texts) EXPECT_TRUE(english.count(id)) << s.name << ": stray id " << id;
+  }
+}
+
+// A language that translates at all translates every text another language
+// does, or, where its code page cannot hold the text (Thai has no degree
+// sign), the word the text is composed from: a gap shows English in the
+// middle of the fitter's language.
+TEST(Translations, EveryLanguageTranslatesWhatTheOthersDo) {
+  const auto all = sources();
+  const auto composed = composed_texts();
+  const auto is_word = [&](text_id_t id) {
+    return std::any_of(composed.begin(), composed.end(), [&](const composed_text_t& c) { return c.word == id; });
+  };
+  for (const source_t& s : all) {
+    if (s.obd || s.texts.empty()) continue;
+    for (const source_t& other : all) {
+      if (other.obd != s.obd || &other == &s) continue;
+      for (const auto& [id, text] : other.texts) {
+        if (s.texts.count(id) || is_word(id)) continue;
+        const auto c = std::find_if(composed.begin(), composed.end(), [&](const composed_text_t& e) { return e.whole == id; });
+        EXPECT_TRUE(c != composed.end() && s.texts.count(c->word))
+            << s.name << " lacks " << id << " (" << other.name << ": " << text << ")";
+      }
+    }
   }
 }
 
