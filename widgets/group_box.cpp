@@ -71,17 +71,22 @@ QRectF drawn_ink(const QFont& f, const QString& text) {
   return ink.isEmpty() ? ink : ink.adjusted(0, 0, 0, 0.5);
 }
 
+// Whether the line of `title` in `f` fits `room`. Drawn in the font alone,
+// the line is the font's own, a fraction more than its height in whole
+// pixels, which a room of that height holds.
+bool line_fits(const QFont& f, const QString& title, int room) {
+  const double own = QFontMetricsF(f).height();
+  const double limit = room >= QFontMetrics(f).height() ? std::max<double>(room, own) : room;
+  return drawn_line_height(f, title) <= limit + 1e-3;
+}
+
 // The rows the title's ink takes once raised as far as group_title_lift may.
 double raised_ink_height(const QRectF& ink) { return ink.bottom() - std::max(0.0, std::floor(ink.top())); }
 
 }  // namespace
 
 QFont group_title_font(const QFont& box_font, const QString& title, int room) {
-  // Drawn in the box's font alone, the line is the font's own, a fraction
-  // more than its height in whole pixels.
-  const double own = QFontMetricsF(box_font).height();
-  const double limit = room >= QFontMetrics(box_font).height() ? std::max<double>(room, own) : room;
-  if (title.isEmpty() || drawn_line_height(box_font, title) <= limit + 1e-3) return box_font;
+  if (title.isEmpty() || line_fits(box_font, title, room)) return box_font;
   // A taller line (Thai's letters, with room above them for stacked marks)
   // is drawn raised into its own empty top (group_title_lift): only its ink
   // has to fit the room, so the title stays as large as it can.
@@ -94,7 +99,8 @@ QFont group_title_font(const QFont& box_font, const QString& title, int room) {
 }
 
 int group_title_lift(const QFont& title_font, const QString& title, int room) {
-  if (title.isEmpty()) return 0;
+  // A line that fits is drawn where the style puts it.
+  if (title.isEmpty() || line_fits(title_font, title, room)) return 0;
   const QRectF ink = drawn_ink(title_font, title);
   if (ink.isEmpty() || ink.bottom() <= room) return 0;
   // Never above the line's top: what is over the title's ink stays clear.
