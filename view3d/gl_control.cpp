@@ -19,8 +19,10 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,7 +32,7 @@ int forced_available = -1;
 // Qt's off-screen platform composes no OpenGL widgets into its windows.
 bool offscreen_platform() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
 
-// One row of RGBA bytes as opaque 0xffRRGGBB words.
+// One row of RGBA bytes as opaque 0xffRRGGBB words; in may be out.
 void rgba_to_rgb32(const unsigned char* in, unsigned char* out, int n) {
   auto* o = reinterpret_cast<std::uint32_t*>(out);
   for (int x = 0; x < n; ++x) {
@@ -126,7 +128,6 @@ void TGLControl::release_gl() {
   buffer_.reset();
   last_asked_.clear();
   frame_ = QImage();
-  std::vector<unsigned char>().swap(readback_);
   waiting_ = started_ = frame_ready_ = false;
   gl_shared::let_go();
 }
@@ -371,27 +372,36 @@ bool TGLControl::render_to_image(bool in_paint) {
 
 bool TGLControl::read_frame(qreal dpr) {
   // Read back in the buffer's own byte order (no conversion on the way),
-  // bottom row first, then turned upright in the screen's pixel format: a
-  // picture in any other format is converted by Qt on every paint.
+  // bottom row first, then turned upright in the screen's pixel format in
+  // the same picture (no second copy of the frame is kept): a picture in
+  // any other format is converted by Qt on every paint.
   const QSize size = buffer_ ? buffer_->size() : QSize();
   if (size.isEmpty()) return false;
   if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
-  const std::size_t row = static_cast<std::size_t>(size.width()) * 4;
-  readback_.resize(row * static_cast<std::size_t>(size.height()));
+  const int w = size.width(), h = size.height();
+  const std::size_t row = static_cast<std::size_t>(w) * 4;  // RGB32 rows have no padding
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, readback_.data());
-  for (int y = 0; y < size.height(); ++y)
-    rgba_to_rgb32(readback_.data() + row * static_cast<std::size_t>(y), frame_.scanLine(size.height() - 1 - y),
-                  size.width());
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, frame_.bits());
+  for (int y = 0; y < h / 2; ++y) {
+    unsigned char* top = frame_.scanLine(y);
+    unsigned char* bottom = frame_.scanLine(h - 1 - y);
+    std::swap_ranges(top, top + row, bottom);
+    rgba_to_rgb32(top, top, w);
+    rgba_to_rgb32(bottom, bottom, w);
+  }
+  if (h % 2) rgba_to_rgb32(frame_.scanLine(h / 2), frame_.scanLine(h / 2), w);
   frame_.setDevicePixelRatio(dpr);
   return true;
 }
 
 void TGLControl::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  if (ensure_gl() && render_to_image(true))
+  if (ensure_gl() && render_to_image(true)) {
     ab_blit(p, QRectF(rect()), frame_);
-  else
+    // The window's backing store holds what was shown; the next paint
+    // reads a new frame anyway.
+    frame_ = QImage();
+  } else
     p.fillRect(rect(), Color);
 }
 

@@ -171,5 +171,4 @@ class TGLControl : public QWidget {
   bool frame_ready_ = false;  // its frame drawn and read for the coming paint
   std::unique_ptr<QOpenGLFramebufferObject> buffer_;
   QImage frame_;
-  std::vector<unsigned char> readback_;  // the buffer's rows, bottom first
 };
