@@ -436,9 +436,11 @@ glfpoint3d_t TGLControl::TextExtent(const std::string& text) const {
 
 void TGLControl::TextOutA(const std::string& text) const {
   if (text.empty() || !glyphs_) return;
+  const unsigned base = gl_shared::glyph_lists(glyphs_);
+  if (!base) return;
   const std::string codes = to_glyph_codes(text);
   glPushAttrib(GL_LIST_BIT);
-  glListBase(glyphs_->list_base);
+  glListBase(base);
   glCallLists(static_cast<GLsizei>(codes.size()), GL_UNSIGNED_BYTE, codes.data());
   glPopAttrib();
 }

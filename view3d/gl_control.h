@@ -4,8 +4,8 @@
 // shared by every control with that font (view3d/gl_shared.h). The windows hand it their drawing
 // through four events. The plots place their labels' glyphs themselves, from
 // the triangles and metrics the control keeps of every glyph; TextOutA draws
-// a text through the glyph lists at the current origin and TextExtent
-// measures one. A frame is drawn into the control's own off-screen buffer
+// a text through the glyph lists at the current origin (compiled when it is
+// first called) and TextExtent measures one. A frame is drawn into the control's own off-screen buffer
 // (the back buffer) and put on the control as a picture: the window then
 // stays a plain raster window that the display takes as it is, with no
 // composition of OpenGL textures on every paint. What a control holds in

@@ -38,9 +38,16 @@ void build(glyph_set_t& set, const QFont& font) {
     const glyph_outline_t g = glyph_outline(font, c, 0.01);
     set.metrics[c] = g.metrics;
     glyph_solid_t solid = glyph_solid(g, depth);
-    std::vector<float>& tris = set.tris[c];
-    tris = std::move(solid.corners);
-    const std::size_t faces = solid.front;
+    set.tris[c] = std::move(solid.corners);
+    set.front[c] = solid.front;
+  }
+  set.build_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+void compile_lists(const glyph_set_t& set) {
+  for (unsigned c = 0; c < glyph_count; ++c) {
+    const std::vector<float>& tris = set.tris[c];
+    const std::size_t faces = set.front[c];
     glNewList(set.list_base + c, GL_COMPILE);
     if (faces) {
       // One batch: the normals of the faces stay with the list as they were.
@@ -51,12 +58,17 @@ void build(glyph_set_t& set, const QFont& font) {
       for (std::size_t k = faces; k < tris.size() / 3; ++k) glVertex3fv(&tris[3 * k]);
       glEnd();
     }
-    glTranslatef(g.metrics.cell_inc_x, g.metrics.cell_inc_y, 0);
+    glTranslatef(set.metrics[c].cell_inc_x, set.metrics[c].cell_inc_y, 0);
     glEndList();
   }
   glNewList(set.list_base + 255, GL_COMPILE);
   glEndList();
-  set.build_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+glyph_set_t* find(const glyph_set_t* given) {
+  for (glyph_set_t& set : shared().glyphs)
+    if (&set == given) return &set;
+  return nullptr;
 }
 
 }  // namespace
@@ -109,11 +121,8 @@ const glyph_set_t* take_glyphs(const QFont& font) {
       ++set.users;
       return &set;
     }
-  const unsigned base = glGenLists(256);
-  if (!base) return nullptr;
   glyph_set_t& set = s.glyphs.emplace_back();
   set.font_key = key;
-  set.list_base = base;
   set.users = 1;
   build(set, font);
   return &set;
@@ -130,9 +139,21 @@ void give_glyphs(const glyph_set_t* given) {
     }
 }
 
+unsigned glyph_lists(const glyph_set_t* given) {
+  glyph_set_t* set = find(given);
+  if (!set) return 0;
+  if (!set->list_base) {
+    set->list_base = glGenLists(256);
+    if (set->list_base) compile_lists(*set);
+  }
+  return set->list_base;
+}
+
 void rebuild_glyphs(const glyph_set_t* given, const QFont& font) {
-  for (glyph_set_t& set : shared().glyphs)
-    if (&set == given) build(set, font);
+  glyph_set_t* set = find(given);
+  if (!set) return;
+  build(*set, font);
+  if (set->list_base) compile_lists(*set);
 }
 
 }  // namespace gl_shared

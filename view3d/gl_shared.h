@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "view3d/glyph_outline.h"
@@ -20,14 +21,17 @@ class QOpenGLContext;
 
 namespace gl_shared {
 
-// The display lists of a font's glyphs (list base + code draws the glyph and
-// moves the origin by its advance) with the metrics and triangles the plots
-// place their labels by.
+// A font's glyphs: the metrics and triangles the plots place their labels
+// by, and the display lists that draw them (list base + code draws the glyph
+// and moves the origin by its advance). The plots draw from the triangles,
+// so the lists, which hold every glyph's vertices a second time inside the
+// driver, are compiled only when a text is first drawn through them.
 struct glyph_set_t {
   QString font_key;
-  unsigned list_base = 0;
+  unsigned list_base = 0;  // 0 until the lists are first needed
   std::array<glyph_metrics_t, 256> metrics{};
   std::array<std::vector<float>, 256> tris;
+  std::array<std::size_t, 256> front{};  // corners of each glyph's front face in tris
   double build_ms = 0;
   int users = 0;
 };
@@ -47,7 +51,11 @@ int holders();
 const glyph_set_t* take_glyphs(const QFont& font);
 // Gives a set back; the last user's give frees its lists. The context current.
 void give_glyphs(const glyph_set_t* set);
-// Builds the set's lists again from `font` in place (for measurements).
+// The set's list base, its lists compiled on first need; 0 when no lists
+// can be had. The context current.
+unsigned glyph_lists(const glyph_set_t* set);
+// Builds the set again from `font` in place, its lists too where they were
+// made (for measurements). The context current.
 void rebuild_glyphs(const glyph_set_t* set, const QFont& font);
 // How many glyph sets exist now.
 int glyph_sets();

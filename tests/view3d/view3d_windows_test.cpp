@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QWheelEvent>
 
+#include <GL/gl.h>
+
 #include <memory>
 #include <optional>
 
@@ -264,6 +266,50 @@ TEST_F(Windows3D, ListsGoWithTheirOwnContext) {
   EXPECT_EQ(Map3DForm[2], nullptr);
   // The mapping window's repaint requests no longer reach the view gone.
   broadcast(change_bit::image_replaced);
+}
+
+// A text drawn through the glyph lists (made when a text is first drawn
+// that way) covers what the glyphs' own triangles cover, and moves on by
+// each glyph's advance.
+TEST_F(Windows3D, TextThroughTheGlyphListsDrawsTheGlyphsTriangles) {
+  if (no_opengl()) GTEST_SKIP() << "no OpenGL on this display";
+  TMap3DForm& v = *views[0];
+  show(&v);
+  TGLControl* c = v.GLControl;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c && c->GLInitSuccess(); }, 20000));
+  const std::string text = "8A";
+  const auto plot = c->OnPaint;
+  const auto frame = [&](bool through_lists) {
+    c->OnPaint = [&text, through_lists](TGLControl* s) {
+      glMatrixMode(GL_PROJECTION);
+      glLoadIdentity();
+      glOrtho(-0.2, 2.0, -0.5, 1.2, -1, 1);
+      glMatrixMode(GL_MODELVIEW);
+      glDisable(GL_LIGHTING);
+      glDisable(GL_DEPTH_TEST);
+      glColor3f(1, 0, 0);
+      if (through_lists) {
+        s->TextOutA(text);
+        return;
+      }
+      for (const char ch : text) {
+        const auto code = static_cast<unsigned char>(ch);
+        const std::vector<float>& tris = s->glyph_triangles(code);
+        glBegin(GL_TRIANGLES);
+        for (std::size_t k = 0; k + 3 <= tris.size(); k += 3) glVertex3fv(&tris[k]);
+        glEnd();
+        glTranslatef(s->glyph_metrics()[code].cell_inc_x, s->glyph_metrics()[code].cell_inc_y, 0);
+      }
+    };
+    return frame_of(c);
+  };
+  const QImage from_triangles = frame(false);
+  const QImage through_lists = frame(true);
+  EXPECT_GT(coloured_pixels(through_lists), 1000);
+  EXPECT_TRUE(through_lists == from_triangles);
+  // Drawn again from the lists made by the first text.
+  EXPECT_TRUE(frame(true) == from_triangles);
+  c->OnPaint = plot;
 }
 
 // The 3D windows draw in one shared context with one set of glyph lists: a
