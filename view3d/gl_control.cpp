@@ -420,7 +420,7 @@ bool TGLControl::render_frame() {
 
 QImage TGLControl::grabFramebuffer() {
   if (!ensure_gl() || !render_to_image(false)) return QImage();
-  return frame_.copy();
+  return std::exchange(frame_, QImage());
 }
 
 TGLFColor TGLControl::GetCurrColor() const {
