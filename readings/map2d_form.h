@@ -70,6 +70,7 @@ class TMap2DForm : public QDialog, public broadcast_window_t {
   long double x_step() const { return x_step_; }
   const QString& x_unit() const { return x_unit_; }
   const QString& y_unit() const { return y_unit_; }
+  // The picture render() drew; let go once it is painted.
   const QImage& bitmap() const { return bitmap_; }
   const plot2d_t& plot() const { return plot_; }
   bool plot_mapped() const { return transform_ok_; }
@@ -115,7 +116,7 @@ class TMap2DForm : public QDialog, public broadcast_window_t {
   colours_t colours_{};
   plot2d_t plot_;
   map2d_curve_t curve_;
-  QImage bitmap_;  // off-screen picture, copied onto the paint box
+  QImage bitmap_;  // off-screen picture, copied onto the paint box and let go
   QPoint mouse_point_{-1, -1};
   QString x_unit_, y_unit_;
   long double x_step_ = 0;

@@ -188,4 +188,7 @@ void TMap2DForm::PaintBoxPlotPaint() {
   if (!PaintBoxPlot->isVisible() || !render()) return;
   QPainter p(PaintBoxPlot);
   p.drawImage(0, 0, bitmap_);
+  // Every paint draws the whole plot anew, and the window keeps what was
+  // shown: a curve window left open holds no second copy of its picture.
+  bitmap_ = QImage();
 }
