@@ -178,12 +178,6 @@ class TMainForm : public QMainWindow {
   // Pages.
   void show_tab(const QString& name);
   QString current_tab() const;
-  // Builds the page shown on `panel` if it is one built when first wanted
-  // and not built yet, and catches it up with what one built at start would
-  // show; true when it built it. The window lays it out at its next relayout.
-  bool build_page(QWidget* panel);
-  // Every such page not built yet, laid out at once.
-  void build_pages();
 
   // 0 without a form, else the dialog's result (1 accepted).
   int show_modal(QDialog* form);
@@ -216,15 +210,11 @@ class TMainForm : public QMainWindow {
   void save_settings();
   void MenuTranslateClick(QAction* item);
   void apply_language();
-  // The language's font on the main window and the controls that show texts;
-  // every other named control keeps the typeface it was designed with.
-  void apply_window_fonts();
   // The language's font on a sub-window and its controls that show texts.
   void apply_language_font(QWidget* window);
 
   // Window events.
   void FormCreate();
-  // The first show's steps, run before the window is first shown.
   void FormShow();
   void scale_shown_pictures_ahead();
   void FormActivate();
@@ -295,9 +285,6 @@ class TMainForm : public QMainWindow {
   void guarded(const std::function<void()>& handler);
   void show_exception(const std::string& message);
 
- public:
-  void setVisible(bool visible) override;
-
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
@@ -311,11 +298,6 @@ class TMainForm : public QMainWindow {
   void build_shortcuts();
   broadcast_targets_t targets();
   void collect_windows();
-  // The page at `index` of priv_t::lazy_pages.
-  bool build_lazy_page(std::size_t index);
-  // The grids and buttons of a page just built that open curve windows,
-  // found by name.
-  void bind_map_controls(QWidget* page);
   // A map window just built joins the broadcasts and takes the present
   // language and data.
   void adopt_window(QWidget* window, broadcast_window_t& target);
@@ -345,7 +327,6 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<platform::screensaver_inhibitor_t> screensaver_;
   bool terminating_ = false;
   bool first_show_done_ = false;
-  bool settings_due_ = false;  // loaded before the first show, written at it
   bool closed_ = false;
   bool destroyed_ = false;
 };

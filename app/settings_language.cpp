@@ -158,6 +158,7 @@ void TMainForm::load_settings() {
 
   QAction* view_items[] = {MenuViewSimple, MenuViewAdv, MenuViewAll};
   view_items[choices.view]->trigger();
+  save_settings();
 }
 
 void TMainForm::save_settings() {
@@ -208,9 +209,8 @@ void TMainForm::MenuTranslateClick(QAction* item) {
   for (QAction* a : language_items) a->setChecked(a == item);
   priv->change_mask |= change_bit::language_changed;
   update_all();
-  // The new texts, composed ones included, in the boxes they have (a window
-  // not shown yet fits them when its first show lays it out).
-  if (isVisible()) fit_captions(PanelAll);
+  // The new texts, composed ones included, in the boxes they have.
+  fit_captions(PanelAll);
   for (QWidget* w : findChildren<QWidget*>())
     if (w->isWindow()) fit_captions(w);
 }
@@ -221,8 +221,11 @@ void TMainForm::apply_language_font(QWidget* window) {
   apply_control_fonts(window, sub_window_font_controls(), lang);
 }
 
-void TMainForm::apply_window_fonts() {
+void TMainForm::apply_language() {
   const lang_data_t& lang = localization.selected_language();
+  const auto lookup = [](std::uint32_t id) { return text_utf8(id); };
+  const known_language_t* known = find_known_language(localization.current_language());
+  platform::select_qt_translation(known ? known->qt_locale : "");
   set_language_font(this, lang);
   {
     QSet<QString> listed;
@@ -241,14 +244,6 @@ void TMainForm::apply_window_fonts() {
       if (auto* dial = qobject_cast<ab_dial_base_t*>(controls.value(QString::fromLatin1(n))))
         if (!lang.font_name.empty()) dial->setUnitFontFamily(family);
   }
-}
-
-void TMainForm::apply_language() {
-  const lang_data_t& lang = localization.selected_language();
-  const auto lookup = [](std::uint32_t id) { return text_utf8(id); };
-  const known_language_t* known = find_known_language(localization.current_language());
-  platform::select_qt_translation(known ? known->qt_locale : "");
-  apply_window_fonts();
   // Every sub-window (curve, 3D, value and detection windows) takes the font
   // on its own window; the 3D windows set their controls' fonts themselves
   // on the language broadcast.

@@ -39,9 +39,6 @@ size_stream_t& size_stream_t::add_row(long double key, std::span<const std::int3
 }
 
 void size_stream_t::close() {
-  // A layout that enters a table late closes again: the streams closed
-  // before stay as they are.
-  if (closed_) return;
   for (coeff_stream_t& c : coeffs_) c.close();
   closed_ = true;
 }

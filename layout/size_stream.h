@@ -53,7 +53,6 @@ class size_stream_t {
     }
   }
   size_stream_t& add_row(long double key, std::span<const std::int32_t> values);
-  // Ends the rows; closing a closed stream leaves it as it is.
   void close();
   bool closed() const { return closed_; }
   // Evaluates every channel at the parent extent x.
