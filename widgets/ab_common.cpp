@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -244,6 +245,31 @@ int fill_in_bands(QPainter& p, const QPolygonF& polygon, const QBrush& brush) {
   return fills;
 }
 
+int draw_in_bands(QPainter& p, const QRectF& bounds, const std::function<void(QPainter&)>& draw) {
+  const QPaintDevice* dev = p.device();
+  const QTransform t = p.transform();
+  if (!dev || dev->devicePixelRatio() != 1 || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
+      t.dy() != std::floor(t.dy())) {
+    draw(p);
+    return 1;
+  }
+  // Eight rows: an ellipse's row makes up to about ten spans (its edges'
+  // pixels and the run between), and Qt keeps fewer than a hundred at once
+  // on the window thread.
+  constexpr int band_rows = 8;
+  // Antialiased edges reach a pixel past the bounds.
+  const QRect rows = bounds.toAlignedRect().adjusted(-1, -1, 1, 1);
+  int runs = 0;
+  for (int y = rows.top(); y <= rows.bottom(); y += band_rows) {
+    p.save();
+    p.setClipRect(QRect(rows.left(), y, rows.width(), std::min(band_rows, rows.bottom() + 1 - y)), Qt::IntersectClip);
+    draw(p);
+    p.restore();
+    ++runs;
+  }
+  return runs;
+}
+
 QRectF round_bezel(QPainter& p, const QRectF& r) {
   p.save();
   const double d = std::min(r.width(), r.height());
@@ -452,6 +478,20 @@ size_t qHash(const halo_key_t& k, size_t seed = 0) {
   return qHashMulti(seed, k.text, k.font, k.color, k.halo, k.dpr, k.dpi_x, k.dpi_y);
 }
 
+// A picture of `w` x `h` in `f` over one of two buffers kept from text to
+// text (`slot`; pictures are made on the window thread only): a fresh
+// picture at each text cost more in the allocator than drawing the text.
+// It lies in the buffer until the next call for the slot.
+QImage scratch_picture(std::size_t slot, int w, int h, QImage::Format f) {
+  static std::array<QImage, 2> kept;
+  QImage& room = kept.at(slot);
+  if (room.width() < w || room.height() < h || room.format() != f)
+    room = QImage(std::max(w, room.width()), std::max(h, room.height()), f);
+  return QImage(room.bits(), w, h, room.bytesPerLine(), f);
+}
+
+// The picture lies in a scratch buffer until the next call: what is kept is
+// copied out of it.
 QImage make_halo_picture(const QString& text, const QFont& font, const QColor& color,
                          const QColor& halo, double halo_w, int dpi_x, int dpi_y, qreal dpr,
                          QPointF& origin) {
@@ -463,15 +503,15 @@ QImage make_halo_picture(const QString& text, const QFont& font, const QColor& c
   const int h = static_cast<int>(std::ceil(fm.height())) + 2 * pad + 1;
   origin = QPointF(pad - std::min(0.0, tight.left()), pad + fm.ascent());
 
-  const auto blank = [&](QImage::Format f) {
-    QImage img(static_cast<int>(std::ceil(w * dpr)), static_cast<int>(std::ceil(h * dpr)), f);
+  const auto blank = [&](std::size_t slot, QImage::Format f) {
+    QImage img = scratch_picture(slot, static_cast<int>(std::ceil(w * dpr)), static_cast<int>(std::ceil(h * dpr)), f);
     img.setDevicePixelRatio(dpr);
     img.setDotsPerMeterX(static_cast<int>(std::lround(dpi_x / 0.0254)));
     img.setDotsPerMeterY(static_cast<int>(std::lround(dpi_y / 0.0254)));
     img.fill(Qt::transparent);
     return img;
   };
-  QImage mask = blank(QImage::Format_ARGB32_Premultiplied);
+  QImage mask = blank(0, QImage::Format_ARGB32_Premultiplied);
   {
     QPainter mp(&mask);
     mp.setRenderHint(QPainter::TextAntialiasing);
@@ -483,7 +523,7 @@ QImage make_halo_picture(const QString& text, const QFont& font, const QColor& c
   // pixel), in device pixels: each pixel takes the strongest of its
   // neighbours' coverage, weighted by their distance. Spread from the covered
   // pixels only, which are few in a line of text.
-  QImage out = blank(QImage::Format_ARGB32_Premultiplied);
+  QImage out = blank(1, QImage::Format_ARGB32_Premultiplied);
   const double reach = halo_w / 2 * dpr;
   const int k = static_cast<int>(std::ceil(reach + 0.5));
   std::vector<std::pair<QPoint, double>> taps;
@@ -606,7 +646,7 @@ void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QCol
     if (part.isEmpty())
       picture.image = QImage();  // copy() of an empty rectangle would copy it all
     else
-      picture.image = part == whole.rect() ? whole : whole.copy(part);
+      picture.image = whole.copy(part);  // out of the scratch buffer
     picture.crop = part.topLeft();
     // Cost at least one: the empty picture of a text of spaces is kept too.
     cache.insert(key, new halo_picture_t(picture), std::max<qsizetype>(1, picture.image.sizeInBytes()));

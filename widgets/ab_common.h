@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 #include "widgets/instrument_logic.h"
@@ -77,6 +78,16 @@ namespace ab_paint {
 // Filled whole where the device's pixels are not logical pixels. Returns how
 // many fills it took.
 int fill_in_bands(QPainter& p, const QPolygonF& polygon, const QBrush& brush);
+
+// Runs `draw` once for each band of a few device rows across `bounds` (in the
+// painter's coordinates), with the painter clipped to that band: the pixels
+// are those of one run unclipped (a band's clip only leaves out rows, it does
+// not move an edge), and no fill of a band has the spans that send it to Qt's
+// painting threads. For shapes drawn on every frame that fill_in_bands cannot
+// cut exactly (ellipses, rectangles with fractional edges). Runs `draw` once,
+// unclipped, where a band would not lie on whole device pixels. Returns how
+// many times it ran `draw`.
+int draw_in_bands(QPainter& p, const QRectF& bounds, const std::function<void(QPainter&)>& draw);
 
 }  // namespace ab_paint
 

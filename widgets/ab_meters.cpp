@@ -617,9 +617,15 @@ void TAbThermometer::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(lg);
   const QRectF column(bulb_c.x() - lw / 2, ly, lw, bulb_c.y() - ly);
+  const QRectF bulb(bulb_c.x() - bulb_r * 0.78, bulb_c.y() - bulb_r * 0.78, 2 * bulb_r * 0.78, 2 * bulb_r * 0.78);
   if (column_.alpha() == 255) {
-    p.drawRect(column);
-    p.drawEllipse(bulb_c, bulb_r * 0.78, bulb_r * 0.78);
+    // In bands: a column as tall as the tube fills too many spans at once
+    // for the window thread, and waking Qt's painting threads at every
+    // reading costs more than the fill.
+    ab_paint::draw_in_bands(p, column.united(bulb), [&](QPainter& q) {
+      q.drawRect(column);
+      q.drawEllipse(bulb_c, bulb_r * 0.78, bulb_r * 0.78);
+    });
   } else {
     QPainterPath liquid;
     liquid.addRect(column);

@@ -84,3 +84,62 @@ TEST(PaintInBands, NoFillOfANeedleWaitsForPaintingThreads) {
   EXPECT_GT(fills, 98);
   EXPECT_LE(switches() - before, 2);
 }
+
+namespace {
+
+// A thermometer's liquid: a column of fractional edges down into a round
+// bulb, in a gradient across, drawn whole or by draw_in_bands (its runs
+// counted in `runs`) over a grey ground.
+QImage liquid_at(double x, double top, double radius, bool banded, int* runs = nullptr) {
+  QImage image(40, 130, QImage::Format_RGB32);
+  image.fill(QColor(200, 210, 220));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF column(x - 2.6, top, 5.2, 100.3 - top);
+  const QRectF bulb(x - radius, 100.3 - radius, 2 * radius, 2 * radius);
+  const auto draw = [&](QPainter& q) {
+    QLinearGradient g(x - radius, 0, x + radius, 0);
+    g.setColorAt(0, QColor(120, 20, 20));
+    g.setColorAt(0.4, QColor(250, 120, 120));
+    g.setColorAt(1, QColor(110, 15, 15));
+    q.setPen(Qt::NoPen);
+    q.setBrush(g);
+    q.drawRect(column);
+    q.drawEllipse(bulb);
+  };
+  if (!banded) {
+    draw(p);
+    return image;
+  }
+  const int n = ab_paint::draw_in_bands(p, column.united(bulb), draw);
+  if (runs) *runs += n;
+  return image;
+}
+
+}  // namespace
+
+TEST(PaintInBands, ShapesDrawnInClippedBandsKeepEveryPixel) {
+  widgets_test_app();
+  for (const double x : {10.0, 10.37, 11.5, 11.91})
+    for (const double top : {5.0, 5.5, 33.21, 70.8, 99.6})
+      for (const double radius : {3.2, 6.25, 9.7}) {
+        const QImage whole = liquid_at(x, top, radius, false);
+        int runs = 0;
+        const QImage banded = liquid_at(x, top, radius, true, &runs);
+        EXPECT_GE(runs, 2);
+        EXPECT_EQ(image_difference(whole, banded).pixels, 0) << x << " " << top << " " << radius;
+      }
+}
+
+TEST(PaintInBands, NoBandOfALiquidColumnWaitsForPaintingThreads) {
+  widgets_test_app();
+  liquid_at(10, 5, 8, true);
+  const auto switches = [] {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nvcsw;
+  };
+  const long before = switches();
+  for (double top = 3; top < 90; top += 0.7) liquid_at(10.3, top, 9.5, true);
+  EXPECT_LE(switches() - before, 2);
+}
