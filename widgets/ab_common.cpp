@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -575,6 +577,58 @@ QImage make_halo_picture(const QString& text, const QFont& font, const QColor& c
   return out;
 }
 
+// The kept halo pictures' pixels, in blocks of a few sizes that go back to
+// a free list of their size when their picture goes: a moving reading makes
+// a picture or so at each poll and the cache lets an old one go, and the
+// allocator took longer over each such picture than drawing it (it gave the
+// freed memory back to the system and faulted fresh pages in again). The
+// blocks stay within what the cache holds; the lists live past the cache's
+// end (its pictures give their blocks back as the program ends).
+class halo_blocks_t {
+ public:
+  static halo_blocks_t& instance() {
+    static auto* blocks = new halo_blocks_t;
+    return *blocks;
+  }
+  // `source`'s `part` in a block of its own (null where `part` is too large
+  // for a block: the caller copies it the usual way).
+  QImage copy(const QImage& source, const QRect& part) {
+    const qsizetype line = qsizetype(part.width()) * qsizetype(sizeof(QRgb));
+    const qsizetype bytes = line * part.height();
+    const std::size_t size_class = static_cast<std::size_t>((bytes + step - 1) / step);
+    if (source.depth() != 32 || bytes <= 0 || size_class >= free_.size()) return {};
+    std::vector<uchar*>& list = free_[size_class];
+    uchar* block = nullptr;
+    if (list.empty()) {
+      block = static_cast<uchar*>(::operator new(header + size_class * step, std::align_val_t(16)));
+      *reinterpret_cast<std::size_t*>(block) = size_class;
+    } else {
+      block = list.back();
+      list.pop_back();
+    }
+    uchar* pixels = block + header;
+    for (int y = 0; y < part.height(); ++y)
+      std::memcpy(pixels + y * line, source.constScanLine(part.top() + y) + qsizetype(part.left()) * qsizetype(sizeof(QRgb)),
+                  static_cast<std::size_t>(line));
+    QImage image(pixels, part.width(), part.height(), line, source.format(), &halo_blocks_t::give_back, block);
+    image.setDevicePixelRatio(source.devicePixelRatio());
+    image.setDotsPerMeterX(source.dotsPerMeterX());
+    image.setDotsPerMeterY(source.dotsPerMeterY());
+    return image;
+  }
+
+ private:
+  static constexpr qsizetype step = 512;
+  static constexpr std::size_t header = 16;
+  static void give_back(void* block) {
+    auto* b = static_cast<uchar*>(block);
+    instance().free_[*reinterpret_cast<std::size_t*>(b)].push_back(b);
+  }
+  // By size in steps: up to 16 kilobytes, a line of text several times the
+  // size the bars show.
+  std::array<std::vector<uchar*>, 33> free_;
+};
+
 // The part of a picture with something in it: a line of digits leaves the
 // rows of the descent and above the figures clear, a third of the picture,
 // and a clear pixel drawn changes nothing under it. At a device pixel ratio
@@ -645,6 +699,8 @@ void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QCol
     const QRect part = drawn_part(whole);
     if (part.isEmpty())
       picture.image = QImage();  // copy() of an empty rectangle would copy it all
+    else if (QImage kept = halo_blocks_t::instance().copy(whole, part); !kept.isNull())
+      picture.image = kept;
     else
       picture.image = whole.copy(part);  // out of the scratch buffer
     picture.crop = part.topLeft();

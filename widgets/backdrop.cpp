@@ -112,4 +112,34 @@ void backdrop_t::after_event(QWidget& w, const QEvent* e) {
   }
 }
 
+namespace {
+
+class backdrop_filter_t final : public QObject {
+ public:
+  explicit backdrop_filter_t(QWidget& w) : QObject(&w), w_(w) {
+    w.installEventFilter(this);
+    backdrop_.refresh(w);
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o != &w_) return false;
+    // Seen before the control: what changes what lies under it (a move, a
+    // resize, showing, a new palette) has already taken effect.
+    backdrop_.before_event(w_, e);
+    backdrop_.after_event(w_, e);
+    return false;
+  }
+
+ private:
+  QWidget& w_;
+  backdrop_t backdrop_;
+};
+
+}  // namespace
+
+void keep_backdrop(QWidget& w) {
+  for (QObject* child : w.children())
+    if (dynamic_cast<backdrop_filter_t*>(child)) return;
+  new backdrop_filter_t(w);
+}
+
 }  // namespace widgets

@@ -71,4 +71,11 @@ class backdrop_t {
   bool recheck_queued_ = false;
 };
 
+// Keeps a control of Qt's own that is set again and again (a read-only
+// line edit showing a live reading) opaque while its backdrop is plain, as
+// backdrop_t keeps the program's own controls: through an event filter that
+// goes with the control. The control must paint over all it covers but
+// what its backdrop shows through (a line edit's rounded corners).
+void keep_backdrop(QWidget& w);
+
 }  // namespace widgets

@@ -25,6 +25,7 @@
 #include "tests/widgets/test_app.h"
 #include "widgets/ab_controls.h"
 #include "widgets/backdrop.h"
+#include "widgets/edit.h"
 
 namespace {
 
@@ -191,4 +192,59 @@ TEST(Backdrop, SomethingMovedUnderAnOpaqueInstrumentShowsThroughAgain) {
   EXPECT_TRUE(s.bar->testAttribute(Qt::WA_OpaquePaintEvent));
   EXPECT_TRUE(on_screen(*s.host) == s.host->grab().toImage().convertToFormat(QImage::Format_RGB32));
   qApp->removeEventFilter(&counter);
+}
+
+// A read-only line edit set at every poll, kept on its backdrop: it repaints
+// alone, not the panels under it, and the screen shows what it shows when
+// the panels paint under it.
+TEST(Backdrop, AnEditKeptOnItsBackdropRepaintsAloneAndLooksTheSame) {
+  widgets_test_app();
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display to read back";
+  struct panel_paints_t : QObject {
+    QObject* panel = nullptr;
+    int paints = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (o == panel && e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  };
+  // Inside the framed panel, and over its frame's edge.
+  for (const QRect at : {QRect(20, 20, 90, 24), QRect(0, 30, 90, 24)}) {
+    scene_t kept(QRect(20, 80, 150, 30));
+    scene_t plain(QRect(20, 80, 150, 30));
+    auto* kept_edit = new TEdit(kept.panel);
+    auto* plain_edit = new TEdit(plain.panel);
+    for (TEdit* e : {kept_edit, plain_edit}) {
+      e->setReadOnly(true);
+      e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      e->setFocusPolicy(Qt::NoFocus);
+      e->setGeometry(at);
+    }
+    widgets::keep_backdrop(*kept_edit);
+    paint_counter_t counter;
+    qApp->installEventFilter(&counter);
+    plain.host->move(kept.host->x() + kept.host->width() + 40, kept.host->y());
+    for (scene_t* s : {&kept, &plain}) {
+      s->host->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(s->host.get()));
+    }
+    ASSERT_TRUE(settled(counter));
+    EXPECT_TRUE(kept_edit->testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_FALSE(plain_edit->testAttribute(Qt::WA_OpaquePaintEvent));
+    panel_paints_t kept_panel;
+    kept_panel.panel = kept.panel;
+    qApp->installEventFilter(&kept_panel);
+    for (const char* text : {"0.00", "-12.50", "3.91", "100.00", ""}) {
+      kept_edit->setText(text);
+      plain_edit->setText(text);
+      ASSERT_TRUE(settled(counter));
+      const QImage a = on_screen(*kept.host);
+      const QImage b = on_screen(*plain.host);
+      ASSERT_EQ(a.size(), b.size());
+      EXPECT_EQ(image_difference(a, b).pixels, 0) << text << " at " << at.x() << "," << at.y();
+    }
+    EXPECT_EQ(kept_panel.paints, 0);
+    qApp->removeEventFilter(&kept_panel);
+    qApp->removeEventFilter(&counter);
+  }
 }
