@@ -505,8 +505,13 @@ QRegion live_marks_area(const graph_metrics_t& settings, QSize size) {
 // the cell under it, the colours.
 void add_plots_figures(std::vector<long double>& n, map_2d_t& d, const mapping_view_t& view,
                        const graphs_frame_t& f) {
-  n.push_back(view.gas_mode);
   const measure_table_t& shown = view.gas_mode ? d.gas_table : d.petrol_table;
+  // Made at every paint: room for all of it at once, as a drive's thousands
+  // of samples grew it copy by copy.
+  std::size_t more = 2 + 2 * shown.samples.size() + 4 + 3 + 2 + 4 + 1 + 13;
+  for (const plot2d_t* plot : {&f.cp, &f.sp}) more += 1 + 2 * plot->point_count();
+  n.reserve(n.size() + more);
+  n.push_back(view.gas_mode);
   n.push_back(static_cast<long double>(shown.samples.size()));
   for (const measure_t& m : shown.samples) n.insert(n.end(), {m.x, m.y});
   for (const measure_table_t* t : {&d.petrol_table, &d.gas_table})
