@@ -66,6 +66,16 @@ struct scene_t {
   }
 };
 
+// Both scenes on screen, `b` beside `a`: a window's pixels are read from
+// the screen, where neither may cover the other.
+void show_side_by_side(scene_t& a, scene_t& b) {
+  b.host->move(a.host->x() + a.host->width() + 40, a.host->y());
+  for (scene_t* s : {&a, &b}) {
+    s->host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s->host.get()));
+  }
+}
+
 QLabel* label_at(QWidget* parent, QRect r) {
   auto* l = new QLabel("under", parent);
   l->setGeometry(r);
@@ -139,12 +149,7 @@ TEST(Backdrop, AnOpaqueInstrumentShowsWhatASeeThroughOneShows) {
     scene_t see_through(at, [&](scene_t& s) { (new QWidget(s.panel))->setGeometry(at.center().x(), at.center().y(), 1, 1); });
     paint_counter_t counter;
     qApp->installEventFilter(&counter);
-    // Side by side: a window's pixels are read from the screen.
-    see_through.host->move(opaque.host->x() + opaque.host->width() + 40, opaque.host->y());
-    for (scene_t* s : {&opaque, &see_through}) {
-      s->host->show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(s->host.get()));
-    }
+    ASSERT_NO_FATAL_FAILURE(show_side_by_side(opaque, see_through));
     for (const double v : {0.0, 3.21, 7.5, 9.99, 10.0, 2.05}) {
       // The panel's edge drawn another way from here on.
       if (v == 10.0)
@@ -223,11 +228,7 @@ TEST(Backdrop, AnEditKeptOnItsBackdropRepaintsAloneAndLooksTheSame) {
     widgets::keep_backdrop(*kept_edit);
     paint_counter_t counter;
     qApp->installEventFilter(&counter);
-    plain.host->move(kept.host->x() + kept.host->width() + 40, kept.host->y());
-    for (scene_t* s : {&kept, &plain}) {
-      s->host->show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(s->host.get()));
-    }
+    ASSERT_NO_FATAL_FAILURE(show_side_by_side(kept, plain));
     ASSERT_TRUE(settled(counter));
     EXPECT_TRUE(kept_edit->testAttribute(Qt::WA_OpaquePaintEvent));
     EXPECT_FALSE(plain_edit->testAttribute(Qt::WA_OpaquePaintEvent));
