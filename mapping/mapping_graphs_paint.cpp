@@ -506,11 +506,11 @@ QRegion live_marks_area(const graph_metrics_t& settings, QSize size) {
 void add_plots_figures(std::vector<long double>& n, map_2d_t& d, const mapping_view_t& view,
                        const graphs_frame_t& f) {
   const measure_table_t& shown = view.gas_mode ? d.gas_table : d.petrol_table;
-  // Made at every paint: room for all of it at once, as a drive's thousands
-  // of samples grew it copy by copy.
-  std::size_t more = 2 + 2 * shown.samples.size() + 4 + 3 + 2 + 4 + 1 + 13;
-  for (const plot2d_t* plot : {&f.cp, &f.sp}) more += 1 + 2 * plot->point_count();
-  n.reserve(n.size() + more);
+  // Made at every paint: room at once for the samples and the plots' points
+  // (a drive's thousands grew it copy by copy), and for the few dozen
+  // figures besides them.
+  constexpr std::size_t fixed_figures = 64;
+  n.reserve(n.size() + fixed_figures + 2 * (shown.samples.size() + f.cp.point_count() + f.sp.point_count()));
   n.push_back(view.gas_mode);
   n.push_back(static_cast<long double>(shown.samples.size()));
   for (const measure_t& m : shown.samples) n.insert(n.end(), {m.x, m.y});
