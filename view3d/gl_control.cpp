@@ -6,9 +6,7 @@
 #include <QWheelEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <QPainter>
-#include <QPointer>
 
 #include "view3d/gl_shared.h"
 #include "widgets/ab_common.h"
@@ -120,15 +118,13 @@ void TGLControl::release_gl() {
     if (OnDoneGL) OnDoneGL(this);
     drop_cached_lists();
     if (glyphs_) gl_shared::give_glyphs(glyphs_);
-    buffer_.reset();
+    gl_shared::forget_buffer(this);
     gl_shared::context()->doneCurrent();
   }
   gl_init_ok_ = false;
   glyphs_ = nullptr;
-  buffer_.reset();
   last_asked_.clear();
   frame_ = QImage();
-  waiting_ = started_ = frame_ready_ = false;
   gl_shared::let_go();
 }
 
@@ -138,7 +134,7 @@ bool TGLControl::isValid() const { return gl_init_ok_ && gl_shared::context()->i
 
 void TGLControl::makeCurrent() {
   if (!gl_init_ok_ || !gl_shared::context()->makeCurrent(gl_shared::surface())) return;
-  if (buffer_) buffer_->bind();
+  ensure_buffer();
 }
 
 void TGLControl::doneCurrent() {
@@ -171,20 +167,12 @@ bool TGLControl::ensure_gl() {
   return true;
 }
 
-// The buffer at the control's size in device pixels, bound; the context current.
-bool TGLControl::ensure_buffer() {
+QSize TGLControl::device_size() const {
   const qreal dpr = devicePixelRatioF();
-  const QSize size(std::max(1, static_cast<int>(width() * dpr)), std::max(1, static_cast<int>(height() * dpr)));
-  if (!buffer_ || buffer_->size() != size) {
-    buffer_.reset();
-    buffer_ = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::Depth);
-    if (!buffer_->isValid()) {
-      buffer_.reset();
-      return false;
-    }
-  }
-  return buffer_->bind();
+  return QSize(std::max(1, static_cast<int>(width() * dpr)), std::max(1, static_cast<int>(height() * dpr)));
 }
+
+bool TGLControl::ensure_buffer() { return gl_shared::bind_buffer(this, device_size()); }
 
 void TGLControl::initializeGL() {
   gl_init_ok_ = false;
@@ -278,15 +266,13 @@ void TGLControl::hideEvent(QHideEvent* e) {
 void TGLControl::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   if (!gl_init_ok_) return;
-  makeCurrent();
-  ensure_buffer();
+  makeCurrent();  // the shared buffer follows the new size
   doneCurrent();
 }
 
 void TGLControl::paintGL() {
   if (!gl_init_ok_) return;
-  const qreal dpr = devicePixelRatioF();
-  draw_frame(QSize(static_cast<int>(width() * dpr), static_cast<int>(std::max(1, height()) * dpr)), Color);
+  draw_frame(device_size(), Color);
 }
 
 void TGLControl::draw_frame(QSize device, const QColor& background) {
@@ -295,6 +281,10 @@ void TGLControl::draw_frame(QSize device, const QColor& background) {
   resizeGL(width(), height());
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glViewport(0, 0, device.width(), device.height());
+  // The shared buffer may be larger than this control: nothing outside its
+  // corner is cleared or drawn.
+  glScissor(0, 0, device.width(), device.height());
+  glEnable(GL_SCISSOR_TEST);
   glClearColor(static_cast<float>(background.redF()), static_cast<float>(background.greenF()),
                static_cast<float>(background.blueF()), 1.f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -309,63 +299,17 @@ void TGLControl::draw_frame(QSize device, const QColor& background) {
   if (OnPaintGDI) OnPaintGDI(this);
 }
 
-bool TGLControl::start_frame() {
+void TGLControl::invalidate() { update(); }
+
+bool TGLControl::render_to_image() {
   if (!gl_init_ok_) return false;
-  makeCurrent();
-  const bool ok = ensure_buffer();
-  if (ok) paintGL();  // ends with glFlush: the rendering threads take it from here
-  doneCurrent();
-  return ok;
-}
-
-void TGLControl::invalidate() {
-  waiting_ = true;
-  started_ = false;
-  update();
-}
-
-void TGLControl::start_waiting_frames() {
-  bool any = false;
-  for (TGLControl* c : window()->findChildren<TGLControl*>()) {
-    if (c == this || !c->waiting_ || c->started_ || !c->isVisible() || !c->updatesEnabled()) continue;
-    c->started_ = c->start_frame();
-    any = any || c->started_;
-  }
-  if (any) forget_early_frames_after_this_pass();
-}
-
-void TGLControl::forget_early_frames_after_this_pass() {
-  // A frame drawn ahead for a paint that does not come in this pass is not
-  // used later: the scene may have changed by then.
-  QMetaObject::invokeMethod(
-      window(),
-      [w = QPointer<QWidget>(window())] {
-        if (w)
-          for (TGLControl* c : w->findChildren<TGLControl*>()) c->started_ = c->frame_ready_ = false;
-      },
-      Qt::QueuedConnection);
-}
-
-bool TGLControl::render_to_image(bool in_paint) {
-  if (!gl_init_ok_) return false;
-  if (in_paint && frame_ready_) {  // drawn beside another control's frame in this pass
-    frame_ready_ = started_ = waiting_ = false;
-    return true;
-  }
-  const bool started = in_paint && started_;
-  started_ = waiting_ = false;
-  if (!started) {
-    makeCurrent();
-    if (!ensure_buffer()) {
-      doneCurrent();
-      return false;
-    }
+  // Drawn and read back in one go: the next control draws in the same buffer.
+  if (!gl_shared::context()->makeCurrent(gl_shared::surface())) return false;
+  bool ok = ensure_buffer();
+  if (ok) {
     paintGL();
-    doneCurrent();
+    ok = read_frame(devicePixelRatioF());
   }
-  if (in_paint) start_waiting_frames();
-  makeCurrent();
-  const bool ok = read_frame(devicePixelRatioF());
   doneCurrent();
   return ok;
 }
@@ -375,8 +319,8 @@ bool TGLControl::read_frame(qreal dpr) {
   // bottom row first, then turned upright in the screen's pixel format in
   // the same picture (no second copy of the frame is kept): a picture in
   // any other format is converted by Qt on every paint.
-  const QSize size = buffer_ ? buffer_->size() : QSize();
-  if (size.isEmpty()) return false;
+  const QSize size = device_size();
+  if (gl_shared::buffer_size().boundedTo(size) != size) return false;
   if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
   const int w = size.width(), h = size.height();
   const std::size_t row = static_cast<std::size_t>(w) * 4;  // RGB32 rows have no padding
@@ -396,7 +340,7 @@ bool TGLControl::read_frame(qreal dpr) {
 
 void TGLControl::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  if (ensure_gl() && render_to_image(true)) {
+  if (ensure_gl() && render_to_image()) {
     ab_blit(p, QRectF(rect()), frame_);
     // The window's backing store holds what was shown; the next paint
     // reads a new frame anyway.
@@ -419,7 +363,7 @@ bool TGLControl::render_frame() {
 }
 
 QImage TGLControl::grabFramebuffer() {
-  if (!ensure_gl() || !render_to_image(false)) return QImage();
+  if (!ensure_gl() || !render_to_image()) return QImage();
   return std::exchange(frame_, QImage());
 }
 

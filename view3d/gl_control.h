@@ -5,12 +5,15 @@
 // through four events. The plots place their labels' glyphs themselves, from
 // the triangles and metrics the control keeps of every glyph; TextOutA draws
 // a text through the glyph lists at the current origin (compiled when it is
-// first called) and TextExtent measures one. A frame is drawn into the control's own off-screen buffer
-// (the back buffer) and put on the control as a picture: the window then
+// first called) and TextExtent measures one. A frame is drawn into the
+// off-screen buffer all controls share (view3d/gl_shared.h), in its lower
+// left corner at the control's size, read back at once and put on the
+// control as a picture: the window then
 // stays a plain raster window that the display takes as it is, with no
 // composition of OpenGL textures on every paint. What a control holds in
 // OpenGL (its buffer, its lists, its window's objects and its hold on the
-// context) goes when it is hidden and is made again when it next draws.
+// context, its share of the buffer) goes when it is hidden and is made
+// again when it next draws.
 #pragma once
 
 #include <QColor>
@@ -32,7 +35,6 @@ class QOpenGLContext;
 namespace gl_shared {
 struct glyph_set_t;
 }
-class QOpenGLFramebufferObject;
 
 class TGLControl : public QWidget {
   Q_OBJECT
@@ -79,22 +81,20 @@ class TGLControl : public QWidget {
   // not turning) is made when it is asked for the second time in a row.
   bool asked_again(int slot, const std::string& key);
 
-  // Draws one frame now into the control's buffer and waits for it (for
-  // measurements and read-backs). False when OpenGL is not ready.
+  // Draws one frame now into the shared buffer and waits for it (for
+  // measurements). False when OpenGL is not ready.
   bool render_frame();
   // A frame drawn now, as it would be shown; null when OpenGL is not ready.
   QImage grabFramebuffer();
-  // Asks for a repaint whose frame may be started early: when the first
-  // control of a window paints, the others of that window asked this way
-  // start drawing their frames too, so that the rasterizer's threads work on
-  // them while the first is read back.
+  // Asks for a repaint.
   void invalidate();
 
   // The shared context while this control holds it (from its first showing
   // until it is hidden); null otherwise.
   QOpenGLContext* context() const;
   bool isValid() const;
-  // The context current with the control's buffer bound, and back.
+  // The context current with the shared buffer bound at least at the
+  // control's size, and back.
   void makeCurrent();
   void doneCurrent();
   // Milliseconds the last build of the glyph lists took.
@@ -102,12 +102,12 @@ class TGLControl : public QWidget {
   // Rebuilds the glyph lists now (the context is made current here).
   void rebuild_glyphs();
 
-  // Frees the lists and the window's GL objects now, with the context
+  // Frees the lists, the window's GL objects and the control's share of the buffer now, with the context
   // current, and drops every handler: the window that set them is going
   // before its child controls are.
   void detach();
-  // Whether the control holds its part of the context now (buffer, lists,
-  // the window's objects).
+  // Whether the control holds its part of the context now (its share of the
+  // buffer, lists, the window's objects).
   bool holds_gl() const { return gl_init_ok_; }
 
   // Whether this machine gives an OpenGL context at all, probed once.
@@ -138,21 +138,16 @@ class TGLControl : public QWidget {
  private:
   // Frees what the control holds in the context and lets the context go.
   void release_gl();
-  // Takes a hold on the context and makes the buffer and the lists on first
-  // need; false when OpenGL cannot be had.
+  // Takes a hold on the context and makes the lists on first need; false
+  // when OpenGL cannot be had.
   bool ensure_gl();
+  // The control's size in device pixels, at least 1 x 1.
+  QSize device_size() const;
+  // Binds the shared buffer at the control's size; the context current.
   bool ensure_buffer();
-  // Draws a frame into the buffer and reads it into frame_; in a paint, a
-  // frame started earlier in the same pass is taken instead, and the other
-  // waiting controls of the window are started.
-  bool render_to_image(bool in_paint);
-  // Draws a frame into the buffer and hands it to the rendering threads.
-  bool start_frame();
-  // The frames started early for other controls, before this one's is read.
-  void start_waiting_frames();
-  // Frames drawn ahead for this pass's paints are dropped once the pass is over.
-  void forget_early_frames_after_this_pass();
-  // Reads the bound buffer into frame_; the context current.
+  // Draws a frame into the shared buffer and reads it into frame_.
+  bool render_to_image();
+  // Reads the control's corner of the bound buffer into frame_; the context current.
   bool read_frame(qreal dpr);
 
   void drop_cached_lists();
@@ -166,9 +161,5 @@ class TGLControl : public QWidget {
   std::map<int, std::string> last_asked_;
   bool gl_init_ok_ = false;
   bool gl_failed_ = false;  // no context to be had, or detached: never tried again
-  bool waiting_ = false;   // invalidated, its paint not yet done
-  bool started_ = false;   // its frame drawn for the coming paint
-  bool frame_ready_ = false;  // its frame drawn and read for the coming paint
-  std::unique_ptr<QOpenGLFramebufferObject> buffer_;
   QImage frame_;
 };

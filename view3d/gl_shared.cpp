@@ -4,11 +4,14 @@
 #include <QFont>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <list>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -22,6 +25,8 @@ struct shared_t {
   std::unique_ptr<QOffscreenSurface> surface;
   int holders = 0;
   std::list<glyph_set_t> glyphs;  // stable addresses: the controls keep pointers
+  std::unique_ptr<QOpenGLFramebufferObject> buffer;
+  std::map<const void*, QSize> buffer_sizes;  // what each drawing control asked for
 };
 
 shared_t& shared() {
@@ -65,6 +70,13 @@ void compile_lists(const glyph_set_t& set) {
   glEndList();
 }
 
+// The smallest size that holds every size asked for.
+QSize largest_asked() {
+  QSize all(0, 0);
+  for (const auto& [who, size] : shared().buffer_sizes) all = all.expandedTo(size);
+  return all;
+}
+
 glyph_set_t* find(const glyph_set_t* given) {
   for (glyph_set_t& set : shared().glyphs)
     if (&set == given) return &set;
@@ -98,12 +110,15 @@ void let_go() {
   shared_t& s = shared();
   if (s.holders == 0 || --s.holders > 0) return;
   // Whatever a control left is freed with the context current.
-  if (!s.glyphs.empty() && s.context->makeCurrent(s.surface.get())) {
+  if ((!s.glyphs.empty() || s.buffer) && s.context->makeCurrent(s.surface.get())) {
     for (const glyph_set_t& set : s.glyphs)
       if (set.list_base) glDeleteLists(set.list_base, 256);
+    s.buffer.reset();
     s.context->doneCurrent();
   }
   s.glyphs.clear();
+  s.buffer_sizes.clear();
+  s.buffer.reset();
   s.context.reset();
   s.surface.reset();
 }
@@ -112,6 +127,33 @@ QOpenGLContext* context() { return shared().context.get(); }
 QOffscreenSurface* surface() { return shared().surface.get(); }
 int holders() { return shared().holders; }
 int glyph_sets() { return static_cast<int>(shared().glyphs.size()); }
+
+bool bind_buffer(const void* who, QSize size) {
+  shared_t& s = shared();
+  s.buffer_sizes[who] = size;
+  const QSize want = largest_asked();
+  if (!s.buffer || s.buffer->size() != want) {
+    s.buffer.reset();
+    s.buffer = std::make_unique<QOpenGLFramebufferObject>(want, QOpenGLFramebufferObject::Depth);
+    if (!s.buffer->isValid()) {
+      s.buffer.reset();
+      return false;
+    }
+  }
+  return s.buffer->bind();
+}
+
+void forget_buffer(const void* who) {
+  shared_t& s = shared();
+  if (s.buffer_sizes.erase(who) == 0) return;
+  // A closed window's share goes now, not at the next frame drawn.
+  if (s.buffer && s.buffer->size() != largest_asked()) s.buffer.reset();
+}
+
+QSize buffer_size() {
+  const shared_t& s = shared();
+  return s.buffer ? s.buffer->size() : QSize();
+}
 
 const glyph_set_t* take_glyphs(const QFont& font) {
   shared_t& s = shared();

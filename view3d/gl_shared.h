@@ -2,11 +2,15 @@
 // the glyph lists of a font, built once for all the controls that use it.
 // Software OpenGL spends tens of megabytes on each context (its scene
 // buffers, its compiled shaders, its rasterizer threads): one serves all
-// windows, each control drawing into a buffer of its own. The context is
-// made when the first control needs it and goes when the last one lets go,
-// so with every 3D window closed none is kept.
+// windows. The controls draw on this thread one after another, each reading
+// its frame back before the next draws, so they share one off-screen buffer
+// (colour and depth) too, the size of the largest control drawing: the
+// driver keeps one frame's buffers instead of one for each control. The
+// context is made when the first control needs it and goes when the last
+// one lets go, so with every 3D window closed none is kept.
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -46,6 +50,17 @@ QOpenGLContext* context();
 QOffscreenSurface* surface();
 // How many controls hold the context now.
 int holders();
+
+// Binds the shared buffer, at least `size` (device pixels) big: `who`
+// draws at that size from now on, and the buffer grows to the largest size
+// asked for by a control not yet forgotten. False when no buffer can be
+// had. The context current.
+bool bind_buffer(const void* who, QSize size);
+// `who` draws no more: the buffer shrinks to the largest size still asked
+// for (made again at the next bind), or goes with the last. The context current.
+void forget_buffer(const void* who);
+// The shared buffer's size now; empty while there is none.
+QSize buffer_size();
 
 // The glyph set of `font`, built on first use; the context current.
 const glyph_set_t* take_glyphs(const QFont& font);

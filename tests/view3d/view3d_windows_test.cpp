@@ -369,6 +369,48 @@ TEST_F(Windows3D, WindowsShareOneContextAndLetItGoWhenClosed) {
   EXPECT_EQ(gl_shared::glyph_sets(), 0);
 }
 
+// The controls draw one after another in one buffer, the size of the
+// largest shown: a small view drawn right after a larger window's plot
+// shows its own picture alone, the larger one too after the small one; the
+// buffer shrinks when the larger window closes and goes with the last.
+TEST_F(Windows3D, ControlsDrawInOneBufferTheSizeOfTheLargestShown) {
+  if (no_opengl()) GTEST_SKIP() << "no OpenGL on this display";
+  TMap3DForm& v = *views[0];
+  const auto ready = [](TGLControl* c) {
+    return QTest::qWaitFor([&] { return c && c->GLInitSuccess(); }, 20000);
+  };
+  v.resize(420, 300);
+  show(&v);
+  ASSERT_TRUE(ready(v.GLControl));
+  const QImage small = frame_of(v.GLControl);
+  EXPECT_GT(coloured_pixels(small), 200);
+  EXPECT_EQ(gl_shared::buffer_size(), small.size());
+
+  obd->resize(900, 700);
+  show(obd.get());
+  ASSERT_TRUE(ready(obd->GLControl));
+  const QImage large = frame_of(obd->GLControl);
+  ASSERT_GT(large.width(), small.width());
+  ASSERT_GT(large.height(), small.height());
+  EXPECT_EQ(gl_shared::buffer_size(), large.size());
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_TRUE(frame_of(v.GLControl) == small);
+    EXPECT_TRUE(frame_of(obd->GLControl) == large);
+  }
+  // The windows' own paints, one after the other, show the same.
+  v.GLControl->repaint();
+  obd->GLControl->repaint();
+  EXPECT_TRUE(v.GLControl->grab().toImage().convertToFormat(QImage::Format_RGB32) == small);
+
+  // The larger window's share goes at its close, not at the next frame.
+  obd->close();
+  EXPECT_EQ(gl_shared::buffer_size().expandedTo(small.size()), small.size());
+  EXPECT_TRUE(frame_of(v.GLControl) == small);
+  EXPECT_EQ(gl_shared::buffer_size(), small.size());
+  v.close();
+  EXPECT_EQ(gl_shared::buffer_size(), QSize());
+}
+
 // The layout tables: the views' "Rotate" box keeps to the lower right
 // corner and grows slowly; the mapping window's plots scale with it.
 TEST_F(Windows3D, WindowsFollowTheirLayoutTables) {
