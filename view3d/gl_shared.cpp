@@ -8,6 +8,9 @@
 #include <QSurfaceFormat>
 
 #include <GL/gl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <list>
@@ -83,6 +86,17 @@ glyph_set_t* find(const glyph_set_t* given) {
   return nullptr;
 }
 
+// Gives the heap's free memory back to the system once the context is gone:
+// the driver's buffers and scenes are freed into the heap, which the
+// frames' settings (see keep_frame_memory in gl_control.cpp) keep from
+// shrinking by itself, so the program would go on holding them after its
+// 3D windows close.
+void give_back_free_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 bool hold() {
@@ -121,6 +135,7 @@ void let_go() {
   s.buffer.reset();
   s.context.reset();
   s.surface.reset();
+  give_back_free_memory();
 }
 
 QOpenGLContext* context() { return shared().context.get(); }
