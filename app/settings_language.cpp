@@ -64,10 +64,6 @@ void set_language_font(QWidget* w, const lang_data_t& lang) {
   w->setFont(f);
 }
 
-// The family a control shows before any language reaches it: the controls
-// that the pass leaves alone (number displays, pictures) keep it.
-constexpr const char* design_family_key = "talvor_design_family";
-
 QString family_of(const lang_data_t& lang) { return QString::fromStdString(lang.font_name); }
 
 void set_family(QWidget* w, const QString& family) {
@@ -88,19 +84,36 @@ QHash<QString, QWidget*> named_controls(QWidget* window) {
   return out;
 }
 
-// Every listed control takes the language's font name; every other named
-// control of the window keeps the family it was designed with, so it does
-// not follow the window's new font.
+// The family a control shows before any language reaches it. A family it
+// inherits is its parent's designed one, up to the window's as designed:
+// by the time a control is first seen, the window may show a language's
+// family, and a line edit may still show the typeface the platform gives its
+// class rather than its parent's.
+QString designed_family_of(const QWidget* w) {
+  const QWidget* parent = w->isWindow() ? nullptr : w->parentWidget();
+  if (!parent) return design_family(w).isEmpty() ? w->font().family() : design_family(w);
+  const QFont f = w->font();
+  const bool names_one = f.resolveMask() & (QFont::FamilyResolved | QFont::FamiliesResolved);
+  if (names_one && f.family() != parent->font().family()) return f.family();
+  return designed_family_of(parent);
+}
+
+// The window takes the language's font name, and its children that have no
+// family of their own follow it. Every listed control takes the language's
+// font name; every other named control of the window keeps the family it was
+// designed with, so it does not follow the window's new font.
 void apply_control_fonts(QWidget* window, const QSet<QString>& listed, const lang_data_t& lang) {
   if (lang.font_name.empty()) return;
-  const QString family = family_of(lang);
   const QHash<QString, QWidget*> controls = named_controls(window);
-  for (auto it = controls.cbegin(); it != controls.cend(); ++it) {
-    QWidget* w = it.value();
-    if (!w->property(design_family_key).isValid()) w->setProperty(design_family_key, w->font().family());
-    if (listed.contains(it.key())) continue;
-    set_family(w, w->property(design_family_key).toString());
-  }
+  // Before the window's font changes, so that what follows it is seen as
+  // designed.
+  if (design_family(window).isEmpty()) set_design_family(window, window->font().family());
+  for (QWidget* w : controls)
+    if (design_family(w).isEmpty()) set_design_family(w, designed_family_of(w));
+  const QString family = family_of(lang);
+  set_family(window, family);
+  for (auto it = controls.cbegin(); it != controls.cend(); ++it)
+    if (!listed.contains(it.key())) set_family(it.value(), design_family(it.value()));
   for (const QString& name : listed)
     if (QWidget* w = controls.value(name)) set_family(w, family);
 }
@@ -209,15 +222,21 @@ void TMainForm::MenuTranslateClick(QAction* item) {
   for (QAction* a : language_items) a->setChecked(a == item);
   priv->change_mask |= change_bit::language_changed;
   update_all();
-  // The new texts, composed ones included, in the boxes they have.
-  fit_captions(PanelAll);
+  // A menu bar of another height (letters that take a taller line) leaves
+  // the pages another client area: they are laid out as after a resize. The
+  // new texts, composed ones included, are then fitted in the boxes they have.
+  if (m.sizing) {
+    fit_captions(PanelAll);
+  } else {
+    m.layout.resized(priv->tick_status.poll_count);
+    FormResize();
+  }
   for (QWidget* w : findChildren<QWidget*>())
     if (w->isWindow()) fit_captions(w);
 }
 
 void TMainForm::apply_language_font(QWidget* window) {
   const lang_data_t& lang = localization.selected_language();
-  set_language_font(window, lang);
   apply_control_fonts(window, sub_window_font_controls(), lang);
 }
 
@@ -226,7 +245,6 @@ void TMainForm::apply_language() {
   const auto lookup = [](std::uint32_t id) { return text_utf8(id); };
   const known_language_t* known = find_known_language(localization.current_language());
   platform::select_qt_translation(known ? known->qt_locale : "");
-  set_language_font(this, lang);
   {
     QSet<QString> listed;
     for (const char* n : language_fonts::own_font_controls()) listed.insert(QString::fromLatin1(n));

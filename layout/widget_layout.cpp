@@ -24,6 +24,7 @@ namespace {
 constexpr const char* font_height_key = "talvor_font_height";
 constexpr const char* outline_key = "talvor_outline_width";
 constexpr const char* bar_font_key = "talvor_bar_font_height";
+constexpr const char* design_family_key = "talvor_design_family";
 
 // Toward zero, as the class library's integer conversion; values no widget
 // can take are pinned to the int range rather than left undefined.
@@ -254,7 +255,7 @@ void hierarhic_control_resizer_t::apply() {
       }
     }
     if (font_due) {
-      w->setFont(font_with_height(w->font(), f));
+      w->setFont(font_with_height(w->font(), f, design_family(w)));
       keep_int(w, font_height_key, f);
       e.font_height = f;
       e.font_given = w->font();
@@ -360,7 +361,16 @@ void hierarhic_control_resizer_t::apply_bounds(QWidget* w, entry_t& e) {
   }
 }
 
-QFont hierarhic_control_resizer_t::font_with_height(const QFont& base, int height) {
+QFont hierarhic_control_resizer_t::font_with_height(const QFont& base, int height, const QString& measured_in) {
+  if (!measured_in.isEmpty() && measured_in != base.family()) {
+    QFont designed = base;
+    designed.setFamily(measured_in);
+    const QFont sized = font_with_height(designed, height, {});
+    QFont f = base;
+    if (sized.pixelSize() > 0) f.setPixelSize(sized.pixelSize());
+    else f.setPointSizeF(sized.pointSizeF());
+    return f;
+  }
   // Fonts compare equal whatever they inherit: the mask keeps them apart.
   const font_key_t key{base, {height, base.resolveMask()}};
   if (const auto it = font_cache_.constFind(key); it != font_cache_.cend()) return *it;
@@ -374,6 +384,10 @@ void set_font_height(QWidget* w, int height) {
 }
 
 int font_height(const QWidget* w) { return read_int(w, font_height_key); }
+
+void set_design_family(QWidget* w, const QString& family) { w->setProperty(design_family_key, family); }
+
+QString design_family(const QWidget* w) { return w->property(design_family_key).toString(); }
 
 int grid_outline_width(const QWidget* grid) { return read_int(grid, outline_key); }
 

@@ -87,8 +87,9 @@ class hierarhic_control_resizer_t : public basic_hierarhic_control_resizer_t<QWi
   static void apply_bounds(QWidget* w, entry_t& e);
 
   // ab_font_with_height, remembered: working a height out measures the font,
-  // and most controls share a few fonts and heights.
-  QFont font_with_height(const QFont& base, int height);
+  // and most controls share a few fonts and heights. Measured in the family
+  // `measured_in` when one is given.
+  QFont font_with_height(const QFont& base, int height, const QString& measured_in);
 
   std::vector<entry_t> entries_;
   bool applied_ = false;  // a walk has placed the controls
@@ -103,6 +104,13 @@ class hierarhic_control_resizer_t : public basic_hierarhic_control_resizer_t<QWi
 void set_font_height(QWidget* w, int height);
 // The height last given by set_font_height or by apply, 0 when none was.
 int font_height(const QWidget* w);
+// The family a control was designed in, when it draws in another (a
+// language's own): the layout measures its font height in the designed
+// family, so a language's typeface takes the size the control was designed
+// with rather than a size smaller for a typeface with a taller line, and a
+// language change leaves the sizes as they are. Empty when none was kept.
+void set_design_family(QWidget* w, const QString& family);
+QString design_family(const QWidget* w);
 // The outline width the layout gave a grid's cell drawing, 0 when none.
 int grid_outline_width(const QWidget* grid);
 // The bar font height the layout gave a bar instrument, 0 when none.

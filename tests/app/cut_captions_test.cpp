@@ -537,16 +537,48 @@ void add_grid_fonts(QWidget* window, std::map<std::string, int>& grids) {
 // At 1000 x 768 no grid draws its cells, and no group box its title, in a
 // smaller font than the injector vector grids, the smallest the other grids
 // are laid out with: a title in letters that need a taller line (Thai) is
-// made smaller only as far as its glyphs need.
+// made smaller only as far as its glyphs need. A language change lays out
+// and sizes every control as a resize after it would: a menu bar of another
+// height leaves another client area, and a typeface with a taller line
+// (Calibri, for Thai) takes the size the control was designed with in its own.
 TEST_F(CutCaptions, NoGridOrGroupTitleSmallerThanTheVectorGridsAt1000x768) {
   TMainForm& w = open_window();
   item("MenuViewAll")->trigger();
   const QSize size(1000, 768);
   w.resize(size);
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 60000));
+  // Where each named control in sight stands, and its font size.
+  const auto controls_in_sight = [&] {
+    std::map<std::string, std::string> seen;
+    each_view(w, [&](const std::string& view) {
+      for (QWidget* c : w.findChildren<QWidget*>()) {
+        const QString name = c->objectName();
+        if (!c->isVisible() || name.isEmpty() || name.startsWith("qt_") || visible_rect(c).isEmpty()) continue;
+        const QRect r(c->mapTo(&w, QPoint()), c->size());
+        std::ostringstream os;
+        os << QFontInfo(c->font()).pixelSize() << " px at " << r.x() << "," << r.y() << " " << r.width() << "x"
+           << r.height();
+        seen[view + " " + name_of(c)] = os.str();
+      }
+    });
+    return seen;
+  };
   for (const auto& [code, menu] : complete_languages) {
     item(menu)->trigger();
     QApplication::processEvents();
+    const std::map<std::string, std::string> switched = controls_in_sight();
+    // As a drag would: the layout works every font out again.
+    for (const QSize s : {size + QSize(1, 1), size}) {
+      w.resize(s);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == s; }, 60000));
+    }
+    QApplication::processEvents();
+    const std::map<std::string, std::string> resized = controls_in_sight();
+    for (const auto& [name, how] : resized) {
+      const auto it = switched.find(name);
+      EXPECT_TRUE(it == switched.end() || it->second == how)
+          << code << " " << name << ": " << it->second << " when switched, " << how << " resized";
+    }
     std::map<std::string, int> grids, titles;
     each_view(w, [&](const std::string&) {
       add_grid_fonts(&w, grids);
