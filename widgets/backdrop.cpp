@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "widgets/ab_controls.h"
+
 namespace widgets {
 
 namespace {
@@ -16,15 +18,29 @@ bool plain_class(const QWidget& w) {
   return qstrcmp(name, "QWidget") == 0 || qstrcmp(name, "QFrame") == 0;
 }
 
-// True when a visible sibling stacked under `c` reaches into `r` (in the
-// parent's coordinates).
-bool covers_sibling_under(const QWidget& c, const QRect& r) {
-  for (const QObject* o : c.parentWidget()->children()) {
-    if (o == &c) return false;
-    const auto* s = qobject_cast<const QWidget*>(o);
-    if (s && !s->isWindow() && !s->isHidden() && s->geometry().intersects(r)) return true;
+// The topmost visible sibling stacked under `c` that reaches into `r` (in
+// the parent's coordinates), or null.
+QWidget* sibling_under(const QWidget& c, const QRect& r) {
+  QWidget* top = nullptr;
+  for (QObject* o : c.parentWidget()->children()) {
+    if (o == &c) break;
+    auto* s = qobject_cast<QWidget*>(o);
+    if (s && !s->isWindow() && !s->isHidden() && s->geometry().intersects(r)) top = s;
   }
-  return false;
+  return top;
+}
+
+// `s` as a ground under all of `r` (in its parent's coordinates): a gradient
+// control that covers `r` with opaque colours and carries nothing, so that
+// what it draws there depends on nothing but itself.
+std::optional<backdrop_look_t::ground_t> ground_of(QWidget& s, const QRect& r) {
+  const auto* g = qobject_cast<const TAbGradient*>(&s);
+  if (!g || !g->geometry().contains(r) || !g->colorFrom().isValid() || !g->colorTo().isValid() ||
+      g->colorFrom().alpha() != 255 || g->colorTo().alpha() != 255 || !g->mask().isEmpty() || g->graphicsEffect() ||
+      !g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
+    return std::nullopt;
+  return backdrop_look_t::ground_t{&s, QRect(g->pos() - r.topLeft(), g->size()), g->colorFrom().rgba(),
+                                   g->colorTo().rgba(), static_cast<int>(g->gradientStyle())};
 }
 
 }  // namespace
@@ -35,7 +51,11 @@ std::optional<backdrop_look_t> plain_backdrop(const QWidget& w) {
   QRect r = w.geometry();  // w's rectangle in c's parent's coordinates
   std::vector<backdrop_look_t::frame_t> frames;
   while (QWidget* p = c->parentWidget()) {
-    if (covers_sibling_under(*c, r)) return std::nullopt;
+    if (QWidget* s = sibling_under(*c, r)) {
+      std::optional<backdrop_look_t::ground_t> ground = ground_of(*s, r);
+      if (!ground) return std::nullopt;
+      return backdrop_look_t{QColor(ground->from), std::move(ground), std::move(frames)};
+    }
     if (!plain_class(*p) || p->testAttribute(Qt::WA_StyledBackground) ||
         p->graphicsEffect())
       return std::nullopt;
@@ -46,7 +66,7 @@ std::optional<backdrop_look_t> plain_backdrop(const QWidget& w) {
     if (p->autoFillBackground()) {
       const QBrush& b = p->palette().brush(p->backgroundRole());
       if (b.style() != Qt::SolidPattern || !b.isOpaque()) return std::nullopt;
-      return backdrop_look_t{b.color(), std::move(frames)};
+      return backdrop_look_t{b.color(), std::nullopt, std::move(frames)};
     }
     if (p->isWindow()) return std::nullopt;
     r.translate(p->pos());
@@ -63,34 +83,46 @@ void backdrop_t::refresh(QWidget& w) {
 }
 
 void backdrop_t::paint(QWidget& w, const QRegion& region, bool fill) {
-  if (fill && look_ && w.testAttribute(Qt::WA_OpaquePaintEvent)) {
-    QPainter p(&w);
-    if (look_->frames.empty()) {
-      for (const QRect& r : region) p.fillRect(r, look_->colour);
-    } else {
-      // The frames' edges as the frames paint them (their own paint only: no
-      // background, no children), over the colour as the panels lie; drawn
-      // once into a picture of the control.
-      const qreal dpr = w.devicePixelRatioF();
-      if (framed_.isNull() || framed_.devicePixelRatio() != dpr || framed_.size() != (QSizeF(w.size()) * dpr).toSize()) {
-        framed_ = QImage((QSizeF(w.size()) * dpr).toSize(), QImage::Format_RGB32);
-        framed_.setDevicePixelRatio(dpr);
-        framed_.fill(look_->colour);
-        for (const backdrop_look_t::frame_t& f : look_->frames)
-          f.frame->render(&framed_, QPoint(0, 0), QRegion(QRect(-f.at.topLeft(), w.size())), QWidget::RenderFlags());
-      }
-      for (const QRect& r : region) p.drawImage(r, framed_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+  // What lies under the control may have changed since the last look (a
+  // gradient under it resized, a frame's edge drawn another way): a new look
+  // that keeps the control opaque is taken at once. One that changes its
+  // opacity waits for the paint to end, as the parent's list of opaque
+  // children is in use.
+  std::optional<backdrop_look_t> now = plain_backdrop(w);
+  if (now != look_) {
+    if (now.has_value() == look_.has_value()) {
+      look_ = std::move(now);
+      framed_ = QImage();
+    } else if (!recheck_queued_) {
+      recheck_queued_ = true;
+      QTimer::singleShot(0, &w, [this, &w] {
+        recheck_queued_ = false;
+        refresh(w);
+        w.update();
+      });
     }
   }
-  // Not changed during a paint: the parent's list of opaque children is in use.
-  if (plain_backdrop(w) != look_ && !recheck_queued_) {
-    recheck_queued_ = true;
-    QTimer::singleShot(0, &w, [this, &w] {
-      recheck_queued_ = false;
-      refresh(w);
-      w.update();
-    });
+  if (!fill || !look_ || !w.testAttribute(Qt::WA_OpaquePaintEvent)) return;
+  QPainter p(&w);
+  if (look_->frames.empty() && !look_->ground) {
+    for (const QRect& r : region) p.fillRect(r, look_->colour);
+    return;
   }
+  // The gradient and the frames' edges as they paint themselves (their own
+  // paint only: no background, no children), over the colour as they lie;
+  // drawn once into a picture of the control.
+  const qreal dpr = w.devicePixelRatioF();
+  if (framed_.isNull() || framed_.devicePixelRatio() != dpr || framed_.size() != (QSizeF(w.size()) * dpr).toSize()) {
+    framed_ = QImage((QSizeF(w.size()) * dpr).toSize(), QImage::Format_RGB32);
+    framed_.setDevicePixelRatio(dpr);
+    framed_.fill(look_->colour);
+    if (look_->ground && look_->ground->widget)
+      look_->ground->widget->render(&framed_, QPoint(0, 0), QRegion(QRect(-look_->ground->at.topLeft(), w.size())),
+                                    QWidget::RenderFlags());
+    for (const backdrop_look_t::frame_t& f : look_->frames)
+      f.frame->render(&framed_, QPoint(0, 0), QRegion(QRect(-f.at.topLeft(), w.size())), QWidget::RenderFlags());
+  }
+  for (const QRect& r : region) p.drawImage(r, framed_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
 }
 
 void backdrop_t::before_event(QWidget& w, QEvent* e, bool fill) {

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -17,11 +18,13 @@ namespace widgets {
 
 // What the ancestors of `w` paint under it when that is plain: the colour
 // the nearest ancestor that fills its background (automatic fill with a
-// plain colour) paints, and the edges of any framed panels between them that
-// reach into `w`. Every widget between them is a plain QWidget or QFrame with
-// no background from a style sheet, and no sibling painted before `w` or
-// before one of those widgets reaches into `w`'s rectangle. Empty when any of
-// that does not hold (and for a window, a masked control or one with an
+// plain colour) paints, or a gradient control (TAbGradient, in opaque
+// colours) stacked under them that covers all of `w`, and the edges of any
+// framed panels between them that reach into `w`. Every widget between them
+// is a plain QWidget or QFrame with no background from a style sheet, and no
+// sibling painted before `w` or before one of those widgets reaches into
+// `w`'s rectangle, but for the gradient and what it covers. Empty when any
+// of that does not hold (and for a window, a masked control or one with an
 // effect).
 struct backdrop_look_t {
   struct frame_t {
@@ -36,7 +39,18 @@ struct backdrop_look_t {
     qint64 palette;
     bool operator==(const frame_t&) const = default;
   };
+  // The gradient control under `w`, painted instead of the colour.
+  struct ground_t {
+    QPointer<QWidget> widget;
+    QRect at;  // its rectangle in `w`'s coordinates
+    // What else it is drawn from.
+    QRgb from;
+    QRgb to;
+    int style;
+    bool operator==(const ground_t&) const = default;
+  };
   QColor colour;
+  std::optional<ground_t> ground;
   std::vector<frame_t> frames;  // whose edges reach into `w`, the outermost first
   bool operator==(const backdrop_look_t&) const = default;
 };
@@ -60,13 +74,15 @@ class backdrop_t {
   // The colour painted under `w`, while `w` is opaque and nothing but that
   // colour is under it.
   std::optional<QColor> colour(const QWidget& w) const {
-    if (!w.testAttribute(Qt::WA_OpaquePaintEvent) || !look_ || !look_->frames.empty()) return std::nullopt;
+    if (!w.testAttribute(Qt::WA_OpaquePaintEvent) || !look_ || !look_->frames.empty() || look_->ground)
+      return std::nullopt;
     return look_->colour;
   }
 
  private:
   std::optional<backdrop_look_t> look_;
-  // The colour with the frames' edges over it, made when first painted.
+  // The colour or the gradient with the frames' edges over it, made when
+  // first painted.
   QImage framed_;
   bool recheck_queued_ = false;
 };

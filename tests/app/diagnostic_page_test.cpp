@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 
 #include <sys/resource.h>
@@ -775,6 +776,48 @@ TEST_F(DiagnosticPage, ARelayoutThatMovesNothingPaintsNothing) {
     EXPECT_EQ(counter.paints, 0) << k;
     qApp->removeEventFilter(&counter);
   }
+}
+
+// The injector bars are set at every poll: each repaints alone, painting the
+// gradient of its sheet under itself, and the screen shows what the whole
+// page drawn at once shows.
+TEST_F(DiagnosticPage, InjectorBarsRepaintAloneAndShowWhatThePageShows) {
+  TMainForm& w = open_window();
+  diag_page_t& p = page(w);
+  w.Timer1->stop();
+  w.findChild<TAbLED*>("AbLEDStatus")->setFlashing(false);
+  w.CheckBoxShowWelcomeScr->click();
+  w.MenuDiagnosticClick();
+  p.PageControlDiag->setCurrentIndex(0);
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  ASSERT_TRUE(settled(counter));
+  std::vector<TAbBar*> bars;
+  for (unsigned i = 0; i < 8; ++i)
+    for (TAbBar* b : {p.AbBarDiagInjB[i], p.AbBarDiagInjG[i]})
+      if (b->isVisible()) bars.push_back(b);
+  ASSERT_FALSE(bars.empty());
+  for (TAbBar* b : bars) EXPECT_TRUE(b->testAttribute(Qt::WA_OpaquePaintEvent)) << b->objectName().toStdString();
+  struct behind_t : QObject {
+    int paints = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint && !qobject_cast<TAbBar*>(o)) ++paints;
+      return false;
+    }
+  } behind;
+  for (const double v : {0.0, 4.37, 12.5, 35.0, 21.08}) {
+    qApp->installEventFilter(&behind);
+    for (std::size_t k = 0; k < bars.size(); ++k) bars[k]->setValue(v + 0.31 * double(k));
+    ASSERT_TRUE(settled(counter));
+    qApp->removeEventFilter(&behind);
+    // Drawn whole by the grab, which paints every widget afresh.
+    const QImage screen = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(screen.size(), whole.size());
+    EXPECT_TRUE(screen == whole) << v;
+  }
+  EXPECT_EQ(behind.paints, 0);
+  qApp->removeEventFilter(&counter);
 }
 
 }  // namespace

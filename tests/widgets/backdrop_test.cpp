@@ -82,6 +82,17 @@ QLabel* label_at(QWidget* parent, QRect r) {
   return l;
 }
 
+// A gradient control filling `panel` inside its frame, stacked under all
+// that is made after it.
+TAbGradient* gradient_in(QWidget* panel, TAbGradient::style_t style = TAbGradient::style_t::vertical) {
+  auto* g = new TAbGradient(panel);
+  g->setGradientStyle(style);
+  g->setColorFrom(QColor(0xEE, 0xF2, 0xF6));
+  g->setColorTo(QColor(0xC9, 0xD3, 0xDD));
+  g->setGeometry(QRect(QPoint(0, 0), panel->size()).adjusted(2, 2, -2, -2));
+  return g;
+}
+
 QImage on_screen(QWidget& w) {
   return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -97,6 +108,7 @@ TEST(Backdrop, OnlyPanelsPaintingOnePlainColourUnderAnInstrumentMakeItOpaque) {
     std::function<void(scene_t&)> before, after;
     std::function<QWidget*()> panel;
     bool opaque;
+    bool ground = false;  // a gradient painted under it instead of the colour
   };
   const case_t cases[] = {
       {"a plain framed panel", inside, {}, {}, {}, true},
@@ -123,6 +135,37 @@ TEST(Backdrop, OnlyPanelsPaintingOnePlainColourUnderAnInstrumentMakeItOpaque) {
       {"nothing filling the window", inside, [](scene_t& s) { s.host->setAutoFillBackground(false); }, {}, {},
        false},
       {"a group box as the panel", inside, {}, {}, [] { return static_cast<QWidget*>(new QGroupBox("box")); }, false},
+      {"a gradient under all of it", inside, [](scene_t& s) { gradient_in(s.panel); }, {}, {}, true, true},
+      {"a gradient under it in a panel of its own", inside,
+       [](scene_t& s) {
+         gradient_in(s.panel);
+         (new QFrame(s.panel))->setGeometry(QRect(10, 10, 180, 60));
+       },
+       [](scene_t& s) {
+         QWidget* inner = s.panel->findChildren<QFrame*>().back();
+         s.bar->setParent(inner);
+         s.bar->setGeometry(QRect(10, 10, 120, 30));
+         s.bar->show();
+       },
+       {}, true, true},
+      {"a gradient under part of it", inside,
+       [](scene_t& s) { gradient_in(s.panel)->setGeometry(QRect(60, 2, 150, 100)); }, {}, {}, false},
+      {"a gradient over its frame's edge", QRect(0, 0, 120, 30), [](scene_t& s) { gradient_in(s.panel); }, {}, {},
+       false},
+      {"a see-through gradient under it", inside,
+       [](scene_t& s) { gradient_in(s.panel)->setColorTo(QColor(0xC9, 0xD3, 0xDD, 128)); }, {}, {}, false},
+      {"a label on the gradient under it", inside,
+       [](scene_t& s) {
+         gradient_in(s.panel);
+         label_at(s.panel, QRect(100, 30, 60, 20));
+       },
+       {}, {}, false},
+      {"a label under the gradient under it", inside,
+       [](scene_t& s) {
+         label_at(s.panel, QRect(100, 30, 60, 20));
+         gradient_in(s.panel);
+       },
+       {}, {}, true, true},
   };
   for (const case_t& c : cases) {
     scene_t s(c.bar_at, c.before, c.after, c.panel ? c.panel() : nullptr);
@@ -130,7 +173,10 @@ TEST(Backdrop, OnlyPanelsPaintingOnePlainColourUnderAnInstrumentMakeItOpaque) {
     const std::optional<widgets::backdrop_look_t> look = widgets::plain_backdrop(*s.bar);
     EXPECT_EQ(look.has_value(), c.opaque) << c.what;
     if (look) {
-      EXPECT_EQ(look->colour, panel_colour) << c.what;
+      EXPECT_EQ(look->ground.has_value(), c.ground) << c.what;
+      if (!c.ground) {
+        EXPECT_EQ(look->colour, panel_colour) << c.what;
+      }
       // The frame's edge is painted under the bar only where it reaches in.
       EXPECT_EQ(look->frames.size(), c.bar_at.topLeft() == QPoint(0, 0) ? 1u : 0u) << c.what;
     }
@@ -246,6 +292,74 @@ TEST(Backdrop, AnEditKeptOnItsBackdropRepaintsAloneAndLooksTheSame) {
     }
     EXPECT_EQ(kept_panel.paints, 0);
     qApp->removeEventFilter(&kept_panel);
+    qApp->removeEventFilter(&counter);
+  }
+}
+
+// A bar over a gradient control that covers it (the diagnostic page's
+// injector rows) paints the gradient under itself: at each new value it
+// repaints alone, and the screen shows exactly what it shows when the
+// gradient and the panels paint under it.
+TEST(Backdrop, AnInstrumentOverAGradientRepaintsAloneAndLooksTheSame) {
+  widgets_test_app();
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display to read back";
+  // Paints of the gradient and the panel of one scene.
+  struct under_paints_t : QObject {
+    QWidget* host = nullptr;
+    int paints = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint && (qobject_cast<TAbGradient*>(o) || qobject_cast<QFrame*>(o)) &&
+          static_cast<QWidget*>(o)->window() == host)
+        ++paints;
+      return false;
+    }
+  };
+  using style_t = TAbGradient::style_t;
+  for (const style_t style : {style_t::vertical, style_t::horizontal, style_t::rectangle, style_t::ellipse}) {
+    const QRect at(20, 30, 150, 40);
+    scene_t opaque(at, [&](scene_t& s) { gradient_in(s.panel, style); });
+    // The same with an empty widget on the gradient under the bar's middle,
+    // which paints nothing but keeps the bar see-through.
+    scene_t see_through(at, [&](scene_t& s) {
+      gradient_in(s.panel, style);
+      (new QWidget(s.panel))->setGeometry(at.center().x(), at.center().y(), 1, 1);
+    });
+    paint_counter_t counter;
+    qApp->installEventFilter(&counter);
+    ASSERT_NO_FATAL_FAILURE(show_side_by_side(opaque, see_through));
+    ASSERT_TRUE(settled(counter));
+    ASSERT_TRUE(opaque.bar->testAttribute(Qt::WA_OpaquePaintEvent));
+    ASSERT_FALSE(see_through.bar->testAttribute(Qt::WA_OpaquePaintEvent));
+    under_paints_t under_opaque, under_see_through;
+    under_opaque.host = opaque.host.get();
+    under_see_through.host = see_through.host.get();
+    qApp->installEventFilter(&under_opaque);
+    qApp->installEventFilter(&under_see_through);
+    for (const double v : {0.0, 3.21, 7.5, 9.99, 10.0, 2.05}) {
+      opaque.bar->setValue(v);
+      see_through.bar->setValue(v);
+      ASSERT_TRUE(settled(counter));
+      const QImage a = on_screen(*opaque.host);
+      const QImage b = on_screen(*see_through.host);
+      ASSERT_EQ(a.size(), b.size());
+      EXPECT_EQ(image_difference(a, b).pixels, 0) << "style " << int(style) << " value " << v;
+    }
+    EXPECT_EQ(under_opaque.paints, 0) << "style " << int(style);
+    EXPECT_GT(under_see_through.paints, 0) << "style " << int(style);
+    qApp->removeEventFilter(&under_opaque);
+    qApp->removeEventFilter(&under_see_through);
+    // The gradient resized under the bar: the bar shows it at once.
+    for (scene_t* s : {&opaque, &see_through})
+      s->panel->findChild<TAbGradient*>()->setGeometry(QRect(0, 0, 220, 100));
+    ASSERT_TRUE(settled(counter));
+    EXPECT_TRUE(opaque.bar->testAttribute(Qt::WA_OpaquePaintEvent));
+    // Compared where the bar lies: a horizontal gradient repainted in pieces
+    // may round a column a step apart from one painted whole, bar or none.
+    const QRect bar_on_host(opaque.bar->mapTo(opaque.host.get(), QPoint(0, 0)), opaque.bar->size());
+    EXPECT_EQ(image_difference(on_screen(*opaque.host).copy(bar_on_host), on_screen(*see_through.host).copy(bar_on_host))
+                  .pixels,
+              0)
+        << "style " << int(style) << " resized";
     qApp->removeEventFilter(&counter);
   }
 }
