@@ -62,6 +62,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -566,15 +567,25 @@ class TAbThermometer : public ab_dial_base_t {
   Q_OBJECT
  public:
   explicit TAbThermometer(QWidget* parent = nullptr);
+  ~TAbThermometer() override;
   QSize sizeHint() const override { return {70, 200}; }
   QColor columnColor() const { return column_; }
   void setColumnColor(const QColor& c);
+  // Where the parts lie (in the source only).
+  struct layout_t;
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  // Repaints the rows the liquid's top moved through and the reading.
+  void value_moved(double old_value) override;
 
  private:
   QColor column_{215, 25, 25};
+  // The layout, kept while the size and the look stay: a new value needs it
+  // twice (what to repaint, and the paint).
+  struct kept_layout_t;
+  std::unique_ptr<kept_layout_t> layout_;
+  const layout_t& layout(bool shows_value);
 };
 
 // Horizontal slider with a scale; the value runs between value from and to.

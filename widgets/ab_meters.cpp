@@ -232,10 +232,6 @@ void readout(QPainter& p, const QPointF& centre, const QString& text, const QFon
   p.drawText(r, Qt::AlignCenter, text);
 }
 
-void readout(QPainter& p, const QPointF& centre, const QString& text, const QFont& font) {
-  readout(p, centre, text, font, nullptr, [](const QRectF&, const QRect&) { return false; });
-}
-
 // Whether every pixel of `part` of a premultiplied picture covers what lies
 // beneath it: there a copy of the picture drawn over itself changes nothing.
 bool opaque(const QImage& image, const QRect& part) {
@@ -518,21 +514,49 @@ void TAbThermometer::setColumnColor(const QColor& c) {
   look_changed();
 }
 
-void TAbThermometer::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  if (width() < 16 || height() < 40) return;
-  const QRectF r = QRectF(rect());
-  const double radius = std::min(r.width(), r.height()) * 0.12;
-  const QRectF face = ab_paint::housing_face(r, radius);
+// Where a thermometer's parts lie at its size and fonts: the same for every
+// value, but for whether the value shows at all.
+struct TAbThermometer::layout_t {
+  bool ok = false;  // big enough to draw anything
+  QRectF r, face, unit_r, tube;
+  double radius = 0, tube_w = 0, bulb_r = 0;
+  QFont sf, uf;
+  instr::scale_t sc;
+  double y0 = 0, y1 = 0;  // where the scale starts and ends
+  QPointF bulb_c;
+  bool scale_fits = false;
+  QPointF readout_at;
+  // The liquid's top at `f` of the range.
+  double liquid_top(double f) const { return y0 - f * (y0 - y1); }
+  // What the liquid may cover, its antialiased edges included: the bulb's
+  // width all the way up, so that a part of it repainted holds whole rows.
+  QRectF liquid_reach() const {
+    return QRectF(bulb_c.x() - bulb_r - 2, y1 - 2, 2 * bulb_r + 4, bulb_c.y() + bulb_r + 2 - (y1 - 2));
+  }
+};
 
-  const double tube_w = std::clamp(face.width() * 0.16, 5.0, 16.0);
-  const double bulb_r = tube_w * 0.95;
-  QFont sf = dial_font(scale_font_, scale_font_set_, std::clamp(face.width() * 0.2, 7.0, 16.0));
-  const QFont uf = dial_font(unit_font_, unit_font_set_, std::clamp(face.width() * 0.24, 7.0, 18.0));
-  const QFontMetricsF ufm(uf);
-  const QRectF unit_r(face.left(), face.top() + 2, face.width(), ufm.height());
+namespace {
+
+TAbThermometer::layout_t layout_thermometer(int width, int height, double from, double to,
+                                            const QFont& scale_font, bool scale_set, const QFont& unit_font,
+                                            bool unit_set, int max_major, bool shows_value) {
+  TAbThermometer::layout_t g;
+  if (width < 16 || height < 40) return g;
+  g.ok = true;
+  g.r = QRectF(0, 0, width, height);
+  const QRectF& r = g.r;
+  g.radius = std::min(r.width(), r.height()) * 0.12;
+  g.face = ab_paint::housing_face(r, g.radius);
+  const QRectF& face = g.face;
+
+  g.tube_w = std::clamp(face.width() * 0.16, 5.0, 16.0);
+  const double tube_w = g.tube_w;
+  g.bulb_r = tube_w * 0.95;
+  const double bulb_r = g.bulb_r;
+  QFont sf = dial_font(scale_font, scale_set, std::clamp(face.width() * 0.2, 7.0, 16.0));
+  g.uf = dial_font(unit_font, unit_set, std::clamp(face.width() * 0.24, 7.0, 18.0));
+  const QFontMetricsF ufm(g.uf);
+  g.unit_r = QRectF(face.left(), face.top() + 2, face.width(), ufm.height());
 
   // Tube, ticks and numbers side by side, centred; a scale font of the dial's
   // own choosing shrinks until the numbers fit.
@@ -545,32 +569,102 @@ void TAbThermometer::paintEvent(QPaintEvent*) {
   };
   const double ticks_w = tube_w / 2 + 2 + tube_w * 0.9 + 3;
   const double room = face.width() - 6 - bulb_r;
-  const QString vt = valueText();
-  instr::scale_t sc;
   double label_w = 0;
-  double y0 = 0;
-  double y1 = 0;
   double top = 0;
-  QPointF bulb_c;
   for (int tries = 0; tries < 12; ++tries) {
     const QFontMetricsF fm(sf);
-    const double bottom_room = vt.isEmpty() ? 4 : fm.height() + 6;
-    bulb_c = QPointF(0, face.bottom() - bottom_room - bulb_r);
-    top = unit_r.bottom() + fm.height() * 0.6;
-    y0 = bulb_c.y() - bulb_r - tube_w * 0.4;  // scale start
-    y1 = top + tube_w * 0.5;                   // scale end
-    const int majors = std::clamp(static_cast<int>((y0 - y1) / (fm.height() * 1.3)), 2, max_major_);
-    sc = instr::make_scale(from_, to_, majors);
-    label_w = widest(sf, sc);
-    if (scale_font_set_ || ticks_w + label_w <= room || sf.pixelSize() <= 6) break;
+    const double bottom_room = shows_value ? fm.height() + 6 : 4;
+    g.bulb_c = QPointF(0, face.bottom() - bottom_room - bulb_r);
+    top = g.unit_r.bottom() + fm.height() * 0.6;
+    g.y0 = g.bulb_c.y() - bulb_r - tube_w * 0.4;  // scale start
+    g.y1 = top + tube_w * 0.5;                     // scale end
+    const int majors = std::clamp(static_cast<int>((g.y0 - g.y1) / (fm.height() * 1.3)), 2, max_major);
+    g.sc = instr::make_scale(from, to, majors);
+    label_w = widest(sf, g.sc);
+    if (scale_set || ticks_w + label_w <= room || sf.pixelSize() <= 6) break;
     sf.setPixelSize(sf.pixelSize() - 1);
   }
-  const bool scale_fits = y0 - y1 >= 10;
+  g.sf = sf;
+  g.scale_fits = g.y0 - g.y1 >= 10;
   const QFontMetricsF sfm(sf);
   const double group_w = bulb_r + std::max(bulb_r, ticks_w + label_w);
   const double left = face.left() + std::max(3.0, (face.width() - group_w) / 2);
-  bulb_c.setX(left + bulb_r);
-  const QRectF tube(bulb_c.x() - tube_w / 2, top, tube_w, bulb_c.y() - top);
+  g.bulb_c.setX(left + bulb_r);
+  g.tube = QRectF(g.bulb_c.x() - tube_w / 2, top, tube_w, g.bulb_c.y() - top);
+  g.readout_at = QPointF(face.center().x(), face.bottom() - sfm.height() / 2 - 3);
+  return g;
+}
+
+}  // namespace
+
+struct TAbThermometer::kept_layout_t {
+  int look = -1;
+  QSize size;
+  bool shows_value = false;
+  layout_t layout;
+};
+
+TAbThermometer::~TAbThermometer() = default;
+
+const TAbThermometer::layout_t& TAbThermometer::layout(bool shows_value) {
+  if (!layout_) layout_ = std::make_unique<kept_layout_t>();
+  kept_layout_t& k = *layout_;
+  if (k.look != look_gen_ || k.size != size() || k.shows_value != shows_value) {
+    k.look = look_gen_;
+    k.size = size();
+    k.shows_value = shows_value;
+    k.layout = layout_thermometer(width(), height(), from_, to_, scale_font_, scale_font_set_, unit_font_,
+                                  unit_font_set_, max_major_, shows_value);
+  }
+  return k.layout;
+}
+
+void TAbThermometer::value_moved(double old_value) {
+  const QString text = valueText();
+  const QString old_text = formatted_value(old_value);
+  if (!isVisible() || text.isEmpty() != old_text.isEmpty()) {
+    update();
+    return;
+  }
+  const layout_t& g = layout(!text.isEmpty());
+  if (!g.ok || !g.scale_fits) {
+    update();
+    return;
+  }
+  const QRectF reach = g.liquid_reach();
+  const double was = g.liquid_top(instr::range_fraction(old_value, from_, to_));
+  const double is = g.liquid_top(fraction());
+  QRegion moved;
+  if (was != is)
+    moved += QRectF(reach.left(), std::min(was, is) - 2, reach.width(), std::abs(was - is) + 4).toAlignedRect();
+  if (old_text != text)
+    for (const QString* t : {&old_text, &text})
+      if (!t->isEmpty()) moved += readout_reach(readout_box(g.readout_at, *t, g.sf));
+  update(moved);
+}
+
+void TAbThermometer::paintEvent(QPaintEvent* e) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const QString vt = valueText();
+  const layout_t& g = layout(!vt.isEmpty());
+  if (!g.ok) return;
+  const QRectF& r = g.r;
+  const double radius = g.radius;
+  const QRectF& face = g.face;
+  const double tube_w = g.tube_w;
+  const double bulb_r = g.bulb_r;
+  const QFont& sf = g.sf;
+  const QFont& uf = g.uf;
+  const QRectF& unit_r = g.unit_r;
+  const double y0 = g.y0;
+  const double y1 = g.y1;
+  const QPointF bulb_c = g.bulb_c;
+  const bool scale_fits = g.scale_fits;
+  const QFontMetricsF sfm(sf);
+  const QRectF& tube = g.tube;
+  const instr::scale_t& sc = g.sc;
 
   const QString key = look_key() + '|' + QString::number(vt.isEmpty());
   under_.draw(p, *this, key, [&](QPainter& q) {
@@ -605,7 +699,7 @@ void TAbThermometer::paintEvent(QPaintEvent*) {
   if (!scale_fits) return;
 
   // Liquid column.
-  const double ly = y0 - fraction() * (y0 - y1);
+  const double ly = g.liquid_top(fraction());
   const double lw = tube_w * 0.5;
   // Column and bulb one after the other in the same opaque, horizontal
   // gradient: the same picture as their union, without merging the outlines
@@ -618,22 +712,29 @@ void TAbThermometer::paintEvent(QPaintEvent*) {
   p.setBrush(lg);
   const QRectF column(bulb_c.x() - lw / 2, ly, lw, bulb_c.y() - ly);
   const QRectF bulb(bulb_c.x() - bulb_r * 0.78, bulb_c.y() - bulb_r * 0.78, 2 * bulb_r * 0.78, 2 * bulb_r * 0.78);
+  const QRectF liquid = column.united(bulb);
+  const QRect dirty = e->region().boundingRect();
   if (column_.alpha() == 255) {
     // In bands: a column as tall as the tube fills too many spans at once
     // for the window thread, and waking Qt's painting threads at every
-    // reading costs more than the fill.
-    ab_paint::draw_in_bands(p, column.united(bulb), [&](QPainter& q) {
-      q.drawRect(column);
-      q.drawEllipse(bulb_c, bulb_r * 0.78, bulb_r * 0.78);
-    });
+    // reading costs more than the fill. Only the bands of the rows the
+    // repaint covers, each across the liquid's whole width as always.
+    QRectF rows = liquid;
+    rows.setTop(std::max(liquid.top(), double(dirty.top()) - 1));
+    rows.setBottom(std::min(liquid.bottom(), double(dirty.bottom()) + 2));
+    if (rows.height() > 0)
+      ab_paint::draw_in_bands(p, rows, [&](QPainter& q) {
+        q.drawRect(column);
+        q.drawEllipse(bulb_c, bulb_r * 0.78, bulb_r * 0.78);
+      });
   } else {
-    QPainterPath liquid;
-    liquid.addRect(column);
-    liquid.addEllipse(bulb_c, bulb_r * 0.78, bulb_r * 0.78);
-    p.drawPath(liquid.simplified());
+    QPainterPath liquid_path;
+    liquid_path.addRect(column);
+    liquid_path.addEllipse(bulb_c, bulb_r * 0.78, bulb_r * 0.78);
+    p.drawPath(liquid_path.simplified());
   }
   if (!vt.isEmpty())
-    readout(p, QPointF(face.center().x(), face.bottom() - sfm.height() / 2 - 3), vt, sf);
+    readout(p, g.readout_at, vt, sf, &e->region(), [](const QRectF&, const QRect&) { return false; });
   over_.draw(p, *this, key, [&](QPainter& q) {
     // Shine on the glass.
     q.setPen(Qt::NoPen);

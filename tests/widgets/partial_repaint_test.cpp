@@ -41,10 +41,10 @@ std::string first_difference(QWidget& host) {
 
 }  // namespace
 
-TEST(PartialRepaint, DialsMovedByLiveValuesLookAsIfPaintedWhole) {
+TEST(PartialRepaint, DialsAndThermometersMovedByLiveValuesLookAsIfPaintedWhole) {
   widgets_test_app();
   QWidget host;
-  host.resize(540, 270);
+  host.resize(700, 270);
   auto* m270 = new TAb270Meter(&host);
   m270->setGeometry(5, 5, 250, 250);
   m270->setRange(0, 8);
@@ -59,6 +59,16 @@ TEST(PartialRepaint, DialsMovedByLiveValuesLookAsIfPaintedWhole) {
   small->setGeometry(262, 170, 90, 90);
   small->setRange(-10, 10);
   small->setFormat("#0");
+  auto* thermo = new TAbThermometer(&host);
+  thermo->setGeometry(540, 5, 70, 255);
+  thermo->setRange(-40, 120);
+  thermo->setFormat("#0.0");
+  thermo->setUnit("°C");
+  auto* thermo_short = new TAbThermometer(&host);
+  thermo_short->setGeometry(615, 5, 50, 120);
+  thermo_short->setRange(0, 100);
+  thermo_short->setFormat("#0");
+  thermo_short->setColumnColor(QColor(30, 90, 220));
   paint_counter_t counter;
   qApp->installEventFilter(&counter);
   host.show();
@@ -75,6 +85,8 @@ TEST(PartialRepaint, DialsMovedByLiveValuesLookAsIfPaintedWhole) {
     m270->setValue(v);
     m180->setValue(v / 4);
     small->setValue(v * 2.5 - 10);
+    thermo->setValue(v * 17 - 40);
+    thermo_short->setValue(v * 12);
     ASSERT_TRUE(settled(counter));
     const std::string diff = first_difference(host);
     EXPECT_EQ(diff, "") << "value " << v;
@@ -130,4 +142,41 @@ TEST(PartialRepaint, ABlinkingLampRepaintsOnlyTheLamp) {
   EXPECT_FALSE(seen.lamp_painted.isEmpty());
   // The lamp and its glow lie at the caption's left: the text is not painted.
   EXPECT_LT(seen.lamp_painted.right(), lamp->height() * 2) << seen.lamp_painted.right();
+}
+
+// A thermometer's small step repaints the rows the liquid's top moved
+// through and the reading below, not the tube and scale above.
+TEST(PartialRepaint, AThermometerStepRepaintsTheLiquidsTopAndTheReading) {
+  widgets_test_app();
+  QWidget host;
+  host.resize(100, 270);
+  auto* thermo = new TAbThermometer(&host);
+  thermo->setGeometry(5, 5, 70, 255);
+  thermo->setRange(0, 100);
+  thermo->setFormat("#0.0");
+  thermo->setValue(50);
+  struct seen_t : QObject {
+    QWidget* thermo = nullptr;
+    QRegion painted;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (o == thermo && e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+      return false;
+    }
+  } seen;
+  seen.thermo = thermo;
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  ASSERT_TRUE(settled(counter));
+  qApp->installEventFilter(&seen);
+  thermo->setValue(51.5);
+  ASSERT_TRUE(settled(counter));
+  qApp->removeEventFilter(&seen);
+  qApp->removeEventFilter(&counter);
+  ASSERT_FALSE(seen.painted.isEmpty());
+  // Two rectangles: a band of rows round the liquid's top, and the reading.
+  EXPECT_EQ(seen.painted.rectCount(), 2);
+  for (const QRect& r : seen.painted) EXPECT_LT(r.height(), thermo->height() / 8) << r.y() << " " << r.height();
+  EXPECT_EQ(first_difference(host), "");
 }
