@@ -50,6 +50,15 @@ void map_2d_t::reset() {
   proposal_ready = false;
 }
 
+void map_2d_t::let_pictures_go() {
+  graph_bitmap = live_marker_bitmap = legend_bitmap = scales_bitmap = plots_bitmap = QImage();
+  graph_store = scales_store = plots_store = QImage();
+  scales_from = plots_from = legend_from = live_marker_from = drawn_from_t{};
+  legend_runs = live_marker_runs = blend_runs_t{};
+  graph_key = graph_plots_key = 0;
+  graph_laid.clear();
+}
+
 void map_2d_t::fresh_tick(const learned_table_t& learned) {
   fill_measure_tables(learned, petrol_table, gas_table);
   ++fit_tick_count;
@@ -70,6 +79,13 @@ void map_23d_t::reset() {
   live_trace.clear();
   live_trace.push_back(rpoint2d_t(0, samples_floor));
   live_mark = rpoint2d_t(-1, -1);
+}
+
+void map_23d_t::let_pictures_go() {
+  graph_bitmap = live_marker_bitmap = scales_bitmap = QImage();
+  graph_store = scales_store = QImage();
+  scales_from = live_marker_from = drawn_from_t{};
+  live_marker_runs = blend_runs_t{};
 }
 
 void map_23d_t::push_live(const rpoint2d_t& p) {

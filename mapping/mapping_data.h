@@ -113,6 +113,9 @@ struct map_2d_t {
   void init_plots(std::int32_t map_min = -40);
   // After a disconnection: both fits invalid, tables empty, no proposal.
   void reset();
+  // The graph hidden: its pictures go with what they were drawn from, and
+  // its next paint draws every layer anew.
+  void let_pictures_go();
   // One tick with fresh data: the tables refilled from `learned`, and every
   // 40th such tick both fits run.
   void fresh_tick(const learned_table_t& learned);
@@ -138,6 +141,8 @@ struct map_23d_t {
   // After a disconnection: the trace holds the sample graph's world minimum
   // (0 ms, 0.05 bar) alone and the window centre is forgotten.
   void reset();
+  // As map_2d_t's.
+  void let_pictures_go();
   // Appends a live point and drops the oldest beyond the limit.
   void push_live(const rpoint2d_t& p);
 };

@@ -221,9 +221,16 @@ void mapping_page_t::connect_handlers() {
   PaintBoxMapowanie->on_paint = [this](TPaintBox&) { PaintBoxMapowaniePaint(); };
   PaintBoxMap2Din3D->on_paint = [this](TPaintBox&) { PaintBoxMap2Din3DPaint(); };
   PaintBoxMapowanie->installEventFilter(this);
+  PaintBoxMap2Din3D->installEventFilter(this);
 }
 
 bool mapping_page_t::eventFilter(QObject* watched, QEvent* e) {
+  // A graph out of sight keeps no pictures (a few megabytes at a large
+  // window): shown again, it draws them anew once. A minimized window keeps them.
+  if (e->type() == QEvent::Hide && !e->spontaneous()) {
+    if (watched == PaintBoxMapowanie) map_2d.let_pictures_go();
+    if (watched == PaintBoxMap2Din3D) map_23d.let_pictures_go();
+  }
   if (watched != PaintBoxMapowanie) return QObject::eventFilter(watched, e);
   // Only the mouse events below are read as such; every other event passes.
   const auto* m = dynamic_cast<const QMouseEvent*>(e);

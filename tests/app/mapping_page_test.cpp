@@ -765,6 +765,14 @@ TEST_F(MappingPage, GraphsFollowTheLiveFramesOfAnAnimatingController) {
   p.show_sheet(1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return small.count > 0; }, 30000));
   EXPECT_EQ(p.map_23d.graph_bitmap.size(), p.PaintBoxMap2Din3D->size());
+  // The hidden sheet's graph keeps no pictures.
+  EXPECT_TRUE(p.map_2d.graph_bitmap.isNull());
+  EXPECT_TRUE(p.map_2d.plots_store.isNull());
+  // Shown again, it draws them anew; the other sheet's go.
+  p.show_sheet(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.map_2d.graph_bitmap.size() == p.PaintBoxMapowanie->size(); }, 30000));
+  EXPECT_TRUE(p.map_23d.graph_bitmap.isNull());
+  p.show_sheet(1);
   // The zoomed window has found its centre near the live point.
   EXPECT_GE(p.map_23d.live_mark.x(), 0);
   EXPECT_GE(p.map_23d.live_mark.y(), 0);

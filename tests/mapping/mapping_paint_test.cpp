@@ -457,6 +457,53 @@ TEST_F(MappingGraphs, KeptLayersDrawAsTheWholeGraph) {
   check("smaller");
 }
 
+// A graph out of sight lets its pictures go; painted again (for the same
+// view, a changed one, at another size), it draws what a graph never painted
+// draws. The advanced map graph the same.
+TEST_F(AdvGraph, PicturesLetGoAreDrawnAnew) {
+  mapping_view_t v = graph_sample::view();
+  d.mouse_pos = spoint2d_t(420, 200);
+  a.init();
+  graph_sample::fill_trace(a, v);
+  paint(v, QSize(722, 422));
+  paint_adv(v);
+  struct step_t {
+    const char* what;
+    QSize size, adv_size;
+    long double ref_inj_time;
+  };
+  const step_t steps[] = {{"the same", {722, 422}, {329, 89}, v.ref_inj_time},
+                          {"the live point moved", {722, 422}, {329, 89}, 7.1L},
+                          {"resized", {600, 380}, {400, 120}, 6.3L}};
+  for (const step_t& s : steps) {
+    d.let_pictures_go();
+    a.let_pictures_go();
+    for (const QImage* kept : {&d.graph_bitmap, &d.plots_bitmap, &d.scales_bitmap, &d.legend_bitmap,
+                               &d.live_marker_bitmap, &d.graph_store, &d.scales_store, &d.plots_store,
+                               &a.graph_bitmap, &a.scales_bitmap, &a.live_marker_bitmap, &a.graph_store,
+                               &a.scales_store})
+      EXPECT_TRUE(kept->isNull()) << s.what;
+    // Never painted, with the same data and live trace.
+    map_23d_t fresh_adv;
+    fresh_adv.init();
+    fresh_adv.live_trace = a.live_trace;
+    fresh_adv.view_fraction = a.view_fraction;
+    fresh_adv.live_mark = a.live_mark;
+    v.ref_inj_time = s.ref_inj_time;
+    paint(v, s.size);
+    paint_adv(v, s.adv_size);
+    map_2d_t fresh;
+    graph_sample::fill(fresh);
+    fresh.mouse_pos = d.mouse_pos;
+    paint_mapping_graphs(fresh, v, mapping_settings_metrics(s.size.width(), s.size.height()),
+                         mapping_legend_metrics(s.size.width(), s.size.height()), texts, graph_font(), s.size);
+    EXPECT_EQ(d.graph_bitmap, fresh.graph_bitmap) << s.what;
+    paint_adv_map_graph(fresh_adv, d, v, adv_settings_metrics(s.adv_size.width(), s.adv_size.height()), texts,
+                        graph_font(), s.adv_size);
+    EXPECT_EQ(a.graph_bitmap, fresh_adv.graph_bitmap) << s.what;
+  }
+}
+
 // Frame after frame, the advanced map graph with its kept scales and live dot
 // is the graph drawn whole, as the live point moves and the window follows.
 TEST_F(AdvGraph, KeptLayersDrawAsTheWholeGraph) {
