@@ -33,11 +33,8 @@
 #include "app/texts.h"
 #include "link/senders.h"
 #include "lang/languages.h"
+#include "lang/localization.h"
 #include "layout/caption_fit.h"
-#include "layout/mapping_tab_layout.h"
-#include "layout/advanced_tab_layout.h"
-#include "layout/adaptation_tab_layout.h"
-#include "layout/params_tab_layout.h"
 #include "layout/diagnostic_tab_layout.h"
 #include "layout/readings_tab_layout.h"
 #include "layout/status_panel_layout.h"
@@ -275,16 +272,7 @@ void TMainForm::build_frame() {
 
   priv->tab_readings.build();
   ComboBoxOsc = priv->tab_readings.page->ComboBoxOsc;
-  priv->tab_diagnostic.build();
-  CheckBoxPlayTripLoop = priv->tab_diagnostic.page->CheckBoxPlayTripLoop;
-  connect(CheckBoxPlayTripLoop, &QCheckBox::toggled, this, [this] { CheckBoxPlayTripLoopClick(); });
-  CheckBoxPlayTripVizOnly = priv->tab_diagnostic.page->CheckBoxPlayTripVizOnly;
-  connect(CheckBoxPlayTripVizOnly, &QCheckBox::toggled, this,
-          [this] { CheckBoxPlayTripVizOnlyClick(); });
-  priv->tab_advanced.build();
-  priv->tab_parameters.build();
-  priv->tab_adjustment.build();
-  priv->tab_adaptation.build();
+  // The other pages are built when first wanted (build_page).
 }
 
 void TMainForm::build_menus() {
@@ -495,13 +483,72 @@ broadcast_targets_t TMainForm::targets() {
 
 void TMainForm::init_all() { ::init_all({part_list_, {}}); }
 
+std::array<std::pair<TMainForm::priv_t::lazy_page_t*, QWidget*>, 5> TMainForm::priv_t::lazy_pages() {
+  return {{{&tab_parameters, main_form.form.TabParameters},
+           {&tab_adjustment, main_form.form.TabAdjustment},
+           {&tab_diagnostic, main_form.form.TabDiagnostic},
+           {&tab_adaptation, main_form.form.TabAdaptation},
+           {&tab_advanced, main_form.form.TabAdvanced}}};
+}
+
+bool TMainForm::build_page(QWidget* panel) {
+  const auto pages = priv->lazy_pages();
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    if (pages[i].second == panel) return build_lazy_page(i);
+  return false;
+}
+
+bool TMainForm::build_lazy_page(std::size_t index) {
+  const auto [p, panel] = priv->lazy_pages()[index];
+  priv_t::lazy_page_t& part = *p;
+  if (part.built() || destroyed_) return false;
+  part.build();
+  bind_map_controls(panel);
+  auto& layout = priv->main_form.layout;
+  part.lay_out(layout);
+  layout.close();
+  part.init();
+  keep_design_families(panel);
+  // Polished as the window's first show polished the pages built with it,
+  // before the language's font pass takes their fonts as the design's (a
+  // window not polished yet polishes them with itself).
+  if (testAttribute(Qt::WA_WState_Polished))
+    for (QWidget* c : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) c->ensurePolished();
+  // What a page built with the window took from the broadcasts since: the
+  // first show's going unconnected (a reload of the present image), the
+  // language's texts and fonts, and the view level. A data source finds
+  // every page built (update_all), so there is no connection to catch up on.
+  part.change_mask = change_bit::go_unconnected | change_bit::obd_no_link;
+  part.update();
+  if (!localization.current_language().empty()) {
+    apply_window_fonts();
+    part.apply_texts();
+    part.change_mask = change_bit::language_changed;
+    part.update();
+  }
+  part.change_mask = change_bit::view_changed;
+  part.update();
+  // Placed at the window's present size.
+  layout.compute();
+  return true;
+}
+
+void TMainForm::build_pages() {
+  bool built = false;
+  for (std::size_t i = 0; i < priv->lazy_pages().size(); ++i) built |= build_lazy_page(i);
+  if (built) FormResize();
+}
+
 void TMainForm::update_all() {
   if (destroyed_) return;
+  // The pages gather what a data source brings from its first moment on.
+  if (priv->change_mask & change_bit::source_new) build_pages();
   ::update_all(priv->change_mask, targets());
 }
 
 void TMainForm::tick_all() {
   if (destroyed_) return;
+  if (priv->tick_status.frame_bits & (frame_bit::live | frame_bit::replay)) build_pages();
   ::tick_all(priv->change_mask, priv->tick_status, priv->trip_flags, targets());
 }
 
@@ -528,9 +575,11 @@ void TMainForm::show_tab(const QString& name) {
     }
   }
   if (panel == m.current_panel) return;
+  const bool built = build_page(panel);
   m.current_panel->hide();
   m.current_panel = panel;
   panel->show();
+  if (built) FormResize();
   priv->change_mask |= change_bit::tab_changed;
   update_all();
 }
@@ -548,6 +597,7 @@ int TMainForm::show_modal(QDialog* form) {
 void TMainForm::FormCreate() {
   init_all();
   init_layout();
+  keep_design_families(this);
 }
 
 void TMainForm::init_layout() {
@@ -558,25 +608,40 @@ void TMainForm::init_layout() {
   init_layout_left_menu(layout, PanelAll);
   init_layout_down_panel(layout, PanelAll);
   init_layout_tab_readings(layout, TabReadings);
-  init_layout_tab_parameters(layout, TabParameters);
-  init_layout_tab_adjustment(layout, TabAdjustment);
-  init_layout_tab_diagnostic(layout, TabDiagnostic);
-  init_layout_tab_adaptation(layout, TabAdaptation);
   init_layout_tab_welcome(layout, TabWelcome);
-  init_layout_tab_advanced(layout, TabAdvanced);
+  for (const auto& [part, panel] : priv->lazy_pages())
+    if (part->built()) part->lay_out(layout);
   layout.close();
+}
+
+void TMainForm::setVisible(bool visible) {
+  // The first show's steps come before the widgets are shown: the saved size,
+  // the language and the view reach them while hidden, so that they are laid
+  // out and given their texts once, at the size and in the language they are
+  // first painted in.
+  if (visible && !first_show_done_ && !priv->main_form.activated) {
+    first_show_done_ = true;
+    guarded([this] { FormShow(); });
+  }
+  QMainWindow::setVisible(visible);
 }
 
 void TMainForm::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
-  if (!priv->main_form.activated && !first_show_done_) {
-    first_show_done_ = true;
-    guarded([this] { FormShow(); });
-  }
+  if (!settings_due_ || terminating_) return;
+  settings_due_ = false;
+  guarded([this] {
+    // Written once the window's layout has given the frame its size.
+    save_settings();
+    scale_shown_pictures_ahead();
+  });
 }
 
 void TMainForm::FormShow() {
   if (terminating_) return;
+  // Polished as a show would: the style sheets give their controls their
+  // fonts, which the language's font pass takes as the design's.
+  ensurePolished();
   main_layout_t::keep_minimum_size(this);
   collect_windows();
   priv->change_mask |= change_bit::go_unconnected;
@@ -589,7 +654,7 @@ void TMainForm::FormShow() {
     return;
   }
   load_settings();
-  scale_shown_pictures_ahead();
+  settings_due_ = true;
   Timer1->start();
   // The screen saver stays away while the program runs.
   screensaver_ = std::make_unique<platform::screensaver_inhibitor_t>(

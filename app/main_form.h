@@ -178,6 +178,12 @@ class TMainForm : public QMainWindow {
   // Pages.
   void show_tab(const QString& name);
   QString current_tab() const;
+  // Builds the page shown on `panel` if it is one built when first wanted
+  // and not built yet, and catches it up with what one built at start would
+  // show; true when it built it. The window lays it out at its next relayout.
+  bool build_page(QWidget* panel);
+  // Every such page not built yet, laid out at once.
+  void build_pages();
 
   // 0 without a form, else the dialog's result (1 accepted).
   int show_modal(QDialog* form);
@@ -210,11 +216,22 @@ class TMainForm : public QMainWindow {
   void save_settings();
   void MenuTranslateClick(QAction* item);
   void apply_language();
+  // The language's font on the main window and the controls that show texts;
+  // every other named control keeps the typeface it was designed with.
+  void apply_window_fonts();
   // The language's font on a sub-window and its controls that show texts.
   void apply_language_font(QWidget* window);
+  // Notes the family each named control under `root` is built with, which
+  // the language's font pass gives back to the controls the language does not
+  // reach. Taken once the controls are made and before the window polishes
+  // them: from then on Qt may put the application's default in the place of
+  // a font a control only inherits (a style sheet set again on a group box
+  // does so to its controls).
+  void keep_design_families(QWidget* root);
 
   // Window events.
   void FormCreate();
+  // The first show's steps, run before the window is first shown.
   void FormShow();
   void scale_shown_pictures_ahead();
   void FormActivate();
@@ -285,6 +302,9 @@ class TMainForm : public QMainWindow {
   void guarded(const std::function<void()>& handler);
   void show_exception(const std::string& message);
 
+ public:
+  void setVisible(bool visible) override;
+
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
@@ -298,6 +318,11 @@ class TMainForm : public QMainWindow {
   void build_shortcuts();
   broadcast_targets_t targets();
   void collect_windows();
+  // The page at `index` of priv_t::lazy_pages.
+  bool build_lazy_page(std::size_t index);
+  // The grids and buttons of a page just built that open curve windows,
+  // found by name.
+  void bind_map_controls(QWidget* page);
   // A map window just built joins the broadcasts and takes the present
   // language and data.
   void adopt_window(QWidget* window, broadcast_window_t& target);
@@ -327,6 +352,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<platform::screensaver_inhibitor_t> screensaver_;
   bool terminating_ = false;
   bool first_show_done_ = false;
+  bool settings_due_ = false;  // loaded before the first show, written at it
   bool closed_ = false;
   bool destroyed_ = false;
 };

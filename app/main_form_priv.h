@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_form.h"
@@ -98,8 +99,28 @@ struct TMainForm::priv_t {
     void tick() override {}
   };
 
-  // The data parts: each owns its page, built with the window, and passes
-  // the broadcasts through to it.
+  // A page built when first wanted: when it is first shown, or when a data
+  // source comes (connected, or a drive recording loaded), as from then on
+  // the ticks bring what the pages gather. Until then its part takes the
+  // broadcasts and lets them go: the window's `build_page` catches a page up
+  // with what one built at start would show.
+  struct lazy_page_t : part_t {
+    using part_t::part_t;
+    virtual bool built() const = 0;
+    // Builds the page's controls under its panel.
+    virtual void build() = 0;
+    // Enters the page's layout table.
+    virtual void lay_out(main_layout_t& layout) = 0;
+    // The page's texts in the present language.
+    virtual void apply_texts() = 0;
+    // Lets a broadcast or a request to the unbuilt page go.
+    void drop() {
+      run_update(*this, [] {});
+    }
+  };
+
+  // The data parts: each owns its page and passes the broadcasts through to
+  // it.
   // The status panel along the bottom; the panel object holds its controls.
   struct down_panel_t final : part_t {
     using part_t::part_t;
@@ -119,42 +140,53 @@ struct TMainForm::priv_t {
     void build();
     std::unique_ptr<readings_page_t> page;
   };
-  struct tab_parameters_t final : part_t {
-    using part_t::part_t;
+  struct tab_parameters_t final : lazy_page_t {
+    using lazy_page_t::lazy_page_t;
     void init() override;
     void update() override;
     void tick() override;
-    // Builds the page's controls under TabParameters (before the sub-windows,
-    // which bind to its temperature grids).
-    void build();
+    // Builds the page's controls under TabParameters.
+    void build() override;
+    bool built() const override { return page != nullptr; }
+    void lay_out(main_layout_t& layout) override;
+    void apply_texts() override;
     std::unique_ptr<params_page_t> page;
   };
-  struct tab_adjustment_t final : part_t {
-    using part_t::part_t;
+  struct tab_adjustment_t final : lazy_page_t {
+    using lazy_page_t::lazy_page_t;
     void init() override;
     void update() override;
     void tick() override;
     // Builds the mapping page's controls under TabAdjustment.
-    void build();
+    void build() override;
+    bool built() const override { return page != nullptr; }
+    void lay_out(main_layout_t& layout) override;
+    void apply_texts() override;
     std::unique_ptr<mapping_page_t> page;
   };
-  struct tab_diagnostic_t final : part_t {
-    using part_t::part_t;
+  struct tab_diagnostic_t final : lazy_page_t {
+    using lazy_page_t::lazy_page_t;
     void init() override;
     void update() override;
     void tick() override;
-    // Builds the page's controls under TabDiagnostic (before the window's
-    // start-up reads the two replay boxes).
-    void build();
+    // Builds the page's controls under TabDiagnostic and gives the window
+    // its two replay boxes.
+    void build() override;
+    bool built() const override { return page != nullptr; }
+    void lay_out(main_layout_t& layout) override;
+    void apply_texts() override;
     std::unique_ptr<diag_page_t> page;
   };
-  struct tab_adaptation_t final : part_t {
-    using part_t::part_t;
+  struct tab_adaptation_t final : lazy_page_t {
+    using lazy_page_t::lazy_page_t;
     void init() override;
     void update() override;
     void tick() override;
     // Builds the wizard's page under TabAdaptation.
-    void build();
+    void build() override;
+    bool built() const override { return page != nullptr; }
+    void lay_out(main_layout_t& layout) override;
+    void apply_texts() override;
     std::unique_ptr<adaptation_page_t> page;
   };
   struct tab_welcome_t final : part_t {
@@ -165,17 +197,23 @@ struct TMainForm::priv_t {
     static constexpr std::uint32_t dirty_check_box = 0x1;
     bool check_box_events = false;
   };
-  struct tab_advanced_t final : part_t {
-    using part_t::part_t;
+  struct tab_advanced_t final : lazy_page_t {
+    using lazy_page_t::lazy_page_t;
     void init() override;
     void update() override;
     void tick() override;
     // Grid of the advanced page -> the button that opens its curve window.
     std::map<QWidget*, QWidget*> grid_graph_buttons;
     // Builds the page's controls under TabAdvanced.
-    void build();
+    void build() override;
+    bool built() const override { return page != nullptr; }
+    void lay_out(main_layout_t& layout) override;
+    void apply_texts() override;
     std::unique_ptr<adv_page_t> page;
   };
+
+  // The pages built when first wanted, and the panel each is shown on.
+  std::array<std::pair<lazy_page_t*, QWidget*>, 5> lazy_pages();
 
   main_form_t main_form;
   left_panel_t left_panel;

@@ -40,10 +40,12 @@ void TMainForm::priv_t::main_form_t::init() {
   p.tick_status = {};
   p.view_mode = 0;
   p.trip_flags &= static_cast<std::uint8_t>(~(trip_flag::loaded | trip_flag::playing));
+  // The replay boxes, unticked until the diagnostic page is built.
+  const auto ticked = [](const QCheckBox* box) { return box && box->isChecked(); };
   p.trip_flags = static_cast<std::uint8_t>(
       (p.trip_flags & ~(trip_flag::loop | trip_flag::viz_only)) |
-      (form.CheckBoxPlayTripLoop->isChecked() ? trip_flag::loop : 0) |
-      (form.CheckBoxPlayTripVizOnly->isChecked() ? trip_flag::viz_only : 0));
+      (ticked(form.CheckBoxPlayTripLoop) ? trip_flag::loop : 0) |
+      (ticked(form.CheckBoxPlayTripVizOnly) ? trip_flag::viz_only : 0));
 
   sizing = false;
   resize_pending = false;
@@ -93,7 +95,10 @@ void TMainForm::create_subforms() {
     const TGridRect r = page->StringGridMapa->selection();
     return std::array<int, 4>{r.left, r.top, r.right, r.bottom};
   };
+}
 
+void TMainForm::bind_map_controls(QWidget* page) {
+  auto& m = priv->main_form;
   struct binding_t {
     const char* control;
     std::initializer_list<int> modes;
@@ -109,8 +114,8 @@ void TMainForm::create_subforms() {
       {"StringGridMapTempGaz", {13}},      {"StringGridMapTempRed", {14}},
   };
   for (const binding_t& b : bindings) {
-    QWidget* control = findChild<QWidget*>(b.control);
-    if (!control) continue;
+    QWidget* control = page->findChild<QWidget*>(b.control);
+    if (!control || m.map2d_bindings.count(control)) continue;
     for (int mode : b.modes) m.map2d_bindings.emplace(control, mode);
   }
 
@@ -122,8 +127,8 @@ void TMainForm::create_subforms() {
       {"StringGridM2", "ButtonM2"}, {"StringGridM3", "ButtonM3"}, {"StringGridM4", "ButtonM4"},
   };
   for (const auto& [grid_name, button_name] : graph_buttons) {
-    QWidget* grid = findChild<QWidget*>(grid_name);
-    auto* button = findChild<QAbstractButton*>(button_name);
+    QWidget* grid = page->findChild<QWidget*>(grid_name);
+    auto* button = page->findChild<QAbstractButton*>(button_name);
     if (!grid || !button) continue;
     priv->tab_advanced.grid_graph_buttons[grid] = button;
   }

@@ -3,6 +3,8 @@
 // pages to re-read what it wrote, and its buttons run guarded as every
 // handler of the window does.
 #include "app/main_form_priv.h"
+#include "app/texts.h"
+#include "layout/adaptation_tab_layout.h"
 
 void TMainForm::priv_t::tab_adaptation_t::build() {
   priv_t& p = priv();
@@ -15,8 +17,23 @@ void TMainForm::priv_t::tab_adaptation_t::build() {
   page = std::make_unique<adaptation_page_t>(form.TabAdaptation, *this, std::move(hooks));
 }
 
-void TMainForm::priv_t::tab_adaptation_t::init() { page->init(); }
+void TMainForm::priv_t::tab_adaptation_t::lay_out(main_layout_t& layout) {
+  init_layout_tab_adaptation(layout, form.TabAdaptation);
+}
 
-void TMainForm::priv_t::tab_adaptation_t::update() { page->update(); }
+void TMainForm::priv_t::tab_adaptation_t::apply_texts() { page->apply_texts(qtext); }
 
-void TMainForm::priv_t::tab_adaptation_t::tick() { page->tick(priv().tick_status); }
+void TMainForm::priv_t::tab_adaptation_t::init() {
+  if (page) page->init();
+}
+
+void TMainForm::priv_t::tab_adaptation_t::update() {
+  if (page)
+    page->update();
+  else
+    drop();
+}
+
+void TMainForm::priv_t::tab_adaptation_t::tick() {
+  if (page) page->tick(priv().tick_status);
+}

@@ -3,6 +3,8 @@
 // here.
 #include "app/main_form_priv.h"
 #include "app/sub_forms.h"
+#include "app/texts.h"
+#include "layout/advanced_tab_layout.h"
 
 void TMainForm::priv_t::tab_advanced_t::build() {
   adv_page_hooks_t hooks;
@@ -27,8 +29,15 @@ void TMainForm::priv_t::tab_advanced_t::build() {
   page = std::make_unique<adv_page_t>(form.TabAdvanced, *this, std::move(hooks));
 }
 
+void TMainForm::priv_t::tab_advanced_t::lay_out(main_layout_t& layout) {
+  init_layout_tab_advanced(layout, form.TabAdvanced);
+}
+
+void TMainForm::priv_t::tab_advanced_t::apply_texts() { page->apply_texts(qtext); }
+
 void TMainForm::priv_t::tab_advanced_t::init() {
   update_depth = 0;
+  if (!page) return;
   // The map pop-up menu is made after the page; the grids get it here.
   page->hooks.map_popup = form.PopupMenuMapEdit;
   for (TStringGrid* g : {page->StringGridDiffPEnr, page->StringGridDiffPOffset, page->StringGridMinInjDifP,
@@ -37,6 +46,13 @@ void TMainForm::priv_t::tab_advanced_t::init() {
   page->init();
 }
 
-void TMainForm::priv_t::tab_advanced_t::update() { page->update(); }
+void TMainForm::priv_t::tab_advanced_t::update() {
+  if (page)
+    page->update();
+  else
+    drop();
+}
 
-void TMainForm::priv_t::tab_advanced_t::tick() { page->tick(priv().tick_status); }
+void TMainForm::priv_t::tab_advanced_t::tick() {
+  if (page) page->tick(priv().tick_status);
+}

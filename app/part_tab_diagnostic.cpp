@@ -1,11 +1,14 @@
 // Part of the main window for the diagnostic page: it owns the page and
 // passes the broadcasts through; the page reaches the window and the other
 // parts through the hooks set here.
+#include <QCheckBox>
 #include <QProgressBar>
 #include <QTimer>
 
 #include "app/main_form_priv.h"
 #include "app/sub_forms.h"
+#include "app/texts.h"
+#include "layout/diagnostic_tab_layout.h"
 #include "platform/dirs.h"
 #include "readings/status_panel.h"
 #include "widgets/ab_controls.h"
@@ -64,10 +67,31 @@ void TMainForm::priv_t::tab_diagnostic_t::build() {
   h.show_box = [&f](platform::shell_msgbox_t box) { f.msgboxes[box].show(); };
   h.logs_folder = [] { return platform::app_dirs.logs_dir(); };
   page = std::make_unique<diag_page_t>(form.TabDiagnostic, *this, std::move(h));
+  // The replay boxes the window reads for the replay's flags.
+  f.CheckBoxPlayTripLoop = page->CheckBoxPlayTripLoop;
+  QObject::connect(f.CheckBoxPlayTripLoop, &QCheckBox::toggled, &f, [&f] { f.CheckBoxPlayTripLoopClick(); });
+  f.CheckBoxPlayTripVizOnly = page->CheckBoxPlayTripVizOnly;
+  QObject::connect(f.CheckBoxPlayTripVizOnly, &QCheckBox::toggled, &f,
+                   [&f] { f.CheckBoxPlayTripVizOnlyClick(); });
 }
 
-void TMainForm::priv_t::tab_diagnostic_t::init() { page->init(); }
+void TMainForm::priv_t::tab_diagnostic_t::lay_out(main_layout_t& layout) {
+  init_layout_tab_diagnostic(layout, form.TabDiagnostic);
+}
 
-void TMainForm::priv_t::tab_diagnostic_t::update() { page->update(); }
+void TMainForm::priv_t::tab_diagnostic_t::apply_texts() { page->apply_texts(qtext); }
 
-void TMainForm::priv_t::tab_diagnostic_t::tick() { page->tick(priv().tick_status); }
+void TMainForm::priv_t::tab_diagnostic_t::init() {
+  if (page) page->init();
+}
+
+void TMainForm::priv_t::tab_diagnostic_t::update() {
+  if (page)
+    page->update();
+  else
+    drop();
+}
+
+void TMainForm::priv_t::tab_diagnostic_t::tick() {
+  if (page) page->tick(priv().tick_status);
+}

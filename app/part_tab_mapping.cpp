@@ -4,6 +4,8 @@
 // the layout's graph streams) through the hooks set here.
 #include "app/main_form_priv.h"
 #include "app/sub_forms.h"
+#include "app/texts.h"
+#include "layout/mapping_tab_layout.h"
 
 namespace {
 
@@ -28,7 +30,14 @@ void TMainForm::priv_t::tab_adjustment_t::build() {
   page = std::make_unique<mapping_page_t>(form.TabAdjustment, *this, std::move(hooks));
 }
 
+void TMainForm::priv_t::tab_adjustment_t::lay_out(main_layout_t& layout) {
+  init_layout_tab_adjustment(layout, form.TabAdjustment);
+}
+
+void TMainForm::priv_t::tab_adjustment_t::apply_texts() { page->apply_texts(qtext); }
+
 void TMainForm::priv_t::tab_adjustment_t::init() {
+  if (!page) return;
   // The pop-up menus are made after the page; the grids get them here.
   page->hooks.map_popup = form.PopupMenuMapEdit;
   page->hooks.map3d_popup = form.PopupMenuMap3D;
@@ -36,6 +45,13 @@ void TMainForm::priv_t::tab_adjustment_t::init() {
   page->init();
 }
 
-void TMainForm::priv_t::tab_adjustment_t::update() { page->update(); }
+void TMainForm::priv_t::tab_adjustment_t::update() {
+  if (page)
+    page->update();
+  else
+    drop();
+}
 
-void TMainForm::priv_t::tab_adjustment_t::tick() { page->tick(priv().tick_status); }
+void TMainForm::priv_t::tab_adjustment_t::tick() {
+  if (page) page->tick(priv().tick_status);
+}

@@ -3,6 +3,8 @@
 // the hooks set here.
 #include "app/main_form_priv.h"
 #include "app/sub_forms.h"
+#include "app/texts.h"
+#include "layout/params_tab_layout.h"
 #include "widgets/string_grid.h"
 
 void TMainForm::priv_t::tab_parameters_t::build() {
@@ -20,7 +22,14 @@ void TMainForm::priv_t::tab_parameters_t::build() {
   page = std::make_unique<params_page_t>(form.TabParameters, *this, std::move(hooks));
 }
 
+void TMainForm::priv_t::tab_parameters_t::lay_out(main_layout_t& layout) {
+  init_layout_tab_parameters(layout, form.TabParameters);
+}
+
+void TMainForm::priv_t::tab_parameters_t::apply_texts() { page->apply_texts(qtext); }
+
 void TMainForm::priv_t::tab_parameters_t::init() {
+  if (!page) return;
   // The map pop-up menu is made after the page; the grids get it here.
   page->hooks.map_popup = form.PopupMenuMapEdit;
   for (TStringGrid* g : {page->StringGridMapTempGaz, page->StringGridMapTempRed})
@@ -28,6 +37,13 @@ void TMainForm::priv_t::tab_parameters_t::init() {
   page->init();
 }
 
-void TMainForm::priv_t::tab_parameters_t::update() { page->update(); }
+void TMainForm::priv_t::tab_parameters_t::update() {
+  if (page)
+    page->update();
+  else
+    drop();
+}
 
-void TMainForm::priv_t::tab_parameters_t::tick() { page->tick(priv().tick_status); }
+void TMainForm::priv_t::tab_parameters_t::tick() {
+  if (page) page->tick(priv().tick_status);
+}

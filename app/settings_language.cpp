@@ -73,16 +73,19 @@ void set_family(QWidget* w, const QString& family) {
   w->setFont(f);
 }
 
-// The object-named controls of one window (not of the windows it owns).
-QHash<QString, QWidget*> named_controls(QWidget* window) {
+// The object-named controls under `root` that belong to `window` (not to the
+// windows it owns).
+QHash<QString, QWidget*> named_controls(QWidget* window, QWidget* root) {
   QHash<QString, QWidget*> out;
-  for (QWidget* w : window->findChildren<QWidget*>()) {
+  for (QWidget* w : root->findChildren<QWidget*>()) {
     const QString name = w->objectName();
     if (name.isEmpty() || name.startsWith("qt_") || w->window() != window) continue;
     out.insert(name, w);
   }
   return out;
 }
+
+QHash<QString, QWidget*> named_controls(QWidget* window) { return named_controls(window, window); }
 
 // The family a control shows before any language reaches it. A family it
 // inherits is its parent's designed one, up to the window's as designed:
@@ -98,6 +101,11 @@ QString designed_family_of(const QWidget* w) {
   return designed_family_of(parent);
 }
 
+// The family a control is designed with, noted once.
+void keep_design_family(QWidget* w) {
+  if (design_family(w).isEmpty()) set_design_family(w, designed_family_of(w));
+}
+
 // The window takes the language's font name, and its children that have no
 // family of their own follow it. Every listed control takes the language's
 // font name; every other named control of the window keeps the family it was
@@ -108,8 +116,7 @@ void apply_control_fonts(QWidget* window, const QSet<QString>& listed, const lan
   // Before the window's font changes, so that what follows it is seen as
   // designed.
   if (design_family(window).isEmpty()) set_design_family(window, window->font().family());
-  for (QWidget* w : controls)
-    if (design_family(w).isEmpty()) set_design_family(w, designed_family_of(w));
+  for (QWidget* w : controls) keep_design_family(w);
   const QString family = family_of(lang);
   set_family(window, family);
   for (auto it = controls.cbegin(); it != controls.cend(); ++it)
@@ -171,7 +178,6 @@ void TMainForm::load_settings() {
 
   QAction* view_items[] = {MenuViewSimple, MenuViewAdv, MenuViewAll};
   view_items[choices.view]->trigger();
-  save_settings();
 }
 
 void TMainForm::save_settings() {
@@ -225,11 +231,15 @@ void TMainForm::MenuTranslateClick(QAction* item) {
   // A menu bar of another height (letters that take a taller line) leaves
   // the pages another client area: they are laid out as after a resize. The
   // new texts, composed ones included, are then fitted in the boxes they have.
-  if (m.sizing) {
-    fit_captions(PanelAll);
-  } else {
-    m.layout.resized(priv->tick_status.poll_count);
-    FormResize();
+  // A window not shown yet is laid out and fitted when its first show lays it
+  // out.
+  if (isVisible()) {
+    if (m.sizing) {
+      fit_captions(PanelAll);
+    } else {
+      m.layout.resized(priv->tick_status.poll_count);
+      FormResize();
+    }
   }
   for (QWidget* w : findChildren<QWidget*>())
     if (w->isWindow()) fit_captions(w);
@@ -240,11 +250,12 @@ void TMainForm::apply_language_font(QWidget* window) {
   apply_control_fonts(window, sub_window_font_controls(), lang);
 }
 
-void TMainForm::apply_language() {
+void TMainForm::keep_design_families(QWidget* root) {
+  for (QWidget* w : named_controls(this, root)) keep_design_family(w);
+}
+
+void TMainForm::apply_window_fonts() {
   const lang_data_t& lang = localization.selected_language();
-  const auto lookup = [](std::uint32_t id) { return text_utf8(id); };
-  const known_language_t* known = find_known_language(localization.current_language());
-  platform::select_qt_translation(known ? known->qt_locale : "");
   {
     QSet<QString> listed;
     for (const char* n : language_fonts::own_font_controls()) listed.insert(QString::fromLatin1(n));
@@ -262,6 +273,14 @@ void TMainForm::apply_language() {
       if (auto* dial = qobject_cast<ab_dial_base_t*>(controls.value(QString::fromLatin1(n))))
         if (!lang.font_name.empty()) dial->setUnitFontFamily(family);
   }
+}
+
+void TMainForm::apply_language() {
+  const lang_data_t& lang = localization.selected_language();
+  const auto lookup = [](std::uint32_t id) { return text_utf8(id); };
+  const known_language_t* known = find_known_language(localization.current_language());
+  platform::select_qt_translation(known ? known->qt_locale : "");
+  apply_window_fonts();
   // Every sub-window (curve, 3D, value and detection windows) takes the font
   // on its own window; the 3D windows set their controls' fonts themselves
   // on the language broadcast.

@@ -58,7 +58,10 @@ struct AdaptationPage : MainWindow {
       return done();
     }, ms);
   }
-  adaptation_page_t& page() { return *MainForm->priv->tab_adaptation.page; }
+  adaptation_page_t& page() {
+    MainForm->build_page(MainForm->TabAdaptation);
+    return *MainForm->priv->tab_adaptation.page;
+  }
   int state() { return page().wizard.state(); }
 
   // The window at the design size on the normal screen, connected, on the
@@ -156,7 +159,10 @@ TEST_F(AdaptationPage, ARunOnTheSimulatorFromStartToDone) {
 struct AdaptationOnEngine : MainWindow {
   std::chrono::steady_clock::duration elapsed{};
 
-  adaptation_page_t& page() { return *MainForm->priv->tab_adaptation.page; }
+  adaptation_page_t& page() {
+    MainForm->build_page(MainForm->TabAdaptation);
+    return *MainForm->priv->tab_adaptation.page;
+  }
   int state() { return page().wizard.state(); }
 
   void open_on_engine(double injector_size) {

@@ -42,7 +42,10 @@ namespace {
 
 using AdvancedPage = MainWindow;
 
-adv_page_t& page_of(TMainForm& w) { return *w.priv->tab_advanced.page; }
+adv_page_t& page_of(TMainForm& w) {
+  w.build_page(w.TabAdvanced);
+  return *w.priv->tab_advanced.page;
+}
 
 // Connects, turns on the developer view (or the one given) and shows the page.
 adv_page_t& open_connected(AdvancedPage& t, TMainForm& w, QAction* view = nullptr) {

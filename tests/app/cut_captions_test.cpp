@@ -841,6 +841,7 @@ TEST_F(CutCaptions, ScreenshotsWhileTheEngineRuns) {
   }
   // The value dialog and a curve window, in each language.
   w.MenuAdvanced->trigger();
+  w.build_page(w.TabAdvanced);
   adv_page_t& adv = *w.priv->tab_advanced.page;
   adv.PageControlAdvanced->setCurrentWidget(adv.TabSheetAdvInj);
   adv.StringGridM2->setRow(2);

@@ -44,7 +44,10 @@
 namespace main_window_test {
 namespace {
 
-diag_page_t& page(TMainForm& w) { return *w.priv->tab_diagnostic.page; }
+diag_page_t& page(TMainForm& w) {
+  w.build_page(w.TabDiagnostic);
+  return *w.priv->tab_diagnostic.page;
+}
 
 using sample_copy_t = drv::drv_exp::priv_drive_exp_data_t;
 

@@ -168,6 +168,7 @@ struct LanguagePass : MainWindow {
 
 TEST_F(LanguagePass, EveryTargetShowsTheChosenLanguage) {
   TMainForm& w = open_window();
+  w.build_pages();  // every page, as a connection builds them
   EXPECT_FALSE(read_targets().empty());
   for (const char* menu_item : {"MenuPolish", "MenuRussian", "MenuEnglish"}) {
     item(menu_item)->trigger();
@@ -208,6 +209,7 @@ std::map<std::string, std::string> unlisted_families(TMainForm& w) {
 TEST_F(LanguagePass, WithoutItsFilesALanguageShowsEnglishInItsOwnFont) {
   stage_program(home, "thai.txt", "", "");
   TMainForm& w = open_window();
+  w.build_pages();  // every page, as a connection builds them
   const std::map<std::string, std::string> before = unlisted_families(w);
   ASSERT_FALSE(before.empty());
   item("MenuThai")->trigger();
@@ -239,6 +241,7 @@ TEST_F(LanguagePass, WithoutItsFilesALanguageShowsEnglishInItsOwnFont) {
 // name, which stays the one the language asks for.
 TEST_F(LanguagePass, ThaiTextsShowLetters) {
   TMainForm& w = open_window();
+  w.build_pages();  // every page, as a connection builds them
   item("MenuThai")->trigger();
   ASSERT_EQ(localization.current_language(), "thai.txt");
   const QString family = QString::fromStdString(localization.selected_language().font_name);
@@ -274,6 +277,7 @@ TEST_F(LanguagePass, ThaiTextsShowLetters) {
 TEST_F(LanguagePass, TranslatedUnitsAndLettersShowEverywhereAtOnce) {
   stage_program(home, "", "pol.txt", "100280=msek\n100262=B\n100283=g\n100260=O\n");
   TMainForm& w = open_window();
+  w.build_pages();  // every page, as a connection builds them
   auto* lambda = w.findChild<QComboBox*>("ComboBoxLambdaTyp");
   auto* injectors = w.findChild<QComboBox*>("ComboBoxInjTyp");
   ASSERT_TRUE(lambda && injectors);

@@ -68,6 +68,7 @@ struct Languages : MainWindow {
 
 TEST_F(Languages, SwitchingReappliesEveryTextOfEveryWindow) {
   TMainForm& w = open_window();
+  w.build_pages();  // every page, as a connection builds them
   ASSERT_EQ(localization.current_language(), "ang.txt");
   const screen_texts_t english = screen_texts();
 
@@ -161,6 +162,7 @@ TEST_F(Languages, AFailedLoadKeepsThePreviousLanguage) {
   platform::ini_file_t(platform::app_dirs.data_dir() + "/settings.ini")
       .write_string("Simple.Settings", "Language", "ger.txt");
   TMainForm& w = open_window();
+  w.build_pages();  // every page, as a connection builds them
   ASSERT_EQ(localization.current_language(), "ger.txt");
   const screen_texts_t german = screen_texts();
 
@@ -183,6 +185,7 @@ TEST_F(Languages, AFailedLoadKeepsThePreviousLanguage) {
 // Looked at by eye for cut or overlapping texts.
 TEST_F(Languages, Screenshots) {
   TMainForm& w = open_window();
+  w.build_pages();  // every page, as a connection builds them
   w.resize(1000, 768);
   struct shot_t {
     const char* item;

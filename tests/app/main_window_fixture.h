@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -161,8 +162,10 @@ struct MainWindow : ::testing::Test {
     setenv("TALVOR_PORTS", ports.c_str(), 1);
   }
 
-  TMainForm& open_window() {
+  // `before_show` runs on the window made and not shown yet.
+  TMainForm& open_window(const std::function<void(TMainForm&)>& before_show = {}) {
     create_windows();
+    if (before_show) before_show(*MainForm);
     // After the window's own wait hook, which it keeps calling.
     answer_in_waits(sim);
     TMainForm& w = *MainForm;

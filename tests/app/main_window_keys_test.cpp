@@ -237,7 +237,10 @@ void held_space(QWidget* target) {
 unsigned fuel_commands(const ecu_sim::counters& c) { return c.to_gas + c.to_auto + c.to_petrol; }
 
 struct FocusedKeys : MainWindow {
-  params_page_t& params() { return *MainForm->priv->tab_parameters.page; }
+  params_page_t& params() {
+    MainForm->build_page(MainForm->TabParameters);
+    return *MainForm->priv->tab_parameters.page;
+  }
 
   // Online in automatic on the parameters page, every group shown.
   // The controller runs on petrol, so that a stray "to automatic" would

@@ -65,6 +65,8 @@ TEST_F(MainWindow, StartsUnconnectedOnTheWelcomePageAndWritesItsSettings) {
   EXPECT_NE(Mapping3DForm, nullptr);  // the views draw its data
   EXPECT_EQ(w.obd3d_window(), w.obd3d_window());
   EXPECT_NE(OBDMap3DForm, nullptr);
+  // The grids and buttons that open them, once their pages are built.
+  w.build_pages();
   const auto windows_of = [&](const char* control) {
     std::vector<int> modes;
     auto [a, b] = w.priv->main_form.map2d_bindings.equal_range(w.findChild<QWidget*>(control));

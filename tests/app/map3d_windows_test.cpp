@@ -144,6 +144,7 @@ TEST_F(MainWindow, Map3DWindowsFollowTheController) {
 
   // The correction plot follows the cells picked in the advanced map's grid,
   // held inside the map (the headers and what lies beyond are not cells).
+  w.build_page(w.TabAdjustment);
   TStringGrid* grid = w.priv->tab_adjustment.page->StringGridMapa;
   const std::pair<TGridRect, std::array<std::uint32_t, 4>> picks[] = {
       {{2, 3, 4, 6}, {2, 3, 4, 6}},

@@ -48,7 +48,10 @@ namespace {
 constexpr unsigned map_base = 0x126;      // 16-cell map: cell i at base + i
 constexpr unsigned adv_map_base = 0xA7;   // 16 x 8 map: row-major from (1, 1)
 
-mapping_page_t& page_of(TMainForm& w) { return *w.priv->tab_adjustment.page; }
+mapping_page_t& page_of(TMainForm& w) {
+  w.build_page(w.TabAdjustment);
+  return *w.priv->tab_adjustment.page;
+}
 
 // Byte-write frames the controller received for image byte `offset`.
 std::vector<frame_t> byte_writes(const std::vector<frame_t>& log, unsigned offset) {
@@ -197,8 +200,6 @@ TEST_F(MappingPage, TheGraphStreamsScaleWithTheWindow) {
 // the advanced sheet; so do the welcome page's two buttons.
 TEST_F(MappingPage, MenusAndWelcomeButtonsOpenTheirSheet) {
   TMainForm& w = open_window();
-  auto* tabs = w.TabAdjustment->findChild<QTabWidget*>("PageControlNastawy");
-  ASSERT_NE(tabs, nullptr);
   struct case_t {
     std::function<void()> act;
     int sheet;
@@ -208,21 +209,25 @@ TEST_F(MappingPage, MenusAndWelcomeButtonsOpenTheirSheet) {
       {[&] { press(Qt::Key_F5); }, 1},                {[&] { press(Qt::Key_F4); }, 0},
       {[&] { w.MenuAdvancedMap->trigger(); }, 1},     {[&] { w.MenuMapping->trigger(); }, 0},
   };
-  // The map edit menu on the 16-cell grid, the 3D window menu on the 16 x 8 one.
-  EXPECT_EQ(page_of(w).StringGridMapa2D->popupMenu(), w.PopupMenuMapEdit);
-  EXPECT_EQ(page_of(w).StringGridMapa->popupMenu(), w.PopupMenuMap3D);
   for (const case_t& c : cases) {
     press(Qt::Key_Escape);  // back to the welcome page between the cases
     c.act();
     EXPECT_TRUE(w.TabAdjustment->isVisible());
+    // The page is built when first opened.
+    auto* tabs = w.TabAdjustment->findChild<QTabWidget*>("PageControlNastawy");
+    ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->currentIndex(), c.sheet);
   }
+  // The map edit menu on the 16-cell grid, the 3D window menu on the 16 x 8 one.
+  EXPECT_EQ(page_of(w).StringGridMapa2D->popupMenu(), w.PopupMenuMapEdit);
+  EXPECT_EQ(page_of(w).StringGridMapa->popupMenu(), w.PopupMenuMap3D);
 }
 
 // The map menu opens only where its graph item can show a curve: not on the
 // mapping sheet's 16-cell grid, which no curve window shows.
 TEST_F(MappingPage, TheMapMenuOpensOnlyWhereItsItemCanAct) {
   TMainForm& w = open_window();
+  w.build_pages();  // the pages of the grids
   const struct {
     const char* grid;
     bool offered;

@@ -40,8 +40,14 @@ namespace {
 
 using PageViews = MainWindow;
 
-adv_page_t& advanced(TMainForm& w) { return *w.priv->tab_advanced.page; }
-params_page_t& parameters(TMainForm& w) { return *w.priv->tab_parameters.page; }
+adv_page_t& advanced(TMainForm& w) {
+  w.build_page(w.TabAdvanced);
+  return *w.priv->tab_advanced.page;
+}
+params_page_t& parameters(TMainForm& w) {
+  w.build_page(w.TabParameters);
+  return *w.priv->tab_parameters.page;
+}
 
 // Anything but a request or the identification: something was written or commanded.
 std::vector<frame_t> sent_commands(const ecu_sim::simulator& sim) {

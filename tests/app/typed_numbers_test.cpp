@@ -30,9 +30,18 @@ namespace {
 
 using TypedNumbers = MainWindow;
 
-mapping_page_t& mapping(TMainForm& w) { return *w.priv->tab_adjustment.page; }
-params_page_t& parameters(TMainForm& w) { return *w.priv->tab_parameters.page; }
-adv_page_t& advanced(TMainForm& w) { return *w.priv->tab_advanced.page; }
+mapping_page_t& mapping(TMainForm& w) {
+  w.build_page(w.TabAdjustment);
+  return *w.priv->tab_adjustment.page;
+}
+params_page_t& parameters(TMainForm& w) {
+  w.build_page(w.TabParameters);
+  return *w.priv->tab_parameters.page;
+}
+adv_page_t& advanced(TMainForm& w) {
+  w.build_page(w.TabAdvanced);
+  return *w.priv->tab_advanced.page;
+}
 
 // Shows the image the test set on every page.
 void show_image(TMainForm& w) {

@@ -162,4 +162,41 @@ TEST(MainLayout, PageChildrenAreLaidOutInsideTheirPage) {
   EXPECT_EQ(font_height(label), 16);
 }
 
+// A page built when first shown enters its table into a layout closed and
+// applied long before: it is laid out as one entered with the window, and
+// the frame entered before keeps its place.
+TEST(MainLayout, ATableEnteredAfterCloseIsLaidOutAsOneEnteredBefore) {
+  const auto enter = [](stand_in_t& s) {
+    auto* label = new QLabel(s.pages[1]);
+    auto& a = s.layout[s.pages[1]][label];
+    a.streams().h().add(730, 0, 588, 16);
+    a.streams().v().add(579, 10, 20, 16);
+    return label;
+  };
+  stand_in_t early(false);
+  QLabel* before = enter(early);
+  early.layout.close();
+  early.layout.switch_screen(screen_t::normal);
+  early.resize(1000, 695);
+
+  stand_in_t late(false);
+  late.layout.close();
+  late.layout.switch_screen(screen_t::normal);
+  late.resize(1000, 695);
+  QLabel* after = enter(late);
+  late.layout.close();
+  late.layout.compute();
+  late.layout.apply();
+
+  EXPECT_EQ(after->geometry(), before->geometry());
+  EXPECT_EQ(font_height(after), font_height(before));
+  for (std::size_t i = 0; i < late.pages.size(); ++i) EXPECT_EQ(late.pages[i]->geometry(), early.pages[i]->geometry());
+  for (const int width : {700, 1300}) {
+    early.resize(width, 695);
+    late.resize(width, 695);
+    EXPECT_EQ(after->geometry(), before->geometry()) << width;
+    EXPECT_EQ(late.tabs->geometry(), early.tabs->geometry()) << width;
+  }
+}
+
 }  // namespace
