@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -18,9 +19,13 @@
 namespace {
 
 struct LinkSim : SimFixture {
-  // Reads away whatever a misbehaving reply left queued.
-  static void settle() {
-    drv::pause_ms(550);
+  // Reads away whatever a misbehaving reply left queued, once the simulator
+  // has sent every reply it owes: a late one goes out by the simulator's
+  // clock, which a busy machine may run behind the program's.
+  void settle() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!sim->owes_nothing() && std::chrono::steady_clock::now() < deadline) drv::pause_ms(10);
+    EXPECT_TRUE(sim->owes_nothing());
     drv::receive_reply(drv::rx_buffer_t::capacity);
   }
 };
@@ -125,9 +130,15 @@ TEST_F(LinkSim, EveryMisbehaviourLeavesTheBlocksUnchanged) {
     sim->set_fault(f, 1);
     drv::request_readings();
     drv::pause_ms(80);
-    EXPECT_FALSE(drv::poll_readings());
-    EXPECT_TRUE(std::all_of(drv::readings.begin(), drv::readings.end(),
-                            [](std::uint8_t b) { return b == 0x33; }));
+    // A reply late by the simulator's clock can still reach a program that
+    // a busy machine held back as long: then it is the whole, right block.
+    if (drv::poll_readings()) {
+      EXPECT_EQ(f, ecu_sim::fault::late_reply);
+      EXPECT_TRUE(drv::readings == sim->readings());
+    } else {
+      EXPECT_TRUE(std::all_of(drv::readings.begin(), drv::readings.end(),
+                              [](std::uint8_t b) { return b == 0x33; }));
+    }
     EXPECT_TRUE(std::all_of(drv::mapping_table.begin(), drv::mapping_table.end(),
                             [](std::uint16_t w) { return w == 0x4444; }));
     settle();

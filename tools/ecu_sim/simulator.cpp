@@ -551,6 +551,12 @@ void simulator::flush_output() {
   }
 }
 
+bool simulator::owes_nothing() const {
+  catch_up();
+  std::lock_guard io(io_mu_);
+  return output_.empty();
+}
+
 std::vector<frame_record> simulator::frames() const {
   catch_up();
   std::lock_guard lock(mu_);

@@ -129,6 +129,9 @@ class simulator {
   void catch_up() const;
 
   std::vector<frame_record> frames() const;
+  // Whether every reply to what the caller sent so far has gone out, a late
+  // fault's too (after catch_up).
+  bool owes_nothing() const;
   // Forgets the frames so far, once every byte already written to the
   // terminal has been taken: a frame the caller sent just before would
   // otherwise land in the fresh log.
@@ -217,7 +220,7 @@ class simulator {
   std::atomic<bool> unplugged_{false};  // done
   // The terminal's ends, the bytes taken and the replies queued: the I/O
   // thread's, and a caller's while it catches up.
-  std::mutex io_mu_;
+  mutable std::mutex io_mu_;
   int master_ = -1;
   int slave_ = -1;
   std::FILE* log_ = nullptr;
