@@ -163,11 +163,16 @@ void readings_page_t::tick(const tick_status_t& ts) {
   AbHBarInjBenz->setValue(v.inj_petrol);
   AbHBarInjGaz->setValue(v.inj_gas);
   AbBarLambda->setValue(v.lambda);
+  bool traces = false;
   for (int id = 1; id <= readings::osc_channel_count; ++id)
-    if (channels[static_cast<std::size_t>(id)]->is_shown())
+    if (channels[static_cast<std::size_t>(id)]->is_shown()) {
       channels[static_cast<std::size_t>(id)]->push(readings::channel_reading(id, live));
-  // Painted with the instruments, in the window's one update of this poll.
-  if (PaintBoxScope->isVisible()) PaintBoxScope->update(scope_region());
+      traces = true;
+    }
+  // Painted with the instruments, in the window's one update of this poll;
+  // once more after the last trace went, to clear it away.
+  if (PaintBoxScope->isVisible() && (traces || scope_drew_traces_)) PaintBoxScope->update(scope_region());
+  scope_drew_traces_ = traces;
 }
 
 QRegion readings_page_t::scope_region() const {

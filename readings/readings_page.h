@@ -107,6 +107,9 @@ class readings_page_t : public QObject {
   std::array<scope_data_t*, 12> channels{};
   scope_picture_t bitmap;
   std::array<int, 4> bound_{};  // channel bound to each selector (0 none)
+  // Whether the scope's last live repaint drew a trace: with none then and
+  // none now its white grid stands as it was.
+  bool scope_drew_traces_ = false;
   // The unit and scale font heights last given to each dial.
   std::map<QWidget*, std::pair<int, int>> font_heights_;
 };

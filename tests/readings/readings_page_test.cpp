@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +270,44 @@ TEST_F(ReadingsPage, ALiveFrameIsShownInOneUpdateOfTheWindow) {
   EXPECT_EQ(seen.at_once, 0);
   EXPECT_EQ(seen.updates, frames);
   EXPECT_EQ(seen.scope_paints, frames);
+}
+
+// The scope without a trace shows the same empty grid at every frame: live
+// frames leave it alone, but the frame after its last trace went paints it
+// once, to clear that trace away.
+TEST_F(ReadingsPage, AScopeWithNoTraceIsPaintedOnlyToClearTheLastTraceAway) {
+  struct scope_paints_t : QObject {
+    QWidget* scope = nullptr;
+    int paints = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint && o == scope) ++paints;
+      return false;
+    }
+  } seen;
+  seen.scope = page->PaintBoxScope;
+  // The scope's paints in each of `n` frames, each shown as the window shows it.
+  const auto painted_per_frame = [&](int n) {
+    std::vector<int> per_frame;
+    for (int i = 0; i < n; ++i) {
+      seen.paints = 0;
+      qApp->installEventFilter(&seen);
+      live_frames(1);
+      QCoreApplication::sendPostedEvents();
+      qApp->removeEventFilter(&seen);
+      per_frame.push_back(seen.paints);
+    }
+    return per_frame;
+  };
+  live_frames(1);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(painted_per_frame(4), std::vector<int>(4, 0)) << "no trace chosen yet";
+  choose(0, 3);
+  choose(1, 1);
+  EXPECT_EQ(painted_per_frame(3), std::vector<int>(3, 1)) << "two traces";
+  choose(0, 0);
+  EXPECT_EQ(painted_per_frame(3), std::vector<int>(3, 1)) << "one trace left";
+  choose(1, 0);
+  EXPECT_EQ(painted_per_frame(4), (std::vector<int>{1, 0, 0, 0})) << "the last trace gone";
 }
 
 }  // namespace
