@@ -24,10 +24,9 @@ std::int32_t trunc32(long double v) {
 
 // ---- scope_data_t ----
 
-scope_data_t::scope_data_t(multiscope_group_t* owner_group) : group(owner_group) {
-  normalised.reserve(reserved_samples);
-  raw.reserve(reserved_samples);
-}
+// No room until the channel is shown: eleven channels with room for the
+// widest screen took 7 MB, and at most four are shown at once.
+scope_data_t::scope_data_t(multiscope_group_t* owner_group) : group(owner_group) {}
 
 void scope_data_t::bind(const void* bound_control, std::uint32_t colour) {
   control = bound_control;
@@ -64,6 +63,11 @@ void scope_data_t::scroll() {
 
 void scope_data_t::push(long double v) {
   scroll();
+  const std::size_t room = 2 * static_cast<std::size_t>(std::max<std::int32_t>(1, group->owner->column_count()));
+  if (raw.capacity() < room) {
+    raw.reserve(room);
+    normalised.reserve(room);
+  }
   raw.push_back(v);
   normalised.push_back(group->normalise(v));
 }

@@ -28,8 +28,6 @@ struct multiscope_group_t;
 // One channel: its stored samples, the window of shown samples and the
 // control it is bound to. Shown while bound.
 struct scope_data_t {
-  static constexpr std::size_t reserved_samples = 20000;
-
   explicit scope_data_t(multiscope_group_t* owner_group);
   scope_data_t(const scope_data_t&) = delete;
   scope_data_t& operator=(const scope_data_t&) = delete;
@@ -44,8 +42,10 @@ struct scope_data_t {
   // The bound control's font colour; 0 when unbound.
   std::uint32_t colour() const { return control ? control_colour : 0; }
 
-  // scroll(), then v appended raw and normalised. Does not allocate while
-  // 2 x column_count stays within the reserved room.
+  // scroll(), then v appended raw and normalised. A channel takes its room
+  // at its first append, for the 2 x column_count samples the window holds
+  // at most before it is compacted, and allocates no more while the column
+  // count does not grow.
   void push(long double v);
   // Before every append: grows the window up to column_count, then slides it;
   // compacts both vectors in place to column_count - 1 samples once the

@@ -104,8 +104,9 @@ TEST(Multiscope, AppendAndCompactionAt100Columns) {
   for (const append_row& r : rows) {
     one_channel s(100);
     s.ch->bind(&control_tag, 0xFF);
+    s.ch->push(1);
     const long double* data = s.ch->raw.data();
-    for (int i = 1; i <= r.appends; ++i) s.ch->push(i);
+    for (int i = 2; i <= r.appends; ++i) s.ch->push(i);
     SCOPED_TRACE(r.appends);
     EXPECT_EQ(s.ch->window_start, r.start);
     EXPECT_EQ(s.ch->window_count, r.count);
@@ -118,25 +119,54 @@ TEST(Multiscope, AppendAndCompactionAt100Columns) {
   }
 }
 
-TEST(Multiscope, RoomIsReservedAndKeptByClear) {
+// A channel never shown holds no room; a shown one takes room for twice its
+// columns at its first append and keeps it through clear().
+TEST(Multiscope, RoomIsTakenAtTheFirstAppendForTwiceTheColumnsAndKeptByClear) {
   one_channel s(100);
-  EXPECT_GE(s.ch->raw.capacity(), 20000u);
-  EXPECT_GE(s.ch->normalised.capacity(), 20000u);
-  for (int i = 0; i < 50; ++i) s.ch->push(i);
+  EXPECT_EQ(s.ch->raw.capacity(), 0u);
+  EXPECT_EQ(s.ch->normalised.capacity(), 0u);
+  s.ch->push(0);
+  EXPECT_GE(s.ch->raw.capacity(), 200u);
+  EXPECT_GE(s.ch->normalised.capacity(), 200u);
+  EXPECT_LT(s.ch->raw.capacity(), 400u);
+  const long double* data = s.ch->raw.data();
+  for (int i = 1; i < 50; ++i) s.ch->push(i);
   s.ch->clear();
   EXPECT_TRUE(s.ch->raw.empty());
   EXPECT_EQ(s.ch->window_count, 0);
   EXPECT_EQ(s.ch->window_start, 0);
-  EXPECT_GE(s.ch->raw.capacity(), 20000u);
+  EXPECT_EQ(s.ch->raw.data(), data);
+  EXPECT_GE(s.ch->raw.capacity(), 200u);
 }
 
 TEST(Multiscope, ManyAppendsAtTheWidestScopeNeverReallocate) {
   one_channel s(4000, 4000);
+  s.ch->push(0);
   const long double* data = s.ch->raw.data();
-  for (int i = 0; i < 50000; ++i) s.ch->push(i % 100);
+  const long double* normalised = s.ch->normalised.data();
+  for (int i = 1; i < 50000; ++i) s.ch->push(i % 100);
   EXPECT_EQ(s.ch->raw.data(), data);
+  EXPECT_EQ(s.ch->normalised.data(), normalised);
   EXPECT_LE(s.ch->raw.size(), 8000u);
   EXPECT_EQ(s.ch->window_count, 4000);
+}
+
+// A wider scope takes more room once; a narrower one keeps what it has.
+TEST(Multiscope, ChangingTheColumnCountReallocatesOnlyToGrow) {
+  one_channel s(100);
+  for (int i = 0; i < 500; ++i) s.ch->push(i);
+  s.scope.set_column_count(1000);
+  s.scope.layout_columns();
+  s.ch->push(500);
+  const long double* wide = s.ch->raw.data();
+  EXPECT_GE(s.ch->raw.capacity(), 2000u);
+  for (int i = 0; i < 5000; ++i) s.ch->push(i);
+  EXPECT_EQ(s.ch->raw.data(), wide);
+  s.scope.set_column_count(50);
+  s.scope.layout_columns();
+  for (int i = 0; i < 500; ++i) s.ch->push(i);
+  EXPECT_EQ(s.ch->raw.data(), wide);
+  EXPECT_EQ(s.ch->window_count, 50);
 }
 
 struct lower_row {
