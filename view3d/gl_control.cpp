@@ -215,6 +215,13 @@ void TGLControl::call_cached_list(int slot, const std::string& key, const std::f
   glCallList(c.list);
 }
 
+void TGLControl::drop_cached_list(int slot) {
+  const auto it = cached_lists_.find(slot);
+  if (it == cached_lists_.end()) return;
+  if (it->second.list) glDeleteLists(it->second.list, 1);
+  cached_lists_.erase(it);
+}
+
 bool TGLControl::asked_again(int slot, const std::string& key) {
   std::string& last = last_asked_[slot];
   if (last == key) return true;

@@ -80,6 +80,10 @@ class TGLControl : public QWidget {
   // this one. A drawing worth making only for what stays (a view that is
   // not turning) is made when it is asked for the second time in a row.
   bool asked_again(int slot, const std::string& key);
+  // Frees the list kept in `slot`, if any; call with the context current.
+  void drop_cached_list(int slot);
+  // Whether a list is kept in `slot`.
+  bool holds_cached_list(int slot) const { return cached_lists_.count(slot) != 0; }
 
   // Draws one frame now into the shared buffer and waits for it (for
   // measurements). False when OpenGL is not ready.

@@ -56,12 +56,14 @@ inline vertex_batch_t& batch() {
 }
 
 // The display-list slots of a control (see TGLControl::call_cached_list):
-// the axes' labels take slots 0 to 2 by axis, and 3 to 5 in a steady view
-// (6 to 8 tell whether the view stayed); a control draws one plot, but each
+// the axes' labels take slots 0 to 2 by axis while the view turns, and 3 to
+// 5 in a steady view (6 to 8 tell whether the view stayed, 22 to 24 whether
+// it also moved the frame before); a control draws one plot, but each
 // drawing keeps a slot of its own.
 enum list_slot_t : int {
   slot_axis_in_view = 3,
   slot_axis_view = 6,
+  slot_axis_turning = 22,
   slot_petrol_lines = 10,  // and 11 for gas
   slot_diff_surface = 12,
   slot_enr_surface = 13,

@@ -106,13 +106,24 @@ void draw_axis_labels(const std::vector<axis_label_t>& labels, const label_axis_
     b.draw(GL_TRIANGLES);
     glPopAttrib();
   };
+  // Only one of the two lists is kept at a time: the labels of a window
+  // held MBs of the driver's memory in each. A view seen for the first time
+  // after a steady one is drawn without a list: the next frame may keep the
+  // view (its culled list follows) or move it again (the turning list).
+  const bool turning = !steady && control->asked_again(slot_axis_turning + a.axis, "turning");
   if (steady) {
+    control->asked_again(slot_axis_turning + a.axis, "steady");
+    control->drop_cached_list(a.axis);
     control->call_cached_list(slot_axis_in_view + a.axis, seen.bytes, [&] {
       const screen_view_t view = make_screen_view(modelview, projection, viewport);
       compile(&view);
     });
   } else {
-    control->call_cached_list(a.axis, key.bytes, [&] { compile(nullptr); });
+    control->drop_cached_list(slot_axis_in_view + a.axis);
+    if (turning || control->holds_cached_list(a.axis))
+      control->call_cached_list(a.axis, key.bytes, [&] { compile(nullptr); });
+    else
+      compile(nullptr);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "tests/view3d/view3d_fixture.h"
 #include "view3d/gl_surface.h"
 #include "view3d/mapping3d_form.h"
+#include "view3d/plot_draw.h"
 
 using namespace view3d_test;
 
@@ -154,6 +155,52 @@ TEST_F(PlotFrames, KeptDrawingsFollowTheCorrectionMap) {
   // afresh is the frame drawn with what was kept.
   enr->rebuild_glyphs();
   EXPECT_EQ(enr->grabFramebuffer(), kept);
+}
+
+// The axes' labels of a control keep one list each, for a steady view or
+// for a turning one, never both; a view seen once after a steady one is
+// drawn without a list. Whichever way, a view shows the same pixels.
+TEST_F(PlotFrames, LabelsKeepOneListPerAxisAndDrawAViewAlikeEveryWay) {
+  if (!open()) GTEST_SKIP() << "no OpenGL on this display";
+  enum class lists_t { none, steady, turning };
+  const auto lists_held = [](TGLControl* c) {
+    std::array<lists_t, 3> out{};
+    for (int axis = 0; axis < 3; ++axis) {
+      const bool steady = c->holds_cached_list(plot_draw::slot_axis_in_view + axis);
+      const bool turning = c->holds_cached_list(axis);
+      EXPECT_FALSE(steady && turning) << "axis " << axis;
+      out[static_cast<std::size_t>(axis)] = steady ? lists_t::steady : turning ? lists_t::turning : lists_t::none;
+    }
+    return out;
+  };
+  const auto all = [](lists_t l) { return std::array<lists_t, 3>{l, l, l}; };
+  const auto front = mapping->priv.rotators;
+  const auto turn = [&] {
+    for (auto& r : mapping->priv.rotators) r.rotate(41.3f, 0.3f, 0.2f, 1);
+  };
+  for (TGLControl* c : controls()) {
+    SCOPED_TRACE(c->objectName().toStdString());
+    mapping->priv.rotators = front;
+    c->rebuild_glyphs();  // from the font as the shown window settled it
+    c->grabFramebuffer();
+    const QImage front_frame = c->grabFramebuffer();  // the front seen again: the steady list
+    EXPECT_EQ(lists_held(c), all(lists_t::steady));
+    turn();
+    const QImage turned = c->grabFramebuffer();  // a new view after a steady one: no list
+    EXPECT_EQ(lists_held(c), all(lists_t::none));
+    EXPECT_NE(turned, front_frame);
+    mapping->priv.rotators = front;
+    EXPECT_EQ(c->grabFramebuffer(), front_frame);  // moved again: the turning list
+    EXPECT_EQ(lists_held(c), all(lists_t::turning));
+    turn();
+    EXPECT_EQ(c->grabFramebuffer(), turned);  // the turning list, made again for the labels this view shows
+    EXPECT_EQ(c->grabFramebuffer(), turned);  // steady
+    mapping->priv.rotators = front;
+    EXPECT_EQ(c->grabFramebuffer(), front_frame);  // no list
+    EXPECT_EQ(lists_held(c), all(lists_t::none));
+    EXPECT_EQ(c->grabFramebuffer(), front_frame);
+    EXPECT_EQ(lists_held(c), all(lists_t::steady));
+  }
 }
 
 }  // namespace
