@@ -9,7 +9,10 @@
 // reported: the resident size once the main window was first painted, once
 // everything but the 3D windows was open (after the drive), and once the 3D
 // windows were closed again. Beside each run, the floor in a process of its
-// own: Qt's OpenGL window at 800 x 600 with one context, drawing for as long.
+// own: Qt's OpenGL window at 800 x 600 with one context, drawing for as long;
+// and that floor again with a plain widget window beside it for each of the
+// program's other windows open at its peak, at the same sizes: what a bare
+// Qt program holds for as many windows on the display.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -24,6 +27,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +49,7 @@ namespace {
 
 constexpr const char* child_flag = "--open-every-window";
 constexpr const char* floor_flag = "--gl-floor";
+constexpr const char* windows_floor_flag = "--gl-floor-with-windows";
 
 // Message boxes answer at once: nothing waits for a click.
 struct quiet_boxes_t final : platform::msgbox_presenter_t {
@@ -149,20 +155,34 @@ int open_every_window() {
 
   // All of it open, painted and ticking.
   run_events(1500);
+  // The sizes of the windows open now, for the floor with as many windows.
+  std::string sizes;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible())
+      sizes += " " + std::to_string(window->width()) + "x" + std::to_string(window->height());
   // The 3D windows closed again: what they held in OpenGL goes.
   for (QWidget* window : QApplication::topLevelWidgets())
     if (window != &w && window->isVisible() && window->findChild<TGLControl*>()) window->close();
   run_events(300);
   const double closed_3d_mb = rss_mb();
-  std::printf("%.3f %.3f %.3f\n", startup_mb, without_3d_mb, closed_3d_mb);
+  std::printf("%.3f %.3f %.3f\n%s\n", startup_mb, without_3d_mb, closed_3d_mb, sizes.c_str());
   std::fflush(stdout);
   destroy_windows();
   platform::set_msgbox_presenter(nullptr);
   return 0;
 }
 
-int gl_floor() {
+// `sizes` ("640x500" ...): plain windows shown beside the OpenGL window.
+int gl_floor(const std::vector<std::string>& sizes = {}) {
   bench_app();
+  std::vector<std::unique_ptr<QWidget>> windows;
+  for (std::size_t k = 0; k < sizes.size(); ++k) {
+    int w = 0, h = 0;
+    if (std::sscanf(sizes[k].c_str(), "%dx%d", &w, &h) != 2) return 1;
+    auto& window = windows.emplace_back(std::make_unique<QWidget>());
+    window->resize(w, h);
+    window->show();
+  }
   gl_floor_window_t floor;
   floor.resize(800, 600);
   floor.show();
@@ -177,11 +197,13 @@ int gl_floor() {
 
 // Runs this program again with `flag`; its peak resident size and what it
 // printed, or false when it failed.
-bool run_child(const char* flag, double& peak_mb, std::string& text) {
+bool run_child(const char* flag, double& peak_mb, std::string& text, const std::vector<std::string>& args = {}) {
   int out[2];
   if (::pipe(out) != 0) return false;
   bench_child::child_t child;
-  const bool started = child.start({"/proc/self/exe", flag}, {}, out[1]);
+  std::vector<std::string> argv{"/proc/self/exe", flag};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const bool started = child.start(argv, {}, out[1]);
   ::close(out[1]);
   char buf[256];
   for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
@@ -195,10 +217,10 @@ void peak_memory_every_window_open(benchmark::State& state) {
   // Holds the display: a server that loses its last client resets, and the
   // next process's connection could fail meanwhile.
   bench_app();
-  std::vector<double> peaks, startups, without_3d, closed_3d, floors;
+  std::vector<double> peaks, startups, without_3d, closed_3d, floors, windows_floors;
   for (auto _ : state) {
-    double peak = 0, floor = 0;
-    std::string text, floor_text;
+    double peak = 0, floor = 0, windows_floor = 0;
+    std::string text, floor_text, windows_floor_text;
     if (!run_child(child_flag, peak, text)) {
       state.SkipWithError("the window run did not finish");
       return;
@@ -212,6 +234,15 @@ void peak_memory_every_window_open(benchmark::State& state) {
       state.SkipWithError("the window run said nothing");
       return;
     }
+    std::vector<std::string> sizes;
+    std::istringstream words(text.substr(std::min(text.size(), text.find('\n'))));
+    for (std::string size; words >> size;) sizes.push_back(size);
+    if (!run_child(windows_floor_flag, windows_floor, windows_floor_text, sizes)) {
+      state.SkipWithError("the floor run with the windows did not finish");
+      return;
+    }
+    windows_floors.push_back(windows_floor);
+    state.counters["windows"] = static_cast<double>(sizes.size());
     peaks.push_back(peak);
     floors.push_back(floor);
     startups.push_back(first);
@@ -222,6 +253,9 @@ void peak_memory_every_window_open(benchmark::State& state) {
   state.counters["gl_floor_MB"] = median(floors);
   // The goal: at most the floor's own figure plus 40 MB.
   state.counters["over_floor_MB"] = median(peaks) - median(floors);
+  // The floor with a plain window for each of the program's other windows.
+  state.counters["windows_floor_MB"] = median(windows_floors);
+  state.counters["over_windows_floor_MB"] = median(peaks) - median(windows_floors);
   state.counters["first_paint_MB"] = median(startups);
   state.counters["no_3d_MB"] = median(without_3d);
   state.counters["3d_closed_MB"] = median(closed_3d);
@@ -236,6 +270,7 @@ BENCHMARK(peak_memory_every_window_open)
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], child_flag) == 0) return open_every_window();
   if (argc > 1 && std::strcmp(argv[1], floor_flag) == 0) return gl_floor();
+  if (argc > 1 && std::strcmp(argv[1], windows_floor_flag) == 0) return gl_floor({argv + 2, argv + argc});
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
