@@ -9,6 +9,9 @@ void coeff_stream_t::add_segment(long double x0, long double x1, long double y0,
 
 void coeff_stream_t::close() {
   if (!segments.empty()) segments.push_back(segments.back());
+  // Kept as long as the window: the room grown row by row (up to twice the
+  // segments) is given back.
+  segments.shrink_to_fit();
 }
 
 long double coeff_stream_t::value(std::int32_t i, long double x) const {
@@ -40,6 +43,7 @@ size_stream_t& size_stream_t::add_row(long double key, std::span<const std::int3
 
 void size_stream_t::close() {
   for (coeff_stream_t& c : coeffs_) c.close();
+  breakpoints_.shrink_to_fit();
   closed_ = true;
 }
 

@@ -67,6 +67,8 @@ lanczos_axis_t make_axis(int src_n, int dst_n) {
     a.offset[i] = static_cast<int>(a.weights.size());
     a.weights.insert(a.weights.end(), q.begin(), q.end());
   }
+  // Kept in the cache: without the room grown weight by weight.
+  a.weights.shrink_to_fit();
   return a;
 }
 

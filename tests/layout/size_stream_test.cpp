@@ -134,6 +134,15 @@ TEST(SizeStream, ClosingTwiceChangesNoResult) {
   }
 }
 
+// Streams live as long as the window: a closed one keeps no room grown row
+// by row beyond what it holds.
+TEST(SizeStream, AClosedStreamKeepsNoSpareRoom) {
+  size_stream_t s = worked_example();
+  s.close();
+  EXPECT_EQ(s.breakpoints().capacity(), s.breakpoints().size());
+  for (const coeff_stream_t& c : s.coeffs()) EXPECT_EQ(c.segments.capacity(), c.segments.size());
+}
+
 TEST(SizeStream, StreamWithoutRowsComputesZero) {
   size_stream_t s(3);
   s.close();
