@@ -270,9 +270,7 @@ void TMainForm::build_frame() {
     });
   }
 
-  priv->tab_readings.build();
-  ComboBoxOsc = priv->tab_readings.page->ComboBoxOsc;
-  // The other pages are built when first wanted (build_page).
+  // The pages are built when first wanted (build_page).
 }
 
 void TMainForm::build_menus() {
@@ -483,8 +481,9 @@ broadcast_targets_t TMainForm::targets() {
 
 void TMainForm::init_all() { ::init_all({part_list_, {}}); }
 
-std::array<std::pair<TMainForm::priv_t::lazy_page_t*, QWidget*>, 5> TMainForm::priv_t::lazy_pages() {
-  return {{{&tab_parameters, main_form.form.TabParameters},
+std::array<std::pair<TMainForm::priv_t::lazy_page_t*, QWidget*>, 6> TMainForm::priv_t::lazy_pages() {
+  return {{{&tab_readings, main_form.form.TabReadings},
+           {&tab_parameters, main_form.form.TabParameters},
            {&tab_adjustment, main_form.form.TabAdjustment},
            {&tab_diagnostic, main_form.form.TabDiagnostic},
            {&tab_adaptation, main_form.form.TabAdaptation},
@@ -607,7 +606,6 @@ void TMainForm::init_layout() {
                      TabAdvanced});
   init_layout_left_menu(layout, PanelAll);
   init_layout_down_panel(layout, PanelAll);
-  init_layout_tab_readings(layout, TabReadings);
   init_layout_tab_welcome(layout, TabWelcome);
   for (const auto& [part, panel] : priv->lazy_pages())
     if (part->built()) part->lay_out(layout);

@@ -83,7 +83,7 @@ class TMainForm : public QMainWindow {
   QLabel* LabelFirmSoft = nullptr;
 
   // Controls of the readings and diagnostic pages that the shell reads or
-  // writes (the pages own them).
+  // writes (the pages own them; null until the page is built).
   std::array<QComboBox*, 4> ComboBoxOsc{};  // ComboBoxOsc1 .. ComboBoxOsc4
   QCheckBox* CheckBoxPlayTripLoop = nullptr;
   QCheckBox* CheckBoxPlayTripVizOnly = nullptr;

@@ -131,14 +131,26 @@ struct TMainForm::priv_t {
     void build();
     std::unique_ptr<status_panel_t> panel;
   };
-  struct tab_readings_t final : part_t {
-    using part_t::part_t;
+  struct tab_readings_t final : lazy_page_t {
+    using lazy_page_t::lazy_page_t;
     void init() override;
     void update() override;
     void tick() override;
     // Builds the page's controls under TabReadings.
-    void build();
+    void build() override;
+    bool built() const override { return page != nullptr; }
+    void lay_out(main_layout_t& layout) override;
+    void apply_texts() override;
+    // The oscilloscope's traces as the settings give them; the selectors
+    // show them once the page is built.
+    void set_traces(const std::array<int, 4>& traces);
+    // What the selectors show, or the traces they will show when built.
+    std::array<int, 4> traces() const;
     std::unique_ptr<readings_page_t> page;
+
+   private:
+    void show_traces();
+    std::array<int, 4> traces_{};
   };
   struct tab_parameters_t final : lazy_page_t {
     using lazy_page_t::lazy_page_t;
@@ -213,7 +225,7 @@ struct TMainForm::priv_t {
   };
 
   // The pages built when first wanted, and the panel each is shown on.
-  std::array<std::pair<lazy_page_t*, QWidget*>, 5> lazy_pages();
+  std::array<std::pair<lazy_page_t*, QWidget*>, 6> lazy_pages();
 
   main_form_t main_form;
   left_panel_t left_panel;

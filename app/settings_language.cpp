@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -30,10 +31,12 @@
 #include "lang/text_ids.h"
 #include "link/error_memory.h"
 #include "link/injector_types.h"
+#include "link/params.h"
 #include "platform/qt/qt_translations.h"
 #include "platform/screen_place.h"
 #include "platform/settings.h"
 #include "readings/modify_value_form.h"
+#include "readings/readings_rules.h"
 #include "widgets/ab_controls.h"
 
 namespace {
@@ -168,13 +171,8 @@ void TMainForm::load_settings() {
   if (choices.show_welcome_tab != CheckBoxShowWelcomeScr->isChecked())
     CheckBoxShowWelcomeScr->setChecked(choices.show_welcome_tab);
 
-  readings_page_t& readings = *priv->tab_readings.page;
-  readings.silent |= 0x1;
-  for (std::size_t n = 0; n < ComboBoxOsc.size(); ++n) {
-    ComboBoxOsc[n]->setCurrentIndex(choices.osc[n]);
-    ComboBoxOscChange(ComboBoxOsc[n]);
-  }
-  readings.silent &= static_cast<std::uint8_t>(~0x1);
+  // Judged by the image now, as the selectors would judge them.
+  priv->tab_readings.set_traces(readings::saved_traces(choices.osc, drv::get_lambda_type()));
 
   QAction* view_items[] = {MenuViewSimple, MenuViewAdv, MenuViewAll};
   view_items[choices.view]->trigger();
@@ -190,7 +188,8 @@ void TMainForm::save_settings() {
   s.client_height = PanelAll->height();
   s.language = localization.current_language();
   s.show_welcome_tab = CheckBoxShowWelcomeScr->isChecked();
-  for (std::size_t n = 0; n < ComboBoxOsc.size(); ++n) s.osc[n] = ComboBoxOsc[n]->currentIndex();
+  const std::array<int, 4> traces = priv->tab_readings.traces();
+  std::copy(traces.begin(), traces.end(), s.osc.begin());
   s.view = (MenuViewAdv->isChecked() ? 1 : 0) + (MenuViewAll->isChecked() ? 2 : 0);
   platform::write_settings(*priv->settings_file, s);
   priv->settings_file->flush();

@@ -112,6 +112,18 @@ osc_choice_t decide_osc_choice(int item, int sender_trace, int holder_trace, std
   return osc_choice_t::take;
 }
 
+std::array<int, 4> saved_traces(const std::array<std::int32_t, 4>& items, std::uint8_t lambda_type) {
+  std::array<int, 4> shown{};
+  for (int n = 0; n < 4; ++n) {
+    const int item = clamp_osc_item(items[static_cast<std::size_t>(n)]);
+    int holder = -1;
+    for (int k = 0; k < 4; ++k)
+      if (item != 0 && shown[static_cast<std::size_t>(k)] == item) holder = k;
+    if (decide_osc_choice(item, n, holder, lambda_type) == osc_choice_t::take) shown[static_cast<std::size_t>(n)] = item;
+  }
+  return shown;
+}
+
 std::vector<double> axis_ticks(double low, double high) {
   std::vector<double> out;
   const double step = (high - low) * 0.2;

@@ -88,6 +88,13 @@ enum class osc_choice_t : std::uint8_t {
 };
 osc_choice_t decide_osc_choice(int item, int sender_trace, int holder_trace, std::uint8_t lambda_type);
 
+// The traces the four selectors show for the items settings.ini gives them,
+// each chosen in turn into selectors that showed nothing (a channel another
+// selector took first, or a lambda reading without a lambda sensor, leaves
+// its selector at nothing). Known before the page exists, so that they can
+// be written back before it is built.
+std::array<int, 4> saved_traces(const std::array<std::int32_t, 4>& items, std::uint8_t lambda_type);
+
 // The values an axis is labelled at: low, low + step, ... with step a fifth
 // of the range, while not above high (with a hair of slack). An empty or
 // reversed range gives its low end only.

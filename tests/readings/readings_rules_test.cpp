@@ -137,6 +137,25 @@ TEST(ReadingsRules, SelectorRefusals) {
         << c.item << " " << c.sender << " " << c.holder;
 }
 
+// Each saved item is chosen in turn into selectors that show nothing.
+TEST(ReadingsRules, SavedTracesAreChosenInTurn) {
+  struct row {
+    std::array<std::int32_t, 4> saved;
+    std::uint8_t lambda;
+    std::array<int, 4> shown;
+  };
+  const row cases[] = {
+      {{3, 15, 3, -4}, 1, {3, 11, 0, 0}},  // past the last, taken twice, below nothing
+      {{0, 0, 0, 0}, 0, {0, 0, 0, 0}},
+      {{1, 2, 3, 4}, 0, {1, 2, 3, 4}},
+      {{10, 2, 10, 5}, 0, {0, 2, 0, 5}},  // no lambda sensor: the lambda channel is refused
+      {{10, 2, 10, 5}, 2, {10, 2, 0, 5}},
+      {{0, 7, 0, 7}, 1, {0, 7, 0, 0}},
+  };
+  for (const row& c : cases)
+    EXPECT_EQ(saved_traces(c.saved, c.lambda), c.shown) << ::testing::PrintToString(c.saved) << int{c.lambda};
+}
+
 TEST(ReadingsRules, SavedItemsAreClamped) {
   const std::pair<long, int> cases[] = {{-5, 0}, {0, 0}, {7, 7}, {11, 11}, {12, 11}, {100000, 11}};
   for (const auto& [in, out] : cases) EXPECT_EQ(clamp_osc_item(in), out) << in;
