@@ -215,7 +215,7 @@ void adv_page_t::StringGridAdv15KeyPress(QObject* sender, char16_t& key) {
 }
 
 void adv_page_t::dialog_edit(TStringGrid* grid, std::uint32_t vector, const adv::map_data_t& d) {
-  TModifyValueForm* form = ModifyValueForm;
+  TModifyValueForm* form = modify_value_form();
   if (!form) return;
   form->set_input_rules(!d.integer, d.cell_format, d.min_val, d.max_val);
   form->set_value(0);

@@ -19,6 +19,7 @@
 
 class readings_page_t;
 class TMap2DForm;
+class TModifyValueForm;
 class TMap3DForm;
 class TMapping3DForm;
 class TOBDMap3DForm;
@@ -221,6 +222,10 @@ class TMainForm : public QMainWindow {
   void apply_window_fonts();
   // The language's font on a sub-window and its controls that show texts.
   void apply_language_font(QWidget* window);
+  // The value dialog, made when first wanted, in the present language.
+  TModifyValueForm* make_value_dialog();
+  // The language's font and texts on the value dialog.
+  void apply_value_dialog_language(TModifyValueForm& v);
   // Notes the family each named control under `root` is built with, which
   // the language's font pass gives back to the controls the language does not
   // reach. Taken once the controls are made and before the window polishes

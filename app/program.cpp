@@ -24,15 +24,17 @@ void show_error(const std::string& message) {
 
 void create_windows() {
   MainForm = new TMainForm();
-  ModifyValueForm = new TModifyValueForm(MainForm);
+  make_modify_value_form = [] { return MainForm ? MainForm->make_value_dialog() : nullptr; };
   AutoDetectForm = new TAutoDetectForm(MainForm);
-  // The dialog exists only now: give it the language the window applied.
+  // The detection dialog exists only now: give it the language the window
+  // applied.
   if (!MainForm->terminating()) MainForm->apply_language();
 }
 
 void destroy_windows() {
   delete MainForm;  // owns the dialogs and the map windows
   MainForm = nullptr;
+  make_modify_value_form = nullptr;
   ModifyValueForm = nullptr;
   AutoDetectForm = nullptr;
 }

@@ -1,8 +1,9 @@
 // The program's entry steps, shared by main() and the window tests.
 #pragma once
 
-// Creates the main window, the value dialog and the auto-detection dialog, in
-// this order, into MainForm, ModifyValueForm and AutoDetectForm.
+// Creates the main window and the auto-detection dialog into MainForm and
+// AutoDetectForm; the value dialog comes into ModifyValueForm when first
+// wanted (modify_value_form).
 void create_windows();
 
 // Deletes the three windows (and with the main window its sub-windows).

@@ -274,6 +274,30 @@ void TMainForm::apply_window_fonts() {
   }
 }
 
+void TMainForm::apply_value_dialog_language(TModifyValueForm& v) {
+  set_language_font(&v, localization.selected_language());
+  v.setWindowTitle(qtext(txt::dlg_modify_value));
+  v.GroupBoxSelAction->setTitle(qtext(txt::dlg_select_action));
+  for (int i = 0; i < 3 && i < v.ListBoxSelectOpt->count(); ++i)
+    v.ListBoxSelectOpt->item(i)->setText(qtext(txt::dlg_set_to + static_cast<text_id_t>(i)));
+  v.GroupBoxValue->setTitle(qtext(txt::dlg_value));
+  v.CheckBoxModifyNeighbours->setText(qtext(txt::dlg_modify_around));
+  v.BitBtnAnuluj->setText(qtext(txt::dlg_cancel));
+  v.BitBtnOK->setText(qtext(txt::dlg_ok));
+}
+
+TModifyValueForm* TMainForm::make_value_dialog() {
+  if (destroyed_) return nullptr;
+  auto* v = new TModifyValueForm(this);
+  // What the language passes since the start gave a dialog made with the
+  // window: the window's font pass, the dialog's own font and texts, and its
+  // captions fitted.
+  apply_language_font(v);
+  apply_value_dialog_language(*v);
+  fit_captions(v);
+  return v;
+}
+
 void TMainForm::apply_language() {
   const lang_data_t& lang = localization.selected_language();
   const auto lookup = [](std::uint32_t id) { return text_utf8(id); };
@@ -334,18 +358,7 @@ void TMainForm::apply_language() {
     AutoDetectForm->setWindowTitle(qtext(txt::autodetect_connecting));
     AutoDetectForm->BitBtnAnuluj->setText(qtext(txt::dlg_cancel));
   }
-  if (ModifyValueForm) {
-    TModifyValueForm& v = *ModifyValueForm;
-    set_language_font(&v, lang);
-    v.setWindowTitle(qtext(txt::dlg_modify_value));
-    v.GroupBoxSelAction->setTitle(qtext(txt::dlg_select_action));
-    for (int i = 0; i < 3 && i < v.ListBoxSelectOpt->count(); ++i)
-      v.ListBoxSelectOpt->item(i)->setText(qtext(txt::dlg_set_to + static_cast<text_id_t>(i)));
-    v.GroupBoxValue->setTitle(qtext(txt::dlg_value));
-    v.CheckBoxModifyNeighbours->setText(qtext(txt::dlg_modify_around));
-    v.BitBtnAnuluj->setText(qtext(txt::dlg_cancel));
-    v.BitBtnOK->setText(qtext(txt::dlg_ok));
-  }
+  if (ModifyValueForm) apply_value_dialog_language(*ModifyValueForm);
   drv::apply_error_texts(lookup);
   drv::apply_injector_type_names(lookup);
   if (priv->tab_parameters.page) priv->tab_parameters.page->apply_texts(qtext);

@@ -104,7 +104,7 @@ void mapping_page_t::StringGridMapa2DKeyPress(char16_t& key) {
 }
 
 std::optional<mapping_page_t::map_value_answer_t> mapping_page_t::ask_map_value() {
-  TModifyValueForm* form = ModifyValueForm;
+  TModifyValueForm* form = modify_value_form();
   if (!form) return std::nullopt;
   form->set_input_rules(false, "+#0; -#0; 0", -100, 100);
   form->set_int_value(0);

@@ -88,8 +88,9 @@ void key_press(params_page_t& page, temp_grid_t g, char16_t& key) {
     key_filter_double(grid_inplace_editor(s.grid), key);
     return;
   }
-  if (key != 13 || !ModifyValueForm) return;
-  TModifyValueForm* form = ModifyValueForm;
+  if (key != 13) return;
+  TModifyValueForm* form = modify_value_form();
+  if (!form) return;
   form->set_input_rules(false, "+#0; -#0; 0", -100, 100);
   form->set_int_value(0);
   const int result = page.hooks.show_modal ? page.hooks.show_modal(form) : form->exec();

@@ -13,6 +13,12 @@
 #include "widgets/group_box.h"
 
 TModifyValueForm* ModifyValueForm = nullptr;
+std::function<TModifyValueForm*()> make_modify_value_form;
+
+TModifyValueForm* modify_value_form() {
+  if (!ModifyValueForm && make_modify_value_form) ModifyValueForm = make_modify_value_form();
+  return ModifyValueForm;
+}
 
 TModifyValueForm::TModifyValueForm(QWidget* owner) : QDialog(owner) {
   setObjectName("ModifyValueForm");

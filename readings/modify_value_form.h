@@ -1,7 +1,8 @@
 // The value dialog: asks for one number and how to apply it to the selected
 // cells of a grid (set, add, add a percentage; value_actions.h says what each
-// means). The program keeps one instance, ModifyValueForm, for the whole run;
-// it keeps the input rules from one use to the next, but every opening starts
+// means). The program makes one instance, ModifyValueForm, when first wanted
+// and keeps it for the rest of the run; it keeps the input rules from one use
+// to the next, but every opening starts
 // at SET TO with Modify Neighbours cleared, whatever the last use chose. The
 // dialog only collects the answer: the grid that opened it applies it.
 //
@@ -22,6 +23,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -83,3 +85,8 @@ class TModifyValueForm : public QDialog {
 };
 
 extern TModifyValueForm* ModifyValueForm;
+// Makes the program's dialog when it is first wanted; unset, there is none
+// but one set in ModifyValueForm.
+extern std::function<TModifyValueForm*()> make_modify_value_form;
+// The value dialog, made now if it is wanted for the first time.
+TModifyValueForm* modify_value_form();

@@ -284,7 +284,7 @@ TEST_F(AdvancedPage, ValueDialogSetsAddsSpreadsAndScales) {
   start_sim();
   TMainForm& w = open_window();
   adv_page_t& p = open_connected(*this, w);
-  if (!ModifyValueForm) ModifyValueForm = new TModifyValueForm();
+  ASSERT_NE(modify_value_form(), nullptr);
   const auto answer = [&p](int action, long double value, bool neighbours, int result = 1) {
     p.hooks.show_modal = [=](QDialog*) {
       ModifyValueForm->ListBoxSelectOpt->setCurrentRow(action);
@@ -358,7 +358,7 @@ TEST_F(AdvancedPage, ValueDialogSetsAddsSpreadsAndScales) {
 // The grid's Enter opens the value dialog (run for real) and types into it
 // as the fitter does: `typing` runs once the dialog shows.
 void with_dialog(TStringGrid* g, const std::function<void(TModifyValueForm&)>& typing) {
-  ASSERT_NE(ModifyValueForm, nullptr);
+  ASSERT_NE(modify_value_form(), nullptr);
   bool opened = false;
   QTimer::singleShot(0, ModifyValueForm, [&] {
     opened = QTest::qWaitFor([] { return ModifyValueForm->isVisible(); }, 20000);
@@ -396,7 +396,7 @@ TEST_F(AdvancedPage, TheValueDialogTakesWhatIsTyped) {
   TStringGrid* g = p.StringGridDiffPOffset;
   ASSERT_TRUE(QTest::qWaitFor([&] { return g->isVisible() && g->isEnabled(); }, 20000));
   expect_image_reached(*sim);
-  ModifyValueForm->ListBoxSelectOpt->setCurrentRow(0);  // SET TO
+  modify_value_form()->ListBoxSelectOpt->setCurrentRow(0);  // SET TO
 
   g->setSelection({3, 1, 3, 1});
   sim->clear_frames();
@@ -492,7 +492,7 @@ TEST_F(AdvancedPage, AValueDialogOpenWhenTheLinkDropsWritesNothing) {
   TStringGrid* e = p.StringGridDiffPEnr;
   ASSERT_TRUE(QTest::qWaitFor([&] { return e->isVisible() && e->isEnabled(); }, 20000));
   e->setSelection({4, 1, 4, 1});
-  ModifyValueForm->ListBoxSelectOpt->setCurrentRow(1);  // ADD/SUB
+  modify_value_form()->ListBoxSelectOpt->setCurrentRow(1);  // ADD/SUB
   ModifyValueForm->CheckBoxModifyNeighbours->setChecked(false);
   std::vector<std::uint8_t> after_drop;
   bool open_after_drop = false;

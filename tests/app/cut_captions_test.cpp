@@ -600,7 +600,7 @@ TEST_F(CutCaptions, NoGridOrGroupTitleSmallerThanTheVectorGridsAt1000x768) {
 // The value dialog and the 3D mapping window, at the sizes they open with.
 TEST_F(CutCaptions, SubWindowCaptionsFitInEveryLanguage) {
   TMainForm& w = open_window();
-  QWidget* windows[] = {ModifyValueForm, w.mapping3d_window()};
+  QWidget* windows[] = {modify_value_form(), w.mapping3d_window()};
   std::size_t cuts = 0;
   for (const auto& [code, menu] : complete_languages) {
     item(menu)->trigger();
@@ -847,6 +847,7 @@ TEST_F(CutCaptions, ScreenshotsWhileTheEngineRuns) {
   adv.StringGridM2->setRow(2);
   for (const auto& [code, menu] : shots) {
     item(menu)->trigger();
+    ASSERT_NE(modify_value_form(), nullptr);
     ModifyValueForm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ModifyValueForm, 60000));
     EXPECT_TRUE(ModifyValueForm->grab().save(QString(TALVOR_SCREENSHOT_DIR) + "/running_" + code + "_value_dialog.png"));

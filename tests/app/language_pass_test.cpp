@@ -223,8 +223,8 @@ TEST_F(LanguagePass, WithoutItsFilesALanguageShowsEnglishInItsOwnFont) {
   EXPECT_EQ(unlisted_families(w), before);
   EXPECT_EQ(w.findChild<QLabel*>("LabelPasInj1")->font().family().toStdString(), before.at("LabelPasInj1"));
   // The value dialog: its window and captions in the language's font, the
-  // value it edits in its own.
-  ASSERT_NE(ModifyValueForm, nullptr);
+  // value it edits in its own, made now as when first wanted.
+  ASSERT_NE(modify_value_form(), nullptr);
   const QWidget* dialog_controls[] = {ModifyValueForm, ModifyValueForm->BitBtnOK,
                                      ModifyValueForm->ListBoxSelectOpt, ModifyValueForm->GroupBoxValue};
   for (const QWidget* c : dialog_controls)

@@ -25,6 +25,7 @@
 #include "platform/dirs.h"
 #include "platform/ini_file.h"
 #include "platform/settings.h"
+#include "readings/modify_value_form.h"
 #include "tests/app/main_window_fixture.h"
 #include "widgets/ab_controls.h"
 #include "widgets/string_grid.h"
@@ -140,6 +141,8 @@ std::map<std::string, page_seen_t> pages_after(PageBuild& t, const run_t& run, b
 TEST_F(PageBuild, NoPageIsBuiltAtStart) {
   TMainForm& w = open_window();
   for (const char* page : lazy_pages) EXPECT_TRUE(panel_of(w, page)->findChildren<QWidget*>().isEmpty()) << page;
+  // Nor the value dialog, until a grid first asks for a value.
+  EXPECT_EQ(ModifyValueForm, nullptr);
   // Shown, a page is built once and laid out on its panel.
   w.MenuParametersClick();
   ASSERT_NE(w.priv->tab_parameters.page, nullptr);

@@ -73,7 +73,7 @@ void type_in_cell(TStringGrid* g, std::int32_t col, std::int32_t row, const char
 
 // Enter on the selected cell opens the value dialog; `typed` and Enter in it.
 void type_in_dialog(TStringGrid* g, std::int32_t col, std::int32_t row, const char* typed) {
-  ASSERT_NE(ModifyValueForm, nullptr);
+  ASSERT_NE(modify_value_form(), nullptr);
   reveal(g);
   g->setSelection({col, row, col, row});
   bool opened = false;
