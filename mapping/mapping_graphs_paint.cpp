@@ -541,16 +541,18 @@ void add_plots_figures(std::vector<long double>& n, map_2d_t& d, const mapping_v
 
 }  // namespace
 
-void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_metrics_t& settings,
-                          const graph_metrics_t& legend, const mapping_texts_t& texts, const QFont& font,
-                          QSize size) {
-  if (size.isEmpty()) return;
+QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_metrics_t& settings,
+                             const graph_metrics_t& legend, const mapping_texts_t& texts, const QFont& font,
+                             QSize size) {
+  if (size.isEmpty()) return {};
   // 32-bit: the raster engine draws it natively, much faster than 24-bit.
   fit_picture(d.graph_bitmap, d.graph_store, size);
+  const QRect all = d.graph_bitmap.rect();
   const std::optional<graphs_frame_t> frame = frame_plots(d, view, settings);
   if (!frame) {
     d.graph_bitmap.fill(Qt::white);
-    return;
+    d.graph_key = 0;
+    return all;
   }
   place_map_points(d, view, frame->cp, frame->axis_end);
   place_fitted_curves(d, frame->sp);
@@ -581,6 +583,8 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
   // of the scales and kept, the graph starts from a copy of that.
   figures.push_back(-1);
   add_plots_figures(figures, d, view, *frame);
+  // Where the plots' pixels changed in this call.
+  QRegion plots_changed;
   if (!d.plots_from.same(figures, words)) {
     // When only the live cell or band moved, what steps 10 to 14 draw stands
     // as it was: only the strips where the scales' live marks lie are drawn
@@ -590,6 +594,7 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
     QRegion only;
     if (marks_only) {
       only = live_marks_area(settings, size);
+      plots_changed = only;
       for (const QRect& r : only)
         for (int y = r.top(); y <= r.bottom(); ++y)
           std::memcpy(reinterpret_cast<QRgb*>(d.plots_bitmap.scanLine(y)) + r.left(),
@@ -598,6 +603,7 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
     } else {
       fit_picture(d.plots_bitmap, d.plots_store, size);
       copy_pixels(d.plots_bitmap, d.scales_bitmap);
+      plots_changed = all;
     }
     QPainter pp(&d.plots_bitmap);
     graphs_drawing_t g(pp, d, view, settings, legend, texts, *frame, band, font, size);
@@ -613,8 +619,14 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
   // Into the graph's own pixels: no new picture on every frame. Where the
   // graph is still the last frame's over the same plots, only what the live
   // point and the legend covered is put back.
+  // The graph is the plots with the live point and the legend laid over: when
+  // it is the one composed last time, only the plots' changes, where the live
+  // point was and is, and the legend if it moved or was drawn anew can differ
+  // from what it showed.
+  QRegion changed = d.graph_bitmap.cacheKey() == d.graph_key ? plots_changed : QRegion(all);
+  const std::vector<QRect> was_laid = d.graph_laid;
+  const qint64 legend_key = d.legend_bitmap.cacheKey();
   if (d.graph_bitmap.cacheKey() == d.graph_key && d.plots_bitmap.cacheKey() == d.graph_plots_key) {
-    const QRect all = d.graph_bitmap.rect();
     for (const QRect& laid : d.graph_laid) {
       const QRect r = laid.intersected(all);
       if (r.isEmpty()) continue;
@@ -635,4 +647,11 @@ void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_m
   d.graph_laid = {g.live_point(), g.legend_box()};
   d.graph_key = d.graph_bitmap.cacheKey();
   d.graph_plots_key = d.plots_bitmap.cacheKey();
+  const bool legend_same = was_laid.size() == 2 && was_laid[1] == d.graph_laid[1] &&
+                           d.legend_bitmap.cacheKey() == legend_key;
+  const std::vector<QRect>& now_laid = d.graph_laid;
+  for (const std::vector<QRect>* laid : {&was_laid, &now_laid})
+    for (std::size_t k = 0; k < laid->size(); ++k)
+      if (k == 0 || !legend_same) changed += (*laid)[k].intersected(all);
+  return changed;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRegion>
 #include <QString>
 
 #include <array>
@@ -96,6 +97,11 @@ class mapping_page_t : public QObject {
   // A left click at world point w of the correction graph (ms, %).
   void graph_click_at(const rpoint2d_t& w);
   void PaintBoxMapowaniePaint();
+  // Draws the mapping graph's picture from what the page shows now, and
+  // returns where it changed.
+  QRegion compose_mapping_graph();
+  // Draws it now and repaints only the part of the box that changed.
+  void refresh_mapping_graph();
 
   // Advanced map sheet handlers.
   void ButtonMapSmoothClick();

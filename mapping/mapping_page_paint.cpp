@@ -1,6 +1,6 @@
 // The paint handlers of the two graphs: the painters draw into their
 // pictures at the paint box's size from the named layout streams, and the
-// picture is copied onto the box in one piece.
+// picture is copied onto the part of the box being repainted.
 #include <QPainter>
 
 #include "mapping/mapping_page.h"
@@ -25,13 +25,25 @@ void blit(TPaintBox* box, const QImage& picture) {
 
 }  // namespace
 
+QRegion mapping_page_t::compose_mapping_graph() {
+  const bool loaded = hooks.trip_flags && (hooks.trip_flags() & trip_flag::loaded);
+  return paint_mapping_graphs(map_2d, mapping_view_from_link(loaded, live_inj_cell),
+                              metrics_of(hooks, PaintBoxMapowanie, "Settings", false, false),
+                              metrics_of(hooks, PaintBoxMapowanie, "LegendCor-", true, false), graph_texts,
+                              PaintBoxMapowanie->font(), PaintBoxMapowanie->size());
+}
+
+void mapping_page_t::refresh_mapping_graph() {
+  if (!PaintBoxMapowanie->isVisible()) return;  // drawn whole when shown
+  const QRegion changed = compose_mapping_graph();
+  if (!changed.isEmpty()) PaintBoxMapowanie->update(changed);
+}
+
 void mapping_page_t::PaintBoxMapowaniePaint() {
   if (!PaintBoxMapowanie->isVisible()) return;
-  const bool loaded = hooks.trip_flags && (hooks.trip_flags() & trip_flag::loaded);
-  paint_mapping_graphs(map_2d, mapping_view_from_link(loaded, live_inj_cell),
-                       metrics_of(hooks, PaintBoxMapowanie, "Settings", false, false),
-                       metrics_of(hooks, PaintBoxMapowanie, "LegendCor-", true, false), graph_texts,
-                       PaintBoxMapowanie->font(), PaintBoxMapowanie->size());
+  // Whatever changed since the last picture is drawn now; after a poll's
+  // refresh_mapping_graph nothing has, and only the repainted part is copied.
+  compose_mapping_graph();
   blit(PaintBoxMapowanie, map_2d.graph_bitmap);
 }
 

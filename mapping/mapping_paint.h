@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QFont>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
@@ -63,8 +64,11 @@ struct mapping_texts_t {
 };
 
 // Draws the mapping graphs into d.graph_bitmap (size w x h); `font` is the
-// paint box's font, sized by the metrics.
-void paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_metrics_t& settings,
+// paint box's font, sized by the metrics. Returns where the picture may differ
+// from what it held before: the whole picture when it was drawn anew, else
+// the places of the live point and the legend, before and now, and the
+// strips of the live marks when only they moved.
+QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_metrics_t& settings,
                           const graph_metrics_t& legend, const mapping_texts_t& texts, const QFont& font,
                           QSize size);
 

@@ -159,6 +159,7 @@ void mapping_page_t::tick(const tick_status_t& ts) {
     StringGridMapa->invalidate();
   }
   map_23d.push_live(rpoint2d_t(drv::get_ref_inj_time(true), drv::get_manifold_pressure()));
-  PaintBoxMapowanie->update();
+  // Mostly only the live point moves: the rest of the graph is not repainted.
+  refresh_mapping_graph();
   PaintBoxMap2Din3D->update();
 }

@@ -5,6 +5,8 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
@@ -81,11 +83,25 @@ struct MappingGraphs : ::testing::Test {
     gui_app();
     graph_sample::fill(d);
   }
-  void paint(const mapping_view_t& v, QSize size) {
-    paint_mapping_graphs(d, v, mapping_settings_metrics(size.width(), size.height()),
-                         mapping_legend_metrics(size.width(), size.height()), texts, graph_font(), size);
+  QRegion paint(const mapping_view_t& v, QSize size) {
+    return paint_mapping_graphs(d, v, mapping_settings_metrics(size.width(), size.height()),
+                                mapping_legend_metrics(size.width(), size.height()), texts, graph_font(), size);
   }
 };
+
+// The picture with `region` blacked out.
+QImage outside(const QImage& picture, const QRegion& region) {
+  QImage out = picture.copy();
+  QPainter p(&out);
+  for (const QRect& r : region) p.fillRect(r, Qt::black);
+  return out;
+}
+
+double area(const QRegion& region) {
+  double a = 0;
+  for (const QRect& r : region) a += static_cast<double>(r.width()) * r.height();
+  return a;
+}
 
 TEST_F(MappingGraphs, DesignSizeLive) {
   const mapping_view_t v = graph_sample::view();
@@ -409,11 +425,20 @@ TEST_F(MappingGraphs, KeptLegendRunsBlendAsTheWholePicture) {
 // Frame after frame, the graph drawn from its kept scales, plots and legend
 // is the graph drawn whole from the same data: as the live point moves, the
 // pointer comes and goes, a sample is learned, the proposal comes and goes,
-// the fuel, the map and the size change.
+// the fuel, the map and the size change. Outside the part it says changed,
+// each frame's picture is the frame's before; where only the live point and
+// cell moved, that part is a small share of the graph.
 TEST_F(MappingGraphs, KeptLayersDrawAsTheWholeGraph) {
   mapping_view_t v = graph_sample::view();
   QSize size(722, 422);
-  const auto check = [&](const char* step) {
+  const auto check = [&](const char* step, bool live_only = false) {
+    const QImage before = d.graph_bitmap.copy();
+    const QRegion changed = paint(v, size);
+    if (before.size() == size)
+      EXPECT_EQ(outside(d.graph_bitmap, changed), outside(before, changed)) << step;
+    else
+      EXPECT_EQ(changed, QRegion(QRect(QPoint(0, 0), size))) << step;
+    if (live_only) EXPECT_LT(area(changed), 0.2 * size.width() * size.height()) << step;
     map_2d_t whole = d;
     whole.scales_from = {};
     whole.plots_from = {};
@@ -422,16 +447,15 @@ TEST_F(MappingGraphs, KeptLayersDrawAsTheWholeGraph) {
     whole.live_marker_from = {};
     whole.live_marker_runs = {};
     whole.graph_key = 0;
-    paint(v, size);
     paint_mapping_graphs(whole, v, mapping_settings_metrics(size.width(), size.height()),
                          mapping_legend_metrics(size.width(), size.height()), texts, graph_font(), size);
     EXPECT_EQ(d.graph_bitmap, whole.graph_bitmap) << step;
   };
   check("first");
-  check("again");
+  check("again", true);
   v.ref_inj_time = 7.1L;
   v.manifold_pressure = 0.62L;
-  check("live point moved");
+  check("live point moved", true);
   d.mouse_pos = spoint2d_t(420, 200);
   check("pointer over the graph");
   d.mouse_pos = spoint2d_t(300, 150);
@@ -450,7 +474,9 @@ TEST_F(MappingGraphs, KeptLayersDrawAsTheWholeGraph) {
   v.map[4] = 20;
   check("the map edited");
   v.live_inj_cell = 9;
-  check("another live cell");
+  check("another live cell", true);
+  v.manifold_pressure = 0.35L;
+  check("another live band", true);
   d.mouse_pos = spoint2d_t(-1, -1);
   check("pointer gone");
   size = QSize(600, 380);
