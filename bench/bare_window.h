@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QRect>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -46,19 +47,26 @@ class bare_window_t : public QMainWindow {
   }};
   void add_readings_areas() {
     resize(1000, 768);
-    for (const auto& a : readings_areas) {
-      auto* box = new box_t(this);
-      box->setGeometry(a[0], a[1], a[2], a[3]);
-      box->show();
-      boxes.push_back(box);
-    }
+    for (const auto& a : readings_areas) add_area(QRect(a[0], a[1], a[2], a[3]));
   }
+  // A box at `r` (the window's coordinates) that fills itself anew with
+  // flip_areas(): the floor of repainting and flushing that rectangle.
+  void add_area(const QRect& r) {
+    auto* box = new box_t(this);
+    box->setGeometry(r);
+    box->show();
+    boxes.push_back(box);
+  }
+  // With areas, each poll flips them instead of changing the label.
+  void flip_areas_at_polls() { flip_areas_ = true; }
   // The program's 20 ms tick with a poll at every fourth: the label shows a
   // new number at each poll.
   void start_polls() {
     timer_.setInterval(20);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-      if (++ticks_ % 4 == 0) reading->setText(QString::number(ticks_));
+      if (++ticks_ % 4 != 0) return;
+      if (flip_areas_) flip_areas();
+      else reading->setText(QString::number(ticks_));
     });
     timer_.start();
   }
@@ -83,6 +91,7 @@ class bare_window_t : public QMainWindow {
   std::vector<box_t*> boxes;
   QTimer timer_;
   int ticks_ = 0;
+  bool flip_areas_ = false;
 
   // One colour, as most of a page is, and a strip of many colours across
   // the top so that a watcher of the screen sees it painted.

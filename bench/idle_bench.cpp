@@ -22,6 +22,12 @@
 // of its own changing its label at every poll; five pairs, their medians and
 // the median of their ratios, the window's flushes per poll, the load.
 //   TALVOR_PAIR_SECONDS=4                 the interval of a pair
+//   TALVOR_IDLE_REGION=1                  the pixels flushed per poll and who
+//                                         painted them
+//   TALVOR_FLOOR_AREAS=1                  the floor refills the rectangles the
+//                                         page repaints at each poll instead
+//                                         of changing its label: what is left
+//                                         above it is the program's own work
 // page_frame_cost gives what one poll period of each page costs without the
 // simulator, the port and the event loop's waiting: a live frame of the
 // engine model, the three ticks without one, and the paint they ask for,
@@ -42,9 +48,11 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegion>
 #include <QTimer>
 
 #include <algorithm>
@@ -259,36 +267,116 @@ class flush_counter_t final : public QObject {
   flush_counter_t(const flush_counter_t&) = delete;
   flush_counter_t& operator=(const flush_counter_t&) = delete;
   long flushes = 0;
+  // With TALVOR_IDLE_REGION: the area the window's paints covered (their
+  // union in the window's coordinates) over all flushes, and each widget's
+  // own painted area, to see where the flushed pixels come from.
+  bool regions = std::getenv("TALVOR_IDLE_REGION") != nullptr;
+  double union_area = 0;
+  long union_rects = 0;
+  std::map<std::string, std::pair<long, double>> painted;  // paints, area
   bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint && regions && o->isWidgetType() && static_cast<QWidget*>(o)->window() == &window_) {
+      auto* widget = static_cast<QWidget*>(o);
+      const QRegion r = static_cast<QPaintEvent*>(e)->region().translated(widget->mapTo(&window_, QPoint(0, 0)));
+      flush_region_ += r;
+      auto& [n, area] = painted[std::string(o->metaObject()->className()) + " " + o->objectName().toStdString()];
+      ++n;
+      for (const QRect& rect : r) area += static_cast<double>(rect.width()) * rect.height();
+    }
     if (inside_) return false;
     if (e->type() == QEvent::UpdateRequest && o == &window_) {
       ++flushes;
       inside_ = true;
+      flush_region_ = QRegion();
       QCoreApplication::sendEvent(o, e);
+      for (const QRect& rect : flush_region_) union_area += static_cast<double>(rect.width()) * rect.height();
+      union_rects += flush_region_.rectCount();
       inside_ = false;
       return true;
     }
     if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->window() == &window_) ++flushes;
     return false;
   }
+  void print(long polls) const {
+    if (!regions || polls == 0) return;
+    std::fprintf(stderr, "per poll: %.0f pixels flushed in %.1f rectangles; painted per poll:\n", union_area / polls,
+                 static_cast<double>(union_rects) / polls);
+    for (const auto& [name, c] : painted)
+      std::fprintf(stderr, "  %7.2f paints %9.0f px  %s\n", static_cast<double>(c.first) / polls, c.second / polls,
+                   name.c_str());
+  }
 
  private:
   QWidget& window_;
   bool inside_ = false;
+  QRegion flush_region_;
 };
+
+// The rectangles, in the window's coordinates, of the widgets of `window`
+// painted at least at every other poll over `polls` polls: each widget's
+// painted part's bounding box, those inside another left out.
+std::vector<QRect> repainted_areas(TMainForm& window, int polls) {
+  struct painted_t final : QObject {
+    QWidget* window = nullptr;
+    std::map<QWidget*, std::pair<int, QRect>> seen;  // paints, bounding box
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() != QEvent::Paint || !o->isWidgetType()) return false;
+      auto* w = static_cast<QWidget*>(o);
+      if (w->window() != window) return false;
+      auto& [n, box] = seen[w];
+      ++n;
+      box |= static_cast<QPaintEvent*>(e)->region().boundingRect().translated(w->mapTo(window, QPoint(0, 0)));
+      return false;
+    }
+  } painted;
+  painted.window = &window;
+  run_for_ms(200);
+  const std::uint32_t polls0 = window.priv->tick_status.poll_count;
+  QApplication::instance()->installEventFilter(&painted);
+  while (static_cast<int>(window.priv->tick_status.poll_count - polls0) < polls) run_for_ms(20);
+  QApplication::instance()->removeEventFilter(&painted);
+  std::vector<QRect> areas;
+  for (const auto& [w, seen] : painted.seen)
+    if (2 * seen.first >= polls) areas.push_back(seen.second);
+  std::vector<QRect> outer;
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    bool inside = false;
+    for (std::size_t j = 0; j < areas.size() && !inside; ++j)
+      inside = j != i && areas[j].contains(areas[i]) && (areas[j] != areas[i] || j < i);
+    if (!inside) outer.push_back(areas[i]);
+  }
+  return outer;
+}
 
 void online_share_against_floor(benchmark::State& state) {
   TMainForm* const online = online_on_page(state);
   if (!online) return;
   TMainForm& w = *online;
+  // The page's first paints are not the steady state.
+  const char* warmup = std::getenv("TALVOR_IDLE_WARMUP");
+  run_for_ms(warmup ? std::max(1, std::atoi(warmup)) * 1000 : 3000);
+  // The floor: the bare window changing its label at every poll, or with
+  // TALVOR_FLOOR_AREAS refilling the rectangles the page repaints, at the
+  // window's size.
+  std::vector<std::string> floor_args = {bench_child::own_folder() + "/bare_window", "--poll"};
+  std::size_t floor_areas = 0;
+  if (std::getenv("TALVOR_FLOOR_AREAS")) {
+    std::string areas = "--areas=";
+    for (const QRect& r : repainted_areas(w, 25)) {
+      areas += std::to_string(r.x()) + "," + std::to_string(r.y()) + "," + std::to_string(r.width()) + "," +
+               std::to_string(r.height()) + ";";
+      ++floor_areas;
+    }
+    floor_args.push_back("--size=" + std::to_string(w.width()) + "," + std::to_string(w.height()));
+    floor_args.push_back(areas);
+  }
   bench_child::child_t floor;
-  if (!floor.start({bench_child::own_folder() + "/bare_window", "--poll"}, {})) {
+  if (!floor.start(floor_args, {})) {
     state.SkipWithError("the bare window did not start");
     return;
   }
-  // The page's first paints and the floor's start-up are not the steady state.
-  const char* warmup = std::getenv("TALVOR_IDLE_WARMUP");
-  run_for_ms(warmup ? std::max(1, std::atoi(warmup)) * 1000 : 3000);
+  // The floor's start-up is not its steady state.
+  run_for_ms(3000);
   const char* pair_seconds = std::getenv("TALVOR_PAIR_SECONDS");
   const int interval_ms = pair_seconds ? std::max(1, std::atoi(pair_seconds)) * 1000 : 4000;
   constexpr int pairs = 5;
@@ -313,7 +401,9 @@ void online_share_against_floor(benchmark::State& state) {
   state.counters["floor_percent"] = median(bare);
   state.counters["x_floor"] = median(ratios);
   state.counters["flushes_per_poll"] = polls ? static_cast<double>(flushes.flushes) / polls : 0;
+  flushes.print(polls);
   state.counters["load_avg_1min"] = load_average();
+  if (floor_areas) state.counters["floor_areas"] = static_cast<double>(floor_areas);
   state.SetLabel(w.current_tab().toStdString() + (state.range(1) ? " +scope" : ""));
 }
 BENCHMARK(online_share_against_floor)
