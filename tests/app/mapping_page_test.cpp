@@ -7,10 +7,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -37,6 +40,8 @@
 #include "widgets/paint_box.h"
 #include "widgets/popup_menu.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/widgets/paint_counter.h"
+#include "tools/ecu_sim/live_block.h"
 #include "platform/float_format.h"
 #include "widgets/ab_controls.h"
 #include "widgets/edit.h"
@@ -819,6 +824,56 @@ TEST_F(MappingPage, GraphsFollowAReplayedDrive) {
   const mapping_view_t view = mapping_view_from_link(true, p.live_inj_cell);
   EXPECT_TRUE(view.live);
   EXPECT_DOUBLE_EQ(static_cast<double>(view.manifold_pressure), static_cast<double>(drv::get_manifold_pressure()));
+}
+
+// At every poll the mapping graph repaints only what changed, mostly where
+// the live point was and is, and the screen shows what the whole graph drawn
+// at once shows.
+TEST_F(MappingPage, APollRepaintsWhatChangedOfTheGraphAndTheScreenShowsTheWholeGraph) {
+  start_sim();
+  TMainForm& w = open_connected();  // the whole window on the test's screen
+  mapping_page_t& p = page_of(w);
+  w.Timer1->stop();
+  w.findChild<TAbLED*>("AbLEDStatus")->setFlashing(false);
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  ASSERT_TRUE(settled(counter));
+  struct box_paints_t : QObject {
+    QWidget* box = nullptr;
+    double area = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint && o == box)
+        for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) area += double(r.width()) * r.height();
+      return false;
+    }
+  } box;
+  box.box = p.PaintBoxMapowanie;
+  ecu_sim::live_block engine{7};
+  ecu_sim::live_inputs in;
+  in.fuel = ecu_sim::fuel_mode::gas;
+  in.restless = true;
+  tick_status_t ts;
+  ts.frame_bits = frame_bit::live;
+  constexpr int polls = 8;
+  for (int k = 0; k < polls; ++k) {
+    drv::readings = engine.step(in);
+    ++ts.tick_count;
+    qApp->installEventFilter(&box);
+    p.tick(ts);
+    ASSERT_TRUE(settled(counter));
+    qApp->removeEventFilter(&box);
+    // The graph as the screen shows it, and drawn whole by the grab, which
+    // paints every widget afresh.
+    const QRect graph(p.PaintBoxMapowanie->mapTo(&w, QPoint(0, 0)), p.PaintBoxMapowanie->size());
+    const QImage screen = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(screen.size(), whole.size());
+    EXPECT_TRUE(screen.copy(graph) == whole.copy(graph)) << k;
+  }
+  qApp->removeEventFilter(&counter);
+  const double box_area = double(p.PaintBoxMapowanie->width()) * p.PaintBoxMapowanie->height();
+  EXPECT_GT(box.area, 0);
+  EXPECT_LT(box.area, 0.5 * polls * box_area);
 }
 
 // ---------------------------------------------------------------------------
