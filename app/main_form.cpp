@@ -601,6 +601,23 @@ void TMainForm::FormCreate() {
 
 void TMainForm::init_layout() {
   auto& layout = priv->main_form.layout;
+  // A page or sheet about to be shown with its controls left where they
+  // stood while it was hidden: laid out now, before any of them shows; and
+  // once Qt has sized its sheets, which the rows of a sheet's own area are
+  // computed from, laid out again in the next turn, before it is painted.
+  layout.relayout = [this] {
+    FormResize();
+    auto& m = priv->main_form;
+    if (m.shown_relayout_queued) return;
+    m.shown_relayout_queued = true;
+    QTimer::singleShot(0, this, [this] {
+      auto& m = priv->main_form;
+      m.shown_relayout_queued = false;
+      if (m.sizing) return;
+      m.layout.compute();
+      FormResize();
+    });
+  };
   layout.init_frame({this, PanelAll, PanelLeft, PanelDown, PanelAllTabs, TabAdaptation,
                      TabAdjustment, TabDiagnostic, TabParameters, TabReadings, TabWelcome,
                      TabAdvanced});

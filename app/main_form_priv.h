@@ -69,6 +69,9 @@ struct TMainForm::priv_t {
     platform::instance_guard_t instance_mutex;
     bool sizing = false;
     bool resize_pending = false;
+    // A page or sheet came into sight: computed and laid out once more in
+    // the next turn of the event loop, before it paints.
+    bool shown_relayout_queued = false;
     // The window's layout root: frame, screens and the deferred relayout.
     main_layout_t layout;
     // Room for the window's picture to grow into while it is dragged.

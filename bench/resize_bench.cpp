@@ -142,6 +142,44 @@ void resize_step_bare(benchmark::State& state) {
 }
 BENCHMARK(resize_step_bare)->Unit(benchmark::kMillisecond)->Iterations(240)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// Each view's step beside the floor's in one run: the program's window and
+// the bare window side by side, dragged in turn, forty steps each, in
+// interleaved pairs; the medians of the pairs, the median of their ratios and
+// the load.
+void resize_step_against_floor(benchmark::State& state) {
+  bench_app();
+  bench_folders_t folders;
+  TMainForm& w = open_view(state);
+  bare_window_t bare;
+  bare.show();
+  settle();
+  drag_t program_drag{w.size() - w.PanelAll->size()}, bare_drag{};
+  const auto step_ms = [](QWidget& window, drag_t& drag) {
+    constexpr int steps = 40;
+    const double cpu0 = cpu_seconds();
+    for (int i = 0; i < steps; ++i) {
+      window.resize(drag.next());
+      settle();
+    }
+    return (cpu_seconds() - cpu0) * 1000.0 / steps;
+  };
+  constexpr int pairs = 7;
+  std::vector<double> program, floor, ratios;
+  for (auto _ : state) {
+    for (int k = 0; k < pairs; ++k) {
+      program.push_back(step_ms(w, program_drag));
+      floor.push_back(step_ms(bare, bare_drag));
+      ratios.push_back(floor.back() > 0 ? program.back() / floor.back() : 0);
+    }
+  }
+  state.counters["program_ms"] = median(program);
+  state.counters["floor_ms"] = median(floor);
+  state.counters["x_floor"] = median(ratios);
+  state.counters["load_avg_1min"] = load_average();
+  destroy_windows();
+}
+BENCHMARK(resize_step_against_floor)->DenseRange(0, view_count - 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 // The relayout the timer runs a few polls after a resize: nothing moves.
 // Each is followed by an event-loop pass with nothing to do, timed the same
 // way; the counters give the medians and their ratio, the load beside it.

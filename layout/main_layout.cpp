@@ -17,6 +17,10 @@ void main_layout_t::init_frame(const main_frame_widgets_t& w) {
   panels_[TabWelcome] = w.TabWelcome;
   panels_[TabAdvanced] = w.TabAdvanced;
   main_frame::fill(*this, panels_);
+  // One page is shown at a time: the others are laid out when shown.
+  for (QWidget* page : {w.TabAdaptation, w.TabAdjustment, w.TabDiagnostic, w.TabParameters, w.TabReadings,
+                        w.TabWelcome, w.TabAdvanced})
+    if (page) lay_out_when_shown(page);
   screen_ = screen_t::welcome;
   // The rows change only with the screen: a relayout at the same size
   // computes nothing.

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLayout>
 #include <QMainWindow>
+#include <QStackedWidget>
 #include <QVariant>
 
 #include <algorithm>
@@ -156,9 +157,10 @@ layout_extent_t widget_traits_t::client_size(QWidget* w) {
   return {static_cast<long double>(r.width()), static_cast<long double>(r.height())};
 }
 
-void hierarhic_control_resizer_t::entry_t::take(QWidget* w) {
+void hierarhic_control_resizer_t::entry_t::take(QWidget* w, int gate_index) {
   *this = entry_t();
   control = w;
+  gate = gate_index;
   // The class decides once what the apply sets besides the bounds.
   if (qobject_cast<QComboBox*>(w)) what = what_t::combo;
   else if (qobject_cast<TStringGrid*>(w)) what = what_t::grid;
@@ -168,12 +170,12 @@ void hierarhic_control_resizer_t::entry_t::take(QWidget* w) {
   central = placed_by_main_window(w);
 }
 
-void hierarhic_control_resizer_t::entry_t::update(const size_stream_pair_t& s) {
+bool hierarhic_control_resizer_t::entry_t::update(const size_stream_pair_t& s) {
   const std::vector<long double>& ho = s.h().out();
   const std::vector<long double>& vo = s.v().out();
   if (known && ho.size() == hn && vo.size() == vn && same_bits(ho.data(), h.data(), hn) &&
       same_bits(vo.data(), v.data(), vn))
-    return;
+    return false;
   namespace ch = layout_channel;
   font = trunc_px(ho[ch::font]);
   bounds = {trunc_px(ho[ch::position]), trunc_px(vo[ch::position]), trunc_px(ho[ch::extent]),
@@ -191,11 +193,12 @@ void hierarhic_control_resizer_t::entry_t::update(const size_stream_pair_t& s) {
   }
   // Outputs beyond the usual channels are worked out again on every pass.
   known = ho.size() <= h.size() && vo.size() <= v.size();
-  if (!known) return;
+  if (!known) return true;
   hn = static_cast<std::uint8_t>(ho.size());
   vn = static_cast<std::uint8_t>(vo.size());
   std::copy(ho.begin(), ho.end(), h.begin());
   std::copy(vo.begin(), vo.end(), v.begin());
+  return true;
 }
 
 QRect hierarhic_control_resizer_t::entry_t::bounds_of(QWidget* w) {
@@ -218,18 +221,37 @@ QRect hierarhic_control_resizer_t::entry_t::bounds_of(QWidget* w) {
 
 void hierarhic_control_resizer_t::apply() {
   // A compute that found every starting extent as it was left every output
-  // as the last apply placed the controls by: nothing to walk.
-  if (take_kept() && applied_ && entries_.size() == index.size()) return;
+  // as the last apply placed the controls by: nothing to walk, unless a
+  // panel came into view with controls left behind on it.
+  if (take_kept() && applied_ && entries_.size() == index.size() && !stale_shown()) return;
   applied_ = true;
   // The record follows the index; a control registered late re-sorts it.
   if (entries_.size() != index.size()) entries_.assign(index.size(), {});
+  // Which gates are hidden, looked up once a pass.
+  std::vector<std::int8_t> hidden_now(gates_.size(), -1);
+  const auto gate_hidden = [&](int g) {
+    if (static_cast<std::size_t>(g) >= hidden_now.size()) return hidden(g);  // found during this pass
+    if (hidden_now[static_cast<std::size_t>(g)] < 0) hidden_now[static_cast<std::size_t>(g)] = hidden(g) ? 1 : 0;
+    return hidden_now[static_cast<std::size_t>(g)] == 1;
+  };
+  for (gate_t& g : gates_)
+    if (g.stale && g.panel && !g.panel->isHidden()) g.stale = false;  // laid out below, if its outer panels show
   held_.clear();
   bool holding = false;
   for (std::size_t i = 0; i < index.size(); ++i) {
     QWidget* w = index[i].control;
     entry_t& e = entries_[i];
-    if (e.control != w) e.take(w);
+    if (e.control != w) e.take(w, gate_of(w));
+    // Out of sight: placed when its panel is shown.
+    if (e.gate >= 0 && relayout && gate_hidden(e.gate)) {
+      // Only what would move waits for the panel: a panel left as it was
+      // is shown as it was, with nothing laid out again.
+      if (e.update(index[i].priv->streams)) e.placed = false;
+      if (!e.placed) mark_stale(e.gate);
+      continue;
+    }
     e.update(index[i].priv->streams);
+    e.placed = true;
     const int f = e.font;
     bool other_font = false;
     if (f != 0 && f == e.font_height && !w->font().isCopyOf(e.font_given)) {
@@ -268,6 +290,119 @@ void hierarhic_control_resizer_t::apply() {
   }
   for (auto it = held_.rbegin(); it != held_.rend(); ++it) (*it)->setUpdatesEnabled(true);
   held_.clear();
+}
+
+namespace {
+
+// Tells when a panel is about to be shown. Qt activates a widget's layout
+// just before the widget and its children come into sight (shown itself or
+// with a parent), and after they were laid out, not before: an empty layout
+// left unsettled while its panel is hidden is called then, before any child
+// is shown, resized or painted at the place it was left at.
+class show_hook_t final : public QLayout {
+ public:
+  show_hook_t(QWidget* panel, std::function<void()> showing) : QLayout(panel), showing_(std::move(showing)) {
+    setSizeConstraint(QLayout::SetNoConstraint);
+    setContentsMargins(0, 0, 0, 0);
+  }
+  void addItem(QLayoutItem* item) override { delete item; }
+  int count() const override { return 0; }
+  QLayoutItem* itemAt(int) const override { return nullptr; }
+  QLayoutItem* takeAt(int) override { return nullptr; }
+  QSize sizeHint() const override { return {}; }
+  void setGeometry(const QRect& r) override {
+    QLayout::setGeometry(r);
+    showing_();
+  }
+
+ private:
+  std::function<void()> showing_;
+};
+
+}  // namespace
+
+hierarhic_control_resizer_t::~hierarhic_control_resizer_t() {
+  // The hooks call back here: they go first.
+  for (gate_t& g : gates_) delete g.hook.data();
+}
+
+void hierarhic_control_resizer_t::lay_out_when_shown(QWidget* panel) {
+  if (std::find(pages_.begin(), pages_.end(), panel) != pages_.end()) return;
+  pages_.push_back(panel);
+  // Entries already made look for their gates again.
+  entries_.clear();
+}
+
+bool hierarhic_control_resizer_t::stale(const QWidget* panel) const {
+  for (const gate_t& g : gates_)
+    if (g.panel == panel) return g.stale;
+  return false;
+}
+
+bool hierarhic_control_resizer_t::is_gate(const QWidget* w) const {
+  // A panel that Qt lays out keeps its own layout, and so shows as it is.
+  if (w->layout() && !dynamic_cast<const show_hook_t*>(w->layout())) return false;
+  if (std::find(pages_.begin(), pages_.end(), w) != pages_.end()) return true;
+  // A sheet: its stack shows one at a time.
+  return qobject_cast<const QStackedWidget*>(w->parentWidget()) != nullptr;
+}
+
+int hierarhic_control_resizer_t::gate_of(const QWidget* w) {
+  // Without a relayout to run when a panel shows, every control is placed
+  // at once, as before.
+  if (!relayout) return -1;
+  for (QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+    if (is_gate(p)) return gate_index(p);
+  return -1;
+}
+
+int hierarhic_control_resizer_t::gate_index(QWidget* panel) {
+  for (std::size_t i = 0; i < gates_.size(); ++i)
+    if (gates_[i].panel == panel) return static_cast<int>(i);
+  const int outer = gate_of(panel);
+  gate_t g{panel, outer, false, nullptr};
+  if (!panel->layout()) g.hook = new show_hook_t(panel, [this, panel] { about_to_show(panel); });
+  gates_.push_back(g);
+  return static_cast<int>(gates_.size()) - 1;
+}
+
+bool hierarhic_control_resizer_t::hidden(int gate) const {
+  for (int g = gate; g >= 0; g = gates_[static_cast<std::size_t>(g)].outer) {
+    const QWidget* p = gates_[static_cast<std::size_t>(g)].panel;
+    if (!p || p->isHidden()) return true;
+  }
+  return false;
+}
+
+void hierarhic_control_resizer_t::mark_stale(int gate) {
+  for (int g = gate; g >= 0; g = gates_[static_cast<std::size_t>(g)].outer) {
+    gate_t& k = gates_[static_cast<std::size_t>(g)];
+    if (k.stale || !k.panel || !k.panel->isHidden()) continue;
+    k.stale = true;
+    // Unsettled, so that showing the panel calls the hook again.
+    if (auto* hook = qobject_cast<QLayout*>(k.hook.data())) hook->invalidate();
+  }
+}
+
+bool hierarhic_control_resizer_t::stale_shown() const {
+  for (std::size_t g = 0; g < gates_.size(); ++g)
+    if (gates_[g].stale && !hidden(static_cast<int>(g))) return true;
+  return false;
+}
+
+void hierarhic_control_resizer_t::about_to_show(const QWidget* panel) {
+  for (std::size_t g = 0; g < gates_.size(); ++g) {
+    if (gates_[g].panel != panel) continue;
+    if (!gates_[g].stale) return;
+    if (hidden(static_cast<int>(g))) {
+      // Settled while still out of sight (Qt settles the layouts of hidden
+      // panels too, as their window is shown): unsettled again for the show.
+      if (auto* hook = qobject_cast<QLayout*>(gates_[g].hook.data())) hook->invalidate();
+      return;
+    }
+    if (relayout) relayout();
+    return;
+  }
 }
 
 void hierarhic_control_resizer_t::hold_repaints() {

@@ -5,11 +5,13 @@
 #include <QFont>
 #include <QHash>
 #include <QPair>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "layout/resizer.h"
@@ -28,6 +30,8 @@ using child_control_resizer_t = basic_child_control_resizer_t<QWidget, widget_tr
 
 class hierarhic_control_resizer_t : public basic_hierarhic_control_resizer_t<QWidget, widget_traits_t> {
  public:
+  hierarhic_control_resizer_t() = default;
+  ~hierarhic_control_resizer_t();
   // Moves and sizes every laid-out widget from the latest compute: bounds,
   // font (only where the font channel truncates to non-zero), a combo box
   // centred at its own height, a grid's default cell size and outline width,
@@ -39,6 +43,17 @@ class hierarhic_control_resizer_t : public basic_hierarhic_control_resizer_t<QWi
   // at once: the controls stand where the last apply put them.
   void apply();
 
+  // Panels shown in turn with others (the window's pages, given here, and
+  // any sheet of a tab widget or other stack, found by themselves): once
+  // `relayout` is set, apply leaves the controls on a hidden panel where they
+  // stand, and just before such a panel comes into sight again, `relayout`
+  // runs (the window's own relayout, which applies them with its fix-ups),
+  // so that a drag lays out only what is seen.
+  void lay_out_when_shown(QWidget* panel);
+  std::function<void()> relayout;
+  // Whether controls on `panel` wait for it to be shown.
+  bool stale(const QWidget* panel) const;
+
  private:
   // What the apply needs to know of the control at one place of the index,
   // and what it worked out from the outputs it saw there last: a pass whose
@@ -46,8 +61,12 @@ class hierarhic_control_resizer_t : public basic_hierarhic_control_resizer_t<QWi
   struct entry_t {
     enum class what_t : std::uint8_t { plain, combo, grid, led, bar, hbar };
     QWidget* control = nullptr;
+    int gate = -1;  // the nearest panel shown in turn it lies on (gates_)
     what_t what = what_t::plain;
     bool central = false;  // its main window places it
+    // Placed by the outputs it holds: false while outputs that came in with
+    // its panel hidden wait for the panel to be shown.
+    bool placed = false;
     // The outputs the numbers below come from.
     bool known = false;
     std::uint8_t hn = 0, vn = 0;
@@ -74,8 +93,9 @@ class hierarhic_control_resizer_t : public basic_hierarhic_control_resizer_t<QWi
     bool bar_font_known = false;
     int bar_font = 0;
 
-    void take(QWidget* w);
-    void update(const size_stream_pair_t& s);
+    void take(QWidget* w, int gate_index);
+    // Takes the outputs; false when they are the ones it holds already.
+    bool update(const size_stream_pair_t& s);
     QRect bounds_of(QWidget* w);
   };
 
@@ -91,7 +111,27 @@ class hierarhic_control_resizer_t : public basic_hierarhic_control_resizer_t<QWi
   // `measured_in` when one is given.
   QFont font_with_height(const QFont& base, int height, const QString& measured_in);
 
+  // A panel shown in turn, the one it lies on in turn, and the hook that
+  // tells when it is about to be shown.
+  struct gate_t {
+    QPointer<QWidget> panel;
+    int outer = -1;
+    bool stale = false;  // controls on it were left behind while it was hidden
+    QPointer<QObject> hook;
+  };
+  // The gate of a widget's nearest panel shown in turn, -1 for none.
+  int gate_of(const QWidget* w);
+  int gate_index(QWidget* panel);
+  bool is_gate(const QWidget* w) const;
+  bool hidden(int gate) const;
+  void mark_stale(int gate);
+  // Whether a gate that is shown holds controls left behind.
+  bool stale_shown() const;
+  void about_to_show(const QWidget* panel);
+
   std::vector<entry_t> entries_;
+  std::vector<gate_t> gates_;
+  std::vector<const QWidget*> pages_;  // given to lay_out_when_shown
   bool applied_ = false;  // a walk has placed the controls
   using font_key_t = QPair<QFont, QPair<int, uint>>;
   QHash<font_key_t, QFont> font_cache_;

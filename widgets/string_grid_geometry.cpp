@@ -123,11 +123,19 @@ void TStringGrid::update_scroll_bars() {
   left_col_ = std::clamp(left_col_, fixed_cols_, ml);
   QScrollBar* vb = verticalScrollBar();
   QScrollBar* hb = horizontalScrollBar();
-  const QSignalBlocker bv(vb), bh(hb);
-  vb->setRange(0, mt - fixed_rows_);
-  vb->setValue(top_row_ - fixed_rows_);
-  hb->setRange(0, ml - fixed_cols_);
-  hb->setValue(left_col_ - fixed_cols_);
+  const int v_was = vb->maximum(), h_was = hb->maximum();
+  {
+    const QSignalBlocker bv(vb), bh(hb);
+    vb->setRange(0, mt - fixed_rows_);
+    vb->setValue(top_row_ - fixed_rows_);
+    hb->setRange(0, ml - fixed_cols_);
+    hb->setValue(left_col_ - fixed_cols_);
+  }
+  // The scroll area shows a bar only while it has a range, and learns of a
+  // new range from this signal alone: told here, or a bar would stay as the
+  // size before left it.
+  if (vb->maximum() != v_was) emit vb->rangeChanged(vb->minimum(), vb->maximum());
+  if (hb->maximum() != h_was) emit hb->rangeChanged(hb->minimum(), hb->maximum());
 }
 
 void TStringGrid::scrollContentsBy(int, int) {

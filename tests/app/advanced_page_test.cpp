@@ -777,18 +777,22 @@ TEST_F(AdvancedPage, TheLayoutTablePlacesEveryControl) {
   w.MenuAdvancedClick();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.TabAdvanced->size() == QSize(730, 579); }, 20000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return p.PageControlAdvanced->geometry() == QRect(0, 8, 730, 571); }, 20000));
-  std::size_t rows = 0;
-  for (const advanced_layout_row_t& r : advanced_layout_rows()) {
-    ++rows;
-    QWidget* c = p.control(r.control);
-    ASSERT_NE(c, nullptr) << r.control;
-    const QRect g = c->geometry();
-    EXPECT_EQ(std::pair(g.x(), g.width()), std::pair(r.h[0], r.h[1])) << r.control;
-    if (!qobject_cast<QComboBox*>(c)) {
-      EXPECT_EQ(std::pair(g.y(), g.height()), std::pair(r.v[0], r.v[1])) << r.control;
-    }
-    if (r.font != 0) {
-      EXPECT_EQ(font_height(c), r.font) << r.control;
+  const std::size_t rows = advanced_layout_rows().size();
+  // The controls of a sheet are laid out as it is shown: each sheet in turn.
+  for (int sheet = p.PageControlAdvanced->count() - 1; sheet >= 0; --sheet) {
+    show_sheet(p.PageControlAdvanced, sheet);
+    for (const advanced_layout_row_t& r : advanced_layout_rows()) {
+      QWidget* c = p.control(r.control);
+      ASSERT_NE(c, nullptr) << r.control;
+      if (!on_sheet_in_front(p.PageControlAdvanced, c)) continue;
+      const QRect g = c->geometry();
+      EXPECT_EQ(std::pair(g.x(), g.width()), std::pair(r.h[0], r.h[1])) << r.control;
+      if (!qobject_cast<QComboBox*>(c)) {
+        EXPECT_EQ(std::pair(g.y(), g.height()), std::pair(r.v[0], r.v[1])) << r.control;
+      }
+      if (r.font != 0) {
+        EXPECT_EQ(font_height(c), r.font) << r.control;
+      }
     }
   }
   EXPECT_EQ(rows, 130u);

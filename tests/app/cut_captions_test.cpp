@@ -309,41 +309,7 @@ std::vector<cut_t> cut_captions(QWidget* window) {
   return out;
 }
 
-struct CutCaptions : MainWindow {
-  QAction* item(const char* name) { return MainForm->findChild<QAction*>(name); }
-
-  // Every page of the view level that shows all, each with every sheet of
-  // its page controls in turn; `visit` runs once for each view.
-  template <class F>
-  void each_view(TMainForm& w, F&& visit) {
-    const std::pair<QAction*, const char*> pages[] = {
-        {w.MenuWelcomeScr, "welcome"},   {w.MenuReadings, "readings"},       {w.MenuParameters, "parameters"},
-        {w.MenuMapping, "mapping"},      {w.MenuDiagnostic, "diagnostic"},
-        {w.MenuAdaptation, "adaptation"}, {w.MenuAdvanced, "advanced"}};
-    for (const auto& [action, page] : pages) {
-      action->trigger();
-      QApplication::processEvents();
-      QWidget* panel = w.findChild<QWidget*>(w.current_tab());
-      QList<QTabWidget*> sheets;
-      if (panel) sheets = panel->findChildren<QTabWidget*>();
-      sheets.removeIf([](QTabWidget* t) { return !t->isVisible(); });
-      if (sheets.empty()) {
-        visit(std::string(page));
-        continue;
-      }
-      for (QTabWidget* t : sheets) {
-        const int was = t->currentIndex();
-        for (int i = 0; i < t->count(); ++i) {
-          if (!t->isTabVisible(i)) continue;
-          t->setCurrentIndex(i);
-          QApplication::processEvents();
-          visit(std::string(page) + "/" + t->widget(i)->objectName().toStdString());
-        }
-        t->setCurrentIndex(was);
-      }
-    }
-  }
-};
+struct CutCaptions : MainWindow {};
 
 // The trouble-code grid as a controller may fill it: the misfire code the
 // fitter meets most, and the code of the language's widest description.

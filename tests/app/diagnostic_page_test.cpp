@@ -721,15 +721,20 @@ TEST_F(DiagnosticPage, FollowsItsLayoutTable) {
   std::map<std::string, const diag_layout_row_t*> by_name;
   for (const diag_layout_row_t& r : diag_layout_rows()) by_name[r.control] = &r;
   EXPECT_EQ(by_name.size(), 202u);
-  for (const diag_layout_row_t& r : diag_layout_rows()) {
-    auto* c = w.TabDiagnostic->findChild<QWidget*>(r.control);
-    ASSERT_NE(c, nullptr) << r.control;
-    // A control that shares a column stands, in its own panel, where the column's owner does.
-    const diag_layout_row_t& g = r.share ? *by_name.at(r.share) : r;
-    const QRect at = c->geometry();
-    EXPECT_EQ(std::pair(at.x(), at.width()), std::pair(g.h[0], g.h[1])) << r.control;
-    if (!qobject_cast<QComboBox*>(c)) { EXPECT_EQ(std::pair(at.y(), at.height()), std::pair(g.v[0], g.v[1])) << r.control; }
-    if (g.font != 0) { EXPECT_EQ(font_height(c), g.font) << r.control; }
+  // The controls of a sheet are laid out as it is shown: each sheet in turn.
+  for (int sheet = p.PageControlDiag->count() - 1; sheet >= 0; --sheet) {
+    show_sheet(p.PageControlDiag, sheet);
+    for (const diag_layout_row_t& r : diag_layout_rows()) {
+      auto* c = w.TabDiagnostic->findChild<QWidget*>(r.control);
+      ASSERT_NE(c, nullptr) << r.control;
+      if (!on_sheet_in_front(p.PageControlDiag, c)) continue;
+      // A control that shares a column stands, in its own panel, where the column's owner does.
+      const diag_layout_row_t& g = r.share ? *by_name.at(r.share) : r;
+      const QRect at = c->geometry();
+      EXPECT_EQ(std::pair(at.x(), at.width()), std::pair(g.h[0], g.h[1])) << r.control;
+      if (!qobject_cast<QComboBox*>(c)) { EXPECT_EQ(std::pair(at.y(), at.height()), std::pair(g.v[0], g.v[1])) << r.control; }
+      if (g.font != 0) { EXPECT_EQ(font_height(c), g.font) << r.control; }
+    }
   }
   for (TAbLED* led : p.AbLEDcut) EXPECT_EQ(QSize(led->ledWidth(), led->ledHeight()), QSize(22, 22));
   EXPECT_EQ(p.StringGridObdErrors->colWidths(0), 65);
@@ -739,8 +744,10 @@ TEST_F(DiagnosticPage, FollowsItsLayoutTable) {
   // 1000 x 768: everything scales; the code grid's columns with the page's width.
   w.resize(QSize(1000, 768) + extra);
   ASSERT_TRUE(QTest::qWaitFor([&] { return p.StringGridObdErrors->colWidths(0) == 80; }, 30000));
+  show_sheet(p.PageControlDiag, p.PageControlDiag->indexOf(p.TabSheetOBD));
   EXPECT_EQ(p.StringGridObdErrors->colWidths(1), 472);
   EXPECT_EQ(p.StringGridObdErrors->width(), 575);
+  show_sheet(p.PageControlDiag, 0);
   EXPECT_EQ(p.AbLEDcut[5]->ledWidth(), p.AbLEDcut[5]->ledHeight());
   EXPECT_EQ(p.AbLEDcut[5]->ledWidth(), 24);
   EXPECT_EQ(p.AbColBitBtnDiagGoff[5]->geometry(), p.AbColBitBtnDiagGoff[0]->geometry());

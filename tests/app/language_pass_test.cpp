@@ -162,9 +162,7 @@ int check_table(TMainForm& w) {
   return misses;
 }
 
-struct LanguagePass : MainWindow {
-  QAction* item(const char* name) { return MainForm->findChild<QAction*>(name); }
-};
+struct LanguagePass : MainWindow {};
 
 TEST_F(LanguagePass, EveryTargetShowsTheChosenLanguage) {
   TMainForm& w = open_window();

@@ -62,9 +62,7 @@ screen_texts_t screen_texts() {
   return out;
 }
 
-struct Languages : MainWindow {
-  QAction* item(const char* name) { return MainForm->findChild<QAction*>(name); }
-};
+struct Languages : MainWindow {};
 
 TEST_F(Languages, SwitchingReappliesEveryTextOfEveryWindow) {
   TMainForm& w = open_window();

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -214,6 +216,54 @@ struct MainWindow : ::testing::Test {
   }
 
   std::string caption() const { return MainForm->windowTitle().toStdString(); }
+
+  QAction* item(const char* name) { return MainForm->findChild<QAction*>(name); }
+
+  // Puts a sheet of `tabs` in front and lets it be laid out: the controls of
+  // a sheet are placed as it comes into sight.
+  static void show_sheet(QTabWidget* tabs, int sheet) {
+    tabs->setCurrentIndex(sheet);
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+  }
+  // Whether `c` lies on the sheet of `tabs` in front, or on none of them.
+  static bool on_sheet_in_front(const QTabWidget* tabs, const QWidget* c) {
+    for (const QWidget* p = c; p && p != tabs; p = p->parentWidget())
+      if (tabs->indexOf(const_cast<QWidget*>(p)) >= 0) return p == tabs->currentWidget();
+    return true;
+  }
+
+  // Every page of the view level that shows all, each with every sheet of
+  // its page controls in turn; `visit` runs once for each view.
+  template <class F>
+  void each_view(TMainForm& w, F&& visit) {
+    const std::pair<QAction*, const char*> pages[] = {
+        {w.MenuWelcomeScr, "welcome"},   {w.MenuReadings, "readings"},       {w.MenuParameters, "parameters"},
+        {w.MenuMapping, "mapping"},      {w.MenuDiagnostic, "diagnostic"},
+        {w.MenuAdaptation, "adaptation"}, {w.MenuAdvanced, "advanced"}};
+    for (const auto& [action, page] : pages) {
+      action->trigger();
+      QApplication::processEvents();
+      QWidget* panel = w.findChild<QWidget*>(w.current_tab());
+      QList<QTabWidget*> sheets;
+      if (panel) sheets = panel->findChildren<QTabWidget*>();
+      sheets.removeIf([](QTabWidget* t) { return !t->isVisible(); });
+      if (sheets.empty()) {
+        visit(std::string(page));
+        continue;
+      }
+      for (QTabWidget* t : sheets) {
+        const int was = t->currentIndex();
+        for (int i = 0; i < t->count(); ++i) {
+          if (!t->isTabVisible(i)) continue;
+          t->setCurrentIndex(i);
+          QApplication::processEvents();
+          visit(std::string(page) + "/" + t->widget(i)->objectName().toStdString());
+        }
+        t->setCurrentIndex(was);
+      }
+    }
+  }
 
   std::vector<std::string> opened_folders;
   // What the desktop answers when a folder is to be opened.

@@ -6,6 +6,9 @@
 #include <QCheckBox>
 #include <QTabWidget>
 
+#include <map>
+
+#include "layout/main_frame.h"
 #include "layout/params_tab_layout.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/widgets/paint_counter.h"
@@ -54,23 +57,25 @@ TEST_F(MainWindow, TheParametersPageFollowsItsLayoutTable) {
   // At the design size every control stands where its row puts it; a combo
   // box keeps its own height, centred in its row.
   ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->geometry() == QRect(0, 8, 730, 571); }, 30000));
-  for (const params_layout_row_t& r : params_layout_rows()) {
-    auto* c = w.TabParameters->findChild<QWidget*>(r.control);
-    ASSERT_NE(c, nullptr) << r.control;
-    EXPECT_TRUE(params_control_is(c, r.kind)) << r.control;
-    const QRect g = c->geometry();
-    EXPECT_EQ(std::pair(g.x(), g.width()), std::pair(r.h[0], r.h[1])) << r.control;
-    if (r.kind != param_ctl_t::combo) {
-      EXPECT_EQ(std::pair(g.y(), g.height()), std::pair(r.v[0], r.v[1])) << r.control;
-    }
-    if (r.font != 0) {
-      EXPECT_EQ(font_height(c), r.font) << r.control;
-    }
-  }
-  EXPECT_EQ(grid_outline_width(w.TabParameters->findChild<QWidget*>("StringGridMapTempGaz")), 4);
+  // The controls of a sheet are laid out as it is shown: each sheet in turn.
   for (int i = 0; i < tabs->count(); ++i) {
-    tabs->setCurrentIndex(i);
-    QCoreApplication::processEvents();
+    show_sheet(tabs, i);
+    for (const params_layout_row_t& r : params_layout_rows()) {
+      auto* c = w.TabParameters->findChild<QWidget*>(r.control);
+      ASSERT_NE(c, nullptr) << r.control;
+      EXPECT_TRUE(params_control_is(c, r.kind)) << r.control;
+      if (!on_sheet_in_front(tabs, c)) continue;
+      const QRect g = c->geometry();
+      EXPECT_EQ(std::pair(g.x(), g.width()), std::pair(r.h[0], r.h[1])) << r.control;
+      if (r.kind != param_ctl_t::combo) {
+        EXPECT_EQ(std::pair(g.y(), g.height()), std::pair(r.v[0], r.v[1])) << r.control;
+      }
+      if (r.font != 0) {
+        EXPECT_EQ(font_height(c), r.font) << r.control;
+      }
+    }
+    if (auto* grid = w.TabParameters->findChild<QWidget*>("StringGridMapTempGaz"); on_sheet_in_front(tabs, grid) && grid->isVisible())
+      EXPECT_EQ(grid_outline_width(grid), 4);
     EXPECT_TRUE(w.TabParameters->grab().save(QString(TALVOR_SCREENSHOT_DIR) + "/parameters_page_" +
                                              tabs->widget(i)->objectName() + ".png"));
   }
@@ -119,6 +124,97 @@ TEST_F(MainWindow, ARelayoutThatMovesNothingRepaintsNothingAndPicturesKeepTheirS
   ASSERT_FALSE(pictures.empty());
   for (std::size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i]->scalings(), scalings[i]) << i;
   qApp->removeEventFilter(&counter);
+}
+
+// Where every shown widget of the page in front stands, with its font's
+// pixel size, by name and place among the page's widgets (the same in two
+// windows built alike).
+using placement_t = std::map<QString, std::pair<QRect, int>>;
+placement_t shown_placement(TMainForm& w) {
+  placement_t out;
+  QWidget* page = w.findChild<QWidget*>(w.current_tab());
+  if (!page) return out;
+  int k = 0;
+  for (QWidget* c : page->findChildren<QWidget*>()) {
+    ++k;
+    if (c->isVisible()) out[QString("%1#%2").arg(c->objectName()).arg(k)] = {c->geometry(), QFontInfo(c->font()).pixelSize()};
+  }
+  return out;
+}
+
+// Resizes the window and lets the relayout a few polls later pass.
+void resize_and_settle(TMainForm& w, QSize size) {
+  w.resize(size);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 60000));
+  wait_poll_ticks(w, main_frame::deferred_relayout_t::delay_polls + 2);
+  QCoreApplication::sendPostedEvents();
+  QApplication::processEvents();
+}
+
+// The pages and sheets hidden while the window is dragged are left where
+// they stood and laid out as they come into sight: each of them, and the page
+// that was in front, then stands exactly as in a window opened at the new
+// size that lays out every page at every size, in a Latin and a Cyrillic
+// language.
+TEST_F(MainWindow, EveryPageShownAfterADragBehindAnotherStandsAsInAWindowOpenedAtThatSize) {
+  // A window as at a program start, showing every page, in the language.
+  const auto open_in = [&](const char* language, bool lay_out_all) -> TMainForm& {
+    destroy_windows();
+    localization.current_language().clear();
+    TMainForm& w = open_window();
+    if (lay_out_all) w.priv->main_form.layout.relayout = nullptr;
+    item("MenuViewAll")->trigger();
+    item(language)->trigger();
+    return w;
+  };
+  struct drag_t {
+    const char* language;
+    QSize from, to;
+  };
+  for (const drag_t& d : {drag_t{"MenuEnglish", {900, 700}, {1000, 768}}, drag_t{"MenuEnglish", {1000, 768}, {805, 695}},
+                          drag_t{"MenuRussian", {805, 695}, {1000, 768}}}) {
+    const char* language = d.language;
+    const QSize from = d.from, to = d.to;
+    SCOPED_TRACE(std::string(language) + " to " + std::to_string(to.width()));
+    std::map<std::string, placement_t> opened;
+    {
+      TMainForm& w = open_in(language, true);
+      resize_and_settle(w, to);
+      each_view(w, [&](const std::string& view) { opened[view] = shown_placement(w); });
+    }
+    ASSERT_GT(opened.size(), 10u);
+
+    TMainForm& w = open_in(language, false);
+    resize_and_settle(w, from);
+    // Every page and sheet laid out at the first size, then a drag on the
+    // readings page to the second.
+    each_view(w, [](const std::string&) {});
+    w.MenuReadings->trigger();
+    auto& layout = w.priv->main_form.layout;
+    for (int i = 1; i <= 10; ++i) {
+      const QSize step = from + (to - from) * i / 10;
+      w.resize(step);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == step; }, 60000));
+      QCoreApplication::sendPostedEvents();
+      QApplication::processEvents();
+    }
+    EXPECT_TRUE(layout.stale(w.TabParameters));
+    resize_and_settle(w, to);
+    each_view(w, [&](const std::string& view) {
+      const placement_t now = shown_placement(w);
+      const placement_t& want = opened.at(view);
+      EXPECT_EQ(now.size(), want.size()) << view;
+      for (const auto& [name, at] : want) {
+        const auto found = now.find(name);
+        if (found == now.end()) {
+          ADD_FAILURE() << view << " " << name.toStdString() << " not shown";
+          continue;
+        }
+        EXPECT_EQ(found->second.first, at.first) << view << " " << name.toStdString();
+        EXPECT_EQ(found->second.second, at.second) << view << " " << name.toStdString() << " font";
+      }
+    });
+  }
 }
 
 // The bytes of an image, row by row, without the padding at line ends.

@@ -126,15 +126,20 @@ TEST_F(MappingPage, EveryControlStandsWhereItsRowPutsItAtTheDesignSize) {
   auto* tabs = w.TabAdjustment->findChild<QTabWidget*>("PageControlNastawy");
   ASSERT_NE(tabs, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->geometry() == QRect(0, 34, 730, 571); }, 30000));
-  for (const mapping_layout_row_t& r : mapping_layout_rows()) {
-    auto* c = w.TabAdjustment->findChild<QWidget*>(r.control);
-    ASSERT_NE(c, nullptr) << r.control;
-    const QRect g = c->geometry();
-    EXPECT_EQ(std::pair(g.x(), g.width()), std::pair(r.h[0], r.h[1])) << r.control;
-    // A drop-down list keeps its own height, centred in its row.
-    if (qobject_cast<QComboBox*>(c)) { EXPECT_NEAR(g.center().y(), r.v[0] + r.v[1] / 2, 2) << r.control; }
-    else { EXPECT_EQ(std::pair(g.y(), g.height()), std::pair(r.v[0], r.v[1])) << r.control; }
-    if (r.font != 0) { EXPECT_EQ(font_height(c), r.font) << r.control; }
+  // The controls of a sheet are laid out as it is shown: each sheet in turn.
+  for (int sheet = tabs->count() - 1; sheet >= 0; --sheet) {
+    show_sheet(tabs, sheet);
+    for (const mapping_layout_row_t& r : mapping_layout_rows()) {
+      auto* c = w.TabAdjustment->findChild<QWidget*>(r.control);
+      ASSERT_NE(c, nullptr) << r.control;
+      if (!on_sheet_in_front(tabs, c)) continue;
+      const QRect g = c->geometry();
+      EXPECT_EQ(std::pair(g.x(), g.width()), std::pair(r.h[0], r.h[1])) << r.control;
+      // A drop-down list keeps its own height, centred in its row.
+      if (qobject_cast<QComboBox*>(c)) { EXPECT_NEAR(g.center().y(), r.v[0] + r.v[1] / 2, 2) << r.control; }
+      else { EXPECT_EQ(std::pair(g.y(), g.height()), std::pair(r.v[0], r.v[1])) << r.control; }
+      if (r.font != 0) { EXPECT_EQ(font_height(c), r.font) << r.control; }
+    }
   }
   auto* g2 = w.TabAdjustment->findChild<TStringGrid*>("StringGridMapa2D");
   auto* g = w.TabAdjustment->findChild<TStringGrid*>("StringGridMapa");
