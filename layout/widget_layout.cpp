@@ -242,16 +242,28 @@ void hierarhic_control_resizer_t::apply() {
     QWidget* w = index[i].control;
     entry_t& e = entries_[i];
     if (e.control != w) e.take(w, gate_of(w));
-    // Out of sight: placed when its panel is shown.
-    if (e.gate >= 0 && relayout && gate_hidden(e.gate)) {
+    // Out of sight: placed when its panel is shown. Never the first time:
+    // a control given no font yet falls back to the application's font, not
+    // its window's, once a style sheet reaches it, and a language pass would
+    // take that font's family for the one it was designed with.
+    if (e.gate >= 0 && relayout && e.laid_out && gate_hidden(e.gate)) {
       // Only what would move waits for the panel: a panel left as it was
       // is shown as it was, with nothing laid out again.
       if (e.update(index[i].priv->streams)) e.placed = false;
+      // Fonts are given as on a panel in sight: a control with a style
+      // sheet resolves its family as it is given its size, which a panel
+      // being shown would resolve otherwise.
+      if (e.font != 0 && e.font != e.font_height) {
+        w->setFont(font_with_height(w->font(), e.font, design_family(w)));
+        keep_int(w, font_height_key, e.font);
+        e.font_height = e.font;
+        e.font_given = w->font();
+      }
       if (!e.placed) mark_stale(e.gate);
       continue;
     }
     e.update(index[i].priv->streams);
-    e.placed = true;
+    e.placed = e.laid_out = true;
     const int f = e.font;
     bool other_font = false;
     if (f != 0 && f == e.font_height && !w->font().isCopyOf(e.font_given)) {

@@ -67,6 +67,7 @@ class hierarhic_control_resizer_t : public basic_hierarhic_control_resizer_t<QWi
     // Placed by the outputs it holds: false while outputs that came in with
     // its panel hidden wait for the panel to be shown.
     bool placed = false;
+    bool laid_out = false;  // placed at least once
     // The outputs the numbers below come from.
     bool known = false;
     std::uint8_t hn = 0, vn = 0;
