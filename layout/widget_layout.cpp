@@ -259,6 +259,7 @@ void hierarhic_control_resizer_t::apply() {
         e.font_height = e.font;
         e.font_given = w->font();
       }
+      apply_bar_font(w, e);
       if (!e.placed) mark_stale(e.gate);
       continue;
     }
@@ -469,6 +470,17 @@ bool hierarhic_control_resizer_t::changes(QWidget* w, entry_t& e) {
   return false;
 }
 
+void hierarhic_control_resizer_t::apply_bar_font(QWidget* w, entry_t& e) {
+  if (e.what != entry_t::what_t::bar && e.what != entry_t::what_t::hbar) return;
+  if (bar_font_of(w, e.bar_font_known, e.bar_font) == e.font && e.bar_font_known) return;
+  // Sized from the bar's font as it stands and from the bar font before, so
+  // given at every change of size, seen or not, to come out as it would.
+  static_cast<ab_bar_base_t*>(w)->setBarFontHeight(e.font);
+  keep_int(w, bar_font_key, e.font);
+  e.bar_font_known = true;
+  e.bar_font = e.font;
+}
+
 void hierarhic_control_resizer_t::apply_bounds(QWidget* w, entry_t& e) {
   using what_t = entry_t::what_t;
   if (!e.central) set_geometry(w, e.bounds_of(w));
@@ -493,12 +505,7 @@ void hierarhic_control_resizer_t::apply_bounds(QWidget* w, entry_t& e) {
     case what_t::bar:
     case what_t::hbar: {
       auto* bar = static_cast<ab_bar_base_t*>(w);
-      if (bar_font_of(w, e.bar_font_known, e.bar_font) != e.font || !e.bar_font_known) {
-        bar->setBarFontHeight(e.font);
-        keep_int(bar, bar_font_key, e.font);
-        e.bar_font_known = true;
-        e.bar_font = e.font;
-      }
+      apply_bar_font(w, e);
       if (e.what == what_t::hbar && bar->barMinHeight() != std::max(0, e.least)) bar->setBarMinHeight(e.least);
       break;
     }

@@ -106,6 +106,8 @@ class hierarhic_control_resizer_t : public basic_hierarhic_control_resizer_t<QWi
   // lamp or bar (its font is looked at apart).
   static bool changes(QWidget* w, entry_t& e);
   static void apply_bounds(QWidget* w, entry_t& e);
+  // A bar's value font, given whenever its size calls for another height.
+  static void apply_bar_font(QWidget* w, entry_t& e);
 
   // ab_font_with_height, remembered: working a height out measures the font,
   // and most controls share a few fonts and heights. Measured in the family
