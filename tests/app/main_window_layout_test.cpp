@@ -127,9 +127,14 @@ TEST_F(MainWindow, ARelayoutThatMovesNothingRepaintsNothingAndPicturesKeepTheirS
 }
 
 // Where every shown widget of the page in front stands, with its font's
-// pixel size, by name and place among the page's widgets (the same in two
-// windows built alike).
-using placement_t = std::map<QString, std::pair<QRect, int>>;
+// pixel size and, for a bar, the font of its value, by name and place among
+// the page's widgets (the same in two windows built alike).
+struct placed_t {
+  QRect bounds;
+  int font_px = 0;
+  QString bar_font;
+};
+using placement_t = std::map<QString, placed_t>;
 placement_t shown_placement(TMainForm& w) {
   placement_t out;
   QWidget* page = w.findChild<QWidget*>(w.current_tab());
@@ -137,7 +142,10 @@ placement_t shown_placement(TMainForm& w) {
   int k = 0;
   for (QWidget* c : page->findChildren<QWidget*>()) {
     ++k;
-    if (c->isVisible()) out[QString("%1#%2").arg(c->objectName()).arg(k)] = {c->geometry(), QFontInfo(c->font()).pixelSize()};
+    if (!c->isVisible()) continue;
+    const auto* bar = qobject_cast<const ab_bar_base_t*>(c);
+    out[QString("%1#%2").arg(c->objectName()).arg(k)] = {c->geometry(), QFontInfo(c->font()).pixelSize(),
+                                                          bar ? bar->barFont().toString() : QString()};
   }
   return out;
 }
@@ -210,8 +218,9 @@ TEST_F(MainWindow, EveryPageShownAfterADragBehindAnotherStandsAsInAWindowOpenedA
           ADD_FAILURE() << view << " " << name.toStdString() << " not shown";
           continue;
         }
-        EXPECT_EQ(found->second.first, at.first) << view << " " << name.toStdString();
-        EXPECT_EQ(found->second.second, at.second) << view << " " << name.toStdString() << " font";
+        EXPECT_EQ(found->second.bounds, at.bounds) << view << " " << name.toStdString();
+        EXPECT_EQ(found->second.font_px, at.font_px) << view << " " << name.toStdString() << " font";
+        EXPECT_EQ(found->second.bar_font, at.bar_font) << view << " " << name.toStdString() << " bar font";
       }
     });
   }

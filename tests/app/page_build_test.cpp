@@ -80,6 +80,29 @@ std::map<std::string, std::string> shown_state(QWidget* panel) {
   return out;
 }
 
+// As shown_state, with each control on a sheet read while its sheet is in
+// front: a sheet out of sight is laid out as it comes into view.
+std::map<std::string, std::string> shown_state_sheet_by_sheet(QWidget* panel) {
+  std::map<std::string, std::string> out = shown_state(panel);
+  for (QTabWidget* tabs : panel->findChildren<QTabWidget*>()) {
+    if (!tabs->isVisibleTo(panel)) continue;
+    const int was = tabs->currentIndex();
+    for (int i = 0; i < tabs->count(); ++i) {
+      tabs->setCurrentIndex(i);
+      QCoreApplication::sendPostedEvents();
+      QApplication::processEvents();
+      const QWidget* sheet = tabs->widget(i);
+      for (const auto& [name, state] : shown_state(panel)) {
+        const auto* c = panel->findChild<QWidget*>(QString::fromStdString(name));
+        if (c && sheet->isAncestorOf(c)) out[name] = state;
+      }
+    }
+    tabs->setCurrentIndex(was);
+    QApplication::processEvents();
+  }
+  return out;
+}
+
 const char* const lazy_pages[] = {"TabReadings",   "TabParameters", "TabAdjustment",
                                   "TabDiagnostic", "TabAdaptation", "TabAdvanced"};
 
@@ -131,7 +154,8 @@ std::map<std::string, page_seen_t> pages_after(PageBuild& t, const run_t& run, b
     w.show_tab(page);
     QApplication::processEvents();
     QWidget* panel = panel_of(w, page);
-    out[page] = {shown_state(panel), panel->grab().toImage(), empty_scroll_bar(panel)};
+    auto state = shown_state_sheet_by_sheet(panel);
+    out[page] = {std::move(state), panel->grab().toImage(), empty_scroll_bar(panel)};
   }
   destroy_windows();
   localization.current_language().clear();
