@@ -121,6 +121,23 @@ struct TMainForm::priv_t {
       run_update(*this, [] {});
     }
   };
+  // A part whose page object build() makes: broadcasts reach the page once
+  // it is there and are let go until then; a tick finds nothing to show.
+  template <class Page>
+  struct page_part_t : lazy_page_t {
+    using lazy_page_t::lazy_page_t;
+    bool built() const override { return page != nullptr; }
+    void update() override {
+      if (page)
+        page->update();
+      else
+        drop();
+    }
+    void tick() override {
+      if (page) page->tick(priv().tick_status);
+    }
+    std::unique_ptr<Page> page;
+  };
 
   // The data parts: each owns its page and passes the broadcasts through to
   // it.
@@ -134,14 +151,11 @@ struct TMainForm::priv_t {
     void build();
     std::unique_ptr<status_panel_t> panel;
   };
-  struct tab_readings_t final : lazy_page_t {
-    using lazy_page_t::lazy_page_t;
+  struct tab_readings_t final : page_part_t<readings_page_t> {
+    using page_part_t::page_part_t;
     void init() override;
-    void update() override;
-    void tick() override;
     // Builds the page's controls under TabReadings.
     void build() override;
-    bool built() const override { return page != nullptr; }
     void lay_out(main_layout_t& layout) override;
     void apply_texts() override;
     // The oscilloscope's traces as the settings give them; the selectors
@@ -149,60 +163,43 @@ struct TMainForm::priv_t {
     void set_traces(const std::array<int, 4>& traces);
     // What the selectors show, or the traces they will show when built.
     std::array<int, 4> traces() const;
-    std::unique_ptr<readings_page_t> page;
 
    private:
     void show_traces();
     std::array<int, 4> traces_{};
   };
-  struct tab_parameters_t final : lazy_page_t {
-    using lazy_page_t::lazy_page_t;
+  struct tab_parameters_t final : page_part_t<params_page_t> {
+    using page_part_t::page_part_t;
     void init() override;
-    void update() override;
-    void tick() override;
     // Builds the page's controls under TabParameters.
     void build() override;
-    bool built() const override { return page != nullptr; }
     void lay_out(main_layout_t& layout) override;
     void apply_texts() override;
-    std::unique_ptr<params_page_t> page;
   };
-  struct tab_adjustment_t final : lazy_page_t {
-    using lazy_page_t::lazy_page_t;
+  struct tab_adjustment_t final : page_part_t<mapping_page_t> {
+    using page_part_t::page_part_t;
     void init() override;
-    void update() override;
-    void tick() override;
     // Builds the mapping page's controls under TabAdjustment.
     void build() override;
-    bool built() const override { return page != nullptr; }
     void lay_out(main_layout_t& layout) override;
     void apply_texts() override;
-    std::unique_ptr<mapping_page_t> page;
   };
-  struct tab_diagnostic_t final : lazy_page_t {
-    using lazy_page_t::lazy_page_t;
+  struct tab_diagnostic_t final : page_part_t<diag_page_t> {
+    using page_part_t::page_part_t;
     void init() override;
-    void update() override;
-    void tick() override;
     // Builds the page's controls under TabDiagnostic and gives the window
     // its two replay boxes.
     void build() override;
-    bool built() const override { return page != nullptr; }
     void lay_out(main_layout_t& layout) override;
     void apply_texts() override;
-    std::unique_ptr<diag_page_t> page;
   };
-  struct tab_adaptation_t final : lazy_page_t {
-    using lazy_page_t::lazy_page_t;
+  struct tab_adaptation_t final : page_part_t<adaptation_page_t> {
+    using page_part_t::page_part_t;
     void init() override;
-    void update() override;
-    void tick() override;
     // Builds the wizard's page under TabAdaptation.
     void build() override;
-    bool built() const override { return page != nullptr; }
     void lay_out(main_layout_t& layout) override;
     void apply_texts() override;
-    std::unique_ptr<adaptation_page_t> page;
   };
   struct tab_welcome_t final : part_t {
     using part_t::part_t;
@@ -212,19 +209,15 @@ struct TMainForm::priv_t {
     static constexpr std::uint32_t dirty_check_box = 0x1;
     bool check_box_events = false;
   };
-  struct tab_advanced_t final : lazy_page_t {
-    using lazy_page_t::lazy_page_t;
+  struct tab_advanced_t final : page_part_t<adv_page_t> {
+    using page_part_t::page_part_t;
     void init() override;
-    void update() override;
-    void tick() override;
     // Grid of the advanced page -> the button that opens its curve window.
     std::map<QWidget*, QWidget*> grid_graph_buttons;
     // Builds the page's controls under TabAdvanced.
     void build() override;
-    bool built() const override { return page != nullptr; }
     void lay_out(main_layout_t& layout) override;
     void apply_texts() override;
-    std::unique_ptr<adv_page_t> page;
   };
 
   // The pages built when first wanted, and the panel each is shown on.

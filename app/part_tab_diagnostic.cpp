@@ -84,14 +84,3 @@ void TMainForm::priv_t::tab_diagnostic_t::apply_texts() { page->apply_texts(qtex
 void TMainForm::priv_t::tab_diagnostic_t::init() {
   if (page) page->init();
 }
-
-void TMainForm::priv_t::tab_diagnostic_t::update() {
-  if (page)
-    page->update();
-  else
-    drop();
-}
-
-void TMainForm::priv_t::tab_diagnostic_t::tick() {
-  if (page) page->tick(priv().tick_status);
-}

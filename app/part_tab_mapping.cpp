@@ -44,14 +44,3 @@ void TMainForm::priv_t::tab_adjustment_t::init() {
   page->attach_popups();
   page->init();
 }
-
-void TMainForm::priv_t::tab_adjustment_t::update() {
-  if (page)
-    page->update();
-  else
-    drop();
-}
-
-void TMainForm::priv_t::tab_adjustment_t::tick() {
-  if (page) page->tick(priv().tick_status);
-}

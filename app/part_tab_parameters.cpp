@@ -36,14 +36,3 @@ void TMainForm::priv_t::tab_parameters_t::init() {
     g->setPopupMenu(form.PopupMenuMapEdit);
   page->init();
 }
-
-void TMainForm::priv_t::tab_parameters_t::update() {
-  if (page)
-    page->update();
-  else
-    drop();
-}
-
-void TMainForm::priv_t::tab_parameters_t::tick() {
-  if (page) page->tick(priv().tick_status);
-}

@@ -48,14 +48,3 @@ void TMainForm::priv_t::tab_readings_t::show_traces() {
   }
   page->silent &= static_cast<std::uint8_t>(~0x1);
 }
-
-void TMainForm::priv_t::tab_readings_t::update() {
-  if (page)
-    page->update();
-  else
-    drop();
-}
-
-void TMainForm::priv_t::tab_readings_t::tick() {
-  if (page) page->tick(priv().tick_status);
-}
