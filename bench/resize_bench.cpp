@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,10 +73,47 @@ TMainForm& open_window(bool welcome) {
   return w;
 }
 
+// With TALVOR_PAINT_CENSUS=1: who painted during the drag, how often a step,
+// and how many of those paints came with no change of its size since its
+// last paint (printed to stderr, most paints first).
+class paint_census_t final : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint && o->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(o);
+      seen_t& s = seen_[w];
+      if (s.name.isEmpty()) s.name = QString("%1 %2").arg(w->metaObject()->className(), w->objectName());
+      ++s.paints;
+      if (s.size == w->size()) ++s.same_size;
+      s.size = w->size();
+    }
+    return false;
+  }
+  void print(int steps) const {
+    std::vector<const seen_t*> all;
+    for (const seen_t& s : seen_) all.push_back(&s);
+    std::sort(all.begin(), all.end(), [](const seen_t* a, const seen_t* b) { return a->paints > b->paints; });
+    for (const seen_t* s : all)
+      std::fprintf(stderr, "%6.2f paints/step %6.2f same size  %s\n", double(s->paints) / steps,
+                   double(s->same_size) / steps, qPrintable(s->name));
+  }
+
+ private:
+  struct seen_t {
+    QString name;
+    int paints = 0, same_size = 0;
+    QSize size;
+  };
+  QHash<QObject*, seen_t> seen_;
+};
+
 // The drag; besides the main thread's time, the processor time of the whole
 // process a step (painting threads included).
 void drag_steps(benchmark::State& state, QWidget& w, QSize extra) {
   drag_t drag{extra};
+  paint_census_t census;
+  const bool counting = std::getenv("TALVOR_PAINT_CENSUS") != nullptr;
+  if (counting) qApp->installEventFilter(&census);
   const double cpu0 = cpu_seconds();
   for (auto _ : state) {
     w.resize(drag.next());
@@ -82,6 +121,10 @@ void drag_steps(benchmark::State& state, QWidget& w, QSize extra) {
   }
   state.counters["process_cpu_ms"] =
       benchmark::Counter((cpu_seconds() - cpu0) * 1000.0, benchmark::Counter::kAvgIterations);
+  if (counting) {
+    qApp->removeEventFilter(&census);
+    census.print(static_cast<int>(state.iterations()));
+  }
 }
 
 // What is in front while the window is resized: the welcome screen, or a page
@@ -141,6 +184,12 @@ void resize_step_bare(benchmark::State& state) {
   drag_steps(state, w, QSize());
 }
 BENCHMARK(resize_step_bare)->Unit(benchmark::kMillisecond)->Iterations(240)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The same drags, forty steps once, for an instruction profiler that counts
+// only inside drag_steps (callgrind --toggle-collect='*drag_steps*'): the
+// count a step does not depend on the machine's load.
+BENCHMARK(resize_step)->Name("resize_step_profile")->DenseRange(0, view_count - 1)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(resize_step_bare)->Name("resize_step_bare_profile")->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // Each view's step beside the floor's in one run: the program's window and
 // the bare window side by side, dragged in turn, forty steps each, in

@@ -135,6 +135,38 @@ int text_width(const QFont& f, kind_t k, const QString& text) {
   return *known.insert(std::move(key), QFontMetrics(f).size(flags, text).width());
 }
 
+// Where a label's text lies in its contents: remembered like text_width, as
+// every caption that grows looks at each neighbour in its row on every step,
+// and a neighbour's contents (in its own coordinates) mostly keep their size.
+QRect text_box(const QFont& f, const QRect& contents, int alignment, const QString& text) {
+  struct key_t {
+    QFont font;
+    QRect contents;
+    int alignment;
+    QString text;
+    bool operator==(const key_t&) const = default;
+  };
+  struct hash_t {
+    std::size_t operator()(const key_t& k) const {
+      return qHashMulti(0, k.font, k.contents.x(), k.contents.y(), k.contents.width(), k.contents.height(),
+                        k.alignment, k.text);
+    }
+  };
+  static std::unordered_map<key_t, QRect, hash_t> known;
+  static QPointer<QCoreApplication> watched;
+  if (watched != QCoreApplication::instance()) {
+    known.clear();
+    watched = QCoreApplication::instance();
+    QObject::connect(qApp, &QGuiApplication::fontDatabaseChanged, qApp, [] { known.clear(); });
+  }
+  key_t key{f, contents, alignment, text};
+  if (const auto it = known.find(key); it != known.end()) return it->second;
+  if (known.size() >= 8192) known.clear();
+  const QRect r = QFontMetrics(f).boundingRect(contents, alignment, text);
+  known.emplace(std::move(key), r);
+  return r;
+}
+
 // Pixels of the box that are not the text's: frames, margins, indicators.
 int chrome_of(QWidget* w, kind_t k, const QFont& f) {
   switch (k) {
@@ -189,7 +221,7 @@ bool is_obstacle(const QWidget* s) {
 caption_span_t covered_by(const QWidget* s) {
   const QRect g = s->geometry();
   if (const auto* l = qobject_cast<const QLabel*>(s); l && kind_of(s) == kind_t::label) {
-    const QRect tr = QFontMetrics(l->font()).boundingRect(l->contentsRect(), static_cast<int>(l->alignment()), l->text());
+    const QRect tr = text_box(l->font(), l->contentsRect(), static_cast<int>(l->alignment()), l->text());
     const QRect r = tr.translated(g.topLeft()) & g;
     if (r.isEmpty()) return {};
     return {r.left(), r.right() + 1};

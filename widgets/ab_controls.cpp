@@ -127,6 +127,10 @@ void TAbGradient::setGradientStyle(style_t s) {
 
 void TAbGradient::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  paint_gradient(p);
+}
+
+void TAbGradient::paint_gradient(QPainter& p) const {
   const QRectF r = QRectF(rect());
   switch (style_) {
     case style_t::horizontal:

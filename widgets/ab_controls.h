@@ -670,6 +670,9 @@ class TAbGradient : public QWidget {
   void setColorTo(const QColor& c);
   style_t gradientStyle() const { return style_; }
   void setGradientStyle(style_t s);
+  // What its paint draws, in its own coordinates, on any painter (a control
+  // over it painting it as its backdrop).
+  void paint_gradient(QPainter& p) const;
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -43,6 +43,39 @@ std::optional<backdrop_look_t::ground_t> ground_of(QWidget& s, const QRect& r) {
                                    g->colorTo().rgba(), static_cast<int>(g->gradientStyle())};
 }
 
+// A painter on `into` as one begun on `w` starts, where `w` lies at `at`,
+// clipped to `into`. The backdrop's pieces are drawn through it rather than
+// through QWidget::render, which first walks the whole window for pending
+// moves and resizes: at every step of a drag, for every control that moved.
+void begin_as(QPainter& p, QImage& into, const QWidget& w, const QRect& at) {
+  p.begin(&into);
+  p.setPen(QPen(w.palette().color(w.foregroundRole())));
+  p.setBackground(w.palette().brush(w.backgroundRole()));
+  p.setFont(w.font());
+  p.setLayoutDirection(w.layoutDirection());
+  p.translate(at.topLeft());
+  p.setClipRect(QRect(-at.topLeft(), into.deviceIndependentSize().toSize()));
+}
+
+// The edge a frame paints, as its own paint draws it (no background, no
+// children).
+void draw_edge(QFrame& frame, QImage& into, const QRect& at) {
+  struct edge_t : QFrame {
+    using QFrame::drawFrame;
+  };
+  void (QFrame::*const draw)(QPainter*) = &edge_t::drawFrame;
+  QPainter p;
+  begin_as(p, into, frame, at);
+  (frame.*draw)(&p);
+}
+
+// The gradient under the control, as it paints itself.
+void draw_ground(QWidget& ground, QImage& into, const QRect& at) {
+  QPainter p;
+  begin_as(p, into, ground, at);
+  static_cast<const TAbGradient&>(ground).paint_gradient(p);
+}
+
 }  // namespace
 
 std::optional<backdrop_look_t> plain_backdrop(const QWidget& w) {
@@ -116,11 +149,8 @@ void backdrop_t::paint(QWidget& w, const QRegion& region, bool fill) {
     framed_ = QImage((QSizeF(w.size()) * dpr).toSize(), QImage::Format_RGB32);
     framed_.setDevicePixelRatio(dpr);
     framed_.fill(look_->colour);
-    if (look_->ground && look_->ground->widget)
-      look_->ground->widget->render(&framed_, QPoint(0, 0), QRegion(QRect(-look_->ground->at.topLeft(), w.size())),
-                                    QWidget::RenderFlags());
-    for (const backdrop_look_t::frame_t& f : look_->frames)
-      f.frame->render(&framed_, QPoint(0, 0), QRegion(QRect(-f.at.topLeft(), w.size())), QWidget::RenderFlags());
+    if (look_->ground && look_->ground->widget) draw_ground(*look_->ground->widget, framed_, look_->ground->at);
+    for (const backdrop_look_t::frame_t& f : look_->frames) draw_edge(*f.frame, framed_, f.at);
   }
   for (const QRect& r : region) p.drawImage(r, framed_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
 }

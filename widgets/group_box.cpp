@@ -108,6 +108,18 @@ int group_title_lift(const QFont& title_font, const QString& title, int room) {
 }
 
 int TGroupBox::title_room() const {
+  // Asked at every paint; the style measures the title to answer, so the
+  // answer is kept for what it is worked out from.
+  room_key_t key{title(), font(), size(), style(), isCheckable(), isFlat()};
+  if (!room_known_ || !(room_key_ == key)) {
+    room_ = style_title_room();
+    room_key_ = std::move(key);
+    room_known_ = true;
+  }
+  return room_;
+}
+
+int TGroupBox::style_title_room() const {
   // The style may put its frame lower than a line of the box's font (under
   // a check box's height): the title has all the room above it.
   QStyleOptionGroupBox box;

@@ -12,6 +12,8 @@
 #include <QBrush>
 #include <QFont>
 #include <QMargins>
+#include <QSize>
+#include <QString>
 
 class QStyleOptionFrame;
 
@@ -64,8 +66,22 @@ class TGroupBox : public QGroupBox {
   // Null when the frame has no such inside.
   const inside_t* inside_of(const QStyleOptionFrame& frame);
 
+  int style_title_room() const;
+
   inside_t inside_;
   bool strips_ = false;
+  // The base title_room and what it was worked out from.
+  struct room_key_t {
+    QString title;
+    QFont font;
+    QSize size;
+    const QStyle* style = nullptr;
+    bool checkable = false, flat = false;
+    bool operator==(const room_key_t&) const = default;
+  };
+  mutable room_key_t room_key_;
+  mutable int room_ = 0;
+  mutable bool room_known_ = false;
   // The title's font, and the box's font and title it was found for.
   QFont title_for_, title_font_;
   QString title_seen_;
