@@ -276,7 +276,7 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
   // Steps 1 and 8 to 11 change only with the window, the live band and cell:
   // drawn on a picture of their own and kept while those hold still.
   std::vector<long double> figures = scales_figures(d, view, settings, *window, band, size);
-  QStringList words{texts.bar, texts.ms, font.key()};
+  QStringList words{texts.bar, texts.ms, font_key(font)};
   if (!a.scales_from.same(figures, words)) {
     fit_picture(a.scales_bitmap, a.scales_store, size);
     QPainter sp(&a.scales_bitmap);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -140,9 +141,12 @@ class graphs_drawing_t : graph_canvas_t {
   // Each returns where it blended onto the graph (empty: nowhere).
   QRect live_point();
   QRect legend_box();
+  // Where steps 10 to 14 draw: the plots' area.
+  QRect plot_area() const;
 
   // Steps 10 to 14 draw only here when set (the rest of the picture holds
-  // what they drew there last).
+  // what they drew there last). Their lines are cut to the plot area
+  // whether set or not.
   QRegion only;
 
  private:
@@ -256,8 +260,10 @@ void graphs_drawing_t::axis_lines() {
 
 // 10. Samples of the fuel the car runs on. What lies in the plot is held to
 // its area, up to the proposal (14): a damaged axis puts the map's points anywhere.
+QRect graphs_drawing_t::plot_area() const { return QRect(px(h(0)), px(v(0)), px(h(1)) + 1, px(v(1)) + 1); }
+
 void graphs_drawing_t::samples() {
-  const QRect plot_area(px(h(0)), px(v(0)), px(h(1)) + 1, px(v(1)) + 1);
+  const QRect plot_area = this->plot_area();
   p.save();
   p.setClipRect(plot_area);
   if (!only.isEmpty()) p.setClipRegion(only, Qt::IntersectClip);
@@ -266,13 +272,13 @@ void graphs_drawing_t::samples() {
 }
 
 // 11. Fitted curves over the whole ms the samples span, never past the curve's own points.
-void graphs_drawing_t::fitted_curves() { draw_fitted_curves(p, d, f.sp, px(h(7))); }
+void graphs_drawing_t::fitted_curves() { draw_fitted_curves(p, d, f.sp, px(h(7)), plot_area()); }
 
 // 12. The map with a dot at each cell.
 void graphs_drawing_t::map_line() {
   const plot2d_t& cp = f.cp;
   p.setPen(solid_pen(col.correction_line_color, px(h(5))));
-  stroke_polyline(p, cp, 0, 17);
+  stroke_polyline(p, cp, 0, 17, plot_area());
   const int dot = px(h(6));
   p.setPen(solid_pen(col.dot_pen_color, px(h(3) / 2)));
   p.setBrush(colour(col.dot_brush_color));
@@ -316,7 +322,7 @@ void graphs_drawing_t::readout() {
 void graphs_drawing_t::proposal() {
   if (d.proposal_ready) {
     p.setPen(solid_pen(col.proposal_line_color, px(h(10))));
-    stroke_polyline(p, f.cp, 18, 35);
+    stroke_polyline(p, f.cp, 18, 35, plot_area());
   }
   p.restore();
   p.end();
@@ -357,7 +363,7 @@ QRect graphs_drawing_t::legend_box() {
                           col.gas_curve_color, col.proposal_line_color})
     figures.push_back(c);
   QStringList words{texts.legend, texts.petrol, texts.gas, texts.current_correction, texts.calculated_correction,
-                    text_font.key()};
+                    font_key(text_font)};
   const QRect laid(QPoint(px(R(0)), px(S(0))), d.legend_bitmap.size());
   if (d.legend_from.same(figures, words)) {
     if (!d.legend_from.drawn) return {};
@@ -500,6 +506,64 @@ QRegion live_marks_area(const graph_metrics_t& settings, QSize size) {
   return r & QRect(QPoint(0, 0), size);
 }
 
+// Where the samples' markers differ between the plots' figures `was` and
+// `now`, whose samples' (x, y) pairs start at `first` after their count: the
+// markers of the samples in one and not in the other, with their outline.
+// Empty when anything else of steps 10 to 14 differs, or nothing seen does.
+QRegion moved_samples_area(const std::vector<long double>& was, const std::vector<long double>& now,
+                           std::size_t first, const plot2d_t& plot, int marker, int pen_width) {
+  if (first == 0 || was.size() < first || now.size() < first) return {};
+  const long double was_n = was[first - 1], now_n = now[first - 1];
+  if (!(was_n >= 0) || !(now_n >= 0)) return {};
+  const auto was_end = first + 2 * static_cast<std::size_t>(was_n);
+  const auto now_end = first + 2 * static_cast<std::size_t>(now_n);
+  if (was_end > was.size() || now_end > now.size() || was.size() - was_end != now.size() - now_end) return {};
+  if (!std::equal(was.begin(), was.begin() + static_cast<std::ptrdiff_t>(first - 1), now.begin()) ||
+      !std::equal(was.begin() + static_cast<std::ptrdiff_t>(was_end), was.end(),
+                  now.begin() + static_cast<std::ptrdiff_t>(now_end)))
+    return {};
+  using sample_t = std::pair<long double, long double>;
+  const auto samples = [first](const std::vector<long double>& n, std::size_t end) {
+    std::vector<sample_t> s;
+    s.reserve((end - first) / 2);
+    for (std::size_t i = first; i < end; i += 2) s.emplace_back(n[i], n[i + 1]);
+    return s;
+  };
+  const std::vector<sample_t> a = samples(was, was_end);
+  const std::vector<sample_t> b = samples(now, now_end);
+  std::vector<sample_t> a_sorted = a, b_sorted = b, gone, came;
+  std::sort(a_sorted.begin(), a_sorted.end());
+  std::sort(b_sorted.begin(), b_sorted.end());
+  std::set_difference(a_sorted.begin(), a_sorted.end(), b_sorted.begin(), b_sorted.end(), std::back_inserter(gone));
+  std::set_difference(b_sorted.begin(), b_sorted.end(), a_sorted.begin(), a_sorted.end(), std::back_inserter(came));
+  if (gone.empty() && came.empty()) return {};
+  // The samples both hold must keep their order: a marker drawn later lies
+  // over one drawn before it.
+  const auto kept = [](const std::vector<sample_t>& all, const std::vector<sample_t>& left_out) {
+    std::vector<sample_t> rest;
+    std::vector<sample_t> out = left_out;  // sorted; each taken once
+    for (const sample_t& s : all) {
+      const auto it = std::lower_bound(out.begin(), out.end(), s);
+      if (it != out.end() && *it == s) {
+        out.erase(it);
+        continue;
+      }
+      rest.push_back(s);
+    }
+    return rest;
+  };
+  if (kept(a, gone) != kept(b, came)) return {};
+  const int reach = marker + pen_width + 2;
+  QRegion area;
+  std::vector<sample_t> differ = gone;
+  differ.insert(differ.end(), came.begin(), came.end());
+  for (const auto& [x, y] : differ) {
+    const QPoint s = at(plot.to_screen(rpoint2d_t(y, x)));
+    area += QRect(s.x() - reach, s.y() - reach, 2 * reach + 1, 2 * reach + 1);
+  }
+  return area;
+}
+
 // Every further figure steps 10 to 14 read: the samples shown, the fits'
 // curves, the map and the proposal as placed on the screen, the pointer and
 // the cell under it, the colours.
@@ -513,7 +577,10 @@ void add_plots_figures(std::vector<long double>& n, map_2d_t& d, const mapping_v
   n.reserve(n.size() + fixed_figures + 2 * (shown.samples.size() + f.cp.point_count() + f.sp.point_count()));
   n.push_back(view.gas_mode);
   n.push_back(static_cast<long double>(shown.samples.size()));
-  for (const measure_t& m : shown.samples) n.insert(n.end(), {m.x, m.y});
+  for (const measure_t& m : shown.samples) {
+    n.push_back(m.x);
+    n.push_back(m.y);
+  }
   for (const measure_table_t* t : {&d.petrol_table, &d.gas_table})
     n.insert(n.end(), {static_cast<long double>(t->y_low()), static_cast<long double>(t->y_high())});
   n.insert(n.end(), {static_cast<long double>(d.petrol_fit_ok), static_cast<long double>(d.gas_fit_ok),
@@ -563,7 +630,7 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
   // own and kept, the graph starts from a copy of it.
   std::vector<long double> figures = scales_figures(d, view, settings, *frame, band, size);
   const std::size_t scales_end = figures.size();
-  QStringList words{texts.percent, texts.ms, texts.bar, font.key()};
+  QStringList words{texts.percent, texts.ms, texts.bar, font_key(font)};
   if (!d.scales_from.same(figures, words)) {
     fit_picture(d.scales_bitmap, d.scales_store, size);
     d.scales_bitmap.fill(Qt::white);
@@ -582,18 +649,30 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
   // controller streams its learned table a word a frame): drawn over a copy
   // of the scales and kept, the graph starts from a copy of that.
   figures.push_back(-1);
+  // The samples' figures follow the fuel and their count.
+  const std::size_t samples_at = figures.size() + 2;
   add_plots_figures(figures, d, view, *frame);
   // Where the plots' pixels changed in this call.
   QRegion plots_changed;
+  // Whether the graph's own pixels were, before this call, those composed
+  // from the plots as they are now but for plots_changed.
+  const bool plots_composed = d.plots_bitmap.cacheKey() == d.graph_plots_key;
   if (!d.plots_from.same(figures, words)) {
+    const bool kept = d.plots_bitmap.size() == size && d.plots_from.words == words;
     // When only the live cell or band moved, what steps 10 to 14 draw stands
     // as it was: only the strips where the scales' live marks lie are drawn
-    // again, over the scales' new pixels there.
-    const bool marks_only = d.plots_bitmap.size() == size && d.plots_from.words == words &&
-                            only_live_differ(d.plots_from.figures, figures, scales_end);
+    // again, over the scales' new pixels there. When only samples came or
+    // went (the controller streams what it learns), only round their markers.
+    const bool marks_only = kept && only_live_differ(d.plots_from.figures, figures, scales_end);
     QRegion only;
     if (marks_only) {
       only = live_marks_area(settings, size);
+    } else if (kept) {
+      only = moved_samples_area(d.plots_from.figures, figures, samples_at, frame->sp,
+                                std::max(2, px(settings.hk(8))), px(settings.hk(13))) &
+             all;
+    }
+    if (!only.isEmpty()) {
       plots_changed = only;
       for (const QRect& r : only)
         for (int y = r.top(); y <= r.bottom(); ++y)
@@ -626,9 +705,11 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
   QRegion changed = d.graph_bitmap.cacheKey() == d.graph_key ? plots_changed : QRegion(all);
   const std::vector<QRect> was_laid = d.graph_laid;
   const qint64 legend_key = d.legend_bitmap.cacheKey();
-  if (d.graph_bitmap.cacheKey() == d.graph_key && d.plots_bitmap.cacheKey() == d.graph_plots_key) {
-    for (const QRect& laid : d.graph_laid) {
-      const QRect r = laid.intersected(all);
+  if (d.graph_bitmap.cacheKey() == d.graph_key && plots_composed && plots_changed != QRegion(all)) {
+    QRegion put_back = plots_changed;
+    for (const QRect& laid : d.graph_laid) put_back += laid;
+    for (const QRect& back : put_back) {
+      const QRect r = back.intersected(all);
       if (r.isEmpty()) continue;
       for (int y = r.top(); y <= r.bottom(); ++y)
         std::memcpy(reinterpret_cast<QRgb*>(d.graph_bitmap.scanLine(y)) + r.left(),

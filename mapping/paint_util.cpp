@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "geometry/line_clip.h"
 #include "mapping/graph_logic.h"
@@ -64,6 +66,17 @@ QFont sized_font(const QFont& base, long double points) {
   return f;
 }
 
+const QString& font_key(const QFont& f) {
+  // Kept past the application's end: a font may not outlive Qt's font caches.
+  static auto* known = new std::vector<std::pair<QFont, QString>>;
+  auto it = std::find_if(known->begin(), known->end(), [&](const auto& k) { return k.first == f; });
+  if (it == known->end()) {
+    if (known->size() >= 4) known->pop_back();
+    it = known->insert(known->begin(), {f, f.key()});
+  }
+  return it->second;
+}
+
 QPoint at(const spoint2d_t& s) { return QPoint(held(s.x()), held(s.y())); }
 
 QPolygon polyline(const plot2d_t& plot, int first, int last) {
@@ -75,9 +88,13 @@ QPolygon polyline(const plot2d_t& plot, int first, int last) {
 }
 
 void stroke_polyline(QPainter& p, const plot2d_t& plot, int first, int last) {
+  stroke_polyline(p, plot, first, last,
+                  p.hasClipping() ? p.clipBoundingRect() : QRectF(0, 0, p.device()->width(), p.device()->height()));
+}
+
+void stroke_polyline(QPainter& p, const plot2d_t& plot, int first, int last, QRectF shown) {
   const QPolygon poly = polyline(plot, first, last);
   if (poly.size() < 2) return;
-  QRectF shown = p.hasClipping() ? p.clipBoundingRect() : QRectF(0, 0, p.device()->width(), p.device()->height());
   // The caps and joins of what is cut off stay outside what is shown.
   const qreal reach = std::max<qreal>(1, p.pen().widthF()) + 2;
   shown.adjust(-reach, -reach, reach, reach);
@@ -102,18 +119,31 @@ void stroke_polyline(QPainter& p, const plot2d_t& plot, int first, int last) {
   }
 }
 
-void draw_circles(QPainter& p, const measure_table_t& table, int r, const plot2d_t& plot) {
+namespace {
+
+// Each sample's marker of half size r through `draw`, but those wholly
+// outside the painter's clip: a drive learns hundreds, and the raster engine
+// strokes a marker in full before its clip leaves nothing of it.
+template <typename Draw>
+void each_marker(QPainter& p, const measure_table_t& table, int r, const plot2d_t& plot, Draw draw) {
+  const QRegion clip = p.hasClipping() ? p.clipRegion() : QRegion();
+  const int reach = r + p.pen().width() + 2;
   for (const measure_t& m : table.samples) {
     const QPoint s = at(plot.to_screen(rpoint2d_t(m.y, m.x)));
-    p.drawEllipse(QRect(QPoint(s.x() - r, s.y() - r), QPoint(s.x() + r, s.y() + r)));
+    if (p.hasClipping() && !clip.intersects(QRect(s.x() - reach, s.y() - reach, 2 * reach + 1, 2 * reach + 1)))
+      continue;
+    draw(QRect(QPoint(s.x() - r, s.y() - r), QPoint(s.x() + r, s.y() + r)));
   }
 }
 
+}  // namespace
+
+void draw_circles(QPainter& p, const measure_table_t& table, int r, const plot2d_t& plot) {
+  each_marker(p, table, r, plot, [&](const QRect& box) { p.drawEllipse(box); });
+}
+
 void draw_squares(QPainter& p, const measure_table_t& table, int r, const plot2d_t& plot) {
-  for (const measure_t& m : table.samples) {
-    const QPoint s = at(plot.to_screen(rpoint2d_t(m.y, m.x)));
-    p.drawRect(QRect(QPoint(s.x() - r, s.y() - r), QPoint(s.x() + r, s.y() + r)));
-  }
+  each_marker(p, table, r, plot, [&](const QRect& box) { p.drawRect(box); });
 }
 
 void draw_fuel_samples(QPainter& p, const map_2d_t& d, bool gas_mode, int marker, int pen_width,
@@ -132,12 +162,17 @@ void draw_fuel_samples(QPainter& p, const map_2d_t& d, bool gas_mode, int marker
 }
 
 void draw_fitted_curves(QPainter& p, const map_2d_t& d, const plot2d_t& plot, int width) {
+  draw_fitted_curves(p, d, plot, width,
+                     p.hasClipping() ? p.clipBoundingRect() : QRectF(0, 0, p.device()->width(), p.device()->height()));
+}
+
+void draw_fitted_curves(QPainter& p, const map_2d_t& d, const plot2d_t& plot, int width, const QRectF& shown) {
   const auto curve = [&](bool ok, const measure_table_t& table, int offset, std::uint32_t c) {
     if (!ok) return;
     const auto span = curve_span(table.y_low(), table.y_high());
     if (!span) return;
     p.setPen(solid_pen(c, width));
-    stroke_polyline(p, plot, offset + span->first, offset + span->last);
+    stroke_polyline(p, plot, offset + span->first, offset + span->last, shown);
   };
   curve(d.petrol_fit_ok, d.petrol_table, 0, d.colors.petrol_curve_color);
   curve(d.gas_fit_ok, d.gas_table, curve_points, d.colors.gas_curve_color);

@@ -28,6 +28,11 @@ QColor colour(std::uint32_t bgr);
 // do not depend on the screen.
 QFont sized_font(const QFont& base, long double points);
 
+// f.key(), kept for the last few fonts: the graphs name their font among
+// what they were drawn from on every frame, and spelling the key out each
+// time cost as much as comparing all the rest.
+const QString& font_key(const QFont& f);
+
 QPoint at(const spoint2d_t& s);
 // Screen points first..last of a plot, held to a range the raster engine
 // handles well (a wild fit can map far off the picture).
@@ -35,6 +40,10 @@ QPolygon polyline(const plot2d_t& plot, int first, int last);
 // Strokes that polyline with the painter's pen, cut first to what the
 // painter shows (its clip, else its device) and a pen's width around it.
 void stroke_polyline(QPainter& p, const plot2d_t& plot, int first, int last);
+// The same cut to `shown` instead: a part of a picture drawn again under a
+// smaller clip cuts its lines where the whole picture's drawing cut them, so
+// that they meet its pixels exactly.
+void stroke_polyline(QPainter& p, const plot2d_t& plot, int first, int last, QRectF shown);
 
 // Every sample at (time, pressure) as a circle or a square of half size r,
 // with the painter's pen and brush.
@@ -49,6 +58,8 @@ void draw_fuel_samples(QPainter& p, const map_2d_t& d, bool gas_mode, int marker
 // The fitted curves, `width` wide, over the whole ms their samples span and
 // never past the curve's own points.
 void draw_fitted_curves(QPainter& p, const map_2d_t& d, const plot2d_t& plot, int width);
+// The same, their lines cut to `shown` (see stroke_polyline).
+void draw_fitted_curves(QPainter& p, const map_2d_t& d, const plot2d_t& plot, int width, const QRectF& shown);
 
 // Text with its top-left corner at (x, y).
 void text_at(QPainter& p, int x, int y, const QString& s);

@@ -424,13 +424,23 @@ TEST_F(MappingGraphs, KeptLegendRunsBlendAsTheWholePicture) {
 
 // Frame after frame, the graph drawn from its kept scales, plots and legend
 // is the graph drawn whole from the same data: as the live point moves, the
-// pointer comes and goes, a sample is learned, the proposal comes and goes,
-// the fuel, the map and the size change. Outside the part it says changed,
-// each frame's picture is the frame's before; where only the live point and
-// cell moved, that part is a small share of the graph.
+// pointer comes and goes, samples are learned, forgotten or moved (over the
+// fitted curve and the map line too), the proposal comes and goes, the fuel,
+// the map and the size change. Outside the part it says changed, each
+// frame's picture is the frame's before; where only the live point and cell
+// moved, or only samples within the span already learned, that part is a
+// small share of the graph.
 TEST_F(MappingGraphs, KeptLayersDrawAsTheWholeGraph) {
   mapping_view_t v = graph_sample::view();
   QSize size(722, 422);
+  // A sample of the shown fuel at `ms` on its fitted curve, `off` bar above it.
+  const auto on_curve = [&](long double ms, long double off) {
+    const bool gas = v.gas_mode;
+    measure_table_t& t = gas ? d.gas_table : d.petrol_table;
+    const long double bar = measure_table_t::eval_polynomial(gas ? d.gas_coeffs : d.petrol_coeffs,
+                                                             t.fit_term_count, ms);
+    t.add(bar + off, ms);
+  };
   const auto check = [&](const char* step, bool live_only = false) {
     const QImage before = d.graph_bitmap.copy();
     const QRegion changed = paint(v, size);
@@ -464,6 +474,18 @@ TEST_F(MappingGraphs, KeptLayersDrawAsTheWholeGraph) {
   check("a sample learned");
   d.petrol_fit_ok = d.petrol_table.fit_polynomial(d.petrol_coeffs);
   check("fitted anew");
+  on_curve(5.5L, 0);
+  check("a sample learned on the curve", true);
+  on_curve(3.2L, 0.01L);
+  on_curve(3.3L, -0.02L);
+  on_curve(7.4L, 0.2L);
+  check("three samples learned in a frame", true);
+  d.petrol_table.samples.erase(d.petrol_table.samples.begin() + 2);
+  check("a sample forgotten", true);
+  d.petrol_table.samples.back().x += 0.03L;
+  check("a sample moved", true);
+  std::swap(d.petrol_table.samples.front(), d.petrol_table.samples.back());
+  check("two samples swapped");
   d.proposal_ready = false;
   check("no proposal");
   d.proposal_ready = true;
@@ -471,6 +493,9 @@ TEST_F(MappingGraphs, KeptLayersDrawAsTheWholeGraph) {
   check("another proposal");
   v.gas_mode = true;
   check("on gas");
+  on_curve(4.1L, 0);
+  on_curve(6.6L, 0.05L);
+  check("gas samples learned", true);
   v.map[4] = 20;
   check("the map edited");
   v.live_inj_cell = 9;
