@@ -188,7 +188,7 @@ const std::array<glyph_metrics_t, 256>& TGLControl::glyph_metrics() const {
 }
 
 const std::vector<float>& TGLControl::glyph_triangles(unsigned char c) const {
-  return glyphs_ ? glyphs_->tris[c] : no_triangles;
+  return glyphs_ ? gl_shared::glyph_triangles(glyphs_, c) : no_triangles;
 }
 
 double TGLControl::glyph_build_ms() const { return glyphs_ ? glyphs_->build_ms : 0; }

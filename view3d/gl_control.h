@@ -3,7 +3,7 @@
 // outline-font glyphs (extruded 0.01 deep) made from the control's font,
 // shared by every control with that font (view3d/gl_shared.h). The windows hand it their drawing
 // through four events. The plots place their labels' glyphs themselves, from
-// the triangles and metrics the control keeps of every glyph; TextOutA draws
+// the triangles and metrics of the font's shared glyph set; TextOutA draws
 // a text through the glyph lists at the current origin (compiled when it is
 // first called) and TextExtent measures one. A frame is drawn into the
 // off-screen buffer all controls share (view3d/gl_shared.h), in its lower

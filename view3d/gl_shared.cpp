@@ -8,6 +8,7 @@
 #include <QSurfaceFormat>
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -30,6 +31,7 @@ struct shared_t {
   std::list<glyph_set_t> glyphs;  // stable addresses: the controls keep pointers
   std::unique_ptr<QOpenGLFramebufferObject> buffer;
   std::map<const void*, QSize> buffer_sizes;  // what each drawing control asked for
+  sphere_lists_t spheres;
 };
 
 shared_t& shared() {
@@ -40,21 +42,31 @@ shared_t& shared() {
 void build(glyph_set_t& set, const QFont& font) {
   QElapsedTimer timer;
   timer.start();
+  set.font = font;
   set.metrics = {};
-  constexpr double depth = 0.01;
-  for (unsigned c = 0; c < glyph_count; ++c) {
-    const glyph_outline_t g = glyph_outline(font, c, 0.01);
-    set.metrics[c] = g.metrics;
-    glyph_solid_t solid = glyph_solid(g, depth);
-    set.tris[c] = std::move(solid.corners);
-    set.front[c] = solid.front;
-  }
+  for (unsigned c = 0; c < glyph_count; ++c) set.metrics[c] = glyph_outline(font, c, 0.01).metrics;
+  set.tris = {};
+  set.front = {};
+  set.made.reset();
   set.build_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
-void compile_lists(const glyph_set_t& set) {
+const std::vector<float>& made_triangles(glyph_set_t& set, unsigned char c) {
+  if (!set.made[c]) {
+    set.made[c] = true;
+    if (c < glyph_count) {
+      constexpr double depth = 0.01;
+      glyph_solid_t solid = glyph_solid(glyph_outline(set.font, c, 0.01), depth);
+      set.tris[c] = std::move(solid.corners);
+      set.front[c] = solid.front;
+    }
+  }
+  return set.tris[c];
+}
+
+void compile_lists(glyph_set_t& set) {
   for (unsigned c = 0; c < glyph_count; ++c) {
-    const std::vector<float>& tris = set.tris[c];
+    const std::vector<float>& tris = made_triangles(set, static_cast<unsigned char>(c));
     const std::size_t faces = set.front[c];
     glNewList(set.list_base + c, GL_COMPILE);
     if (faces) {
@@ -124,13 +136,15 @@ void let_go() {
   shared_t& s = shared();
   if (s.holders == 0 || --s.holders > 0) return;
   // Whatever a control left is freed with the context current.
-  if ((!s.glyphs.empty() || s.buffer) && s.context->makeCurrent(s.surface.get())) {
+  if ((!s.glyphs.empty() || s.buffer || s.spheres.point) && s.context->makeCurrent(s.surface.get())) {
     for (const glyph_set_t& set : s.glyphs)
       if (set.list_base) glDeleteLists(set.list_base, 256);
+    if (s.spheres.point) glDeleteLists(s.spheres.point, 2);
     s.buffer.reset();
     s.context->doneCurrent();
   }
   s.glyphs.clear();
+  s.spheres = {};
   s.buffer_sizes.clear();
   s.buffer.reset();
   s.context.reset();
@@ -196,6 +210,12 @@ void give_glyphs(const glyph_set_t* given) {
     }
 }
 
+const std::vector<float>& glyph_triangles(const glyph_set_t* given, unsigned char c) {
+  static const std::vector<float> none;
+  glyph_set_t* set = find(given);
+  return set ? made_triangles(*set, c) : none;
+}
+
 unsigned glyph_lists(const glyph_set_t* given) {
   glyph_set_t* set = find(given);
   if (!set) return 0;
@@ -211,6 +231,28 @@ void rebuild_glyphs(const glyph_set_t* given, const QFont& font) {
   if (!set) return;
   build(*set, font);
   if (set->list_base) compile_lists(*set);
+}
+
+sphere_lists_t sphere_lists() {
+  shared_t& s = shared();
+  if (!s.spheres.point) {
+    const unsigned base = glGenLists(2);
+    GLUquadric* fill = base ? gluNewQuadric() : nullptr;
+    if (!fill) {
+      if (base) glDeleteLists(base, 2);
+      return {};
+    }
+    gluQuadricDrawStyle(fill, GLU_FILL);
+    glNewList(base, GL_COMPILE);
+    gluSphere(fill, 0.01732, 15, 15);
+    glEndList();
+    glNewList(base + 1, GL_COMPILE);
+    gluSphere(fill, 0.05, 30, 30);
+    glEndList();
+    gluDeleteQuadric(fill);
+    s.spheres = {base, base + 1};
+  }
+  return s.spheres;
 }
 
 }  // namespace gl_shared

@@ -31,7 +31,8 @@ struct gl_view_objects_t {
   GLUquadric* fill = nullptr;        // learned points, live point
   GLUquadric* silhouette = nullptr;  // rotation sphere, difference marker edges
   // The filled spheres of the learned gas points and of the live point, as
-  // display lists: made once instead of by GLU on every paint.
+  // display lists: made once for all controls (gl_shared::sphere_lists)
+  // instead of by GLU on every paint.
   unsigned point_sphere = 0, live_sphere = 0;
   line_widths_t widths;
   void init();     // in OnInitGL

@@ -10,6 +10,7 @@
 
 #include "link/numeric.h"
 #include "geometry/axis_walk.h"
+#include "view3d/gl_shared.h"
 #include "view3d/plot_draw.h"
 
 using namespace plot_draw;
@@ -38,20 +39,13 @@ void gl_view_objects_t::init() {
   silhouette = gluNewQuadric();
   gluQuadricDrawStyle(silhouette, GLU_SILHOUETTE);
   widths = current_line_widths();
-  point_sphere = glGenLists(2);
-  if (point_sphere) {
-    live_sphere = point_sphere + 1;
-    glNewList(point_sphere, GL_COMPILE);
-    gluSphere(fill, 0.01732, 15, 15);
-    glEndList();
-    glNewList(live_sphere, GL_COMPILE);
-    gluSphere(fill, 0.05, 30, 30);
-    glEndList();
-  }
+  const gl_shared::sphere_lists_t spheres = gl_shared::sphere_lists();
+  point_sphere = spheres.point;
+  live_sphere = spheres.live;
 }
 
 void gl_view_objects_t::release() {
-  if (point_sphere) glDeleteLists(point_sphere, 2);
+  // The sphere lists are every control's: they go with the context.
   point_sphere = live_sphere = 0;
   if (fill) gluDeleteQuadric(fill);
   if (silhouette) gluDeleteQuadric(silhouette);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "tests/view3d/view3d_fixture.h"
+#include "view3d/gl_shared.h"
 #include "view3d/glyph_outline.h"
 #include "view3d/glyph_solid.h"
 
@@ -102,6 +103,35 @@ TEST(Glyphs, SolidsAreClosedAndWoundOutward) {
     EXPECT_NEAR(volume, area * 0.01, area * 0.01 * 1e-3);
   }
   EXPECT_TRUE(glyph_solid(glyph_outline(f, ' '), 0.01).corners.empty());
+}
+
+// A font's shared set has every code's metrics at once and makes a glyph's
+// triangles when it is first asked for: they are the glyph's solid, made
+// once, and after the set is built again from another font they are that
+// font's.
+TEST(Glyphs, ASetMakesEachGlyphsSolidWhenFirstAskedFromItsPresentFont) {
+  app();
+  const QFont bold("Arial", 12, QFont::Bold);
+  const QFont plain("Arial", 12);
+  const gl_shared::glyph_set_t* set = gl_shared::take_glyphs(bold);
+  ASSERT_TRUE(set);
+  const std::string codes = std::string("08A%g ") + '\xb0' + '\x07' + '\xff';
+  for (const QFont* font : {&bold, &plain}) {
+    if (font == &plain) gl_shared::rebuild_glyphs(set, plain);
+    for (const char ch : codes) {
+      const auto c = static_cast<unsigned char>(ch);
+      SCOPED_TRACE(testing::Message() << int(c) << (font == &plain ? " plain" : " bold"));
+      const glyph_outline_t outline = glyph_outline(*font, c, 0.01);
+      EXPECT_EQ(set->metrics[c].cell_inc_x, outline.metrics.cell_inc_x);
+      EXPECT_EQ(set->metrics[c].black_box_y, outline.metrics.black_box_y);
+      const std::vector<float>& tris = gl_shared::glyph_triangles(set, c);
+      EXPECT_EQ(tris, c < glyph_count ? glyph_solid(outline, 0.01).corners : std::vector<float>{});
+      EXPECT_EQ(&gl_shared::glyph_triangles(set, c), &tris);
+    }
+  }
+  EXPECT_NE(gl_shared::glyph_triangles(set, '8'), glyph_solid(glyph_outline(bold, '8', 0.01), 0.01).corners);
+  gl_shared::give_glyphs(set);
+  EXPECT_EQ(gl_shared::glyph_sets(), 0);
 }
 
 TEST(Glyphs, TextBecomesLatin1Codes) {

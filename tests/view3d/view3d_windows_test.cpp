@@ -345,6 +345,14 @@ TEST_F(Windows3D, WindowsShareOneContextAndLetItGoWhenClosed) {
     EXPECT_GT(c->TextExtent("30").x(), 0.9f);
   }
   EXPECT_EQ(gl_shared::glyph_sets(), 1);
+  // One pair of sphere lists for the points, whichever control draws them.
+  const gl_view_objects_t& first = m.priv.gl_objects.at(m.GLControlMPG);
+  EXPECT_NE(first.point_sphere, 0u);
+  EXPECT_NE(first.live_sphere, first.point_sphere);
+  for (TGLControl* c : {m.GLControlMDiff, m.GLControlEnr}) {
+    EXPECT_EQ(m.priv.gl_objects.at(c).point_sphere, first.point_sphere);
+    EXPECT_EQ(m.priv.gl_objects.at(c).live_sphere, first.live_sphere);
+  }
   // Drawn between the mapping window's plots, with their state in the
   // context, each view still draws what it drew alone.
   EXPECT_GT(coloured_pixels(frame_of(m.GLControlEnr)), 2000);
