@@ -64,11 +64,21 @@ void readings_page_t::set_scope_geometry() {
 void readings_page_t::set_font_heights(QWidget* dial, int unit, int scale) {
   auto* d = qobject_cast<ab_dial_base_t*>(dial);
   if (!d) return;
-  auto& last = font_heights_[dial];
-  if (unit > 0 && unit != last.first) d->setUnitFontHeight(unit);
-  if (scale > 0 && scale != last.second) d->setScaleFontHeight(scale);
-  if (unit > 0) last.first = unit;
-  if (scale > 0) last.second = scale;
+  // A language may have given a font another family since its height was
+  // worked out, and a height is measured in the family: it is worked out
+  // again unless the font is still the one worked out for that height, so
+  // that the fonts follow the size and the language, not the way there.
+  dial_fonts_t& last = font_heights_[dial];
+  if (unit > 0 && (unit != last.unit || d->unitFont() != last.unit_font)) {
+    d->setUnitFontHeight(unit);
+    last.unit = unit;
+    last.unit_font = d->unitFont();
+  }
+  if (scale > 0 && (scale != last.scale || d->scaleFont() != last.scale_font)) {
+    d->setScaleFontHeight(scale);
+    last.scale = scale;
+    last.scale_font = d->scaleFont();
+  }
 }
 
 void readings_page_t::clear_instruments() {

@@ -4,6 +4,7 @@
 // of the main window owns it and hands it the broadcasts.
 #pragma once
 
+#include <QFont>
 #include <QLabel>
 #include <QObject>
 #include <QRegion>
@@ -70,8 +71,9 @@ class readings_page_t : public QObject {
   void clear_instruments();
   // Deletes the instruments at the window's end; the page then leaves them be.
   void delete_instruments();
-  // A dial's unit and scale font heights (0 leaves one alone), set only
-  // when they change.
+  // A dial's unit and scale font heights (0 leaves one alone), each worked
+  // out in its font's family of the moment; a font is set only when that
+  // changes it.
   void set_font_heights(QWidget* dial, int unit, int scale);
   // The trace area between the top and the bottom legend rows.
   void set_scope_geometry();
@@ -110,6 +112,13 @@ class readings_page_t : public QObject {
   // Whether the scope's last live repaint drew a trace: with none then and
   // none now its white grid stands as it was.
   bool scope_drew_traces_ = false;
-  // The unit and scale font heights last given to each dial.
-  std::map<QWidget*, std::pair<int, int>> font_heights_;
+  // The unit and scale fonts last worked out for each dial, and the heights
+  // they were worked out for.
+  struct dial_fonts_t {
+    int unit = 0;
+    QFont unit_font;
+    int scale = 0;
+    QFont scale_font;
+  };
+  std::map<QWidget*, dial_fonts_t> font_heights_;
 };

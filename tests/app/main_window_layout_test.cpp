@@ -226,6 +226,63 @@ TEST_F(MainWindow, EveryPageShownAfterADragBehindAnotherStandsAsInAWindowOpenedA
   }
 }
 
+// The fonts the readings page's instruments draw their own texts in (a
+// dial's unit and scale, a thermometer's scale and reading), by name.
+std::map<std::string, std::string> instrument_fonts(TMainForm& w) {
+  std::map<std::string, std::string> out;
+  for (const auto* d : w.TabReadings->findChildren<ab_dial_base_t*>())
+    out[d->objectName().toStdString()] =
+        (d->unitFont().toString() + " | " + d->scaleFont().toString()).toStdString();
+  return out;
+}
+
+// A size reached at once and the same size reached through others, the page
+// built there in English before the language comes or after, give the
+// readings page's instruments the same fonts, in English and in Thai (whose
+// typeface takes another line height).
+TEST_F(MainWindow, TheReadingsInstrumentsFontsFollowTheSizeAndLanguageNotTheWayThere) {
+  struct way_t {
+    const char* language;
+    std::vector<QSize> through;  // built at the first, in English; the language comes there
+    QSize to;
+  };
+  const way_t ways[] = {
+      {"MenuEnglish", {{1000, 768}}, {1000, 768}},
+      {"MenuEnglish", {{805, 695}, {1001, 769}}, {1000, 768}},
+      {"MenuEnglish", {{1600, 1000}, {1000, 769}}, {1000, 768}},
+      {"MenuThai", {{1000, 768}}, {1000, 768}},
+      {"MenuThai", {{1000, 768}, {1001, 769}}, {1000, 768}},
+      {"MenuThai", {{805, 695}, {1600, 1000}}, {805, 695}},
+      {"MenuThai", {{1600, 1000}}, {1000, 768}},
+  };
+  for (const way_t& way : ways) {
+    SCOPED_TRACE(std::string(way.language) + " to " + std::to_string(way.to.width()) + " through " +
+                 std::to_string(way.through.size()));
+    std::map<std::string, std::string> direct;
+    {
+      TMainForm& w = open_window();
+      item(way.language)->trigger();
+      resize_and_settle(w, way.to);
+      w.MenuReadings->trigger();
+      QApplication::processEvents();
+      direct = instrument_fonts(w);
+      destroy_windows();
+      localization.current_language().clear();
+    }
+    ASSERT_EQ(direct.size(), 4u);
+    TMainForm& w = open_window();
+    resize_and_settle(w, way.through.front());
+    w.MenuReadings->trigger();
+    QApplication::processEvents();
+    item(way.language)->trigger();
+    for (std::size_t i = 1; i < way.through.size(); ++i) resize_and_settle(w, way.through[i]);
+    resize_and_settle(w, way.to);
+    EXPECT_EQ(instrument_fonts(w), direct);
+    destroy_windows();
+    localization.current_language().clear();
+  }
+}
+
 // The bytes of an image, row by row, without the padding at line ends.
 std::vector<std::uint8_t> pixel_bytes(const QImage& img) {
   std::vector<std::uint8_t> out;
