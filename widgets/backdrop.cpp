@@ -117,16 +117,24 @@ void backdrop_t::refresh(QWidget& w) {
 
 void backdrop_t::paint(QWidget& w, const QRegion& region, bool fill) {
   // What lies under the control may have changed since the last look (a
-  // gradient under it resized, a frame's edge drawn another way): a new look
-  // that keeps the control opaque is taken at once. One that changes its
+  // gradient under it resized, a frame's edge drawn another way, a panel
+  // around it placed after it): a new look is taken at once, but by an
+  // opaque control whose backdrop is no longer plain, which paints its last
+  // look once more, as its ancestors have not painted under it. A change of
   // opacity waits for the paint to end, as the parent's list of opaque
   // children is in use.
   std::optional<backdrop_look_t> now = plain_backdrop(w);
+  const bool opaque = w.testAttribute(Qt::WA_OpaquePaintEvent);
   if (now != look_) {
-    if (now.has_value() == look_.has_value()) {
+    const bool plain = now.has_value();
+    if (plain || !opaque) {
       look_ = std::move(now);
       framed_ = QImage();
-    } else if (!recheck_queued_) {
+    }
+    // Come to lie on a plain backdrop, the control paints it over what its
+    // ancestors painted, as it will once opaque: this paint is already the
+    // one it settles to.
+    if (plain != opaque && !recheck_queued_) {
       recheck_queued_ = true;
       QTimer::singleShot(0, &w, [this, &w] {
         recheck_queued_ = false;
@@ -135,7 +143,7 @@ void backdrop_t::paint(QWidget& w, const QRegion& region, bool fill) {
       });
     }
   }
-  if (!fill || !look_ || !w.testAttribute(Qt::WA_OpaquePaintEvent)) return;
+  if (!fill || !look_) return;
   QPainter p(&w);
   if (look_->frames.empty() && !look_->ground) {
     for (const QRect& r : region) p.fillRect(r, look_->colour);

@@ -71,11 +71,10 @@ class backdrop_t {
   // paint event, refreshed after the events that change what lies under it.
   void before_event(QWidget& w, QEvent* e, bool fill = true);
   void after_event(QWidget& w, const QEvent* e);
-  // The colour painted under `w`, while `w` is opaque and nothing but that
-  // colour is under it.
-  std::optional<QColor> colour(const QWidget& w) const {
-    if (!w.testAttribute(Qt::WA_OpaquePaintEvent) || !look_ || !look_->frames.empty() || look_->ground)
-      return std::nullopt;
+  // The colour painted under `w`, while nothing but that colour is under
+  // it (`w` is opaque, or about to be).
+  std::optional<QColor> colour(const QWidget&) const {
+    if (!look_ || !look_->frames.empty() || look_->ground) return std::nullopt;
     return look_->colour;
   }
 

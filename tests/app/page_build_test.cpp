@@ -16,7 +16,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/language_fonts.h"
@@ -154,8 +153,10 @@ std::map<std::string, page_seen_t> pages_after(PageBuild& t, const run_t& run, b
     w.show_tab(page);
     QApplication::processEvents();
     QWidget* panel = panel_of(w, page);
+    // Pictured as first shown, before its sheets are read.
+    QImage picture = panel->grab().toImage();
     auto state = shown_state_sheet_by_sheet(panel);
-    out[page] = {std::move(state), panel->grab().toImage(), empty_scroll_bar(panel)};
+    out[page] = {std::move(state), std::move(picture), empty_scroll_bar(panel)};
   }
   destroy_windows();
   localization.current_language().clear();
@@ -209,11 +210,6 @@ TEST_F(PageBuild, APageBuiltWhenFirstShownShowsWhatOneBuiltAtStartShows) {
       // are kept to look at.
       EXPECT_FALSE(late.at(page).empty_scroll_bar);
       if (at_start.at(page).empty_scroll_bar) continue;
-      // The readings page's instruments take their text heights from the
-      // sizes they passed through, and the page built here after the show
-      // went through one more than one built with the window; its pixels
-      // are compared with the window's own in the screenshot tests.
-      if (std::string_view(page) == "TabReadings") continue;
       const QImage& built_late = late.at(page).picture;
       const QImage& built_at_start = at_start.at(page).picture;
       EXPECT_TRUE(built_late == built_at_start);

@@ -363,3 +363,93 @@ TEST(Backdrop, AnInstrumentOverAGradientRepaintsAloneAndLooksTheSame) {
     qApp->removeEventFilter(&counter);
   }
 }
+
+// A page shown before it is laid out (a page built when first shown): its
+// bar comes to lie on a plain backdrop only when the layout moves what lay
+// under it away or gives the rows and the gradient their places, after the
+// bar last looked at what lies under it. From its first paint on, the screen
+// shows the bar as it stands once settled.
+TEST(Backdrop, AnInstrumentPlacedBeforeThePanelsUnderItShowsItsSettledLookFromItsFirstPaint) {
+  widgets_test_app();
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display to read back";
+  struct bar_paints_t : QObject {
+    QWidget* bar = nullptr;
+    int paints = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (o == bar && e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  };
+  struct case_t {
+    const char* what;
+    bool gradient;  // else a plain panel with a label under the bar till laid out
+    int row_top;    // where the bar's row stands on the page
+  };
+  // The gradient's rows at the diagnostic page's injector rows.
+  const case_t cases[] = {
+      {"on a gradient, first row", true, 0},  {"on a gradient, third row", true, 21},
+      {"on a gradient, fourth row", true, 73}, {"on a gradient, eighth row", true, 156},
+      {"on a gradient, ninth row", true, 177}, {"on a plain panel", false, 40},
+  };
+  for (const case_t& c : cases) {
+    QWidget host;
+    host.resize(660, 240);
+    QPalette pal = host.palette();
+    pal.setColor(QPalette::Window, panel_colour);
+    host.setPalette(pal);
+    host.setAutoFillBackground(true);
+    auto* page = new QFrame(&host);
+    page->setGeometry(10, 10, 640, 220);
+    TAbGradient* ground = nullptr;
+    if (c.gradient) {
+      ground = new TAbGradient(page);
+      ground->setGradientStyle(TAbGradient::style_t::vertical);
+      ground->setColorFrom(QColor(0xEE, 0xF2, 0xF6));
+      ground->setColorTo(QColor(0xC9, 0xD3, 0xDD));
+    }
+    auto* row = new QFrame(page);
+    QLabel* label = c.gradient ? nullptr : label_at(row, QRect(120, 30, 100, 19));
+    auto* bar = new TAbBar(row);
+    bar->setGeometry(133, 0, 60, 19);
+    bar->setRange(0, 10);
+    bar->setFormat("#0");
+    bar->setValue(4);
+    if (c.gradient) page->hide();
+    paint_counter_t counter;
+    qApp->installEventFilter(&counter);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(settled(counter));
+    if (label) {
+      // Shown once as it stands, then hidden with the label under it.
+      row->setGeometry(1, c.row_top, 286, 60);
+      ASSERT_TRUE(settled(counter));
+      page->hide();
+      label->move(120, 0);
+      ASSERT_TRUE(settled(counter));
+    }
+    bar_paints_t first;
+    first.bar = bar;
+    qApp->installEventFilter(&first);
+    // Shown, then laid out, in one turn of the event loop.
+    page->show();
+    if (ground) ground->setGeometry(page->rect().adjusted(0, 0, 0, -15));
+    if (label) label->move(120, 30);
+    row->setGeometry(1, c.row_top, 286, 60);
+    // The screen after every step of the loop from the bar's first paint on.
+    std::vector<QImage> seen;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      const int before = counter.paints;
+      QCoreApplication::sendPostedEvents();
+      if (first.paints > 0) seen.push_back(on_screen(host));
+      QApplication::processEvents();
+      return first.paints > 0 && counter.paints == before;
+    }, 60000));
+    EXPECT_TRUE(bar->testAttribute(Qt::WA_OpaquePaintEvent)) << c.what;
+    const QImage settled_look = on_screen(host);
+    for (std::size_t i = 0; i < seen.size(); ++i)
+      EXPECT_EQ(image_difference(seen[i], settled_look).pixels, 0) << c.what << ", step " << i;
+    qApp->removeEventFilter(&first);
+    qApp->removeEventFilter(&counter);
+  }
+}
