@@ -33,6 +33,8 @@ struct engine_drive_t {
 // Four traces of four groups in the readings page's boxes (on), or none, as
 // a fitter picks them (and as the saved choices are put back at start).
 inline void choose_traces(TMainForm& w, bool on) {
+  // The boxes are the readings page's, which is built when first wanted.
+  w.build_page(w.TabReadings);
   const std::array<int, 4> items = {3, 1, 8, 9};  // rpm, petrol injection, reducer temp, supply
   for (std::size_t n = 0; n < items.size(); ++n) {
     const int item = on ? items[n] : 0;
