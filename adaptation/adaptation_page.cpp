@@ -73,9 +73,12 @@ void adaptation_page_t::update() {
 }
 
 void adaptation_page_t::tick(const tick_status_t& ts) {
-  if (!(ts.frame_bits & (frame_bit::live | frame_bit::replay))) return;
-  wizard.tick(ts.frame_bits);
-  render();
+  gather(ts);
+  if (fresh_frame(ts)) show_live();
+}
+
+void adaptation_page_t::gather(const tick_status_t& ts) {
+  if (fresh_frame(ts)) wizard.tick(ts.frame_bits);
 }
 
 void adaptation_page_t::ButtonAdaptacjaStartClick() {

@@ -55,7 +55,12 @@ class adaptation_page_t : public QObject {
 
   void init();
   void update();
+  // A tick in sight: gather, then show_live on fresh readings.
   void tick(const tick_status_t& ts);
+  // What a tick does out of sight too: the wizard's steps and samples.
+  void gather(const tick_status_t& ts);
+  // The wizard's state on the page.
+  void show_live() { render(); }
   void apply_texts(const std::function<QString(std::uint32_t)>& text);
 
   void ButtonAdaptacjaStartClick();

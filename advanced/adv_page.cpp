@@ -356,7 +356,10 @@ void adv_page_t::vector_cells_step() {
 }
 
 void adv_page_t::tick(const tick_status_t& ts) {
-  if (!(ts.frame_bits & (frame_bit::live | frame_bit::replay))) return;
+  if (fresh_frame(ts)) show_live();
+}
+
+void adv_page_t::show_live() {
   const int e = static_cast<std::uint8_t>(drv::get_emission()) != 0 ? 1 : 0;
   set_if_changed(EditEmisActualCor, shown("0.0", drv::get_emission_cor() * e));
   for (auto& [grid, d] : s.data_1d) {

@@ -59,7 +59,12 @@ class adv_page_t : public QObject {
   // The refresh: the broadcast bits in `state.change_mask`, then the page's
   // own request bits in `state.dirty`; ends with both zero.
   void update();
+  // A tick in sight: show_live on fresh readings.
   void tick(const tick_status_t& ts);
+  // Out of sight, nothing of a tick goes on: the page only shows readings.
+  void gather(const tick_status_t&) {}
+  // The live values beside the grids and their operating points.
+  void show_live();
   void request(std::uint32_t bits);  // state.dirty |= bits; update();
   void apply_texts(const std::function<QString(std::uint32_t)>& text);
 

@@ -501,6 +501,7 @@ bool TMainForm::build_lazy_page(std::size_t index) {
   const auto [p, panel] = priv->lazy_pages()[index];
   priv_t::lazy_page_t& part = *p;
   if (part.built() || destroyed_) return false;
+  part.panel = panel;
   part.build();
   bind_map_controls(panel);
   auto& layout = priv->main_form.layout;
@@ -530,6 +531,11 @@ bool TMainForm::build_lazy_page(std::size_t index) {
   // Placed at the window's present size.
   layout.compute();
   return true;
+}
+
+void TMainForm::catch_up(QWidget* panel) {
+  for (const auto& [part, shown_on] : priv->lazy_pages())
+    if (shown_on == panel) part->catch_up();
 }
 
 void TMainForm::build_pages() {
@@ -579,6 +585,7 @@ void TMainForm::show_tab(const QString& name) {
   m.current_panel = panel;
   panel->show();
   if (built) FormResize();
+  catch_up(panel);
   priv->change_mask |= change_bit::tab_changed;
   update_all();
 }
@@ -643,6 +650,7 @@ void TMainForm::setVisible(bool visible) {
 
 void TMainForm::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
+  if (QWidget* shown = priv->main_form.current_panel) guarded([this, shown] { catch_up(shown); });
   if (!settings_due_ || terminating_) return;
   settings_due_ = false;
   guarded([this] {

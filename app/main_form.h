@@ -325,6 +325,8 @@ class TMainForm : public QMainWindow {
   void collect_windows();
   // The page at `index` of priv_t::lazy_pages.
   bool build_lazy_page(std::size_t index);
+  // The page on `panel`, come into sight, shows the latest readings.
+  void catch_up(QWidget* panel);
   // The grids and buttons of a page just built that open curve windows,
   // found by name.
   void bind_map_controls(QWidget* page);

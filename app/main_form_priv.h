@@ -120,23 +120,45 @@ struct TMainForm::priv_t {
     void drop() {
       run_update(*this, [] {});
     }
+    // The page came into sight: it shows the latest readings now, before it
+    // is painted.
+    virtual void catch_up() = 0;
+    // The panel the page is built under; null until built.
+    QWidget* panel = nullptr;
   };
   // A part whose page object build() makes: broadcasts reach the page once
   // it is there and are let go until then; a tick finds nothing to show.
+  // A tick's screen work waits while the page is out of sight (show_live).
   template <class Page>
   struct page_part_t : lazy_page_t {
     using lazy_page_t::lazy_page_t;
     bool built() const override { return page != nullptr; }
     void update() override {
-      if (page)
-        page->update();
-      else
+      if (!page) {
         drop();
+        return;
+      }
+      // A source that goes leaves the last readings standing, or clears
+      // them: either way after they were shown, as on a page in sight.
+      if (change_mask & change_bit::source_lost) show_readings(false, true);
+      page->update();
     }
     void tick() override {
-      if (page) page->tick(priv().tick_status);
+      if (!page) return;
+      const tick_status_t& ts = priv().tick_status;
+      page->gather(ts);
+      show_readings(fresh_frame(ts), panel->isVisible());
+    }
+    void catch_up() override {
+      if (page) show_readings(false, panel->isVisible());
     }
     std::unique_ptr<Page> page;
+
+   private:
+    void show_readings(bool fresh, bool seen) {
+      show_live(live, fresh, seen, [this] { page->show_live(); });
+    }
+    live_view_t live;
   };
 
   // The data parts: each owns its page and passes the broadcasts through to

@@ -478,6 +478,8 @@ class driven_page_t {
     // Only the frames made here: no poll of the timer's own in between.
     timer_was_on_ = w.Timer1->isActive();
     w.Timer1->stop();
+    // As the first live frame would: every page gathers from it on.
+    w.build_pages();
     session_t::set_scope(state.range(1) != 0);
     session_t::show(static_cast<page_t>(state.range(0)));
     for (int i = 0; i < 5; ++i) QApplication::processEvents();

@@ -263,7 +263,17 @@ void diag_page_t::obd_codes_step() {
 }
 
 void diag_page_t::tick(const tick_status_t& ts) {
-  if (!(ts.frame_bits & (frame_bit::live | frame_bit::replay))) return;
+  gather(ts);
+  if (fresh_frame(ts)) show_live();
+}
+
+void diag_page_t::show_live() {
+  panel_refresh();
+  ranking_step();
+}
+
+void diag_page_t::gather(const tick_status_t& ts) {
+  if (!fresh_frame(ts)) return;
   const std::uint16_t live_errors = drv::get_live_error_count();
   // Taken as seen before the read: a failed read says so in a box, and ticks
   // run while it is open.
@@ -271,8 +281,6 @@ void diag_page_t::tick(const tick_status_t& ts) {
     error_count_seen = live_errors;
     ButtonErrorShowClick();
   }
-  panel_refresh();
-  ranking_step();
   if (drv::get_obd_on() && drv::get_obd_state() != drv::obd_no_link_state) obd_live_step();
   if (logger.logging()) log_record_step();
   if (recording) record_step();

@@ -92,7 +92,13 @@ class diag_page_t : public QObject {
   void update();
   // Keeps the client-aligned backgrounds the size of their panels.
   bool eventFilter(QObject* watched, QEvent* e) override;
+  // A tick in sight: gather, then show_live on fresh readings.
   void tick(const tick_status_t& ts);
+  // What a tick does out of sight too: the error memory read when its count
+  // changes, the OBD rows, the log, the recording and the replay's place.
+  void gather(const tick_status_t& ts);
+  // The latest readings on the injector panel and the sequence ranking.
+  void show_live();
   void apply_texts(const std::function<QString(std::uint32_t)>& text);
   QString text_of(std::uint32_t id) const;
 

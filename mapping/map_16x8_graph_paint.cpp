@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "geometry/axis_walk.h"
@@ -34,18 +35,23 @@ struct adv_window_t {
   rpoint2d_t low, wmin, wmax;
 };
 
+// The full range the window moves over; nothing when it is empty.
+std::optional<std::pair<rpoint2d_t, rpoint2d_t>> full_range(const map_2d_t& d, long double axis_end, bool turbo) {
+  const rpoint2d_t low = d.samples_plot.point_count() > 0 ? const_cast<plot2d_t&>(d.samples_plot).world_min()
+                                                          : rpoint2d_t(0, 0.05L);
+  const rpoint2d_t high(axis_end, samples_top(turbo));
+  if (!(high.x() > low.x()) || !(high.y() > low.y())) return std::nullopt;
+  return std::pair{low, high};
+}
+
 // 2-4. The window over the full range, following the live trace; nothing
 // when there is nothing to map.
 std::optional<adv_window_t> follow_window(map_23d_t& a, const map_2d_t& d, const mapping_view_t& view,
                                           const graph_metrics_t& settings) {
-  const rpoint2d_t low = d.samples_plot.point_count() > 0 ? const_cast<plot2d_t&>(d.samples_plot).world_min()
-                                                          : rpoint2d_t(0, 0.05L);
-  const rpoint2d_t high(view.inj_axis[17], samples_top(view.turbo));
-  if (!(high.x() > low.x()) || !(high.y() > low.y()) || !(settings.hk(1) > 0) || !(settings.vk(1) > 0)) {
-    return std::nullopt;
-  }
-  const view_window_t win = follow_live_point(a.live_trace, low, high, a.view_fraction, a.live_mark);
-  return adv_window_t{low, win.world_min, win.world_max};
+  const auto range = full_range(d, view.inj_axis[17], view.turbo);
+  if (!range || !(settings.hk(1) > 0) || !(settings.vk(1) > 0)) return std::nullopt;
+  const view_window_t win = follow_live_point(a.live_trace, range->first, range->second, a.view_fraction, a.live_mark);
+  return adv_window_t{range->first, win.world_min, win.world_max};
 }
 
 // 5. The plot and the fitted curves.
@@ -73,6 +79,15 @@ void place_plot(plot2d_t& plot, const map_2d_t& d, const graph_metrics_t& settin
   }
   plot.compute_screen_points();
 }
+
+}  // namespace
+
+void follow_live_trace(map_23d_t& a, const map_2d_t& d, long double axis_end, bool turbo) {
+  if (const auto range = full_range(d, axis_end, turbo))
+    follow_live_point(a.live_trace, range->first, range->second, a.view_fraction, a.live_mark);
+}
+
+namespace {
 
 // Steps 7 to 14, in order, with the painter of the frame until the plot is
 // done; then the live dot is laid over it.

@@ -70,7 +70,13 @@ class mapping_page_t : public QObject {
   // Hands the grids their pop-up menus from the hooks.
   void attach_popups();
   void update();
+  // A tick in sight: gather, then show_live on fresh readings.
   void tick(const tick_status_t& ts);
+  // What a tick does out of sight too: the learned tables and their fits,
+  // the live point's trail.
+  void gather(const tick_status_t& ts);
+  // The live cells in the grids and the live point in the graphs.
+  void show_live();
   void request(std::uint32_t bits);  // state.dirty |= bits; update();
   void apply_texts(const std::function<QString(std::uint32_t)>& text);
   QString text_of(std::uint32_t id) const;

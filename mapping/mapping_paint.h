@@ -72,6 +72,11 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
                           const graph_metrics_t& legend, const mapping_texts_t& texts, const QFont& font,
                           QSize size);
 
+// The advanced map graph's window follows the live trace (a.live_mark): at
+// every poll, painted or not, so that where it stands does not depend on how
+// often the graph was painted. A paint after it finds the window in place.
+void follow_live_trace(map_23d_t& a, const map_2d_t& d, long double axis_end, bool turbo);
+
 // Draws the advanced map graph into a.graph_bitmap, moving a.live_mark as the
 // window follows the live point.
 void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& view,

@@ -147,8 +147,18 @@ bool mapping_page_t::adv_map_differs() const {
 }
 
 void mapping_page_t::tick(const tick_status_t& ts) {
-  if (!(ts.frame_bits & (frame_bit::live | frame_bit::replay))) return;
+  gather(ts);
+  if (fresh_frame(ts)) show_live();
+}
+
+void mapping_page_t::gather(const tick_status_t& ts) {
+  if (!fresh_frame(ts)) return;
   map_2d.fresh_tick(learned_table_from_link());
+  map_23d.push_live(rpoint2d_t(drv::get_ref_inj_time(true), drv::get_manifold_pressure()));
+  follow_live_trace(map_23d, map_2d, drv::get_inj_time_axis(17), drv::get_turbo());
+}
+
+void mapping_page_t::show_live() {
   const std::int32_t c = drv::inj_time_cell_now(true, 1, true);
   const std::int32_t r = drv::rpm_cell_now(false);
   if (c != live_inj_cell || r != live_rpm_col) {
@@ -158,7 +168,6 @@ void mapping_page_t::tick(const tick_status_t& ts) {
     StringGridMapa2D->invalidate();
     StringGridMapa->invalidate();
   }
-  map_23d.push_live(rpoint2d_t(drv::get_ref_inj_time(true), drv::get_manifold_pressure()));
   // Mostly only the live point moves: the rest of the graph is not repainted.
   refresh_mapping_graph();
   PaintBoxMap2Din3D->update();

@@ -298,7 +298,10 @@ void params_page_t::detail_groups_step() {
 }
 
 void params_page_t::tick(const tick_status_t& ts) {
-  if (!(ts.frame_bits & (frame_bit::live | frame_bit::replay))) return;
+  if (fresh_frame(ts)) show_live();
+}
+
+void params_page_t::show_live() {
   PanelDelayValvCurr->setText(fmt("#0.0", drv::get_valve_delay_now()));
   AbBarLvlPar->setValue(static_cast<double>(drv::get_gas_level_voltage()));
   const int level = drv::get_gas_level();

@@ -87,7 +87,12 @@ class params_page_t : public QObject {
 
   void init();
   void update();
+  // A tick in sight: show_live on fresh readings.
   void tick(const tick_status_t& ts);
+  // Out of sight, nothing of a tick goes on: the page only shows readings.
+  void gather(const tick_status_t&) {}
+  // The latest readings: valve delay, level, live cells, service reminder.
+  void show_live();
   void request(std::uint32_t bits);  // state.dirty |= bits; update();
   void apply_texts(const std::function<QString(std::uint32_t)>& text);
 

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <optional>
+
 #include "link/params.h"
 #include "readings/readings_page.h"
 #include "readings/readings_rules.h"
@@ -159,9 +161,23 @@ void readings_page_t::lambda_setup() {
 }
 
 void readings_page_t::tick(const tick_status_t& ts) {
-  if (!(ts.frame_bits & (frame_bit::live | frame_bit::replay)) || !Ab270MeterRPM) return;
-  const readings::live_values_t live = readings::read_live_values();
-  const readings::instrument_values_t v = readings::instrument_values(live);
+  gather(ts);
+  if (fresh_frame(ts)) show_live();
+}
+
+void readings_page_t::gather(const tick_status_t& ts) {
+  if (!fresh_frame(ts) || !Ab270MeterRPM) return;
+  std::optional<readings::live_values_t> live;
+  for (int id = 1; id <= readings::osc_channel_count; ++id)
+    if (channels[static_cast<std::size_t>(id)]->is_shown()) {
+      if (!live) live = readings::read_live_values();
+      channels[static_cast<std::size_t>(id)]->push(readings::channel_reading(id, *live));
+    }
+}
+
+void readings_page_t::show_live() {
+  if (!Ab270MeterRPM) return;
+  const readings::instrument_values_t v = readings::instrument_values(readings::read_live_values());
   AbThermometer1->setValue(v.thermometer_reducer);
   AbThermometer2->setValue(v.thermometer_gas);
   AbBarOdTR->setValue(v.bar_reducer);
@@ -174,11 +190,7 @@ void readings_page_t::tick(const tick_status_t& ts) {
   AbHBarInjGaz->setValue(v.inj_gas);
   AbBarLambda->setValue(v.lambda);
   bool traces = false;
-  for (int id = 1; id <= readings::osc_channel_count; ++id)
-    if (channels[static_cast<std::size_t>(id)]->is_shown()) {
-      channels[static_cast<std::size_t>(id)]->push(readings::channel_reading(id, live));
-      traces = true;
-    }
+  for (int id = 1; id <= readings::osc_channel_count; ++id) traces |= channels[static_cast<std::size_t>(id)]->is_shown();
   // Painted with the instruments, in the window's one update of this poll;
   // once more after the last trace went, to clear it away.
   if (PaintBoxScope->isVisible() && (traces || scope_drew_traces_)) PaintBoxScope->update(scope_region());

@@ -55,7 +55,12 @@ class readings_page_t : public QObject {
 
   void init();
   void update();
+  // A tick in sight: gather, then show_live on fresh readings.
   void tick(const tick_status_t& ts);
+  // What a tick does out of sight too: the traces take their samples.
+  void gather(const tick_status_t& ts);
+  // The latest readings on the instruments, and the scope repainted.
+  void show_live();
   void apply_texts(const std::function<QString(std::uint32_t)>& text);
 
   // The shared change event of the four selectors (also run by the settings

@@ -124,6 +124,31 @@ void run_update(State& s, Pass&& pass) {
   s.dirty = 0;
 }
 
+// The tick brought readings: a live answer or a replayed sample.
+inline bool fresh_frame(const tick_status_t& ts) {
+  return (ts.frame_bits & (frame_bit::live | frame_bit::replay)) != 0;
+}
+
+// A page's share of the live readings. What only changes the page's screen
+// is shown while the page is in sight; out of sight the page only notes that
+// readings came, and shows the latest ones once as it comes into sight. That
+// work depends on the latest readings alone, so the page then shows what one
+// in sight all along shows. (What goes on out of sight, such as history,
+// logging or what is sent to the controller, is not this.)
+struct live_view_t {
+  bool behind = false;  // readings came that the screen does not show yet
+};
+
+// `fresh`: this tick brought readings; `seen`: the page is in sight. A show
+// that throws leaves the view behind, so the next tick or sight shows it.
+template <class Show>
+void show_live(live_view_t& v, bool fresh, bool seen, Show&& show) {
+  if (fresh) v.behind = true;
+  if (!seen || !v.behind) return;
+  show();
+  v.behind = false;
+}
+
 // The data parts' convention: a lost or a new data source ends in a reload of
 // everything bound to the parameter image (bit 3). Takes the source bits given
 // and bit 3 out of `mask`; true when a reload is due.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/language_fonts.h"
+#include "link/blocks.h"
 #include "link/param_image.h"
 #include "link/params.h"
 #include "platform/dirs.h"
@@ -26,6 +27,7 @@
 #include "platform/settings.h"
 #include "readings/modify_value_form.h"
 #include "tests/app/main_window_fixture.h"
+#include "tools/ecu_sim/live_block.h"
 #include "widgets/ab_controls.h"
 #include "widgets/string_grid.h"
 
@@ -35,7 +37,7 @@ namespace {
 using PageBuild = MainWindow;
 
 // Everything a named control under `panel` shows: its texts (a grid's
-// cells, a box's items), its font, whether it shows and takes input, and
+// cells, a box's items), an instrument's value and a lamp's light, its font, whether it shows and takes input, and
 // where it stands.
 std::map<std::string, std::string> shown_state(QWidget* panel) {
   std::map<std::string, std::string> out;
@@ -71,6 +73,8 @@ std::map<std::string, std::string> shown_state(QWidget* panel) {
       s += QString(" @%1").arg(c->currentIndex());
       for (int i = 0; i < c->count(); ++i) s += " [" + c->itemText(i) + "]";
     }
+    if (const auto* i = qobject_cast<const ab_ranged_base_t*>(w)) s += QString(" =%1").arg(i->value());
+    if (const auto* l = qobject_cast<const TAbLED*>(w)) s += l->isLit() ? " lit" : " dark";
     if (const auto* g = qobject_cast<const TStringGrid*>(w))
       for (std::int32_t r = 0; r < g->rowCount(); ++r)
         for (std::int32_t c = 0; c < g->colCount(); ++c) s += " [" + g->cells(c, r) + "]";
@@ -335,6 +339,98 @@ TEST_F(PageBuild, EveryControlShowsTheFamilyItIsBuiltWithWheneverItsPageIsBuilt)
     localization.current_language().clear();
   }
   EXPECT_EQ(shown[false], shown[true]);
+}
+
+// The window driven by hand, poll by poll, with the simulator's engine model
+// as the controller and every reading changing at each poll; the timer is
+// stopped, so the polls are the same in every window.
+void drive_polls(TMainForm& w, ecu_sim::live_block& engine, int polls) {
+  ecu_sim::live_inputs in;
+  in.fuel = ecu_sim::fuel_mode::gas;
+  in.restless = true;
+  tick_status_t& ts = w.priv->tick_status;
+  for (int p = 0; p < polls; ++p)
+    for (int k = 0; k < 4; ++k) {
+      const bool live = k == 0;
+      if (live) drv::readings = engine.step(in);
+      ts.frame_bits = live ? frame_bit::live : frame_bit::none;
+      ts.tick_bits = tick_bit::timer | (live ? tick_bit::poll : 0u);
+      ++ts.tick_count;
+      if (live) ++ts.poll_count;
+      w.tick_all();
+      QApplication::processEvents();
+    }
+}
+
+// The page `menu` opens, read after each of three rounds of polls, in a
+// window of its own: in sight all along, or out of sight during each round
+// and shown at its end. Out of sight, the page's controls must stand as
+// they were.
+std::vector<page_seen_t> page_over_polls(PageBuild& t, const char* menu, bool out_of_sight) {
+  TMainForm& w = t.open_window();
+  w.Timer1->stop();
+  w.MenuViewAll->trigger();
+  w.build_pages();
+  // Two traces on the scope, which gathers its samples out of sight too.
+  for (const auto& [box, item] : {std::pair{0, 2}, std::pair{1, 7}}) {
+    w.ComboBoxOsc[box]->setCurrentIndex(item);
+    w.priv->tab_readings.page->ComboBoxOscChange(w.ComboBoxOsc[box]);
+  }
+  QAction* open = w.findChild<QAction*>(menu);
+  open->trigger();
+  QApplication::processEvents();
+  QWidget* panel = panel_of(w, w.current_tab().toLatin1().constData());
+  ecu_sim::live_block engine{7};
+  drive_polls(w, engine, 3);
+  std::vector<page_seen_t> out;
+  for (int round = 0; round < 3; ++round) {
+    std::map<std::string, std::string> before;
+    if (out_of_sight) {
+      w.MenuWelcomeScr->trigger();
+      QApplication::processEvents();
+      before = shown_state(panel);
+    }
+    drive_polls(w, engine, round + 2);
+    if (out_of_sight) {
+      EXPECT_EQ(shown_state(panel), before) << round;
+      open->trigger();
+      QApplication::processEvents();
+    }
+    out.push_back({shown_state(panel), panel->grab().toImage(), false});
+  }
+  destroy_windows();
+  localization.current_language().clear();
+  return out;
+}
+
+using PageSight = PageBuild;
+
+// A page out of sight leaves its screen alone at a poll; shown, it shows at
+// once what it would show had it been in sight all along, controls and
+// pixels, the sheets of the mapping page each on its own.
+TEST_F(PageSight, APageShownAfterPollsOutOfSightShowsWhatOneInSightAllAlongShows) {
+  const auto readings = drv::readings;
+  for (const char* menu : {"MenuReadings", "MenuParameters", "MenuMapping", "MenuAdvancedMap", "MenuDiagnostic",
+                           "MenuAdaptation", "MenuAdvanced"}) {
+    SCOPED_TRACE(menu);
+    const auto in_sight = page_over_polls(*this, menu, false);
+    const auto out_of_sight = page_over_polls(*this, menu, true);
+    ASSERT_EQ(in_sight.size(), out_of_sight.size());
+    for (std::size_t round = 0; round < in_sight.size(); ++round) {
+      SCOPED_TRACE(round);
+      const auto& a = in_sight[round];
+      const auto& b = out_of_sight[round];
+      EXPECT_FALSE(a.controls.empty());
+      EXPECT_EQ(a.controls, b.controls);
+      EXPECT_TRUE(a.picture == b.picture);
+      if (a.picture != b.picture) {
+        const QString stem = QString(TALVOR_SCREENSHOT_DIR) + "/page_sight_" + menu + "_" + QString::number(round);
+        a.picture.save(stem + "_in_sight.png");
+        b.picture.save(stem + "_out_of_sight.png");
+      }
+    }
+  }
+  drv::readings = readings;
 }
 
 }  // namespace

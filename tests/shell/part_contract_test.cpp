@@ -277,3 +277,56 @@ TEST_F(Broadcast, AThrowingTickStillClearsTheTickWords) {
 }
 
 }  // namespace
+
+// A page's screen over a run of ticks: each fresh tick brings a new reading;
+// out of sight nothing is shown, and in sight the screen holds the latest
+// reading, shown once for each reading or sight that needs it.
+TEST(LiveView, ShowsTheLatestReadingOnlyInSightAndOnceOnComingIntoSight) {
+  struct step_t {
+    bool fresh, seen;
+    bool shows;
+  };
+  const step_t steps[] = {
+      {false, true, false},  // nothing came yet
+      {true, true, true},    {false, true, false}, {true, true, true},
+      {true, false, false},  // out of sight: three readings pass
+      {false, false, false}, {true, false, false}, {true, false, false},
+      {false, true, true},   // comes into sight between readings
+      {false, true, false},  {true, false, false},
+      {true, true, true},    // comes into sight with a reading
+      {false, false, false}, {false, true, false},  // out and back with nothing new
+  };
+  live_view_t view;
+  int reading = 0, shown = 0, shows = 0;
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    const step_t& s = steps[i];
+    if (s.fresh) ++reading;
+    const int shows_before = shows;
+    show_live(view, s.fresh, s.seen, [&] {
+      shown = reading;
+      ++shows;
+    });
+    EXPECT_EQ(shows - shows_before, s.shows ? 1 : 0);
+    if (s.seen) EXPECT_EQ(shown, reading);
+    EXPECT_EQ(view.behind, reading > shown);
+  }
+}
+
+TEST(LiveView, AShowThatThrowsIsShownAgainAtTheNextTickInSight) {
+  live_view_t view;
+  int tries = 0;
+  const auto failing = [&] {
+    ++tries;
+    throw std::runtime_error("show");
+  };
+  EXPECT_THROW(show_live(view, true, true, failing), std::runtime_error);
+  EXPECT_TRUE(view.behind);
+  int shows = 0;
+  show_live(view, false, false, [&] { ++shows; });
+  EXPECT_EQ(shows, 0);
+  show_live(view, false, true, [&] { ++shows; });
+  EXPECT_EQ(shows, 1);
+  EXPECT_EQ(tries, 1);
+  EXPECT_FALSE(view.behind);
+}
