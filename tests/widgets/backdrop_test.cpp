@@ -251,14 +251,6 @@ TEST(Backdrop, SomethingMovedUnderAnOpaqueInstrumentShowsThroughAgain) {
 TEST(Backdrop, AnEditKeptOnItsBackdropRepaintsAloneAndLooksTheSame) {
   widgets_test_app();
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display to read back";
-  struct panel_paints_t : QObject {
-    QObject* panel = nullptr;
-    int paints = 0;
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (o == panel && e->type() == QEvent::Paint) ++paints;
-      return false;
-    }
-  };
   // Inside the framed panel, and over its frame's edge.
   for (const QRect at : {QRect(20, 20, 90, 24), QRect(0, 30, 90, 24)}) {
     scene_t kept(QRect(20, 80, 150, 30));
@@ -278,8 +270,7 @@ TEST(Backdrop, AnEditKeptOnItsBackdropRepaintsAloneAndLooksTheSame) {
     ASSERT_TRUE(settled(counter));
     EXPECT_TRUE(kept_edit->testAttribute(Qt::WA_OpaquePaintEvent));
     EXPECT_FALSE(plain_edit->testAttribute(Qt::WA_OpaquePaintEvent));
-    panel_paints_t kept_panel;
-    kept_panel.panel = kept.panel;
+    widget_paints_t kept_panel(kept.panel);
     qApp->installEventFilter(&kept_panel);
     for (const char* text : {"0.00", "-12.50", "3.91", "100.00", ""}) {
       kept_edit->setText(text);
@@ -372,14 +363,6 @@ TEST(Backdrop, AnInstrumentOverAGradientRepaintsAloneAndLooksTheSame) {
 TEST(Backdrop, AnInstrumentPlacedBeforeThePanelsUnderItShowsItsSettledLookFromItsFirstPaint) {
   widgets_test_app();
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display to read back";
-  struct bar_paints_t : QObject {
-    QWidget* bar = nullptr;
-    int paints = 0;
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (o == bar && e->type() == QEvent::Paint) ++paints;
-      return false;
-    }
-  };
   struct case_t {
     const char* what;
     bool gradient;  // else a plain panel with a label under the bar till laid out
@@ -428,8 +411,7 @@ TEST(Backdrop, AnInstrumentPlacedBeforeThePanelsUnderItShowsItsSettledLookFromIt
       label->move(120, 0);
       ASSERT_TRUE(settled(counter));
     }
-    bar_paints_t first;
-    first.bar = bar;
+    widget_paints_t first(bar);
     qApp->installEventFilter(&first);
     // Shown, then laid out, in one turn of the event loop.
     page->show();

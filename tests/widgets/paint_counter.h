@@ -15,6 +15,17 @@ struct paint_counter_t : QObject {
   }
 };
 
+// Counts the paints of one widget.
+struct widget_paints_t : QObject {
+  explicit widget_paints_t(const QObject* w) : widget(w) {}
+  const QObject* widget;
+  int paints = 0;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == widget && e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
 inline bool settled(paint_counter_t& counter) {
   return QTest::qWaitFor([&] {
     const int before = counter.paints;
