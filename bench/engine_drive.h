@@ -11,6 +11,7 @@
 #include "app/main_form.h"
 #include "app/main_form_priv.h"
 #include "link/blocks.h"
+#include "link/obd.h"
 #include "tools/ecu_sim/live_block.h"
 
 struct engine_drive_t {
@@ -19,15 +20,32 @@ struct engine_drive_t {
 
   engine_drive_t() { in.fuel = ecu_sim::fuel_mode::gas; }
 
+  // As the simulator's restless session: every shown reading changes at
+  // every step, and the diagnostic bus is read (the status panel's trims),
+  // its bytes streamed in with the frames as the link stores them.
+  void make_restless() {
+    in.restless = true;
+    drv::set_obd_on(true);
+    stream_obd_ = true;
+  }
+
   // One 20 ms tick of every part; `live` on a poll's tick.
   void tick(TMainForm& w, bool live) {
     if (live) drv::readings = engine.step(in);
+    if (live && stream_obd_) {
+      const unsigned at = ecu_sim::get_word(drv::readings.data(), ecu_sim::field::obd_position);
+      if (at >= 4 && at <= drv::obd_data.size())
+        std::copy_n(drv::readings.begin() + ecu_sim::field::obd_chunk, 4, drv::obd_data.begin() + (at - 4));
+    }
     w.priv->tick_status.frame_bits = live ? frame_bit::live : frame_bit::none;
     w.priv->tick_status.tick_bits = tick_bit::timer | (live ? tick_bit::poll : 0);
     ++w.priv->tick_status.tick_count;
     if (live) ++w.priv->tick_status.poll_count;
     w.tick_all();
   }
+
+ private:
+  bool stream_obd_ = false;
 };
 
 // Four traces of four groups in the readings page's boxes (on), or none, as

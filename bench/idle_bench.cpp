@@ -34,6 +34,9 @@
 // after a minute of them.
 //   TALVOR_IDLE_SAME=1   lists, for each widget painted, how many of its paints
 //                        left its pixels as they were
+//   TALVOR_IDLE_RESTLESS=1  the engine model as the simulator's --restless
+//                        session drives it: every shown reading changes at
+//                        every poll, the diagnostic bus's trims among them
 // page_frame_cost_paced is the same period with the window thread asleep for
 // one 20 ms tick before each, as in the running program, and
 // page_pixels_replayed_paced its floor: the same pixels shown again with
@@ -483,6 +486,7 @@ class driven_page_t {
     session_t::set_scope(state.range(1) != 0);
     session_t::show(static_cast<page_t>(state.range(0)));
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    if (std::getenv("TALVOR_IDLE_RESTLESS")) drive().make_restless();
     // A minute of driving first: the steady state, not the first sight of
     // every reading.
     for (int i = 0; i < 3000; ++i) tick(i % 4 == 0);
@@ -491,12 +495,15 @@ class driven_page_t {
   ~driven_page_t() {
     if (timer_was_on_) MainForm->Timer1->start();
   }
+  static engine_drive_t& drive() {
+    static engine_drive_t d;
+    return d;
+  }
   driven_page_t(const driven_page_t&) = delete;
   driven_page_t& operator=(const driven_page_t&) = delete;
 
   static void tick(bool live) {
-    static engine_drive_t drive;
-    drive.tick(*MainForm, live);
+    drive().tick(*MainForm, live);
     QApplication::sendPostedEvents();
   }
 
