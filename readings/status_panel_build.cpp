@@ -18,7 +18,7 @@
 #include "readings/status_panel.h"
 #include "widgets/form_rows.h"
 #include "widgets/ab_controls.h"
-#include "widgets/backdrop.h"
+#include "widgets/edit_panel_picture.h"
 #include "widgets/edit.h"
 
 namespace {
@@ -217,8 +217,9 @@ void status_panel_t::build() {
     e->setReadOnly(true);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setFocusPolicy(Qt::NoFocus);
-    // Set at every poll: painted without the panels under it.
-    widgets::keep_backdrop(*e);
+    // Set at every poll: painted without the panels under it, the frame
+    // from a picture.
+    widgets::keep_panel_picture(*e);
   }
 
   // Status line.

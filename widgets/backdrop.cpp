@@ -190,6 +190,7 @@ class backdrop_filter_t final : public QObject {
     w.installEventFilter(this);
     backdrop_.refresh(w);
   }
+  std::optional<QColor> colour() const { return backdrop_.colour(w_); }
   bool eventFilter(QObject* o, QEvent* e) override {
     if (o != &w_) return false;
     // Seen before the control: what changes what lies under it (a move, a
@@ -210,6 +211,13 @@ void keep_backdrop(QWidget& w) {
   for (QObject* child : w.children())
     if (dynamic_cast<backdrop_filter_t*>(child)) return;
   new backdrop_filter_t(w);
+}
+
+std::optional<QColor> kept_backdrop_colour(const QWidget& w) {
+  if (!w.testAttribute(Qt::WA_OpaquePaintEvent)) return std::nullopt;
+  for (QObject* child : w.children())
+    if (auto* f = dynamic_cast<backdrop_filter_t*>(child)) return f->colour();
+  return std::nullopt;
 }
 
 }  // namespace widgets

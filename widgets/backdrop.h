@@ -92,5 +92,8 @@ class backdrop_t {
 // goes with the control. The control must paint over all it covers but
 // what its backdrop shows through (a line edit's rounded corners).
 void keep_backdrop(QWidget& w);
+// The plain colour keep_backdrop paints under `w` while `w` is opaque on it
+// with nothing but that colour under it (no frame's edge, no gradient).
+std::optional<QColor> kept_backdrop_colour(const QWidget& w);
 
 }  // namespace widgets
