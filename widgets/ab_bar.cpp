@@ -234,13 +234,17 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
   const QRectF text_r = in.adjusted(3, 0, -3, 0);
   text_boxes_t& m = text_boxes_for(p, text_r);
   QString vt = valueText();
-  if (!vt.isEmpty() && m.value(vt).width > text_r.width())
-    vt = text_fit::value_or_mark(vt, text_r.width(), [fm = QFontMetricsF(m.font)](const QString& t) {
-      return fm.horizontalAdvance(t);
-    });
+  value_box_t* value = vt.isEmpty() ? nullptr : &m.value(vt);
+  if (value && value->width > text_r.width()) {
+    if (!value->fitted)
+      value->fitted = text_fit::value_or_mark(vt, text_r.width(), [fm = QFontMetricsF(m.font)](const QString& t) {
+        return fm.horizontalAdvance(t);
+      });
+    vt = *value->fitted;
+    value = vt.isEmpty() ? nullptr : &m.value(vt);
+  }
   shown_value_ = vt;
   shown_value_room_ = text_r.width();
-  value_box_t* value = vt.isEmpty() ? nullptr : &m.value(vt);
   std::array<std::pair<QRectF, const QString*>, 2> texts{};
   std::size_t count = 0;
   // The name only where it fits beside the value: a narrow bar shows the
@@ -432,10 +436,19 @@ void ab_bar_base_t::paint_track(QPainter& p, const QRegion& region, const QRectF
   const double end = in.width() > 0 ? (in.left() + fraction() * in.width()) * t.full.devicePixelRatio() : 0;
   const int edge = std::clamp(static_cast<int>(std::floor(end)), 0, w);
   const int cover = edge < w ? static_cast<int>(std::lround((end - edge) * 255)) : 0;
-  for (int y = 0; y < t.frame.height(); ++y) {
-    const auto* full = reinterpret_cast<const QRgb*>(t.full.constScanLine(y));
-    const auto* empty = reinterpret_cast<const QRgb*>(t.empty.constScanLine(y));
-    auto* out = reinterpret_cast<QRgb*>(t.frame.scanLine(y));
+  // Each picture's rows found once: asking the frame for a row checks
+  // whether it is shared, at every row.
+  const uchar* full_row = t.full.constBits();
+  const uchar* empty_row = t.empty.constBits();
+  uchar* out_row = t.frame.bits();
+  const qsizetype full_stride = t.full.bytesPerLine();
+  const qsizetype empty_stride = t.empty.bytesPerLine();
+  const qsizetype out_stride = t.frame.bytesPerLine();
+  for (int y = 0, rows = t.frame.height(); y < rows;
+       ++y, full_row += full_stride, empty_row += empty_stride, out_row += out_stride) {
+    const auto* full = reinterpret_cast<const QRgb*>(full_row);
+    const auto* empty = reinterpret_cast<const QRgb*>(empty_row);
+    auto* out = reinterpret_cast<QRgb*>(out_row);
     std::memcpy(out, full, static_cast<std::size_t>(edge) * sizeof(QRgb));
     std::memcpy(out + edge, empty + edge, static_cast<std::size_t>(w - edge) * sizeof(QRgb));
     if (cover > 0) {

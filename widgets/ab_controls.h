@@ -208,6 +208,8 @@ class ab_bar_base_t : public ab_ranged_base_t {
     qreal width = 0;
     std::optional<QRectF> right;   // aligned right beside the name
     std::optional<QRectF> centre;  // alone in the middle
+    // What is shown instead of a text wider than the room.
+    std::optional<QString> fitted;
     QRectF at(QPainter& p, const QRectF& r, int flags, const QString& text);
   };
   struct text_boxes_t {
