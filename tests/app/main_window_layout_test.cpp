@@ -74,8 +74,9 @@ TEST_F(MainWindow, TheParametersPageFollowsItsLayoutTable) {
         EXPECT_EQ(font_height(c), r.font) << r.control;
       }
     }
-    if (auto* grid = w.TabParameters->findChild<QWidget*>("StringGridMapTempGaz"); on_sheet_in_front(tabs, grid) && grid->isVisible())
+    if (auto* grid = w.TabParameters->findChild<QWidget*>("StringGridMapTempGaz"); on_sheet_in_front(tabs, grid) && grid->isVisible()) {
       EXPECT_EQ(grid_outline_width(grid), 4);
+    }
     EXPECT_TRUE(w.TabParameters->grab().save(QString(TALVOR_SCREENSHOT_DIR) + "/parameters_page_" +
                                              tabs->widget(i)->objectName() + ".png"));
   }
