@@ -37,6 +37,9 @@ const QImage* TPageControl::middle_band(const QStyleOptionTabWidgetFrame& opt) {
       QStyleOptionTabWidgetFrame short_opt(opt);
       short_opt.rect = QRect(opt.rect.x(), 0, opt.rect.width(), drawn.height());
       QPainter p(&drawn);
+      // Only the rows read below: drawn whole, the short pane's top and
+      // bottom edges are enough spans to go to Qt's painting threads.
+      p.setClipRect(QRect(0, edge_rows - 1, drawn.width(), 3));
       // As a painter on the widget starts.
       p.setPen(QPen(palette().brush(foregroundRole()), 1));
       p.setBackground(palette().brush(backgroundRole()));
