@@ -43,6 +43,7 @@
 #include "widgets/pictures.h"
 #include "widgets/popup_menu.h"
 #include "widgets/progress_bar.h"
+#include "widgets/tool_button.h"
 #include "platform/qt/screensaver_inhibit.h"
 
 TMainForm* MainForm = nullptr;
@@ -181,7 +182,7 @@ void TMainForm::build_frame() {
   LabelMenu->setObjectName("LabelMenu");
   LabelMenu->setStyleSheet("color: yellow; font-weight: bold;");
   for (int k = 0; k < 7; ++k) {
-    auto* b = new QToolButton(PanelLeft);
+    auto* b = new TToolButton(PanelLeft);
     b->setObjectName(QString("SpeedButton%1").arg(k + 1));
     connect(b, &QToolButton::clicked, this, [this, k] { guarded([&] { SpeedButtonClick(k); }); });
     SpeedButton[k] = b;
@@ -216,7 +217,7 @@ void TMainForm::build_frame() {
   const char* welcome_names[] = {"Readings", "Settings", "Mapping", "AdvancedMap",
                                  "Diagnostic", "Autoadaptation", "Advanced"};
   for (int k = 0; k < 7; ++k) {
-    auto* b = new QToolButton(TabWelcome);
+    auto* b = new TToolButton(TabWelcome);
     b->setObjectName(QString("SpeedButtonWelcomeShow%1").arg(welcome_names[k]));
     connect(b, &QToolButton::clicked, this,
             [this, k] { guarded([&] { SpeedButtonWelcomeClick(k); }); });
