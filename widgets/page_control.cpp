@@ -102,10 +102,17 @@ void TPageControl::paintEvent(QPaintEvent* e) {
         ++copied_;
         continue;
       }
-      p.save();
-      p.setClipRect(QRect(area.left(), y, area.width(), rows));
-      p.drawPrimitive(QStyle::PE_FrameTabWidget, opt);
-      p.restore();
+      // One rectangle of the repaint at a time: under a clip of several
+      // (the page's controls cut holes in it) the frame's lines are blended
+      // a pixel at a time, and a row's worth of those goes to the painting
+      // threads; in a plain rectangle they are written directly. The
+      // rectangles do not overlap, so no pixel is drawn twice.
+      for (const QRect& piece : e->region() & QRect(area.left(), y, area.width(), rows)) {
+        p.save();
+        p.setClipRect(piece);
+        p.drawPrimitive(QStyle::PE_FrameTabWidget, opt);
+        p.restore();
+      }
       ++bands_;
     }
   }

@@ -63,7 +63,13 @@ std::vector<QImage> drawn_on_speckles(const std::vector<QSize>& sizes, const QPa
   auto* tabs = new Tabs;
   tabs->setParent(&parent);
   if (palette) tabs->setPalette(*palette);
-  tabs->addTab(new QWidget, "first");
+  // An opaque control at the top of the page cuts a hole in the frame's
+  // repaint, so the rows of its top edge are clipped to pieces.
+  auto* first = new QWidget;
+  auto* hole = new QWidget(first);
+  hole->setAutoFillBackground(true);
+  hole->setGeometry(30, 0, 120, 20);
+  tabs->addTab(first, "first");
   tabs->addTab(new QWidget, "second sheet");
   tabs->move(13, 7);
   parent.show();
