@@ -366,15 +366,21 @@ void TAbToggleSwitch::paintEvent(QPaintEvent*) {
   const double kd = slot.height() + b * 0.6;
   const double kx = checked_ ? body.right() - kd - b * 0.2 : body.left() + b * 0.2;
   const QRectF knob(kx, body.center().y() - kd / 2, kd, kd);
-  p.setBrush(QColor(0, 0, 0, 60));
-  p.drawEllipse(knob.translated(0.8, 1.2));
   QRadialGradient kg(knob.center() - QPointF(kd * 0.18, kd * 0.22), kd * 0.7);
   kg.setColorAt(0.0, QColor(255, 255, 255));
   kg.setColorAt(0.5, QColor(214, 216, 220));
   kg.setColorAt(1.0, QColor(120, 122, 128));
-  p.setPen(QPen(QColor(80, 82, 86), 1));
-  p.setBrush(kg);
-  p.drawEllipse(knob);
+  // Its shadow and face in bands of rows: an antialiased round fill of the
+  // knob's size makes enough spans to go to Qt's painting threads, at every
+  // repaint of a page (each step of a window resize among them).
+  ab_paint::draw_in_bands(p, knob.translated(0.8, 1.2).united(knob), [&](QPainter& q) {
+    q.setPen(Qt::NoPen);
+    q.setBrush(QColor(0, 0, 0, 60));
+    q.drawEllipse(knob.translated(0.8, 1.2));
+    q.setPen(QPen(QColor(80, 82, 86), 1));
+    q.setBrush(kg);
+    q.drawEllipse(knob);
+  });
   // Grip lines on the knob.
   p.setPen(QPen(QColor(130, 132, 138), 1));
   for (int i = -1; i <= 1; ++i) {

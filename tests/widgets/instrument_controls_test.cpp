@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <functional>
 #include <vector>
 
@@ -260,6 +262,27 @@ TEST_F(Instruments, ToggleSwitchTogglesBeforeItsClickAndIgnoresCode) {
   EXPECT_TRUE(checked_at_click);
   sw.setChecked(false);
   EXPECT_EQ(clicks, 2);
+}
+
+// A toggle switch repaints with every page's repaint; no fill of its knob
+// waits for Qt's painting threads (the window thread would give up the
+// processor for them: a voluntary switch).
+TEST_F(Instruments, NoPaintOfAToggleSwitchWaitsForPaintingThreads) {
+  TAbToggleSwitch sw;
+  sw.resize(110, 34);
+  sw.setOnText("on");
+  (void)sw.grab();  // fonts and the like made before counting
+  const auto switches = [] {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nvcsw;
+  };
+  const long before = switches();
+  for (int k = 0; k < 40; ++k) {
+    sw.setChecked(k % 2 != 0);
+    (void)sw.grab();
+  }
+  EXPECT_LE(switches() - before, 2);
 }
 
 TEST_F(Instruments, ColourButtonClickLeavesItsStateToTheProgram) {

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <sys/resource.h>
+
 #include "tests/widgets/test_app.h"
 #include "widgets/tool_button.h"
 
@@ -56,6 +58,35 @@ TEST(ToolButton, DrawsTheSamePixelsAsQtsToolButtonInBands) {
       EXPECT_TRUE(ours[i] == qts[i]) << sheet.toStdString() << " " << sizes[i / states.size()].width() << "x"
                                      << sizes[i / states.size()].height() << " state " << i % states.size();
   }
+}
+
+// The point of the bands: no blend of the style's panel waits for Qt's
+// painting threads. Were one handed to them, the window thread would wait for
+// them and give up the processor (a voluntary switch). The style draws the
+// panel anew for each size and state, and that drawing is its own; the blend
+// of the panel it keeps is what the bands cut.
+template <class Button>
+long switches_while_painting() {
+  QWidget parent;
+  parent.resize(200, 300);
+  auto* b = new Button(&parent);
+  parent.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&parent, 60000));
+  b->resize(80, 140);
+  (void)b->grab();  // the panel, fonts and the like made before counting
+  const auto switches = [] {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nvcsw;
+  };
+  const long before = switches();
+  for (int k = 0; k < 40; ++k) (void)b->grab();
+  return switches() - before;
+}
+
+TEST(ToolButton, NoPaintOfATallButtonWaitsForPaintingThreads) {
+  widgets_test_app();
+  EXPECT_LE(switches_while_painting<TToolButton>(), 2);
 }
 
 }  // namespace
