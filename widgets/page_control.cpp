@@ -97,7 +97,11 @@ void TPageControl::paintEvent(QPaintEvent* e) {
       const int rows = std::min(band_rows, last + 1 - y);
       if (middle && y >= opt.rect.top() + edge_rows && y + rows - 1 <= opt.rect.bottom() - edge_rows &&
           area.right() < middle->width()) {
-        p.drawImage(QPoint(area.left(), y), *middle, QRect(area.left(), 0, area.width(), rows));
+        // A rectangle of the repaint at a time, as the style's bands below:
+        // under a clip of many, a band's rows are cut into enough spans to
+        // go to the painting threads.
+        for (const QRect& piece : e->region() & QRect(area.left(), y, area.width(), rows))
+          p.drawImage(piece.topLeft(), *middle, QRect(piece.left(), 0, piece.width(), piece.height()));
         ++bands_;
         ++copied_;
         continue;

@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <sys/resource.h>
+
 #include "tests/widgets/test_app.h"
 #include "widgets/page_control.h"
 
@@ -64,11 +66,12 @@ std::vector<QImage> drawn_on_speckles(const std::vector<QSize>& sizes, const QPa
   tabs->setParent(&parent);
   if (palette) tabs->setPalette(*palette);
   // An opaque control at the top of the page cuts a hole in the frame's
-  // repaint, so the rows of its top edge are clipped to pieces.
+  // repaint, so the rows of its top edge and of the bands below it are
+  // clipped to pieces.
   auto* first = new QWidget;
   auto* hole = new QWidget(first);
   hole->setAutoFillBackground(true);
-  hole->setGeometry(30, 0, 120, 20);
+  hole->setGeometry(30, 0, 120, 60);
   tabs->addTab(first, "first");
   tabs->addTab(new QWidget, "second sheet");
   tabs->move(13, 7);
@@ -106,6 +109,39 @@ TEST(PageControl, DrawsATallFrameInBandsOfAFewRows) {
   tabs.resize(730, 579);
   (void)tabs.grab();
   EXPECT_EQ(tabs.bands_painted(), (579 + TPageControl::band_rows - 1) / TPageControl::band_rows);
+}
+
+// The point of the bands: no fill or blend of the frame waits for Qt's
+// painting threads, also when the page's opaque controls cut the repaint into
+// many rectangles. Were one handed to them, the window thread would wait for
+// them and give up the processor (a voluntary switch).
+template <class Tabs>
+long switches_while_painting_around_controls() {
+  Tabs tabs;
+  auto* page = new QWidget;
+  for (int k = 0; k < 12; ++k) {
+    auto* control = new QWidget(page);
+    control->setAutoFillBackground(true);
+    control->setGeometry(20 + (k % 4) * 170, 10 + (k / 4) * 170, 150, 140);
+  }
+  tabs.addTab(page, "sheet");
+  tabs.resize(730, 579);
+  tabs.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&tabs, 60000));
+  (void)tabs.grab();  // the middle band, fonts and the like made before counting
+  const auto switches = [] {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nvcsw;
+  };
+  const long before = switches();
+  for (int k = 0; k < 20; ++k) (void)tabs.grab();
+  return switches() - before;
+}
+
+TEST(PageControl, NoPaintAroundAPagesControlsWaitsForPaintingThreads) {
+  widgets_test_app();
+  EXPECT_LE(switches_while_painting_around_controls<TPageControl>(), 2);
 }
 
 }  // namespace
