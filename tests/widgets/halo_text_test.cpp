@@ -1,0 +1,158 @@
+// The halo text's pictures, made the quick way, against the plain way they
+// were first made (kept here as the reference): every pixel the same, for
+// texts, typefaces, sizes, colours and device pixel ratios, the first time a
+// text is drawn (its picture made) and the second (the kept picture drawn).
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "test_app.h"
+#include "widgets/ab_common.h"
+
+namespace {
+
+// The picture of `text` with its halo as the reference draws it: the text's
+// coverage in a mask, each pixel the strongest of its neighbours' coverage
+// weighted by their distance, the halo colour scaled by it, the text over it.
+QImage reference_picture(const QString& text, const QFont& font, const QColor& color, const QColor& halo,
+                         double halo_w, int dpi_x, int dpi_y, qreal dpr, QPointF& origin) {
+  const QFontMetricsF fm(font);
+  const int pad = static_cast<int>(std::ceil(halo_w / 2)) + 1;
+  const QRectF tight = fm.boundingRect(text);
+  const int w = static_cast<int>(std::ceil(std::max(tight.right(), fm.horizontalAdvance(text)) -
+                                           std::min(0.0, tight.left()))) + 2 * pad + 1;
+  const int h = static_cast<int>(std::ceil(fm.height())) + 2 * pad + 1;
+  origin = QPointF(pad - std::min(0.0, tight.left()), pad + fm.ascent());
+  const auto blank = [&] {
+    QImage img(static_cast<int>(std::ceil(w * dpr)), static_cast<int>(std::ceil(h * dpr)),
+               QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.setDotsPerMeterX(static_cast<int>(std::lround(dpi_x / 0.0254)));
+    img.setDotsPerMeterY(static_cast<int>(std::lround(dpi_y / 0.0254)));
+    img.fill(Qt::transparent);
+    return img;
+  };
+  QImage mask = blank();
+  {
+    QPainter mp(&mask);
+    mp.setRenderHint(QPainter::TextAntialiasing);
+    mp.setFont(font);
+    mp.setPen(Qt::white);
+    mp.drawText(origin, text);
+  }
+  QImage out = blank();
+  const double reach = halo_w / 2 * dpr;
+  const int k = static_cast<int>(std::ceil(reach + 0.5));
+  const int iw = mask.width();
+  const int ih = mask.height();
+  std::vector<double> cover(static_cast<std::size_t>(iw) * static_cast<std::size_t>(ih), 0.0);
+  for (int sy = 0; sy < ih; ++sy)
+    for (int sx = 0; sx < iw; ++sx) {
+      const int alpha = qAlpha(mask.pixel(sx, sy));
+      if (alpha == 0) continue;
+      const double m = alpha / 255.0;
+      for (int dy = -k; dy <= k; ++dy)
+        for (int dx = -k; dx <= k; ++dx) {
+          const double weight = std::clamp(reach + 0.5 - std::hypot(dx, dy), 0.0, 1.0);
+          const int x = sx - dx;
+          const int y = sy - dy;
+          if (weight <= 0 || x < 0 || y < 0 || x >= iw || y >= ih) continue;
+          double& a = cover[static_cast<std::size_t>(y) * static_cast<std::size_t>(iw) + static_cast<std::size_t>(x)];
+          a = std::max(a, m * weight);
+        }
+    }
+  const QRgb hp = qPremultiply(halo.rgba());
+  for (int y = 0; y < ih; ++y)
+    for (int x = 0; x < iw; ++x) {
+      const double a = cover[static_cast<std::size_t>(y) * static_cast<std::size_t>(iw) + static_cast<std::size_t>(x)];
+      if (a <= 0) continue;
+      const auto sc = [a](int c) { return c == 0 ? 0 : static_cast<int>(std::lround(c * a)); };
+      reinterpret_cast<QRgb*>(out.scanLine(y))[x] = qRgba(sc(qRed(hp)), sc(qGreen(hp)), sc(qBlue(hp)), sc(qAlpha(hp)));
+    }
+  {
+    QPainter op(&out);
+    op.setRenderHint(QPainter::TextAntialiasing);
+    op.setFont(font);
+    op.setPen(color);
+    op.drawText(origin, text);
+  }
+  return out;
+}
+
+// The reference picture placed where halo_text_at places its own.
+void reference_halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QColor& color,
+                            const QColor& halo) {
+  const QFont font = p.font();
+  const QFontMetricsF fm(font);
+  const double halo_w = std::max(1.5, fm.height() / 9.0);
+  QPointF origin;
+  const QImage whole = reference_picture(text, font, color, halo, halo_w, p.device()->logicalDpiX(),
+                                         p.device()->logicalDpiY(), p.device()->devicePixelRatioF(), origin);
+  const QPointF baseline(at.left(), at.top() + fm.ascent());
+  p.drawImage((baseline - origin).toPoint(), whole);
+}
+
+struct face_t {
+  const char* family;
+  int pixels;
+  bool bold;
+  bool italic;
+};
+
+// Drawn on a clear picture, so that what lands there is the halo picture's
+// own pixels, not a blend that might hide a difference.
+QImage drawn(const face_t& face, qreal dpr, const QPointF& at, const QString& text, const QColor& color,
+             const QColor& halo, bool reference) {
+  QImage target(static_cast<int>(std::ceil(260 * dpr)), static_cast<int>(std::ceil(70 * dpr)),
+                QImage::Format_ARGB32_Premultiplied);
+  target.setDevicePixelRatio(dpr);
+  target.fill(Qt::transparent);
+  QFont font(face.family);
+  font.setPixelSize(face.pixels);
+  font.setBold(face.bold);
+  font.setItalic(face.italic);
+  QPainter p(&target);
+  p.setFont(font);
+  const QRectF box(at, QSizeF(240, QFontMetricsF(font).height()));
+  if (reference)
+    reference_halo_text_at(p, box, text, color, halo);
+  else
+    ab_paint::halo_text_at(p, box, text, color, halo);
+  return target;
+}
+
+TEST(HaloText, PicturesAreTheReferencesPixelForPixel) {
+  widgets_test_app();
+  const std::vector<face_t> faces{{"Liberation Sans", 11, true, false}, {"Liberation Sans", 15, false, false},
+                                  {"DejaVu Sans", 8, false, false},     {"DejaVu Sans", 22, true, false},
+                                  {"Liberation Serif", 17, false, true}, {"Carlito", 34, false, true}};
+  // Text colour and halo: the bars' own, and others that leave no channel at 0.
+  const std::vector<std::pair<QColor, QColor>> colours{{Qt::white, QColor(0, 0, 0, 120)},
+                                                       {QColor(20, 30, 40), QColor(255, 250, 90, 200)},
+                                                       {QColor(255, 255, 255, 140), QColor(90, 160, 220, 255)}};
+  const std::vector<QString> texts{"1234.56", "-0.7", "3.07 [ms]", "fjgq", "WAVE", ".", "  x  "};
+  int drawn_cases = 0;
+  for (const qreal dpr : {1.0, 2.0})
+    for (const face_t& face : faces)
+      for (const auto& [color, halo] : colours)
+        for (const QString& text : texts) {
+          const QPointF at = drawn_cases % 2 ? QPointF(7.3, 5.6) : QPointF(4, 9);
+          const QImage want = drawn(face, dpr, at, text, color, halo, true);
+          for (int pass = 0; pass < 2; ++pass)  // made, then kept
+            ASSERT_EQ(drawn(face, dpr, at, text, color, halo, false), want)
+                << face.family << " " << face.pixels << " px, \"" << text.toStdString() << "\", dpr " << dpr
+                << ", colours " << color.name(QColor::HexArgb).toStdString() << " / "
+                << halo.name(QColor::HexArgb).toStdString() << ", pass " << pass;
+          ++drawn_cases;
+        }
+}
+
+}  // namespace
