@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -492,11 +493,87 @@ QImage scratch_picture(std::size_t slot, int w, int h, QImage::Format f) {
   return QImage(room.bits(), w, h, room.bytesPerLine(), f);
 }
 
-// The picture lies in a scratch buffer until the next call: what is kept is
-// copied out of it.
-QImage make_halo_picture(const QString& text, const QFont& font, const QColor& color,
-                         const QColor& halo, double halo_w, int dpi_x, int dpi_y, qreal dpr,
-                         QPointF& origin) {
+// The halo's levels for one reach and one halo colour. A pixel's halo is the
+// strongest of its neighbours' coverage times their weight by distance, and
+// that product takes few values: a handful of weights times 255 coverage
+// levels. So each value is numbered once in the order of its size, with the
+// halo pixel it gives, and a picture takes the greatest of the numbers
+// instead: the same product, hence the same pixel, as working each out in
+// full, at a fraction of the cost (that was most of drawing a new text).
+struct halo_levels_t {
+  double reach = 0;
+  QRgb halo = 0;
+  int k = 0;  // the farthest neighbour along a row or a column
+  // Neighbours of one weight.
+  struct ring_t {
+    std::array<std::uint32_t, 256> number{};  // by coverage level; 0 for none
+    std::vector<QPoint> taps;
+  };
+  std::vector<ring_t> rings;
+  std::vector<QRgb> pixel;  // by number
+};
+
+halo_levels_t make_halo_levels(double reach, QRgb halo) {
+  halo_levels_t l;
+  l.reach = reach;
+  l.halo = halo;
+  l.k = static_cast<int>(std::ceil(reach + 0.5));
+  std::vector<double> weights;
+  for (int dy = -l.k; dy <= l.k; ++dy)
+    for (int dx = -l.k; dx <= l.k; ++dx) {
+      const double weight = std::clamp(reach + 0.5 - std::hypot(dx, dy), 0.0, 1.0);
+      if (weight <= 0) continue;
+      const auto ring = static_cast<std::size_t>(std::find(weights.begin(), weights.end(), weight) - weights.begin());
+      if (ring == weights.size()) {
+        weights.push_back(weight);
+        l.rings.emplace_back();
+      }
+      l.rings[ring].taps.push_back(QPoint(dx, dy));
+    }
+  std::vector<double> values{0.0};
+  for (const double weight : weights)
+    for (int alpha = 1; alpha < 256; ++alpha) {
+      const double m = alpha / 255.0;
+      values.push_back(m * weight);
+    }
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  for (std::size_t r = 0; r < weights.size(); ++r)
+    for (int alpha = 1; alpha < 256; ++alpha) {
+      const double m = alpha / 255.0;
+      l.rings[r].number[static_cast<std::size_t>(alpha)] =
+          static_cast<std::uint32_t>(std::lower_bound(values.begin(), values.end(), m * weights[r]) - values.begin());
+    }
+  const QRgb hp = qPremultiply(halo);
+  l.pixel.reserve(values.size());
+  for (const double a : values) {
+    // A channel of 0 stays 0 (the halo is mostly black): no rounding for it.
+    const auto sc = [a](int c) { return c == 0 ? 0 : static_cast<int>(std::lround(c * a)); };
+    l.pixel.push_back(a <= 0 ? 0 : qRgba(sc(qRed(hp)), sc(qGreen(hp)), sc(qBlue(hp)), sc(qAlpha(hp))));
+  }
+  return l;
+}
+
+// The levels of the last few reaches and colours (a few fonts and one halo
+// colour in the running program).
+const halo_levels_t& halo_levels(double reach, QRgb halo) {
+  static auto* kept = new std::vector<halo_levels_t>;
+  const auto known =
+      std::find_if(kept->begin(), kept->end(), [&](const halo_levels_t& l) { return l.reach == reach && l.halo == halo; });
+  if (known != kept->end()) return *known;
+  if (kept->size() >= 8) kept->pop_back();
+  return *kept->insert(kept->begin(), make_halo_levels(reach, halo));
+}
+
+// A halo text's picture and its part with something in it.
+struct halo_drawing_t {
+  QImage whole;  // in a scratch buffer until the next call: what is kept is copied out of it
+  QRect part;    // empty where nothing shows
+};
+
+halo_drawing_t make_halo_picture(const QString& text, const QFont& font, const QColor& color,
+                                 const QColor& halo, double halo_w, int dpi_x, int dpi_y, qreal dpr,
+                                 QPointF& origin) {
   const QFontMetricsF fm(font);
   const int pad = static_cast<int>(std::ceil(halo_w / 2)) + 1;
   const QRectF tight = fm.boundingRect(text);
@@ -505,15 +582,16 @@ QImage make_halo_picture(const QString& text, const QFont& font, const QColor& c
   const int h = static_cast<int>(std::ceil(fm.height())) + 2 * pad + 1;
   origin = QPointF(pad - std::min(0.0, tight.left()), pad + fm.ascent());
 
-  const auto blank = [&](std::size_t slot, QImage::Format f) {
-    QImage img = scratch_picture(slot, static_cast<int>(std::ceil(w * dpr)), static_cast<int>(std::ceil(h * dpr)), f);
+  const auto picture = [&](std::size_t slot) {
+    QImage img = scratch_picture(slot, static_cast<int>(std::ceil(w * dpr)), static_cast<int>(std::ceil(h * dpr)),
+                                 QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(dpr);
     img.setDotsPerMeterX(static_cast<int>(std::lround(dpi_x / 0.0254)));
     img.setDotsPerMeterY(static_cast<int>(std::lround(dpi_y / 0.0254)));
-    img.fill(Qt::transparent);
     return img;
   };
-  QImage mask = blank(0, QImage::Format_ARGB32_Premultiplied);
+  QImage mask = picture(0);
+  mask.fill(Qt::transparent);
   {
     QPainter mp(&mask);
     mp.setRenderHint(QPainter::TextAntialiasing);
@@ -524,48 +602,57 @@ QImage make_halo_picture(const QString& text, const QFont& font, const QColor& c
   // Grow the coverage by the halo's half width (antialiased edge of half a
   // pixel), in device pixels: each pixel takes the strongest of its
   // neighbours' coverage, weighted by their distance. Spread from the covered
-  // pixels only, which are few in a line of text.
-  QImage out = blank(1, QImage::Format_ARGB32_Premultiplied);
-  const double reach = halo_w / 2 * dpr;
-  const int k = static_cast<int>(std::ceil(reach + 0.5));
-  std::vector<std::pair<QPoint, double>> taps;
-  for (int dy = -k; dy <= k; ++dy)
-    for (int dx = -k; dx <= k; ++dx) {
-      const double weight = std::clamp(reach + 0.5 - std::hypot(dx, dy), 0.0, 1.0);
-      if (weight > 0) taps.push_back({QPoint(dx, dy), weight});
-    }
+  // pixels only, which are few in a line of text, into a border of the
+  // farthest neighbour's width all round, which no pixel needs checking for.
+  const halo_levels_t& levels = halo_levels(halo_w / 2 * dpr, halo.rgba());
+  const int k = levels.k;
   const int iw = mask.width();
   const int ih = mask.height();
+  const std::ptrdiff_t line = iw + 2 * k;
   // One buffer for every picture (they are made on the window thread only): a
   // new one each time took fresh pages from the system at every reading.
-  static std::vector<double> cover;
-  cover.assign(static_cast<std::size_t>(iw) * static_cast<std::size_t>(ih), 0.0);
+  static std::vector<std::uint32_t> cover;
+  cover.assign(static_cast<std::size_t>(line) * static_cast<std::size_t>(ih + 2 * k), 0);
+  static std::vector<std::vector<std::ptrdiff_t>> offsets;
+  offsets.resize(levels.rings.size());
+  for (std::size_t r = 0; r < levels.rings.size(); ++r) {
+    offsets[r].clear();
+    for (const QPoint& d : levels.rings[r].taps) offsets[r].push_back(-(d.y() * line + d.x()));
+  }
   for (int sy = 0; sy < ih; ++sy) {
     const auto* src = reinterpret_cast<const QRgb*>(mask.constScanLine(sy));
+    std::uint32_t* row = cover.data() + (sy + k) * line + k;
     for (int sx = 0; sx < iw; ++sx) {
       const int alpha = qAlpha(src[sx]);
       if (alpha == 0) continue;
-      const double m = alpha / 255.0;
-      for (const auto& [d, weight] : taps) {
-        const int x = sx - d.x();
-        const int y = sy - d.y();
-        if (x < 0 || y < 0 || x >= iw || y >= ih) continue;
-        double& a = cover[static_cast<std::size_t>(y) * static_cast<std::size_t>(iw) + static_cast<std::size_t>(x)];
-        a = std::max(a, m * weight);
+      std::uint32_t* at = row + sx;
+      for (std::size_t r = 0; r < offsets.size(); ++r) {
+        const std::uint32_t n = levels.rings[r].number[static_cast<std::size_t>(alpha)];
+        for (const std::ptrdiff_t off : offsets[r]) at[off] = std::max(at[off], n);
       }
     }
   }
-  const QRgb hp = qPremultiply(halo.rgba());
+  // Every pixel of the picture is written: no fill first. The drawn part is
+  // where the halo or the text shows (the text covers what the mask covers).
+  QImage out = picture(1);
+  int top = ih, bottom = -1, left = iw, right = -1;
   for (int y = 0; y < ih; ++y) {
     auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-    const double* row = cover.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(iw);
+    const auto* src = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+    const std::uint32_t* row = cover.data() + (y + k) * line + k;
+    int first = -1, last = -1;
     for (int x = 0; x < iw; ++x) {
-      const double a = row[x];
-      if (a <= 0) continue;
-      // A channel of 0 stays 0 (the halo is mostly black): no rounding for it.
-      const auto sc = [a](int c) { return c == 0 ? 0 : static_cast<int>(std::lround(c * a)); };
-      dst[x] = qRgba(sc(qRed(hp)), sc(qGreen(hp)), sc(qBlue(hp)), sc(qAlpha(hp)));
+      const QRgb v = levels.pixel[row[x]];
+      dst[x] = v;
+      if ((v | src[x]) >> 24 == 0) continue;
+      if (first < 0) first = x;
+      last = x;
     }
+    if (first < 0) continue;
+    top = std::min(top, y);
+    bottom = y;
+    left = std::min(left, first);
+    right = std::max(right, last);
   }
   {
     QPainter op(&out);
@@ -574,7 +661,14 @@ QImage make_halo_picture(const QString& text, const QFont& font, const QColor& c
     op.setPen(color);
     op.drawText(origin, text);
   }
-  return out;
+  // At a device pixel ratio of 1 only the drawn part is kept, where a
+  // picture's pixels are whole logical pixels.
+  QRect part;
+  if (dpr != 1)
+    part = out.rect();
+  else if (bottom >= 0)
+    part = QRect(QPoint(left, top), QPoint(right, bottom));
+  return {out, part};
 }
 
 // The kept halo pictures' pixels, in blocks of a few sizes that go back to
@@ -629,27 +723,6 @@ class halo_blocks_t {
   std::array<std::vector<uchar*>, 33> free_;
 };
 
-// The part of a picture with something in it: a line of digits leaves the
-// rows of the descent and above the figures clear, a third of the picture,
-// and a clear pixel drawn changes nothing under it. At a device pixel ratio
-// of 1 only, where a picture's pixels are whole logical pixels.
-QRect drawn_part(const QImage& image) {
-  if (image.devicePixelRatio() != 1) return image.rect();
-  int top = image.height(), bottom = -1, left = image.width(), right = -1;
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if (qAlpha(row[x]) == 0) continue;
-      top = std::min(top, y);
-      bottom = y;
-      left = std::min(left, x);
-      right = std::max(right, x);
-    }
-  }
-  if (bottom < 0) return {};
-  return QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 }  // namespace
 
 void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QColor& color,
@@ -695,8 +768,7 @@ void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QCol
   if (const halo_picture_t* kept = cache.object(key)) {
     picture = *kept;
   } else {
-    const QImage whole = make_halo_picture(text, font, color, halo, halo_w, dpi_x, dpi_y, dpr, picture.origin);
-    const QRect part = drawn_part(whole);
+    const auto [whole, part] = make_halo_picture(text, font, color, halo, halo_w, dpi_x, dpi_y, dpr, picture.origin);
     if (part.isEmpty())
       picture.image = QImage();  // copy() of an empty rectangle would copy it all
     else if (QImage kept = halo_blocks_t::instance().copy(whole, part); !kept.isNull())
