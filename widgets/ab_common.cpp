@@ -576,9 +576,10 @@ halo_drawing_t make_halo_picture(const QString& text, const QFont& font, const Q
                                  QPointF& origin) {
   const QFontMetricsF fm(font);
   const int pad = static_cast<int>(std::ceil(halo_w / 2)) + 1;
+  // As wide as the ink: the advance past it (a trailing space) would only
+  // add clear columns, and asking for it laid the text out once more.
   const QRectF tight = fm.boundingRect(text);
-  const int w = static_cast<int>(std::ceil(std::max(tight.right(), fm.horizontalAdvance(text)) -
-                                           std::min(0.0, tight.left()))) + 2 * pad + 1;
+  const int w = static_cast<int>(std::ceil(tight.right() - std::min(0.0, tight.left()))) + 2 * pad + 1;
   const int h = static_cast<int>(std::ceil(fm.height())) + 2 * pad + 1;
   origin = QPointF(pad - std::min(0.0, tight.left()), pad + fm.ascent());
 
@@ -743,9 +744,11 @@ void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QCol
   // about 2700 pictures, 8.7 MB (3.2 kilobytes each, their clear rows and
   // columns left out): with room for half of them, a third of the texts were
   // drawn anew at every poll. The room is also what a long drive adds to the
-  // program's memory. A font's key is spelled out only when it is not one of
-  // the last few fonts (kept past the application's end: a font may not
-  // outlive Qt's font caches).
+  // program's memory; the readings page alone holds about 7.7 MB through a
+  // minute of the engine model, and with room for 2 MB it drew 25 times
+  // as many pictures anew, however cheap a new one became. A font's key is
+  // spelled out only when it is not one of the last few fonts (kept past the
+  // application's end: a font may not outlive Qt's font caches).
   static QCache<halo_key_t, halo_picture_t> cache(10 << 20);  // bytes of the pictures
   // Its metrics are kept with it: asking for them again on every text cost
   // a fifth of drawing it.

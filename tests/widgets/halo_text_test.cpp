@@ -138,7 +138,8 @@ TEST(HaloText, PicturesAreTheReferencesPixelForPixel) {
   const std::vector<std::pair<QColor, QColor>> colours{{Qt::white, QColor(0, 0, 0, 120)},
                                                        {QColor(20, 30, 40), QColor(255, 250, 90, 200)},
                                                        {QColor(255, 255, 255, 140), QColor(90, 160, 220, 255)}};
-  const std::vector<QString> texts{"1234.56", "-0.7", "3.07 [ms]", "fjgq", "WAVE", ".", "  x  "};
+  const std::vector<QString> texts{"1234.56", "-0.7", "3.07 [ms]", "fjgq", "WAVE", ".", "  x  ", "elf",
+                                   QString::fromUtf8("Давление"), QString::fromUtf8("ที่ตั้ง")};
   int drawn_cases = 0;
   for (const qreal dpr : {1.0, 2.0})
     for (const face_t& face : faces)
