@@ -2,12 +2,11 @@
 // one, however their bytes happen to line up.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "link/blocks.h"
 #include "link/connection.h"
+#include "link/pause.h"
 #include "link/protocol.h"
 #include "link/senders.h"
 #include "link/serial_io.h"
@@ -57,25 +56,32 @@ TEST_F(ReplyMatch, APageReadRefusesTwoRepliesForOneRequest) {
   EXPECT_TRUE(drv::line_suspect);
 }
 
-// A line that never falls quiet is given up on, not waited on for ever.
+// A line that never falls quiet is given up on, not waited on for ever. The
+// noise comes within the link's own looks at the line, so no look finds it
+// quiet however the machine schedules a thread.
+const pty_peer* noisy_peer = nullptr;
+unsigned looks = 0;
+
+void noise_at_every_look() {
+  ++looks;
+  noisy_peer->send({0x55, 0xAA});
+}
+
 TEST_F(ReplyMatch, SettlingANoisyLineEndsAndLeavesItSuspect) {
-  std::atomic<bool> stop{false};
-  std::thread noise([&] {
-    while (!stop) {
-      peer.send({0x55, 0xAA});
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  });
+  noisy_peer = &peer;
+  looks = 0;
+  const drv::wait_hook_t before = drv::set_wait_hook(noise_at_every_look);
   drv::line_suspect = true;
   const auto start = std::chrono::steady_clock::now();
   drv::settle_line();
   const auto took = std::chrono::steady_clock::now() - start;
-  stop = true;
-  noise.join();
+  drv::set_wait_hook(before);
   EXPECT_TRUE(drv::line_suspect);
   EXPECT_GE(took, std::chrono::milliseconds(drv::quiet_line_max_ms));
-  // One-sided and generous: the bound exists.
-  EXPECT_LT(took, std::chrono::milliseconds(drv::quiet_line_max_ms + 5000));
+  // Every look pauses at least quiet_look_ms, so a bounded number of looks
+  // covers the time it gives the line.
+  EXPECT_GE(looks, 1u);
+  EXPECT_LE(looks, drv::quiet_line_max_ms / drv::quiet_look_ms);
 }
 
 }  // namespace
