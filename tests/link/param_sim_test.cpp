@@ -12,7 +12,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "link/blocks.h"
@@ -47,15 +46,9 @@ struct ParamSim : SimFixture {
     SimFixture::TearDown();
     ParamWire::clear_blocks();
   }
-  // The frames the simulator took since the last call, once it is quiet.
+  // The frames the simulator took since the last call: it takes every byte
+  // sent so far before it tells, however late its own thread runs.
   std::vector<ecu_sim::frame_record> take_frames() {
-    unsigned count = 0;
-    for (int i = 0; i < 50; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      const unsigned now = static_cast<unsigned>(sim->frames().size());
-      if (now == count && i > 2) break;
-      count = now;
-    }
     auto frames = sim->frames();
     sim->clear_frames();
     return frames;

@@ -17,9 +17,11 @@ namespace {
 
 using PortLost = SimFixture;
 
+// The simulator's own thread closes the ends, whenever the machine lets it.
 void wait_unplugged(const ecu_sim::simulator& sim) {
-  for (int i = 0; i < 500 && !sim.unplugged(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!sim.unplugged() && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(sim.unplugged());
 }
 
@@ -30,12 +32,11 @@ TEST_F(PortLost, ABulkWriteStopsAtTheFirstRefusedFrame) {
   wait_unplugged(*sim);
   for (std::size_t i = 0; i < drv::staging_image.size(); ++i)
     drv::staging_image[i] = static_cast<std::uint8_t>(drv::param_image[i] ^ 0x5A);
-  const auto start = std::chrono::steady_clock::now();
+  const std::uint32_t writes_before = drv::param_write_count();
   drv::write_all_params(0);
-  const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(drv::is_port_lost());
-  // 384 words at 6 ms of pauses each would take well over 2 s; one-sided.
-  EXPECT_LT(took, std::chrono::milliseconds(1500));
+  // The refused frame is the last one tried, of all 384 words changed.
+  EXPECT_LE(drv::param_write_count() - writes_before, 1u);
   // The image is filled all the same (word 0 takes the bulk-write marker).
   EXPECT_TRUE(std::equal(drv::param_image.begin() + 2, drv::param_image.end(),
                          drv::staging_image.begin() + 2));
