@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -231,12 +232,21 @@ TEST_F(PtyTest, AWriteToAWedgedLineReturnsWithinBoundedTime) {
   for (int i = 0; i < 64 && serial_write(h, fill.data(), fill.size()) == serial_status_t::ok; ++i) {
   }
   const std::uint8_t frame[6] = {0x01, 0, 0, 0, 0x01, 0xF0};
+  // What the waits asked for, each lasting at least that: bounded by the
+  // two deadlines however long a busy machine makes them.
+  static std::atomic<unsigned> waited{0};
+  waited = 0;
+  const serial_wait_t counted = [](unsigned ms) {
+    waited += ms;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  };
   auto done = std::async(std::launch::async, [&] {
-    const serial_status_t drained = serial_drain(h);
-    const serial_status_t written = serial_write(h, frame, sizeof frame);
+    const serial_status_t drained = serial_drain(h, counted);
+    const serial_status_t written = serial_write(h, frame, sizeof frame, counted);
     return std::pair{drained, written};
   });
-  const bool returned = done.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  // Generous: only a hang, not a busy machine, runs past it.
+  const bool returned = done.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
   {
     std::lock_guard lock(wedge_mu);
     wedge_released = true;
@@ -246,6 +256,7 @@ TEST_F(PtyTest, AWriteToAWedgedLineReturnsWithinBoundedTime) {
   const auto [drained, written] = done.get();
   EXPECT_NE(drained, serial_status_t::gone);
   EXPECT_EQ(written, serial_status_t::timed_out);
+  EXPECT_LE(waited, 2u * serial_write_timeout_ms);
 }
 
 TEST(SerialPort, DrainWaitsForTheQueueUntilItsDeadline) {
@@ -264,13 +275,13 @@ TEST(SerialPort, DrainWaitsForTheQueueUntilItsDeadline) {
     unsigned waited = 0;
     static unsigned* waited_ptr;
     waited_ptr = &waited;
-    const auto start = clock_type::now();
     EXPECT_EQ(drain_within(30, c.pending, 3, [](unsigned ms) {
                 *waited_ptr += ms;
                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
               }),
               c.expected);
-    EXPECT_LT(clock_type::now() - start, std::chrono::seconds(2));
+    // Every wait lasts at least what it asks, so the deadline bounds them.
+    EXPECT_LE(waited, 30u);
     // Every wait goes through the caller's wait.
     if (c.expected == serial_status_t::timed_out) {
       EXPECT_GE(waited, 1u);
