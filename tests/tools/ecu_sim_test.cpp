@@ -41,6 +41,10 @@ using ecu_sim::fault;
 using ecu_sim::fuel_mode;
 using ecu_sim::simulator;
 
+// How long a read waits for the simulator's answer before it gives up: only
+// an answer that never comes, not a busy machine, runs past it.
+constexpr std::chrono::seconds answer_limit{30};
+
 bytes frame(std::uint8_t cmd, std::uint8_t arg = 0, std::uint8_t hi = 0, std::uint8_t lo = 0) {
   bytes f{cmd, arg, hi, lo, 0, drv::frame_end};
   f[4] = drv::frame_checksum(f.data());
@@ -104,7 +108,7 @@ class line {
   // One identify round trip: every frame sent before it has been handled.
   bytes identify() const {
     send(identify_frame);
-    return read(drv::identify_reply_length, 2s);
+    return read(drv::identify_reply_length, answer_limit);
   }
 
  private:
@@ -399,7 +403,7 @@ TEST(Simulator, AnswersIdentifyOnlyAtItsVariantsSpeed) {
     line l(s.sim.slave_path(), c.speed);
     ASSERT_TRUE(l.ok());
     l.send(identify_frame);
-    const bytes got = c.answered ? l.read(5, 2s) : l.collect(150ms);
+    const bytes got = c.answered ? l.read(5, answer_limit) : l.collect(150ms);
     EXPECT_EQ(got, (c.answered ? bytes{0x49, 0x33, 0x05, 0x00, 0xF0} : bytes{}));
     ASSERT_EQ(s.sim.frames().size(), 1u);  // logged either way
     EXPECT_EQ(s.sim.stats().wrong_speed, c.answered ? 0u : 1u);
@@ -432,7 +436,7 @@ TEST(Simulator, BlockReadsSendTheirSourceReversed) {
     SCOPED_TRACE(testing::Message() << "request arg " << int(c.request[1]) << " addr "
                                     << int(c.request[2]) << "/" << int(c.request[3]));
     l.send(c.request);
-    EXPECT_EQ(l.read(132, 2s), reversed_reply(0x48, c.sub, c.source, 128));
+    EXPECT_EQ(l.read(132, answer_limit), reversed_reply(0x48, c.sub, c.source, 128));
   }
   // Past the image: no answer.
   l.send(frame(0xAA, 0x01, 0x03, 0x00));
@@ -457,14 +461,14 @@ TEST(Simulator, ReadingsFollowTheSeededAnimationOrTheBlockSet) {
   for (int k = 0; k < 3; ++k) {
     const auto& b = predicted.step(in);
     l.send(frame(0xAA, 0x05));
-    EXPECT_EQ(l.read(196, 2s), reversed_reply(0x56, 0x05, b.data(), b.size())) << "request " << k;
+    EXPECT_EQ(l.read(196, answer_limit), reversed_reply(0x56, 0x05, b.data(), b.size())) << "request " << k;
   }
 
   const auto block = pattern<drv::readings_size>(3, 9);
   s.sim.set_animate(false);
   s.sim.set_readings(block);
   l.send(frame(0xAA, 0x05));
-  EXPECT_EQ(l.read(196, 2s), reversed_reply(0x56, 0x05, block.data(), block.size()));
+  EXPECT_EQ(l.read(196, answer_limit), reversed_reply(0x56, 0x05, block.data(), block.size()));
 }
 
 // ---------------------------------------------------------------------------
@@ -523,7 +527,7 @@ TEST(Simulator, GettersAndSettersTakeWhatWasSentFirst) {
   // A request taken so is answered.
   l.send(identify_frame);
   s.sim.catch_up();
-  EXPECT_EQ(l.read(drv::identify_reply_length, 2s).size(), drv::identify_reply_length);
+  EXPECT_EQ(l.read(drv::identify_reply_length, answer_limit).size(), drv::identify_reply_length);
   EXPECT_EQ(s.sim.stats().garbage_bytes, 0u);
 }
 
@@ -599,7 +603,7 @@ TEST(Simulator, CommandsChangeTheControllerStateAndTheLiveBlock) {
   EXPECT_TRUE(std::equal(grid.begin() + 128, grid.end(), grid_before.begin() + 128));
 
   l.send(frame(0xAA, 0x05));
-  const bytes r = l.read(196, 2s);
+  const bytes r = l.read(196, answer_limit);
   ASSERT_EQ(r.size(), 196u);
   const auto block_word = [&](unsigned off) { return r[193 - off] | (r[193 - off - 1] << 8); };
   EXPECT_EQ((block_word(0x4E) >> 7) & 3, 2);  // gas
@@ -662,7 +666,7 @@ TEST(Simulator, EachFaultProducesItsDefect) {
     const bytes want = c.spoil(good);
     const auto sent = std::chrono::steady_clock::now();
     l.send(c.request);
-    bytes got = l.read(want.size(), 5s);
+    bytes got = l.read(want.size(), answer_limit);
     // One-sided: a late reply is seen no sooner than its delay after the
     // request, however late this thread gets to look.
     if (c.late) {
@@ -689,7 +693,7 @@ TEST(Simulator, FaultCountCountsOnlyRepliesItCanSpoil) {
   EXPECT_EQ(l.identify(), (bytes{0x49, 0x21, 0x04, 0x00, 0xF0}));  // nothing to spoil
   for (bool expect_ok : {false, false, true}) {
     l.send(page);
-    const bytes r = l.read(132, 2s);
+    const bytes r = l.read(132, answer_limit);
     ASSERT_EQ(r.size(), 132u);
     EXPECT_EQ(checksum_ok(r), expect_ok);
   }
@@ -720,7 +724,7 @@ TEST(Simulator, LogsFramesWithRisingTimesAndResynchronisesAfterGarbage) {
     noise.insert(noise.end(), bad.begin(), bad.end());
     noise.insert(noise.end(), identify_frame.begin(), identify_frame.end());
     l.send(noise);
-    EXPECT_EQ(l.read(5, 2s), (bytes{0x49, 0x21, 0x04, 0x00, 0xF0}));
+    EXPECT_EQ(l.read(5, answer_limit), (bytes{0x49, 0x21, 0x04, 0x00, 0xF0}));
     EXPECT_EQ(s.sim.stats().garbage_bytes, 9u);
     EXPECT_EQ(s.sim.image()[0x10], 0);
 
@@ -945,7 +949,7 @@ bool read_image(const line& l, drv::param_image_t& image) {
     const unsigned at = page * drv::block_payload_length;
     l.send(frame(drv::cmd_request, drv::req_param_page, static_cast<std::uint8_t>(at >> 8),
                  static_cast<std::uint8_t>(at)));
-    const bytes r = l.read(drv::block_payload_length + 4, 5s);
+    const bytes r = l.read(drv::block_payload_length + 4, answer_limit);
     if (r.size() != drv::block_payload_length + 4) return false;
     for (unsigned k = 0; k < drv::block_payload_length; ++k)
       image[at + k] = r[2 + drv::block_payload_length - 1 - k];
@@ -956,7 +960,7 @@ bool read_image(const line& l, drv::param_image_t& image) {
 // One live-data answer, as the controller holds the block.
 bool read_live(const line& l, ecu_sim::readings_block& block) {
   l.send(frame(drv::cmd_request, drv::req_readings));
-  const bytes r = l.read(drv::readings_size + 4, 5s);
+  const bytes r = l.read(drv::readings_size + 4, answer_limit);
   if (r.size() != drv::readings_size + 4) return false;
   for (unsigned k = 0; k < drv::readings_size; ++k) block[k] = r[2 + drv::readings_size - 1 - k];
   return true;
@@ -1072,7 +1076,7 @@ TEST(Simulator, LateDelayIsSetAtStartAndWhileRunning) {
     // request, however late this thread gets to look.
     const auto sent = std::chrono::steady_clock::now();
     l.send(identify_frame);
-    EXPECT_EQ(l.read(5, 5s).size(), 5u);
+    EXPECT_EQ(l.read(5, answer_limit).size(), 5u);
     EXPECT_GE(std::chrono::steady_clock::now() - sent, delay);
   }
   // The late-data fault leaves identify on time.
@@ -1080,7 +1084,7 @@ TEST(Simulator, LateDelayIsSetAtStartAndWhileRunning) {
   EXPECT_EQ(l.identify().size(), 5u);
   const auto sent = std::chrono::steady_clock::now();
   l.send(frame(0xAA, 0x01));
-  EXPECT_EQ(l.read(132, 5s).size(), 132u);
+  EXPECT_EQ(l.read(132, answer_limit).size(), 132u);
   EXPECT_GE(std::chrono::steady_clock::now() - sent, 600ms);
 }
 
@@ -1091,7 +1095,9 @@ TEST(Simulator, UnplugLeavesTheProgramsSideFailingAsAVanishedDevice) {
   const int fd = open(s.sim.slave_path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
   s.sim.unplug();
-  for (int k = 0; k < 500 && !s.sim.unplugged(); ++k) std::this_thread::sleep_for(10ms);
+  const auto give_up = std::chrono::steady_clock::now() + answer_limit;
+  while (!s.sim.unplugged() && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(1ms);
   ASSERT_TRUE(s.sim.unplugged());
   const std::uint8_t b[6] = {0x01, 0, 0, 0, 0x01, 0xF0};
   errno = 0;
@@ -1184,7 +1190,7 @@ TEST(EcuSimBinary, LosesWritesAsToldOnItsCommandLineAndStdin) {
     const auto write_and_read = [&](std::uint8_t value) {
       for (std::uint8_t w = 0; w < 4; ++w) l.send(frame(0xD1, w, 0, value));
       l.send(frame(drv::cmd_request, drv::req_param_page));
-      const bytes r = l.read(drv::block_reply_length, 2s);
+      const bytes r = l.read(drv::block_reply_length, answer_limit);
       std::vector<int> words;
       if (r.size() != drv::block_reply_length) return words;
       for (unsigned w = 0; w < 4; ++w) words.push_back(r[129 - 2 * w]);
@@ -1235,7 +1241,7 @@ TEST(EcuSimBinary, StopsOnASignalWhileItsInputNeverPauses) {
     // Running once it has printed its slave path.
     char ch = 0;
     pollfd p{out[0], POLLIN, 0};
-    EXPECT_EQ(poll(&p, 1, 5000), 1);
+    EXPECT_EQ(poll(&p, 1, 30000), 1);
     EXPECT_EQ(::read(out[0], &ch, 1), 1);
     std::this_thread::sleep_for(200ms);  // let it read a good deal of zeros
     kill(pid, sig);

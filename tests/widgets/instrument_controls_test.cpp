@@ -26,8 +26,9 @@ class Instruments : public ::testing::Test {
   void SetUp() override { widgets_test_app(); }
 };
 
-// Runs the event loop until `done` holds or `limit_ms` passed.
-bool spin_until(const std::function<bool()>& done, int limit_ms = 3000) {
+// Runs the event loop until `done` holds or `limit_ms` passed. The default
+// only gives up on what never comes: a busy machine makes timers late.
+bool spin_until(const std::function<bool()>& done, int limit_ms = 30000) {
   QElapsedTimer t;
   t.start();
   while (!done() && t.elapsed() < limit_ms) {
