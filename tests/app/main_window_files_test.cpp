@@ -6,11 +6,9 @@
 #include <QAction>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <set>
-#include <thread>
 
 #include "link/blocks.h"
 #include "link/param_file.h"
@@ -347,26 +345,6 @@ TEST_P(NoisyLoad, LoadingAFileReadsBackAndSendsTheLostWordsAgain) {
   }
 }
 
-// Pulls the adapter once the controller has taken `after` word writes,
-// watched from a thread of its own: the window may pump no event at all
-// while the link writes.
-struct pull_mid_write_t {
-  ecu_sim::simulator& sim;
-  std::atomic<bool> done{false};
-  std::thread watch;
-  pull_mid_write_t(ecu_sim::simulator& s, unsigned after)
-      : sim(s), watch([this, after] {
-          while (!done && !sim.unplugged()) {
-            if (sim.stats().word_writes >= after) sim.unplug();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-          }
-        }) {}
-  ~pull_mid_write_t() {
-    done = true;
-    watch.join();
-  }
-};
-
 // The adapter pulled in the middle of a load: "No connection", and after
 // reconnecting the pages show what the controller really took.
 TEST_F(MainWindow, AnAdapterPulledMidLoadSaysSoAndTheReconnectShowsTheControllersState) {
@@ -381,11 +359,10 @@ TEST_F(MainWindow, AnAdapterPulledMidLoadSaysSoAndTheReconnectShowsTheController
   const fs::path full = home / "full.vtecu";
   std::ofstream(full, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   files.answer = full.string();
-  {
-    // Twenty words into the load, whatever the connect wrote.
-    pull_mid_write_t pull(*sim, sim->stats().word_writes + 20);
-    w.MenuLoadParameters->trigger();
-  }
+  // Twenty words into the load: the controller pulls itself out as it takes
+  // the twentieth, however late any thread runs.
+  sim->unplug_after_writes(20);
+  w.MenuLoadParameters->trigger();
   ASSERT_TRUE(sim->unplugged());
   EXPECT_FALSE(drv::is_online());
   ASSERT_EQ(boxes.shown.size(), 1u);
