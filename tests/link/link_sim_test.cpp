@@ -20,9 +20,9 @@ namespace {
 
 struct LinkSim : SimFixture {
   // Reads away whatever a misbehaving reply left queued, once the simulator
-  // has sent every reply it owes: a late one goes out by the simulator's
-  // clock, which a busy machine may run behind the program's.
+  // has sent every reply it owes, a late one released first.
   void settle() {
+    sim->release_late();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!sim->owes_nothing() && std::chrono::steady_clock::now() < deadline) drv::pause_ms(10);
     EXPECT_TRUE(sim->owes_nothing());
@@ -101,6 +101,9 @@ TEST_F(LinkSim, EveryMisbehaviourLeavesTheBlocksUnchanged) {
   ecu_sim::param_image image{};
   image.fill(0x77);
   sim->set_image(image);
+  // A late reply goes out only once the transaction has given up on it
+  // (settle), however long a busy machine holds the program back.
+  sim->set_late_delay(std::chrono::hours(1));
   const ecu_sim::fault faults[] = {ecu_sim::fault::silence,    ecu_sim::fault::bad_checksum,
                                    ecu_sim::fault::stray_bytes, ecu_sim::fault::late_reply,
                                    ecu_sim::fault::truncated,  ecu_sim::fault::wrong_kind};
@@ -130,15 +133,9 @@ TEST_F(LinkSim, EveryMisbehaviourLeavesTheBlocksUnchanged) {
     sim->set_fault(f, 1);
     drv::request_readings();
     drv::pause_ms(80);
-    // A reply late by the simulator's clock can still reach a program that
-    // a busy machine held back as long: then it is the whole, right block.
-    if (drv::poll_readings()) {
-      EXPECT_EQ(f, ecu_sim::fault::late_reply);
-      EXPECT_TRUE(drv::readings == sim->readings());
-    } else {
-      EXPECT_TRUE(std::all_of(drv::readings.begin(), drv::readings.end(),
-                              [](std::uint8_t b) { return b == 0x33; }));
-    }
+    EXPECT_FALSE(drv::poll_readings());
+    EXPECT_TRUE(std::all_of(drv::readings.begin(), drv::readings.end(),
+                            [](std::uint8_t b) { return b == 0x33; }));
     EXPECT_TRUE(std::all_of(drv::mapping_table.begin(), drv::mapping_table.end(),
                             [](std::uint16_t w) { return w == 0x4444; }));
     settle();

@@ -1088,6 +1088,24 @@ TEST(Simulator, LateDelayIsSetAtStartAndWhileRunning) {
   EXPECT_GE(std::chrono::steady_clock::now() - sent, 600ms);
 }
 
+// A reply held back by a late fault goes out when released, and only what
+// was asked for: the next request is answered on time again.
+TEST(Simulator, ReleasedLateRepliesGoOutAtOnce) {
+  started s;
+  line l(s.sim.slave_path(), B57600);
+  s.sim.set_late_delay(std::chrono::hours(1));
+  s.sim.set_fault(fault::late_reply, 1);
+  l.send(identify_frame);
+  EXPECT_FALSE(s.sim.owes_nothing());
+  EXPECT_TRUE(l.collect(100ms).empty());
+  s.sim.release_late();
+  EXPECT_TRUE(s.sim.owes_nothing());
+  EXPECT_EQ(l.read(5, answer_limit), (bytes{0x49, 0x21, 0x04, 0x00, 0xF0}));
+  s.sim.release_late();
+  EXPECT_TRUE(l.collect(100ms).empty());
+  EXPECT_EQ(l.identify(), (bytes{0x49, 0x21, 0x04, 0x00, 0xF0}));
+}
+
 // Pulled out: the program's side of the line reads and writes as a vanished
 // device does.
 TEST(Simulator, UnplugLeavesTheProgramsSideFailingAsAVanishedDevice) {

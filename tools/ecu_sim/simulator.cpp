@@ -733,4 +733,13 @@ void simulator::set_late_delay(std::chrono::milliseconds delay) {
   late_delay_ = delay;
 }
 
+void simulator::release_late() {
+  catch_up();
+  std::lock_guard io(io_mu_);
+  if (unplug_ || master_ < 0) return;
+  const auto now = clock::now();
+  for (pending& p : output_) p.due = std::min(p.due, now);
+  flush_output();
+}
+
 }  // namespace ecu_sim

@@ -178,6 +178,11 @@ class simulator {
   fault current_fault() const;
   std::chrono::milliseconds late_delay() const;
   void set_late_delay(std::chrono::milliseconds delay);
+  // Sends now every reply a late fault still holds back, once what was sent
+  // before has been taken. With a delay longer than anything waits, a test
+  // makes a reply late by the program's own steps rather than by a clock a
+  // busy machine can hold the program back past.
+  void release_late();
 
   // Line noise on the way in, which no reply would show: every `every`-th
   // parameter write frame (byte or word) is lost as one with a spoilt checksum
