@@ -262,31 +262,35 @@ TEST_F(PtyTest, AWriteToAWedgedLineReturnsWithinBoundedTime) {
 TEST(SerialPort, DrainWaitsForTheQueueUntilItsDeadline) {
   struct case_t {
     int (*pending)(port_handle_t);
+    int timeout_ms;  // a queue that drains does so long before its deadline
     serial_status_t expected;
   };
   static int looks = 0;
+  looks = 0;
   const case_t cases[] = {
-      {[](port_handle_t) { return 0; }, serial_status_t::ok},
-      {[](port_handle_t) { return ++looks < 5 ? 3 : 0; }, serial_status_t::ok},
-      {[](port_handle_t) { return 1; }, serial_status_t::timed_out},  // never drains
-      {[](port_handle_t) { return -1; }, serial_status_t::gone},
+      {[](port_handle_t) { return 0; }, 30, serial_status_t::ok},
+      {[](port_handle_t) { return ++looks < 5 ? 3 : 0; }, 60000, serial_status_t::ok},
+      {[](port_handle_t) { return 1; }, 30, serial_status_t::timed_out},  // never drains
+      {[](port_handle_t) { return -1; }, 30, serial_status_t::gone},
   };
   for (const case_t& c : cases) {
     unsigned waited = 0;
     static unsigned* waited_ptr;
     waited_ptr = &waited;
-    EXPECT_EQ(drain_within(30, c.pending, 3, [](unsigned ms) {
+    EXPECT_EQ(drain_within(c.timeout_ms, c.pending, 3, [](unsigned ms) {
                 *waited_ptr += ms;
                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
               }),
               c.expected);
     // Every wait lasts at least what it asks, so the deadline bounds them.
-    EXPECT_LE(waited, 30u);
+    EXPECT_LE(waited, static_cast<unsigned>(c.timeout_ms));
     // Every wait goes through the caller's wait.
     if (c.expected == serial_status_t::timed_out) {
       EXPECT_GE(waited, 1u);
     }
   }
+  // It looked until the queue had drained, and no more.
+  EXPECT_EQ(looks, 5);
 }
 
 // The other side closes, as an unplugged adapter does: writes and reads say
