@@ -719,6 +719,8 @@ unsigned simulator::write_loss_every() const {
 }
 
 fault simulator::current_fault() const {
+  // A reply the fault spoils counts it down: what was sent before counts.
+  catch_up();
   std::lock_guard lock(mu_);
   return fault_;
 }

@@ -175,6 +175,7 @@ class simulator {
 
   // The next `count` replies that the fault can change get it; -1 forever.
   void set_fault(fault kind, int count = -1);
+  // The fault still to come, after the replies to what was sent so far.
   fault current_fault() const;
   std::chrono::milliseconds late_delay() const;
   void set_late_delay(std::chrono::milliseconds delay);
