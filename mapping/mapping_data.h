@@ -92,6 +92,8 @@ struct map_2d_t {
   qint64 graph_key = 0;
   qint64 graph_plots_key = 0;
   std::vector<QRect> graph_laid;
+  // Everything the graph as last composed was composed from.
+  drawn_from_t graph_from;
   long double legend_blend = 0.6L;
   plot2d_t correction_plot;  // 0..17 the map, 18..35 the proposal
   mapping_colors_t colors;

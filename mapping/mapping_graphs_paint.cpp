@@ -138,9 +138,12 @@ class graphs_drawing_t : graph_canvas_t {
   void map_line();
   void readout();
   void proposal();
-  // Each returns where it blended onto the graph (empty: nowhere).
+  // Each makes its picture ready and returns where it lies on the graph
+  // (empty: nowhere); lay_* blends it there.
   QRect live_point();
   QRect legend_box();
+  void lay_live_point(const QRect& at);
+  void lay_legend(const QRect& at);
   // Where steps 10 to 14 draw: the plots' area.
   QRect plot_area() const;
 
@@ -341,8 +344,16 @@ QRect graphs_drawing_t::live_point() {
                                                           clip_to(view.manifold_pressure, f.s_bottom, f.top))))
                              : at(sp.to_screen(sp.world_min()));
   const int shift = px(h(9) / 2 + marker_shift);
-  blend_onto(d.graph_bitmap, d.live_marker_bitmap, d.live_marker_runs, col.live_blend, q.x() - shift, q.y() - shift);
   return QRect(q.x() - shift, q.y() - shift, side, side);
+}
+
+void graphs_drawing_t::lay_live_point(const QRect& at) {
+  blend_onto(d.graph_bitmap, d.live_marker_bitmap, d.live_marker_runs, col.live_blend, at.x(), at.y());
+}
+
+void graphs_drawing_t::lay_legend(const QRect& at) {
+  if (at.isEmpty()) return;
+  blend_onto(d.graph_bitmap, d.legend_bitmap, d.legend_runs, static_cast<float>(d.legend_blend), at.x(), at.y());
 }
 
 // 16. The legend, half transparent.
@@ -357,6 +368,8 @@ QRect graphs_drawing_t::legend_box() {
   figures.push_back(-1);
   figures.insert(figures.end(), settings.h.begin(), settings.h.end());
   figures.push_back(d.proposal_ready);
+  // Kept blended on the graph while nothing under it changes: its weight too.
+  figures.push_back(d.legend_blend);
   for (std::uint32_t c : {col.label_color, col.dot_pen_color, col.dot_brush_color, col.hover_pen_color,
                           col.hover_brush_color, col.correction_line_color, col.petrol_pen_color,
                           col.petrol_brush_color, col.petrol_curve_color, col.gas_pen_color, col.gas_brush_color,
@@ -367,8 +380,6 @@ QRect graphs_drawing_t::legend_box() {
   const QRect laid(QPoint(px(R(0)), px(S(0))), d.legend_bitmap.size());
   if (d.legend_from.same(figures, words)) {
     if (!d.legend_from.drawn) return {};
-    blend_onto(d.graph_bitmap, d.legend_bitmap, d.legend_runs, static_cast<float>(d.legend_blend), px(R(0)),
-               px(S(0)));
     return laid;
   }
   d.legend_from.figures = std::move(figures);
@@ -447,8 +458,6 @@ QRect graphs_drawing_t::legend_box() {
     }
     l.end();
     d.legend_from.drawn = true;
-    blend_onto(d.graph_bitmap, d.legend_bitmap, d.legend_runs, static_cast<float>(d.legend_blend), px(R(0)),
-               px(S(0)));
     return QRect(QPoint(px(R(0)), px(S(0))), d.legend_bitmap.size());
   }
   return {};
@@ -606,12 +615,83 @@ void add_plots_figures(std::vector<long double>& n, map_2d_t& d, const mapping_v
     n.push_back(colour);
 }
 
+// The cell under the pointer as the readout finds it, through the plots'
+// frames as the last compose left them: the link's search (cell_of) need
+// not read the axis as inj_axis holds it. -1 off the plots.
+long double pointer_cell(map_2d_t& d, const mapping_view_t& view) {
+  const rpoint2d_t a = d.correction_plot.to_world(d.mouse_pos);
+  const rpoint2d_t b = d.samples_plot.to_world(d.mouse_pos);
+  return b.x() >= 0 && b.y() >= 0 ? cell_of(view, a.x()) : -1;
+}
+
+// Everything a compose reads, as figures and words: the picture's size, the
+// metrics, the view, the texts, the font and what of d its steps read (the
+// pointer and the cell under it, the colours, both tables, the fits, the
+// proposal, the plots' fixed frames). The same ones as at the last compose,
+// onto the picture it made, compose the same picture: it is left as it is.
+drawn_from_t graph_inputs(map_2d_t& d, const mapping_view_t& view, const graph_metrics_t& settings,
+                          const graph_metrics_t& legend, const mapping_texts_t& texts, const QFont& font,
+                          QSize size) {
+  drawn_from_t in;
+  std::vector<long double>& n = in.figures;
+  const auto count = [](std::size_t k) { return static_cast<long double>(k); };
+  n.reserve(300 + 2 * (d.petrol_table.samples.size() + d.gas_table.samples.size()));
+  n.insert(n.end(), {count(static_cast<std::size_t>(size.width())), count(static_cast<std::size_t>(size.height()))});
+  for (const graph_metrics_t* m : {&settings, &legend}) {
+    for (const std::vector<long double>* k : {&m->h, &m->v}) {
+      n.push_back(count(k->size()));
+      n.insert(n.end(), k->begin(), k->end());
+    }
+  }
+  n.insert(n.end(), view.inj_axis.begin(), view.inj_axis.end());
+  for (const std::int32_t c : view.map) n.push_back(c);
+  n.insert(n.end(), {static_cast<long double>(view.map_min), static_cast<long double>(view.map_max),
+                     static_cast<long double>(view.turbo), static_cast<long double>(view.gas_mode),
+                     static_cast<long double>(view.live), view.manifold_pressure, view.ref_inj_time,
+                     static_cast<long double>(view.live_inj_cell)});
+  n.insert(n.end(), {static_cast<long double>(d.mouse_pos.x()), static_cast<long double>(d.mouse_pos.y())});
+  const mapping_colors_t& c = d.colors;
+  for (std::uint32_t colour :
+       {c.axis_color, c.label_color, c.current_axis_color, c.current_label_color, c.dot_pen_color,
+        c.dot_brush_color, c.hover_pen_color, c.hover_brush_color, c.correction_line_color, c.petrol_pen_color,
+        c.petrol_brush_color, c.petrol_curve_color, c.gas_pen_color, c.gas_brush_color, c.gas_curve_color,
+        c.live_pen_color, c.live_brush_color, c.proposal_line_color, c.grid_line_color})
+    n.push_back(colour);
+  n.insert(n.end(), {static_cast<long double>(c.live_blend), d.legend_blend});
+  for (const measure_table_t* t : {&d.petrol_table, &d.gas_table}) {
+    n.insert(n.end(), {t->y_min, t->y_max, count(t->fit_term_count), count(t->samples.size())});
+    for (const measure_t& m : t->samples) n.insert(n.end(), {m.x, m.y});
+  }
+  n.insert(n.end(), d.petrol_coeffs.begin(), d.petrol_coeffs.end());
+  n.insert(n.end(), d.gas_coeffs.begin(), d.gas_coeffs.end());
+  n.insert(n.end(), {static_cast<long double>(d.petrol_fit_ok), static_cast<long double>(d.gas_fit_ok),
+                     static_cast<long double>(d.proposal_ready)});
+  n.insert(n.end(), d.proposal.begin(), d.proposal.end());
+  // What of the plots a compose does not set itself: their sizes and world
+  // minima (init_plots; the curves' x are set there once and for all).
+  for (plot2d_t* plot : {&d.correction_plot, &d.samples_plot}) {
+    const rpoint2d_t low = plot->world_min();
+    n.insert(n.end(), {count(plot->point_count()), low.x(), low.y()});
+  }
+  // Last, the cell under the pointer (see pointer_cell).
+  n.push_back(pointer_cell(d, view));
+  in.words = {texts.legend,           texts.petrol, texts.gas,     texts.current_correction,
+              texts.calculated_correction, texts.ms, texts.percent, texts.bar,
+              font_key(font)};
+  return in;
+}
+
 }  // namespace
 
 QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const graph_metrics_t& settings,
                              const graph_metrics_t& legend, const mapping_texts_t& texts, const QFont& font,
                              QSize size) {
   if (size.isEmpty()) return {};
+  // A paint after a poll's compose, or a repaint the window asks for, finds
+  // nothing changed: the picture stands as it is.
+  drawn_from_t inputs = graph_inputs(d, view, settings, legend, texts, font, size);
+  if (d.graph_key != 0 && d.graph_bitmap.cacheKey() == d.graph_key && d.graph_from.same(inputs.figures, inputs.words))
+    return {};
   // 32-bit: the raster engine draws it natively, much faster than 24-bit.
   fit_picture(d.graph_bitmap, d.graph_store, size);
   const QRect all = d.graph_bitmap.rect();
@@ -619,6 +699,7 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
   if (!frame) {
     d.graph_bitmap.fill(Qt::white);
     d.graph_key = 0;
+    d.graph_from = {};
     return all;
   }
   place_map_points(d, view, frame->cp, frame->axis_end);
@@ -702,12 +783,27 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
   // it is the one composed last time, only the plots' changes, where the live
   // point was and is, and the legend if it moved or was drawn anew can differ
   // from what it showed.
-  QRegion changed = d.graph_bitmap.cacheKey() == d.graph_key ? plots_changed : QRegion(all);
+  const bool graph_kept = d.graph_bitmap.cacheKey() == d.graph_key;
+  QRegion changed = graph_kept ? plots_changed : QRegion(all);
   const std::vector<QRect> was_laid = d.graph_laid;
   const qint64 legend_key = d.legend_bitmap.cacheKey();
-  if (d.graph_bitmap.cacheKey() == d.graph_key && plots_composed && plots_changed != QRegion(all)) {
-    QRegion put_back = plots_changed;
-    for (const QRect& laid : d.graph_laid) put_back += laid;
+  // The text font's measures are taken on the graph with a painter, as the
+  // plots' steps take them; the live point and the legend are blended with
+  // no painter on it.
+  QPainter p(&d.graph_bitmap);
+  graphs_drawing_t g(p, d, view, settings, legend, texts, *frame, band, font, size);
+  p.end();
+  const QRect live_at = g.live_point();
+  const QRect legend_at = g.legend_box();
+  const bool legend_same =
+      was_laid.size() == 2 && was_laid[1] == legend_at && d.legend_bitmap.cacheKey() == legend_key;
+  bool lay_legend = true;
+  if (graph_kept && plots_composed && plots_changed != QRegion(all) && was_laid.size() == 2) {
+    QRegion put_back = plots_changed + was_laid[0];
+    // The legend lies over the live point: where nothing under it or over
+    // it changes, its pixels stand as they were blended.
+    lay_legend = !legend_same || put_back.intersects(legend_at) || live_at.intersects(legend_at);
+    if (lay_legend) put_back += was_laid[1];
     for (const QRect& back : put_back) {
       const QRect r = back.intersected(all);
       if (r.isEmpty()) continue;
@@ -719,17 +815,15 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
   } else {
     copy_pixels(d.graph_bitmap, d.plots_bitmap);
   }
-  // The text font's measures are taken on the graph with a painter, as the
-  // plots' steps take them; the live point and the legend are blended with
-  // no painter on it.
-  QPainter p(&d.graph_bitmap);
-  graphs_drawing_t g(p, d, view, settings, legend, texts, *frame, band, font, size);
-  p.end();
-  d.graph_laid = {g.live_point(), g.legend_box()};
+  g.lay_live_point(live_at);
+  if (lay_legend) g.lay_legend(legend_at);
+  d.graph_laid = {live_at, legend_at};
   d.graph_key = d.graph_bitmap.cacheKey();
   d.graph_plots_key = d.plots_bitmap.cacheKey();
-  const bool legend_same = was_laid.size() == 2 && was_laid[1] == d.graph_laid[1] &&
-                           d.legend_bitmap.cacheKey() == legend_key;
+  // The pointer's cell as this compose's frames find it, as the next call's
+  // inputs will when nothing has changed.
+  inputs.figures.back() = pointer_cell(d, view);
+  d.graph_from = std::move(inputs);
   const std::vector<QRect>& now_laid = d.graph_laid;
   for (const std::vector<QRect>* laid : {&was_laid, &now_laid})
     for (std::size_t k = 0; k < laid->size(); ++k)

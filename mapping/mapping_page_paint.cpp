@@ -41,8 +41,9 @@ void mapping_page_t::refresh_mapping_graph() {
 
 void mapping_page_t::PaintBoxMapowaniePaint() {
   if (!PaintBoxMapowanie->isVisible()) return;
-  // Whatever changed since the last picture is drawn now; after a poll's
-  // refresh_mapping_graph nothing has, and only the repainted part is copied.
+  // Whatever changed since the last picture is drawn now. After a poll's
+  // refresh_mapping_graph nothing has: the compose finds its inputs as they
+  // were and returns at once, and only the repainted part is copied.
   compose_mapping_graph();
   blit(PaintBoxMapowanie, map_2d.graph_bitmap);
 }

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@
 #include "link/drive_record.h"
 #include "mapping/map_16x8_presets.h"
 #include "mapping/map_calc.h"
+#include "mapping/mapping_paint.h"
 #include "layout/widget_layout.h"
 #include "readings/modify_value_form.h"
 #include "widgets/paint_box.h"
@@ -879,6 +882,101 @@ TEST_F(MappingPage, APollRepaintsWhatChangedOfTheGraphAndTheScreenShowsTheWholeG
   const double box_area = double(p.PaintBoxMapowanie->width()) * p.PaintBoxMapowanie->height();
   EXPECT_GT(box.area, 0);
   EXPECT_LT(box.area, 0.5 * polls * box_area);
+}
+
+// Whatever a handler changes of what the mapping graph shows reaches the
+// screen: after each kind of change, the graph on the screen is the whole
+// graph composed afresh from what the page shows then.
+TEST_F(MappingPage, EveryChangeOfWhatTheGraphShowsReachesTheScreen) {
+  start_sim();
+  TMainForm& w = open_connected();
+  mapping_page_t& p = page_of(w);
+  w.Timer1->stop();
+  w.findChild<TAbLED*>("AbLEDStatus")->setFlashing(false);
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  ecu_sim::live_block engine{7};
+  ecu_sim::live_inputs in;
+  in.restless = true;
+  tick_status_t ts;
+  ts.frame_bits = frame_bit::live;
+  const auto poll = [&] {
+    drv::readings = engine.step(in);
+    ++ts.tick_count;
+    p.tick(ts);
+  };
+  const auto screen_shows_the_whole_graph = [&](const std::string& what) {
+    ASSERT_TRUE(settled(counter)) << what;
+    QWidget* box = p.PaintBoxMapowanie;
+    const QRect graph(box->mapTo(&w, QPoint(0, 0)), box->size());
+    const QImage screen = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    map_2d_t whole = p.map_2d;
+    whole.let_pictures_go();
+    const bool loaded = p.hooks.trip_flags && (p.hooks.trip_flags() & trip_flag::loaded);
+    ASSERT_TRUE(p.hooks.metrics);
+    paint_mapping_graphs(whole, mapping_view_from_link(loaded, p.live_inj_cell), p.hooks.metrics(box, "Settings"),
+                         p.hooks.metrics(box, "LegendCor-"), p.graph_texts, box->font(), box->size());
+    EXPECT_TRUE(screen.copy(graph) == whole.graph_bitmap.convertToFormat(QImage::Format_RGB32)) << what;
+  };
+  // Samples enough for both fits and a proposal.
+  for (unsigned b = 4; b < 30; ++b) learn(b, 1.2L + b * 0.3L, 1.3L + b * 0.34L);
+  for (int k = 0; k < 80 && !(p.map_2d.petrol_fit_ok && p.map_2d.gas_fit_ok); ++k) poll();
+  ASSERT_TRUE(p.map_2d.petrol_fit_ok && p.map_2d.gas_fit_ok);
+  screen_shows_the_whole_graph("polls with samples learned");
+
+  // The question of "calculate map" answered no, looked at while it is open.
+  struct presenter_t final : platform::msgbox_presenter_t {
+    std::function<void()> look;
+    std::int32_t show(const std::string&, const std::string&, std::uint32_t) override {
+      look();
+      return platform::id_no;
+    }
+  } presenter;
+  presenter.look = [&] { screen_shows_the_whole_graph("the proposal while asked"); };
+  struct step_t {
+    const char* what;
+    std::function<void()> make;
+  };
+  const step_t steps[] = {
+      {"the pointer moved and a poll", [&] {
+         p.PaintBoxMapowanieMouseMove(p.PaintBoxMapowanie->width() / 3, p.PaintBoxMapowanie->height() / 3);
+         poll();
+       }},
+      {"the proposal answered", [&] {
+         platform::set_msgbox_presenter(&presenter);
+         p.ButtonCallculateMap->click();
+         platform::set_msgbox_presenter(&boxes);
+       }},
+      {"the map stepped", [&] {
+         p.StringGridMapa2D->setSelection(TGridRect{3, 1, 6, 1});
+         p.ButtonStepClick(5);
+       }},
+      {"the petrol samples cleared", [&] { p.ButtonResetBenzClick(); }},
+      {"the gas samples cleared", [&] { p.ButtonResetGazClick(); }},
+      {"another language", [&] { item("MenuPolish")->trigger(); }},
+      {"a larger font", [&] {
+         QFont f = p.PaintBoxMapowanie->font();
+         f.setPixelSize(QFontInfo(f).pixelSize() + 3);
+         p.PaintBoxMapowanie->setFont(f);
+       }},
+      {"the controller's image replaced", [&] {
+         for (unsigned i = 1; i <= 16; ++i) drv::set_map_correction(i, static_cast<std::int32_t>(i) - 8);
+         w.priv->change_mask |= change_bit::image_replaced;
+         w.update_all();
+       }},
+      {"a larger window", [&] {
+         const QSize extra = w.size() - w.PanelAll->size();
+         const int width = p.PaintBoxMapowanie->width();
+         w.resize(QSize(880, 740) + extra);  // still all on the test's screen
+         ASSERT_TRUE(QTest::qWaitFor([&] { return p.PaintBoxMapowanie->width() > width; }, 30000));
+       }},
+      {"a poll after all", poll},
+  };
+  for (const step_t& s : steps) {
+    s.make();
+    screen_shows_the_whole_graph(s.what);
+  }
+  qApp->removeEventFilter(&counter);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "mapping/graph_logic.h"
@@ -506,6 +507,81 @@ TEST_F(MappingGraphs, KeptLayersDrawAsTheWholeGraph) {
   check("pointer gone");
   size = QSize(600, 380);
   check("smaller");
+}
+
+// A compose leaves the picture as it is, with nothing to repaint, only when
+// nothing it draws from changed: after any one change of what the graph
+// shows, the picture is the graph drawn whole, and only a second compose
+// with nothing changed in between leaves it untouched.
+TEST_F(MappingGraphs, AComposeSkipsOnlyWhenNothingItDrawsFromChanged) {
+  mapping_view_t v = graph_sample::view();
+  QSize size(722, 422);
+  graph_metrics_t settings = mapping_settings_metrics(size.width(), size.height());
+  graph_metrics_t legend = mapping_legend_metrics(size.width(), size.height());
+  QFont font = graph_font();
+  d.mouse_pos = spoint2d_t(420, 200);
+  const auto compose = [&](map_2d_t& m) { return paint_mapping_graphs(m, v, settings, legend, texts, font, size); };
+  const auto resize = [&](QSize s) {
+    size = s;
+    settings = mapping_settings_metrics(s.width(), s.height());
+    legend = mapping_legend_metrics(s.width(), s.height());
+  };
+  struct change_t {
+    const char* what;
+    std::function<void()> make;
+  };
+  const change_t changes[] = {
+      {"the live reading", [&] { v.manifold_pressure = 0.62L; }},
+      {"the live time", [&] { v.ref_inj_time = 8.4L; }},
+      {"the live cell", [&] { v.live_inj_cell = 9; }},
+      {"offline", [&] { v.live = false; }},
+      {"the map", [&] { v.map[3] = 20; }},
+      {"the map's range", [&] { v.map_max = 100; }},
+      {"an axis breakpoint", [&] { v.inj_axis[8] += 0.3L; }},
+      {"turbo", [&] { v.turbo = true; }},
+      {"on gas", [&] { v.gas_mode = true; }},
+      {"the pointer", [&] { d.mouse_pos = spoint2d_t(300, 150); }},
+      {"the pointer gone", [&] { d.mouse_pos = spoint2d_t(-1, -1); }},
+      {"a gas sample learned", [&] { d.gas_table.add(0.58L, 6.9L); }},
+      {"a gas sample moved", [&] { d.gas_table.samples.front().y += 0.2L; }},
+      {"the petrol samples forgotten", [&] {
+         d.petrol_table.clear();
+         d.petrol_fit_ok = false;
+       }},
+      {"a fit's coefficient", [&] { d.gas_coeffs[2] += 0.01L; }},
+      {"the proposal", [&] { d.proposal[6] += 4; }},
+      {"no proposal", [&] { d.proposal_ready = false; }},
+      {"a colour", [&] { d.colors.gas_curve_color = 0x00FFFF; }},
+      {"the live point's colour", [&] { d.colors.live_brush_color = 0xFF0000; }},
+      {"the live point's blend", [&] { d.colors.live_blend = 0.5f; }},
+      {"the legend's blend", [&] { d.legend_blend = 0.4L; }},
+      {"the plots' frames set anew", [&] { d.init_plots(-60); }},
+      {"the legend's title", [&] { texts.legend = "key"; }},
+      {"a unit", [&] { texts.ms = "msec"; }},
+      {"the font", [&] { font.setPixelSize(15); }},
+      {"the live point's size", [&] { settings.h[9] += 3; }},
+      {"the legend's place", [&] { legend.h[0] -= 40; }},
+      {"the size", [&] { resize(QSize(600, 380)); }},
+      {"a pixel drawn over", [&] { d.graph_bitmap.setPixel(5, 5, 0xFF00FF); }},
+      {"the pictures let go", [&] { d.let_pictures_go(); }},
+  };
+  compose(d);
+  for (const change_t& c : changes) {
+    const QImage before = d.graph_bitmap.copy();
+    c.make();
+    const QRegion changed = compose(d);
+    map_2d_t whole = d;
+    whole.let_pictures_go();
+    compose(whole);
+    EXPECT_EQ(d.graph_bitmap, whole.graph_bitmap) << c.what;
+    if (before.size() == size && !d.graph_bitmap.isNull()) {
+      EXPECT_EQ(outside(d.graph_bitmap, changed), outside(before, changed)) << c.what;
+    }
+    // Nothing changed since: nothing is drawn, nothing to repaint.
+    const qint64 key = d.graph_bitmap.cacheKey();
+    EXPECT_TRUE(compose(d).isEmpty()) << c.what;
+    EXPECT_EQ(d.graph_bitmap.cacheKey(), key) << c.what;
+  }
 }
 
 // A graph out of sight lets its pictures go; painted again (for the same
