@@ -162,11 +162,19 @@ void mapping_page_t::show_live() {
   const std::int32_t c = drv::inj_time_cell_now(true, 1, true);
   const std::int32_t r = drv::rpm_cell_now(false);
   if (c != live_inj_cell || r != live_rpm_col) {
+    const std::int32_t was_row = live_inj_row, was_col = live_rpm_col;
     live_inj_cell = c;
     live_inj_row = std::min(c, 16);
     live_rpm_col = r;
-    StringGridMapa2D->invalidate();
-    StringGridMapa->invalidate();
+    // Only the live marks moved: the 16-cell grid's column and the 16 x 8
+    // grid's cell, where they were and are.
+    if (live_inj_row != was_row) {
+      for (const std::int32_t col : {was_row - 1, live_inj_row - 1}) StringGridMapa2D->invalidateColumns(col, col);
+    }
+    if (live_inj_row != was_row || live_rpm_col != was_col) {
+      StringGridMapa->invalidateCell(was_col, was_row);
+      StringGridMapa->invalidateCell(live_rpm_col, live_inj_row);
+    }
   }
   // Mostly only the live point moves: the rest of the graph is not repainted.
   refresh_mapping_graph();

@@ -283,6 +283,12 @@ void TStringGrid::current_moved() {
 
 void TStringGrid::invalidate() { viewport()->update(); }
 
+void TStringGrid::invalidateCell(std::int32_t col, std::int32_t row) {
+  if (col < 0 || col >= col_count_ || row < 0 || row >= row_count_) return;
+  const TRect r = cellRect(col, row);
+  if (!r.empty()) viewport()->update(r.to_qrect());
+}
+
 void TStringGrid::invalidateColumns(std::int32_t first, std::int32_t last) {
   int left = -1, right = -1;
   for (std::int32_t c = std::max<std::int32_t>(first, 0); c <= std::min(last, col_count_ - 1); ++c) {

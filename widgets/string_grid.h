@@ -211,6 +211,8 @@ class TStringGrid : public QAbstractScrollArea {
   // Marks the columns first .. last (those in view, all their rows) for
   // repainting.
   void invalidateColumns(std::int32_t first, std::int32_t last);
+  // Marks one cell, when in view, for repainting (not the lines around it).
+  void invalidateCell(std::int32_t col, std::int32_t row);
 
   TDrawCellEvent onDrawCell;
   TNotifyEvent onClick;

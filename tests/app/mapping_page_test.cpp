@@ -884,6 +884,53 @@ TEST_F(MappingPage, APollRepaintsWhatChangedOfTheGraphAndTheScreenShowsTheWholeG
   EXPECT_LT(box.area, 0.5 * polls * box_area);
 }
 
+// As the engine's working point moves from poll to poll, each sheet's grid
+// repaints only where its live mark was and is, and the screen shows what
+// the whole grid painted at once shows.
+TEST_F(MappingPage, TheGridsLiveMarksMoveAsAWholeRepaintShowsThem) {
+  start_sim();
+  TMainForm& w = open_connected();
+  mapping_page_t& p = page_of(w);
+  w.Timer1->stop();
+  w.findChild<TAbLED*>("AbLEDStatus")->setFlashing(false);
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  ecu_sim::live_block engine{7};
+  ecu_sim::live_inputs in;
+  in.restless = true;
+  tick_status_t ts;
+  ts.frame_bits = frame_bit::live;
+  // Axes the engine's working point crosses as it drives.
+  drv::set_rpm_type(2);
+  const inj_time_preset_t* inj = inj_time_preset(6);
+  const rpm_preset_t* rpm = rpm_preset(6);
+  for (unsigned i = 1; i <= 16; ++i) drv::set_inj_time_axis(i, static_cast<double>(inj->ms[i - 1]));
+  for (unsigned c = 1; c <= 8; ++c) drv::set_rpm_axis(c, rpm->rpm[c - 1]);
+  for (const auto& [sheet, grid] : {std::pair{0, p.StringGridMapa2D}, std::pair{1, p.StringGridMapa}}) {
+    p.show_sheet(sheet);
+    ASSERT_TRUE(settled(counter));
+    int moves = 0;
+    for (int k = 0; k < 400 && moves < 6; ++k) {
+      const std::pair<std::int32_t, std::int32_t> was{p.live_inj_row, p.live_rpm_col};
+      // A few of the engine's frames between two polls: it drives on faster.
+      for (int f = 0; f < 4; ++f) drv::readings = engine.step(in);
+      ++ts.tick_count;
+      p.tick(ts);
+      ASSERT_TRUE(settled(counter));
+      const bool moved = sheet == 0 ? p.live_inj_row != was.first
+                                    : std::pair{p.live_inj_row, p.live_rpm_col} != was;
+      if (!moved) continue;
+      ++moves;
+      const QRect at(grid->mapTo(&w, QPoint(0, 0)), grid->size());
+      const QImage screen = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+      const QImage whole = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+      EXPECT_TRUE(screen.copy(at) == whole.copy(at)) << sheet << " " << k;
+    }
+    EXPECT_GE(moves, 3) << sheet;
+  }
+  qApp->removeEventFilter(&counter);
+}
+
 // Whatever a handler changes of what the mapping graph shows reaches the
 // screen: after each kind of change, the graph on the screen is the whole
 // graph composed afresh from what the page shows then.
