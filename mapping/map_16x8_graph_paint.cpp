@@ -289,12 +289,16 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
   // 6. The live band.
   const live_band_t band = live_band(view.live ? view.manifold_pressure : window->low.y(), view.turbo);
   // Steps 1 and 8 to 11 change only with the window, the live band and cell:
-  // drawn on a picture of their own and kept while those hold still.
+  // drawn on a picture of their own and kept while those hold still. While
+  // they move from paint to paint (the window follows a driving engine),
+  // they are drawn straight onto the graph, and kept only once they have
+  // held still for a paint: no copy of a picture that is not used again.
   std::vector<long double> figures = scales_figures(d, view, settings, *window, band, size);
   QStringList words{texts.bar, texts.ms, font_key(font)};
-  if (!a.scales_from.same(figures, words)) {
-    fit_picture(a.scales_bitmap, a.scales_store, size);
-    QPainter sp(&a.scales_bitmap);
+  const bool held = a.scales_from.same(figures, words);
+  if (!held || !a.scales_kept) {
+    if (held) fit_picture(a.scales_bitmap, a.scales_store, size);
+    QPainter sp(held ? &a.scales_bitmap : &a.graph_bitmap);
     surface(sp);
     adv_drawing_t s(sp, a, d, view, settings, texts, *window, band, font, size);
     s.pressure_lines();
@@ -302,10 +306,11 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
     s.edges();
     s.live_marks();
     sp.end();
+    a.scales_kept = held;
     a.scales_from.figures = std::move(figures);
     a.scales_from.words = std::move(words);
   }
-  copy_pixels(a.graph_bitmap, a.scales_bitmap);
+  if (a.scales_kept) copy_pixels(a.graph_bitmap, a.scales_bitmap);
   QPainter p(&a.graph_bitmap);
   adv_drawing_t g(p, a, d, view, settings, texts, *window, band, font, size);
   g.samples_and_curves();

@@ -132,6 +132,9 @@ struct map_23d_t {
   // what they were drawn from.
   QImage scales_bitmap;
   drawn_from_t scales_from;
+  // Whether scales_bitmap holds what scales_from says (else the scales were
+  // drawn straight onto the graph).
+  bool scales_kept = false;
   QImage graph_store, scales_store;  // as map_2d_t's
   std::vector<rpoint2d_t> live_trace;  // oldest first; x ms, y bar
   std::uint32_t live_trace_limit = 10;

@@ -632,7 +632,9 @@ TEST_F(AdvGraph, PicturesLetGoAreDrawnAnew) {
 }
 
 // Frame after frame, the advanced map graph with its kept scales and live dot
-// is the graph drawn whole, as the live point moves and the window follows.
+// is the graph drawn whole, as the live point moves and the window follows,
+// and as the window holds still for a few paints (the scales kept, then
+// taken as kept).
 TEST_F(AdvGraph, KeptLayersDrawAsTheWholeGraph) {
   mapping_view_t v = graph_sample::view();
   a.init();
@@ -643,13 +645,15 @@ TEST_F(AdvGraph, KeptLayersDrawAsTheWholeGraph) {
     if (frame == 6) v.gas_mode = true;
     if (frame == 9) size = QSize(400, 120);
     a.push_live(rpoint2d_t(v.ref_inj_time, v.manifold_pressure));
-    map_23d_t whole = a;
-    whole.scales_from = {};
-    whole.live_marker_from = {};
-    whole.live_marker_runs = {};
-    paint_adv(v, size);
-    paint_adv_map_graph(whole, d, v, adv_settings_metrics(size.width(), size.height()), texts, graph_font(), size);
-    EXPECT_EQ(a.graph_bitmap, whole.graph_bitmap) << "frame " << frame;
+    for (int paint = 0; paint < (frame % 4 == 2 ? 3 : 1); ++paint) {
+      map_23d_t whole = a;
+      whole.scales_from = {};
+      whole.live_marker_from = {};
+      whole.live_marker_runs = {};
+      paint_adv(v, size);
+      paint_adv_map_graph(whole, d, v, adv_settings_metrics(size.width(), size.height()), texts, graph_font(), size);
+      EXPECT_EQ(a.graph_bitmap, whole.graph_bitmap) << "frame " << frame << " paint " << paint;
+    }
   }
 }
 
