@@ -615,6 +615,17 @@ void add_plots_figures(std::vector<long double>& n, map_2d_t& d, const mapping_v
     n.push_back(colour);
 }
 
+constexpr std::size_t live_inputs = 4;
+
+// Whether `now` holds the inputs of `was` but for the live readings.
+bool same_but_live(const drawn_from_t& was, const drawn_from_t& now) {
+  const std::vector<long double>& a = was.figures;
+  const std::vector<long double>& b = now.figures;
+  if (a.size() != b.size() || b.size() < live_inputs + 1 || was.words != now.words) return false;
+  const auto live_begin = static_cast<std::ptrdiff_t>(b.size() - live_inputs - 1);
+  return std::equal(b.begin(), b.begin() + live_begin, a.begin()) && a.back() == b.back();
+}
+
 // The cell under the pointer as the readout finds it, through the plots'
 // frames as the last compose left them: the link's search (cell_of) need
 // not read the axis as inj_axis holds it. -1 off the plots.
@@ -646,9 +657,7 @@ drawn_from_t graph_inputs(map_2d_t& d, const mapping_view_t& view, const graph_m
   n.insert(n.end(), view.inj_axis.begin(), view.inj_axis.end());
   for (const std::int32_t c : view.map) n.push_back(c);
   n.insert(n.end(), {static_cast<long double>(view.map_min), static_cast<long double>(view.map_max),
-                     static_cast<long double>(view.turbo), static_cast<long double>(view.gas_mode),
-                     static_cast<long double>(view.live), view.manifold_pressure, view.ref_inj_time,
-                     static_cast<long double>(view.live_inj_cell)});
+                     static_cast<long double>(view.turbo), static_cast<long double>(view.gas_mode)});
   n.insert(n.end(), {static_cast<long double>(d.mouse_pos.x()), static_cast<long double>(d.mouse_pos.y())});
   const mapping_colors_t& c = d.colors;
   for (std::uint32_t colour :
@@ -673,7 +682,10 @@ drawn_from_t graph_inputs(map_2d_t& d, const mapping_view_t& view, const graph_m
     const rpoint2d_t low = plot->world_min();
     n.insert(n.end(), {count(plot->point_count()), low.x(), low.y()});
   }
-  // Last, the cell under the pointer (see pointer_cell).
+  // Then the live readings (live_inputs of them), last the cell under the
+  // pointer (see pointer_cell).
+  n.insert(n.end(), {static_cast<long double>(view.live), view.manifold_pressure, view.ref_inj_time,
+                     static_cast<long double>(view.live_inj_cell)});
   n.push_back(pointer_cell(d, view));
   in.words = {texts.legend,           texts.petrol, texts.gas,     texts.current_correction,
               texts.calculated_correction, texts.ms, texts.percent, texts.bar,
@@ -702,79 +714,91 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
     d.graph_from = {};
     return all;
   }
-  place_map_points(d, view, frame->cp, frame->axis_end);
-  place_fitted_curves(d, frame->sp);
   // 4. The live pressure band.
   const live_band_t band = live_band(view.live ? view.manifold_pressure : frame->s_bottom, view.turbo);
-  // Steps 6 to 9 change only with the map's ranges, the live cell and the
-  // live band, seldom from one frame to the next: drawn on a picture of their
-  // own and kept, the graph starts from a copy of it.
-  std::vector<long double> figures = scales_figures(d, view, settings, *frame, band, size);
-  const std::size_t scales_end = figures.size();
-  QStringList words{texts.percent, texts.ms, texts.bar, font_key(font)};
-  if (!d.scales_from.same(figures, words)) {
-    fit_picture(d.scales_bitmap, d.scales_store, size);
-    d.scales_bitmap.fill(Qt::white);
-    QPainter sp(&d.scales_bitmap);
-    graphs_drawing_t s(sp, d, view, settings, legend, texts, *frame, band, font, size);
-    s.percent_scale();
-    s.time_scale();
-    s.pressure_scale();
-    s.axis_lines();
-    sp.end();
-    d.scales_from.figures = figures;
-    d.scales_from.words = words;
-  }
-  // Steps 10 to 14 change only with the samples, the fits, the map, the
-  // proposal and the pointer, mostly not from one frame to the next (the
-  // controller streams its learned table a word a frame): drawn over a copy
-  // of the scales and kept, the graph starts from a copy of that.
-  figures.push_back(-1);
-  // The samples' figures follow the fuel and their count.
-  const std::size_t samples_at = figures.size() + 2;
-  add_plots_figures(figures, d, view, *frame);
   // Where the plots' pixels changed in this call.
   QRegion plots_changed;
   // Whether the graph's own pixels were, before this call, those composed
   // from the plots as they are now but for plots_changed.
   const bool plots_composed = d.plots_bitmap.cacheKey() == d.graph_plots_key;
-  if (!d.plots_from.same(figures, words)) {
-    const bool kept = d.plots_bitmap.size() == size && d.plots_from.words == words;
-    // When only the live cell or band moved, what steps 10 to 14 draw stands
-    // as it was: only the strips where the scales' live marks lie are drawn
-    // again, over the scales' new pixels there. When only samples came or
-    // went (the controller streams what it learns), only round their markers.
-    const bool marks_only = kept && only_live_differ(d.plots_from.figures, figures, scales_end);
-    QRegion only;
-    if (marks_only) {
-      only = live_marks_area(settings, size);
-    } else if (kept) {
-      only = moved_samples_area(d.plots_from.figures, figures, samples_at, frame->sp,
-                                std::max(2, px(settings.hk(8))), px(settings.hk(13))) &
-             all;
+  // When only the live readings changed since the last compose, and the live
+  // cell and band stand where they stood (the scales' last figures), the
+  // scales and the plots are what they were drawn from: only the live point
+  // moves, over the graph as it is.
+  const std::vector<long double>& scales_were = d.scales_from.figures;
+  const long double live_marks_now[] = {static_cast<long double>(view.live_inj_cell), band.step, band.base};
+  const bool only_live_point = d.graph_key != 0 && d.graph_bitmap.cacheKey() == d.graph_key && plots_composed &&
+                               same_but_live(d.graph_from, inputs) && scales_were.size() >= std::size(live_marks_now) &&
+                               std::equal(std::begin(live_marks_now), std::end(live_marks_now),
+                                          scales_were.end() - static_cast<std::ptrdiff_t>(std::size(live_marks_now)));
+  if (!only_live_point) {
+    place_map_points(d, view, frame->cp, frame->axis_end);
+    place_fitted_curves(d, frame->sp);
+    // Steps 6 to 9 change only with the map's ranges, the live cell and the
+    // live band, seldom from one frame to the next: drawn on a picture of their
+    // own and kept, the graph starts from a copy of it.
+    std::vector<long double> figures = scales_figures(d, view, settings, *frame, band, size);
+    const std::size_t scales_end = figures.size();
+    QStringList words{texts.percent, texts.ms, texts.bar, font_key(font)};
+    if (!d.scales_from.same(figures, words)) {
+      fit_picture(d.scales_bitmap, d.scales_store, size);
+      d.scales_bitmap.fill(Qt::white);
+      QPainter sp(&d.scales_bitmap);
+      graphs_drawing_t s(sp, d, view, settings, legend, texts, *frame, band, font, size);
+      s.percent_scale();
+      s.time_scale();
+      s.pressure_scale();
+      s.axis_lines();
+      sp.end();
+      d.scales_from.figures = figures;
+      d.scales_from.words = words;
     }
-    if (!only.isEmpty()) {
-      plots_changed = only;
-      for (const QRect& r : only)
-        for (int y = r.top(); y <= r.bottom(); ++y)
-          std::memcpy(reinterpret_cast<QRgb*>(d.plots_bitmap.scanLine(y)) + r.left(),
-                      reinterpret_cast<const QRgb*>(d.scales_bitmap.constScanLine(y)) + r.left(),
-                      static_cast<std::size_t>(r.width()) * sizeof(QRgb));
-    } else {
-      fit_picture(d.plots_bitmap, d.plots_store, size);
-      copy_pixels(d.plots_bitmap, d.scales_bitmap);
-      plots_changed = all;
+    // Steps 10 to 14 change only with the samples, the fits, the map, the
+    // proposal and the pointer, mostly not from one frame to the next (the
+    // controller streams its learned table a word a frame): drawn over a copy
+    // of the scales and kept, the graph starts from a copy of that.
+    figures.push_back(-1);
+    // The samples' figures follow the fuel and their count.
+    const std::size_t samples_at = figures.size() + 2;
+    add_plots_figures(figures, d, view, *frame);
+    if (!d.plots_from.same(figures, words)) {
+      const bool kept = d.plots_bitmap.size() == size && d.plots_from.words == words;
+      // When only the live cell or band moved, what steps 10 to 14 draw stands
+      // as it was: only the strips where the scales' live marks lie are drawn
+      // again, over the scales' new pixels there. When only samples came or
+      // went (the controller streams what it learns), only round their markers.
+      const bool marks_only = kept && only_live_differ(d.plots_from.figures, figures, scales_end);
+      QRegion only;
+      if (marks_only) {
+        only = live_marks_area(settings, size);
+      } else if (kept) {
+        only = moved_samples_area(d.plots_from.figures, figures, samples_at, frame->sp,
+                                  std::max(2, px(settings.hk(8))), px(settings.hk(13))) &
+               all;
+      }
+      if (!only.isEmpty()) {
+        plots_changed = only;
+        for (const QRect& r : only)
+          for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(reinterpret_cast<QRgb*>(d.plots_bitmap.scanLine(y)) + r.left(),
+                        reinterpret_cast<const QRgb*>(d.scales_bitmap.constScanLine(y)) + r.left(),
+                        static_cast<std::size_t>(r.width()) * sizeof(QRgb));
+      } else {
+        fit_picture(d.plots_bitmap, d.plots_store, size);
+        copy_pixels(d.plots_bitmap, d.scales_bitmap);
+        plots_changed = all;
+      }
+      QPainter pp(&d.plots_bitmap);
+      graphs_drawing_t g(pp, d, view, settings, legend, texts, *frame, band, font, size);
+      g.only = only;
+      g.samples();
+      g.fitted_curves();
+      g.map_line();
+      g.readout();
+      g.proposal();
+      d.plots_from.figures = std::move(figures);
+      d.plots_from.words = std::move(words);
     }
-    QPainter pp(&d.plots_bitmap);
-    graphs_drawing_t g(pp, d, view, settings, legend, texts, *frame, band, font, size);
-    g.only = only;
-    g.samples();
-    g.fitted_curves();
-    g.map_line();
-    g.readout();
-    g.proposal();
-    d.plots_from.figures = std::move(figures);
-    d.plots_from.words = std::move(words);
   }
   // Into the graph's own pixels: no new picture on every frame. Where the
   // graph is still the last frame's over the same plots, only what the live
