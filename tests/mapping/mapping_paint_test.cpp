@@ -449,7 +449,9 @@ TEST_F(MappingGraphs, KeptLayersDrawAsTheWholeGraph) {
       EXPECT_EQ(outside(d.graph_bitmap, changed), outside(before, changed)) << step;
     else
       EXPECT_EQ(changed, QRegion(QRect(QPoint(0, 0), size))) << step;
-    if (live_only) EXPECT_LT(area(changed), 0.2 * size.width() * size.height()) << step;
+    if (live_only) {
+      EXPECT_LT(area(changed), 0.2 * size.width() * size.height()) << step;
+    }
     map_2d_t whole = d;
     whole.scales_from = {};
     whole.plots_from = {};
