@@ -18,9 +18,23 @@ graph_metrics_t metrics_of(const mapping_page_hooks_t& hooks, TPaintBox* box, co
                : mapping_settings_metrics(box->width(), box->height());
 }
 
+// One rectangle of the repaint at a time: under a clip of several
+// rectangles Qt blends the picture span by span and hands a blend of many
+// rows to its painting threads and waits for them; under one rectangle it is
+// a plain copy on this thread.
 void blit(TPaintBox* box, const QImage& picture) {
   QPainter p(box);
-  p.drawImage(0, 0, picture);
+  const QRegion& repainted = box->repainted();
+  if (repainted.rectCount() < 2) {
+    p.drawImage(0, 0, picture);
+    return;
+  }
+  for (const QRect& r : repainted) {
+    p.save();
+    p.setClipRect(r, Qt::IntersectClip);
+    p.drawImage(r.topLeft(), picture, r);
+    p.restore();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // boxes, the mapping page's graphs.
 #pragma once
 
+#include <QPaintEvent>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -11,9 +13,16 @@ class TPaintBox final : public QWidget {
  public:
   explicit TPaintBox(QWidget* parent) : QWidget(parent) {}
   std::function<void(TPaintBox&)> on_paint;
+  // The part being repainted, while on_paint runs.
+  const QRegion& repainted() const { return repainted_; }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
+    repainted_ = e->region();
     if (on_paint) on_paint(*this);
+    repainted_ = QRegion();
   }
+
+ private:
+  QRegion repainted_;
 };

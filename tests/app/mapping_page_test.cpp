@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "app/auto_detect_form.h"
 #include "app/program.h"
 #include "layout/mapping_tab_layout.h"
@@ -1082,6 +1084,44 @@ TEST_F(MappingPage, ScreenshotsOfBothSheets) {
       EXPECT_TRUE(w.grab().save(QString(TALVOR_SCREENSHOT_DIR) + name));
     }
   }
+}
+
+// A repaint of several tall parts of the graph (a poll that moves the live
+// point and a scale) shows the picture's pixels there, copied on the window
+// thread: were a part blended span by span, Qt would hand its rows to the
+// painting threads and the window thread would wait for them (a voluntary
+// switch).
+TEST_F(MappingPage, ARepaintOfSeveralPartsCopiesThePictureWithoutWaitingForThreads) {
+  start_sim();
+  TMainForm& w = open_connected();
+  mapping_page_t& p = page_of(w);
+  w.Timer1->stop();
+  QWidget* box = p.PaintBoxMapowanie;
+  box->repaint();
+  const QImage& picture = p.map_2d.graph_bitmap;
+  ASSERT_EQ(picture.size(), box->size());
+  ASSERT_GT(box->height(), 240);
+  const int h = box->height() - 20;
+  QRegion parts(QRect(10, 10, 30, h));
+  parts += QRect(box->width() / 2, 10, 40, h);
+  parts += QRect(box->width() - 50, 10, 40, h / 2);
+  ASSERT_GT(parts.rectCount(), 1);
+  QImage shown(box->size(), QImage::Format_RGB32);
+  const auto render = [&] {
+    shown.fill(Qt::magenta);
+    box->render(&shown, parts.boundingRect().topLeft(), parts, QWidget::RenderFlags());
+  };
+  render();  // fonts and the like made before counting
+  const auto switches = [] {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nvcsw;
+  };
+  const long before = switches();
+  for (int k = 0; k < 20; ++k) render();
+  EXPECT_LE(switches() - before, 2);
+  const QImage expected = picture.convertToFormat(QImage::Format_RGB32);
+  for (const QRect& r : parts) EXPECT_TRUE(shown.copy(r) == expected.copy(r)) << r.x() << "," << r.y();
 }
 
 }  // namespace
