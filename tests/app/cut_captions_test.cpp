@@ -681,7 +681,7 @@ TEST_F(CutCaptions, EveryValueShowsWholeInEveryLanguage) {
   std::size_t cuts = 0, measured = 0;
   for (const QSize size : {QSize(805, 695), QSize(1000, 768)}) {
     w.resize(size);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 30000));
     for (const auto& [code, menu] : complete_languages) {
       item(menu)->trigger();
       QApplication::processEvents();

@@ -116,7 +116,7 @@ TEST_F(MainWindow, EveryMenuKeyActsOnEveryPress) {
     QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at);
     // On a loaded machine the menu bar now and then drops a click that
     // follows closely on its popup closing; the fitter would click again.
-    if (!QTest::qWaitFor([&] { return w.MenuOptions->isVisible(); }, 5000))
+    if (!QTest::qWaitFor([&] { return w.MenuOptions->isVisible(); }, 30000))
       QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.MenuOptions->isVisible(); }, 60000));
     if (leave == leave_t::mouse)

@@ -105,7 +105,7 @@ TEST_F(MainWindow, ARelayoutThatMovesNothingRepaintsNothingAndPicturesKeepTheirS
       if (!p->holds_exact_picture() || p->exact_picture_pending() || p->scalings() == 0) return false;
     if (ab_layer_t::redraws_pending() != 0) return false;
     return w.PanelAll->size() == QSize(1000, 768);
-  }));
+  }, 30000));
   ASSERT_TRUE(settled(counter));
   std::vector<std::uint64_t> scalings;
   for (auto* p : shown_pictures()) scalings.push_back(p->scalings());

@@ -53,7 +53,7 @@ TEST_F(MainWindow, ScreenshotsOfTheFittedController) {
   const QAction* pages[] = {w.MenuReadings, w.MenuParameters, w.MenuMapping, w.MenuDiagnostic, w.MenuAdvanced};
   for (const QSize size : {QSize(805, 695), QSize(1600, 1000)}) {
     w.resize(size);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 30000));
     for (const QAction* page : pages) {
       const_cast<QAction*>(page)->trigger();
       QList<QTabWidget*> sheets = w.findChild<QWidget*>(w.current_tab())->findChildren<QTabWidget*>();

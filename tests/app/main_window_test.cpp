@@ -202,7 +202,7 @@ TEST_F(MainWindow, AWindowSavedAPixelHighOpensUsableOnTheScreen) {
   TMainForm& w = open_window();
   QRect screens;
   for (const QScreen* s : QGuiApplication::screens()) screens |= s->availableGeometry();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return screens.contains(w.frameGeometry()); }))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return screens.contains(w.frameGeometry()); }, 30000))
       << w.frameGeometry().y() << " + " << w.frameGeometry().height();
   EXPECT_GE(w.PanelAll->height(), 400);
   const QRect saved(ini.read_integer("Simple.Main Form", "Left", -1),

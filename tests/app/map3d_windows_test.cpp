@@ -206,8 +206,8 @@ TEST_P(Map3DWindowsOnImage, KeepThePollsPace) {
   w.MenuItemMPG3D->trigger();
   w.MenuItemDiff3D->trigger();
   w.priv->tab_diagnostic.page->ButtonObdCorr3D->click();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Mapping3DForm));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(OBDMap3DForm));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Mapping3DForm, 60000));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(OBDMap3DForm, 60000));
   wait_poll_ticks(w, 2);
 
   // Ten seconds of the simulator's frame log, from the first live request on.

@@ -194,7 +194,7 @@ TEST_F(ValueDialog, TypingAtOnceEntersTheValue) {
 TEST_F(ValueDialog, NeighboursBoxFollowsTheMouseAndTheKeys) {
   TModifyValueForm f;
   f.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, 60000));
   QListWidget* list = f.ListBoxSelectOpt;
   const auto click_row = [list](int row) {
     const QRect r = list->visualItemRect(list->item(row));

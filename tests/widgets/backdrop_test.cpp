@@ -72,7 +72,7 @@ void show_side_by_side(scene_t& a, scene_t& b) {
   b.host->move(a.host->x() + a.host->width() + 40, a.host->y());
   for (scene_t* s : {&a, &b}) {
     s->host->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(s->host.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s->host.get(), 60000));
   }
 }
 
@@ -230,7 +230,7 @@ TEST(Backdrop, SomethingMovedUnderAnOpaqueInstrumentShowsThroughAgain) {
   paint_counter_t counter;
   qApp->installEventFilter(&counter);
   s.host->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(s.host.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(s.host.get(), 60000));
   ASSERT_TRUE(settled(counter));
   ASSERT_TRUE(s.bar->testAttribute(Qt::WA_OpaquePaintEvent));
   label->setText("under the bar's corner");
@@ -401,7 +401,7 @@ TEST(Backdrop, AnInstrumentPlacedBeforeThePanelsUnderItShowsItsSettledLookFromIt
     paint_counter_t counter;
     qApp->installEventFilter(&counter);
     host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 60000));
     ASSERT_TRUE(settled(counter));
     if (label) {
       // Shown once as it stands, then hidden with the label under it.

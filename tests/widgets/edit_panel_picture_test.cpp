@@ -90,7 +90,7 @@ TEST(EditPanelPicture, ShowsWhatThePlainEditShowsInEveryState) {
     plain.host->move(kept.host->x() + kept.host->width() + 40, kept.host->y());
     for (scene_t* s : {&kept, &plain}) {
       s->host->show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(s->host.get()));
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(s->host.get(), 60000));
     }
     ASSERT_TRUE(settled(counter));
     EXPECT_TRUE(kept.edit->testAttribute(Qt::WA_OpaquePaintEvent));

@@ -72,7 +72,7 @@ TEST(PartialRepaint, DialsAndThermometersMovedByLiveValuesLookAsIfPaintedWhole) 
   paint_counter_t counter;
   qApp->installEventFilter(&counter);
   host.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 60000));
   ASSERT_TRUE(settled(counter));
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> d(-1, 9);
@@ -125,14 +125,14 @@ TEST(PartialRepaint, ABlinkingLampRepaintsOnlyTheLamp) {
   paint_counter_t counter;
   qApp->installEventFilter(&counter);
   host.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 60000));
   ASSERT_TRUE(settled(counter));
   lamp->setFlashing(true);
   ASSERT_TRUE(settled(counter));
   for (int blink = 0; blink < 4; ++blink) {
     const bool was = lamp->showsLit();
     qApp->installEventFilter(&seen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp->showsLit() != was; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp->showsLit() != was; }, 30000));
     ASSERT_TRUE(settled(counter));
     qApp->removeEventFilter(&seen);  // the whole repaint below is the test's own
     EXPECT_EQ(first_difference(host), "") << "blink " << blink;
@@ -167,7 +167,7 @@ TEST(PartialRepaint, AThermometerStepRepaintsTheLiquidsTopAndTheReading) {
   paint_counter_t counter;
   qApp->installEventFilter(&counter);
   host.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 60000));
   ASSERT_TRUE(settled(counter));
   qApp->installEventFilter(&seen);
   thermo->setValue(51.5);

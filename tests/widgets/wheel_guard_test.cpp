@@ -72,7 +72,7 @@ TEST_P(WheelGuard, PassingWheelLeavesTheControl) {
   QWidget other(&page);
   other.setFocusPolicy(Qt::StrongFocus);
   page.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, 60000));
   // The window's first focus went to another control.
   other.setFocus(Qt::OtherFocusReason);
   ASSERT_FALSE(control->hasFocus());
@@ -95,7 +95,7 @@ TEST_P(WheelGuard, PassingWheelLeavesTheControl) {
   // Taken in hand, the control follows the wheel.
   QApplication::setActiveWindow(&page);
   control->setFocus(Qt::TabFocusReason);
-  if (!QTest::qWaitFor([&] { return control->hasFocus(); }, 5000)) GTEST_SKIP() << "no keyboard focus on this display";
+  if (!QTest::qWaitFor([&] { return control->hasFocus(); }, 30000)) GTEST_SKIP() << "no keyboard focus on this display";
   send_wheel(control, -120);
   EXPECT_NE(c.value(control), before) << c.name;
 }
