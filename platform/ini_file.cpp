@@ -232,7 +232,11 @@ void ini_file_t::write_strings(std::span<const ini_value_t> values) {
   for (const ini_value_t& v : values) check_value(v.section, v.key, v.value);
   auto doc = load(path_);
   if (!doc) throw ini_write_error("Unable to write to " + path_);
+  const std::vector<std::string> before = doc->lines;
   for (const ini_value_t& v : values) set_value(*doc, v.section, v.key, v.value);
+  // A file that already holds every value is left as it is: a rewrite would
+  // wait for the disk and change nothing that reads back.
+  if (doc->lines == before) return;
   if (!store(path_, *doc)) throw ini_write_error("Unable to write to " + path_);
 }
 

@@ -46,7 +46,7 @@ class ini_file_t {
   bool read_bool(std::string_view section, std::string_view key, bool fallback) const;
 
   // Sets the key, adding the section and key where missing, and rewrites the
-  // file. A value with blanks at either end is written in quotes so that it
+  // file (unless it holds that value already). A value with blanks at either end is written in quotes so that it
   // reads back unchanged. Throws ini_write_error when the file cannot be
   // written, and std::invalid_argument for names or values that an ini line
   // cannot hold (line breaks, '=' or ']' in names, blanks at a name's ends).
@@ -54,7 +54,7 @@ class ini_file_t {
   void write_integer(std::string_view section, std::string_view key, std::int32_t value);
   void write_bool(std::string_view section, std::string_view key, bool value);
   // Several keys in one rewrite of the file, in their order, as the single
-  // writes would leave it. All or nothing: a name or value that cannot be
+  // writes would leave it; none when the file holds them all already. All or nothing: a name or value that cannot be
   // written throws before the file is touched.
   void write_strings(std::span<const ini_value_t> values);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -183,6 +184,39 @@ TEST_F(Ini, SeveralKeysInOneWriteAsTheSingleWritesWouldLeaveThem) {
   EXPECT_THROW(ini_file_t(path_).write_strings(bad), std::invalid_argument);
   EXPECT_EQ(contents(), before);
   EXPECT_THROW(ini_file_t(dir_ + "/settings.ini/inner.ini").write_strings(values), platform::ini_write_error);
+}
+
+// A write of values the file holds already, as a write spells them, leaves
+// the file itself alone (the same file, its text as it was); a value that
+// differs, or is spelled otherwise, rewrites it.
+TEST_F(Ini, AWriteThatChangesNothingLeavesTheFile) {
+  const std::string before = "[A]\r\nk=1\nq = 2\r\n";
+  struct case_t {
+    std::vector<platform::ini_value_t> values;
+    bool rewritten;
+  } cases[] = {
+      {{{"A", "k", "1"}}, false},
+      {{{"a", "K", "1"}, {"A", "k", "1"}}, false},
+      {{{"A", "q", "2"}}, true},
+      {{{"A", "k", "1"}, {"A", "k", "3"}}, true},
+      {{{"A", "new", "1"}}, true},
+      {{{"B", "k", "1"}}, true},
+  };
+  for (const case_t& c : cases) {
+    const platform::ini_value_t& last = c.values.back();
+    SCOPED_TRACE(std::string(last.section) + "/" + std::string(last.key) + "=" + last.value);
+    put(before);
+    struct stat old_stat {};
+    ASSERT_EQ(::stat(path_.c_str(), &old_stat), 0);
+    ini_file_t(path_).write_strings(c.values);
+    struct stat new_stat {};
+    ASSERT_EQ(::stat(path_.c_str(), &new_stat), 0);
+    EXPECT_EQ(new_stat.st_ino != old_stat.st_ino, c.rewritten);
+    if (!c.rewritten) {
+      EXPECT_EQ(contents(), before);
+    }
+    EXPECT_EQ(ini_file_t(path_).read_string(last.section, last.key, ""), last.value);
+  }
 }
 
 TEST_F(Ini, AWriteKeepsTheFilesMode) {
