@@ -210,6 +210,9 @@ class TMainForm : public QMainWindow {
   void attach_progress_bar();
   void init_folders();
   void init_fonts_and_languages();
+  // The fonts the program brings along, added when the selected language
+  // is the first to ask for them.
+  void add_language_fonts();
   void init_layout();
 
   // Settings and languages.

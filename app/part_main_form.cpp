@@ -218,7 +218,8 @@ void TMainForm::init_folders() {
 }
 
 void TMainForm::init_fonts_and_languages() {
-  platform::install_private_fonts(platform::app_dirs.font_dir());
+  // The font files come in with the first language that asks for them.
+  platform::install_font_substitutes();
   register_known_languages(localization, platform::app_dirs.lang_dir());
   auto& m = priv->main_form;
   for (std::size_t i = 0; i < known_languages.size(); ++i) {

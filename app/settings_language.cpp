@@ -32,6 +32,8 @@
 #include "link/error_memory.h"
 #include "link/injector_types.h"
 #include "link/params.h"
+#include "platform/dirs.h"
+#include "platform/qt/private_fonts.h"
 #include "platform/qt/qt_translations.h"
 #include "platform/screen_place.h"
 #include "platform/settings.h"
@@ -222,6 +224,7 @@ void TMainForm::MenuTranslateClick(QAction* item) {
     return;
   }
   localization.current_language() = key;
+  add_language_fonts();
   if (error) show_exception(*error);
   apply_language();
   for (QAction* a : language_items) a->setChecked(a == item);
@@ -298,7 +301,13 @@ TModifyValueForm* TMainForm::make_value_dialog() {
   return v;
 }
 
+void TMainForm::add_language_fonts() {
+  if (platform::drawn_with_private_fonts(localization.selected_language().font_name))
+    platform::install_private_fonts_once(platform::app_dirs.font_dir());
+}
+
 void TMainForm::apply_language() {
+  add_language_fonts();
   const lang_data_t& lang = localization.selected_language();
   const auto lookup = [](std::uint32_t id) { return text_utf8(id); };
   const known_language_t* known = find_known_language(localization.current_language());

@@ -1,11 +1,21 @@
 #include "platform/qt/private_fonts.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 namespace platform {
+
+void install_font_substitutes() {
+  // A family's substitutes after the first are where Qt looks for the
+  // letters the first one lacks.
+  const QString thai = QString::fromLatin1(thai_fallback_family);
+  QFont::insertSubstitutions(QStringLiteral("Calibri"), QStringList{QString::fromLatin1(private_font_family), thai});
+  QFont::insertSubstitutions(QStringLiteral("Arial"), QStringList{QStringLiteral("Liberation Sans"), thai});
+}
 
 int install_private_fonts(const std::string& font_dir) {
   int added = 0;
@@ -13,12 +23,21 @@ int install_private_fonts(const std::string& font_dir) {
     const QString path = QString::fromStdString(font_dir) + QLatin1String(file);
     if (QFontDatabase::addApplicationFont(path) >= 0) ++added;
   }
-  // A family's substitutes after the first are where Qt looks for the
-  // letters the first one lacks.
-  const QString thai = QString::fromLatin1(thai_fallback_family);
-  QFont::insertSubstitutions(QStringLiteral("Calibri"), QStringList{QString::fromLatin1(private_font_family), thai});
-  QFont::insertSubstitutions(QStringLiteral("Arial"), QStringList{QStringLiteral("Liberation Sans"), thai});
+  install_font_substitutes();
   return added;
+}
+
+void install_private_fonts_once(const std::string& font_dir) {
+  static QPointer<QCoreApplication> added_for;
+  if (added_for && added_for == QCoreApplication::instance()) return;
+  added_for = QCoreApplication::instance();
+  install_private_fonts(font_dir);
+}
+
+bool drawn_with_private_fonts(std::string_view family) {
+  const QString name = QString::fromUtf8(family.data(), static_cast<qsizetype>(family.size()));
+  return name.compare(QLatin1String("Calibri"), Qt::CaseInsensitive) == 0 ||
+         name.compare(QLatin1String(private_font_family), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -143,6 +144,23 @@ TEST_F(Languages, QtsOwnTextsFollowTheLanguage) {
     EXPECT_NE(save_as(), russian) << c.item;
   }
   platform::app_dirs.read_environment();
+}
+
+// The fonts the program brings along are added for the language that asks
+// for them (Thai, in Calibri): a start in English adds none, as each file
+// added makes Qt load every font in use anew.
+TEST_F(Languages, TheProgramsOwnFontsComeWithTheLanguageThatNeedsThem) {
+  int changes = 0;
+  const QMetaObject::Connection counting =
+      QObject::connect(qApp, &QGuiApplication::fontDatabaseChanged, qApp, [&changes] { ++changes; });
+  open_window();
+  ASSERT_EQ(localization.current_language(), "ang.txt");
+  EXPECT_EQ(changes, 0);
+  item("MenuThai")->trigger();
+  ASSERT_EQ(localization.current_language(), "thai.txt");
+  EXPECT_EQ(QFontInfo(QFont("Calibri", 12)).family(), "Carlito");
+  QObject::disconnect(counting);
+  item("MenuEnglish")->trigger();
 }
 
 // A language file that is there but cannot be read as one.

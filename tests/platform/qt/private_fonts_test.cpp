@@ -11,6 +11,8 @@
 
 #include <stdlib.h>
 
+#include <utility>
+
 #include <filesystem>
 
 namespace {
@@ -47,6 +49,29 @@ TEST(PrivateFonts, ThaiTextsAreDrawnWithLetters) {
     EXPECT_EQ(boxes_in(f, thai), 0);
   }
   EXPECT_EQ(QFontInfo(QFont("Calibri", 12)).family(), "Carlito");  // the Latin letters keep their font
+}
+
+// Added once for the application object: a second call loads nothing, so
+// Qt keeps the fonts it has loaded.
+TEST(PrivateFonts, AddedOnceForTheApplication) {
+  widgets_test_app();
+  int changes = 0;
+  const QMetaObject::Connection counting =
+      QObject::connect(qApp, &QGuiApplication::fontDatabaseChanged, qApp, [&changes] { ++changes; });
+  platform::install_private_fonts_once(font_folder());
+  platform::install_private_fonts_once(font_folder());
+  const int after_both = changes;
+  platform::install_private_fonts_once(font_folder());
+  EXPECT_EQ(changes, after_both);
+  EXPECT_LE(after_both, static_cast<int>(platform::private_font_files.size()));
+  EXPECT_EQ(QFontInfo(QFont("Calibri", 12)).family(), "Carlito");
+  QObject::disconnect(counting);
+}
+
+TEST(PrivateFonts, OnlyCalibriIsDrawnWithTheProgramsFonts) {
+  const std::pair<const char*, bool> cases[] = {
+      {"Calibri", true}, {"calibri", true}, {"Carlito", true}, {"Arial", false}, {"", false}, {"Calibri Light", false}};
+  for (const auto& [family, drawn] : cases) EXPECT_EQ(platform::drawn_with_private_fonts(family), drawn) << family;
 }
 
 TEST(PrivateFonts, MissingFilesAreSkipped) {
