@@ -195,7 +195,51 @@ const TGroupBox::inside_t* TGroupBox::inside_of(const QStyleOptionFrame& frame) 
   return in.usable ? &in : nullptr;
 }
 
-void TGroupBox::paintEvent(QPaintEvent*) {
+const QRect& TGroupBox::title_reach(const QStyleOptionGroupBox& box) {
+  reach_key_t key{box.text,
+                  title_font(),
+                  box.rect,
+                  style(),
+                  title_lift(),
+                  static_cast<int>(box.state),
+                  static_cast<int>(box.features),
+                  static_cast<int>(box.subControls),
+                  static_cast<int>(box.textAlignment),
+                  static_cast<int>(box.direction),
+                  box.palette.cacheKey()};
+  if (reach_known_ && reach_key_ == key) return reach_;
+  // Drawn once on transparency as paintEvent draws it: every pixel it
+  // touches keeps some of its colour. A pixel around them for the faintest
+  // edges of the letters.
+  QImage probe(size(), QImage::Format_ARGB32_Premultiplied);
+  probe.fill(Qt::transparent);
+  {
+    QPainter p(&probe);
+    p.setPen(QPen(palette().color(foregroundRole())));
+    p.setBackground(palette().brush(backgroundRole()));
+    p.setFont(key.font);
+    p.setLayoutDirection(layoutDirection());
+    p.translate(0, -key.lift);
+    style()->drawComplexControl(QStyle::CC_GroupBox, &box, &p, this);
+  }
+  int left = probe.width(), right = -1, top = probe.height(), bottom = -1;
+  for (int y = 0; y < probe.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+    for (int x = 0; x < probe.width(); ++x) {
+      if (qAlpha(row[x]) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = y;
+    }
+  }
+  reach_ = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-1, -1, 1, 1);
+  reach_key_ = std::move(key);
+  reach_known_ = true;
+  return reach_;
+}
+
+void TGroupBox::paintEvent(QPaintEvent* e) {
   QStylePainter p(this);
   // The frame lies where the box's own font puts it; the title is drawn in
   // the font that keeps above it.
@@ -225,8 +269,13 @@ void TGroupBox::paintEvent(QPaintEvent*) {
                           QRect(QPoint(all.left(), inside.bottom() + 1), QPoint(all.right(), all.bottom())),
                           QRect(QPoint(all.left(), inside.top()), QPoint(inside.left() - 1, inside.bottom())),
                           QRect(QPoint(inside.right() + 1, inside.top()), QPoint(all.right(), inside.bottom()))};
+  // A live reading in the box repaints a small part of it, many times a
+  // second: what lies wholly outside the repaint is not drawn at all, as
+  // the style lays the title out and draws the frame's picture even where
+  // the clip leaves no pixel of them.
+  const QRegion& repainted = e->region();
   for (const QRect& s : strips) {
-    if (s.isEmpty()) continue;
+    if (s.isEmpty() || !repainted.intersects(s)) continue;
     p.save();
     p.setClipRect(s, Qt::IntersectClip);
     p.drawPrimitive(QStyle::PE_FrameGroupBox, frame);
@@ -235,11 +284,14 @@ void TGroupBox::paintEvent(QPaintEvent*) {
   // The inside is the middle part's one colour blended over what lies below,
   // from the same pixel values; in bands, as the page frames.
   if (in->fill != 0) {
-    for (int y = inside.top(); y <= inside.bottom(); y += band_rows)
-      p.fillRect(QRect(inside.left(), y, inside.width(), std::min(band_rows, inside.bottom() + 1 - y)), in->brush);
+    for (int y = inside.top(); y <= inside.bottom(); y += band_rows) {
+      const QRect band(inside.left(), y, inside.width(), std::min(band_rows, inside.bottom() + 1 - y));
+      if (repainted.intersects(band)) p.fillRect(band, in->brush);
+    }
   }
   strips_ = true;
   box.subControls &= ~QStyle::SC_GroupBoxFrame;
+  if (!repainted.intersects(title_reach(box))) return;
   p.translate(0, -title_lift());
   p.drawComplexControl(QStyle::CC_GroupBox, box);
 }

@@ -12,10 +12,12 @@
 #include <QBrush>
 #include <QFont>
 #include <QMargins>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
 class QStyleOptionFrame;
+class QStyleOptionGroupBox;
 
 // The font a group box's title is drawn in: the box's own, made smaller
 // where the fonts that draw the title's letters (another family for letters
@@ -67,6 +69,8 @@ class TGroupBox : public QGroupBox {
   const inside_t* inside_of(const QStyleOptionFrame& frame);
 
   int style_title_room() const;
+  // The pixels the title and check box may touch, in the box's coordinates.
+  const QRect& title_reach(const QStyleOptionGroupBox& box);
 
   inside_t inside_;
   bool strips_ = false;
@@ -88,4 +92,18 @@ class TGroupBox : public QGroupBox {
   int room_seen_ = 0;
   int title_lift_ = 0;
   bool title_known_ = false;
+  // title_reach and what it was found for.
+  struct reach_key_t {
+    QString text;
+    QFont font;
+    QRect rect;
+    const QStyle* style = nullptr;
+    int lift = 0;
+    int state = 0, features = 0, sub_controls = 0, alignment = 0, direction = 0;
+    qint64 palette = 0;
+    bool operator==(const reach_key_t&) const = default;
+  };
+  reach_key_t reach_key_;
+  QRect reach_;
+  bool reach_known_ = false;
 };

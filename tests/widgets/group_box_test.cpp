@@ -2,14 +2,22 @@
 // as Qt's own group box, over any background.
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QStyleFactory>
 #include <QTest>
 
+#include <functional>
+#include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
+#include "tests/widgets/paint_counter.h"
 #include "tests/widgets/test_app.h"
 #include "widgets/group_box.h"
 
@@ -70,6 +78,86 @@ TEST(GroupBox, DrawsTheSamePixelsAsQtsGroupBoxOnAnyBackground) {
       EXPECT_TRUE(ours[i] == qts[i]) << look.title.toStdString() << " " << look.pixel_size << " at "
                                      << sizes[i].width() << "x" << sizes[i].height();
   }
+}
+
+// The first pixel where what the window holds after its repaints and a
+// whole repaint of it differ, or "" when they agree.
+std::string first_difference(QWidget& window) {
+  const auto* store = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+  if (!store) return "no backing store to read";
+  const QImage shown = store->copy(QRect(QPoint(0, 0), window.size())).convertToFormat(QImage::Format_RGB32);
+  const QImage whole = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (whole.size() != shown.size()) return "sizes differ";
+  for (int y = 0; y < whole.height(); ++y)
+    for (int x = 0; x < whole.width(); ++x)
+      if ((whole.pixel(x, y) | 0xFF000000u) != (shown.pixel(x, y) | 0xFF000000u))
+        return "at " + std::to_string(x) + "," + std::to_string(y);
+  return {};
+}
+
+TEST(GroupBox, ReadingsRepaintedInsideLeaveTheBoxAsAWholeRepaintDrawsIt) {
+  widgets_test_app();
+  speckled_t window;
+  window.resize(420, 300);
+  auto* box = new TGroupBox("Enrichment", &window);
+  box->setGeometry(11, 5, 300, 200);
+  // Over the title, in the middle, and across the frame's right edge.
+  std::vector<QLineEdit*> edits;
+  for (const QRect& r : {QRect(30, 0, 90, 22), QRect(110, 90, 80, 22), QRect(250, 150, 80, 22)}) {
+    edits.push_back(new QLineEdit(box));
+    edits.back()->setGeometry(r);
+  }
+  // Texts that show what lies under them, over the title's start, each
+  // reaching a row or two further down than the one before.
+  std::vector<QLabel*> labels;
+  for (int i = 0; i < 12; ++i) {
+    labels.push_back(new QLabel(box));
+    labels.back()->setGeometry(2 + 4 * i, 1 + 2 * i, 22, 14);
+  }
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+  std::unique_ptr<QStyle> windows(QStyleFactory::create("Windows"));
+  // What the box's title and frame are drawn from, changed between rounds of
+  // readings: each must be seen by the part repaints that follow.
+  const std::vector<std::pair<const char*, std::function<void()>>> changes{
+      {"as built", [] {}},
+      {"another language", [&] { box->setTitle(QString::fromUtf8("Wzbogacenie mieszanki \u0e20\u0e32\u0e29\u0e32")); }},
+      {"a larger font", [&] {
+         QFont f = box->font();
+         f.setPixelSize(19);
+         box->setFont(f);
+       }},
+      {"another size", [&] { box->resize(260, 170); }},
+      {"a check box", [&] { box->setCheckable(true); }},
+      {"another colour", [&] {
+         QPalette pal = box->palette();
+         pal.setColor(QPalette::WindowText, Qt::red);
+         box->setPalette(pal);
+       }},
+      {"another style", [&] { box->setStyle(windows.get()); }},
+      {"the style again", [&] { box->setStyle(nullptr); }},
+      {"no title", [&] { box->setTitle({}); }},
+  };
+  int reading = 0;
+  for (const auto& [what, change] : changes) {
+    change();
+    ASSERT_TRUE(settled(counter)) << what;
+    // One at a time: the box repaints under that one alone.
+    for (int i = 0; i < 2; ++i) {
+      for (QLineEdit* e : edits) {
+        e->setText(QString::number(++reading * 7.31, 'f', 2));
+        ASSERT_TRUE(settled(counter)) << what;
+      }
+      for (QLabel* l : labels) {
+        l->setText(QString::number(++reading % 97));
+        ASSERT_TRUE(settled(counter)) << what;
+      }
+    }
+    EXPECT_EQ(first_difference(window), "") << what;
+  }
+  qApp->removeEventFilter(&counter);
 }
 
 }  // namespace
