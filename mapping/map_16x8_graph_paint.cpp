@@ -97,7 +97,7 @@ class adv_drawing_t : graph_canvas_t {
   adv_drawing_t(QPainter& p, map_23d_t& a, const map_2d_t& d, const mapping_view_t& view,
                 const graph_metrics_t& settings, const mapping_texts_t& texts, const adv_window_t& w,
                 const live_band_t& band, const QFont& font, QSize size)
-      : graph_canvas_t(p, settings, d.colors, font, size),
+      : graph_canvas_t(p, settings, d.colors, font, size, &a.scale_labels),
         a(a),
         d(d),
         view(view),
@@ -154,9 +154,9 @@ void adv_drawing_t::pressure_lines() {
     if (n + 1 == rows.size()) {
       // The unit follows the top label; kept inside the picture as one piece.
       const QString unit = " [" + texts.bar + "]";
-      x = std::min(x, W - fm.horizontalAdvance(s + unit) - 1);
+      x = std::min(x, W - text_width(s + unit) - 1);
       label(x, ty, s, live ? col.current_label_color : col.label_color);
-      label(x + fm.horizontalAdvance(s), ty, unit, col.label_color);
+      label(x + text_width(s), ty, unit, col.label_color);
     } else {
       label(x, ty, s, live ? col.current_label_color : col.label_color);
     }
@@ -168,14 +168,14 @@ void adv_drawing_t::pressure_lines() {
 // 9. Whole-ms lines with labels under the bottom edge.
 void adv_drawing_t::ms_lines() {
   // As many labels as the plot's width holds side by side.
-  const int label_room = fm.horizontalAdvance(fmt("#0", std::floor(wmax.x())) + " ");
+  const int label_room = text_width(fmt("#0", std::floor(wmax.x())) + " ");
   const std::size_t ms_labels =
       static_cast<std::size_t>(std::clamp(px(h(1)) / std::max(1, label_room), 2, static_cast<int>(max_axis_marks)));
   const std::vector<std::int32_t> cols = whole_ms_lines(wmin.x(), wmax.x(), ms_labels);
   for (std::size_t n = 0; n < cols.size(); ++n) {
     const std::int32_t k = cols[n];
     const QString s = fmt("#0", k);
-    const int tw = fm.horizontalAdvance(s);
+    const int tw = text_width(s);
     const QPoint at_edge = at(plot.to_screen(rpoint2d_t(k, wmin.y())));
     const bool live = in_live_cell(k, cell_lo, cell_hi);
     p.setPen(solid_pen(live ? col.current_axis_color : col.axis_color, px(h(4))));
@@ -184,7 +184,7 @@ void adv_drawing_t::ms_lines() {
     label(at_edge.x() - tw / 2, ty, s, live ? col.current_label_color : col.label_color);
     if (n + 1 == cols.size()) {
       const QString unit = " [" + texts.ms + "]";
-      const int ux = std::min(at_edge.x() - tw / 2 + tw, W - fm.horizontalAdvance(unit) - 1);
+      const int ux = std::min(at_edge.x() - tw / 2 + tw, W - text_width(unit) - 1);
       label(ux, ty, unit, col.label_color);
     }
     p.setPen(dotted_pen(col.grid_line_color));
@@ -298,8 +298,16 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
   const bool held = a.scales_from.same(figures, words);
   if (!held || !a.scales_kept) {
     if (held) fit_picture(a.scales_bitmap, a.scales_store, size);
-    QPainter sp(held ? &a.scales_bitmap : &a.graph_bitmap);
-    surface(sp);
+    QImage& scales = held ? a.scales_bitmap : a.graph_bitmap;
+    // The framed white ground, kept for the size: stroking the frame cost as
+    // much as all the lines over it.
+    if (a.surface_bitmap.size() != size) {
+      a.surface_bitmap = QImage(size, QImage::Format_RGB32);
+      QPainter g(&a.surface_bitmap);
+      surface(g);
+    }
+    copy_pixels(scales, a.surface_bitmap);
+    QPainter sp(&scales);
     adv_drawing_t s(sp, a, d, view, settings, texts, *window, band, font, size);
     s.pressure_lines();
     s.ms_lines();

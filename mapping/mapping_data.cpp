@@ -82,8 +82,9 @@ void map_23d_t::reset() {
 }
 
 void map_23d_t::let_pictures_go() {
-  graph_bitmap = live_marker_bitmap = scales_bitmap = QImage();
+  graph_bitmap = live_marker_bitmap = scales_bitmap = surface_bitmap = QImage();
   graph_store = scales_store = QImage();
+  scale_labels.clear();
   scales_from = live_marker_from = drawn_from_t{};
   scales_kept = false;
   live_marker_runs = blend_runs_t{};

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "mapping/label_pictures.h"
 #include "mapping/learned_input.h"
 #include "mapping/map_calc.h"
 #include "mapping/measure_table.h"
@@ -136,6 +137,10 @@ struct map_23d_t {
   // drawn straight onto the graph).
   bool scales_kept = false;
   QImage graph_store, scales_store;  // as map_2d_t's
+  // The white ground in its frame at the graph's size, and the scales'
+  // labels: the scales are drawn anew whenever the window moves.
+  QImage surface_bitmap;
+  label_pictures_t scale_labels;
   std::vector<rpoint2d_t> live_trace;  // oldest first; x ms, y bar
   std::uint32_t live_trace_limit = 10;
   rpoint2d_t view_fraction{0.4L, 0.3L};

@@ -181,7 +181,7 @@ void draw_fitted_curves(QPainter& p, const map_2d_t& d, const plot2d_t& plot, in
 void text_at(QPainter& p, int x, int y, const QString& s) { p.drawText(x, y + p.fontMetrics().ascent(), s); }
 
 graph_canvas_t::graph_canvas_t(QPainter& p, const graph_metrics_t& settings, const mapping_colors_t& col,
-                               const QFont& font, QSize size)
+                               const QFont& font, QSize size, label_pictures_t* labels)
     : p(p),
       settings(settings),
       col(col),
@@ -189,12 +189,19 @@ graph_canvas_t::graph_canvas_t(QPainter& p, const graph_metrics_t& settings, con
       fm(font_metrics_in(p, text_font)),
       th(fm.height()),
       tick(px(settings.hk(11))),
-      W(size.width()) {}
+      W(size.width()),
+      labels(labels) {}
 
 void graph_canvas_t::label(int x, int y, const QString& s, std::uint32_t c) {
+  if (labels) {
+    labels->draw(p, x, y, s, colour(c));
+    return;
+  }
   p.setPen(colour(c));
   text_at(p, x, y, s);
 }
+
+int graph_canvas_t::text_width(const QString& s) { return labels ? labels->width(p, s) : fm.horizontalAdvance(s); }
 
 void keep_live_marker(QImage& picture, drawn_from_t& from, int side, int pad, int far, int pen_width,
                       std::uint32_t pen, std::uint32_t brush) {

@@ -68,12 +68,16 @@ void text_at(QPainter& p, int x, int y, const QString& s);
 // text font (channel 2 of the layout stream), with that font's measures on
 // the picture, the stream's values and the colours.
 struct graph_canvas_t {
+  // With `labels`, the labels are copied from the pictures kept there where
+  // they can be, and their widths kept.
   graph_canvas_t(QPainter& p, const graph_metrics_t& settings, const mapping_colors_t& col, const QFont& font,
-                 QSize size);
+                 QSize size, label_pictures_t* labels = nullptr);
   long double h(std::size_t k) const { return settings.hk(k); }
   long double v(std::size_t k) const { return settings.vk(k); }
   // Text in a colour with its top-left corner at (x, y).
   void label(int x, int y, const QString& s, std::uint32_t c);
+  // The width of a text in the text font.
+  int text_width(const QString& s);
 
   QPainter& p;
   const graph_metrics_t& settings;
@@ -83,6 +87,7 @@ struct graph_canvas_t {
   const int th;    // a text's height
   const int tick;  // a scale's tick (channel 11)
   const int W;     // the picture's width
+  label_pictures_t* const labels;
 };
 
 // The live marker kept in `picture` (Format_BGR888): a white square `side`

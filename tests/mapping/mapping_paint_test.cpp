@@ -652,6 +652,8 @@ TEST_F(AdvGraph, KeptLayersDrawAsTheWholeGraph) {
       whole.scales_from = {};
       whole.live_marker_from = {};
       whole.live_marker_runs = {};
+      whole.surface_bitmap = QImage();
+      whole.scale_labels.clear();
       paint_adv(v, size);
       paint_adv_map_graph(whole, d, v, adv_settings_metrics(size.width(), size.height()), texts, graph_font(), size);
       EXPECT_EQ(a.graph_bitmap, whole.graph_bitmap) << "frame " << frame << " paint " << paint;
