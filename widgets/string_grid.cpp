@@ -11,6 +11,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setFocusProxy(this);
   viewport()->setAutoFillBackground(false);
+  keep_viewport_opaque();
   resize_cells();
   update_scroll_bars();
 }
@@ -162,7 +163,16 @@ void TStringGrid::changeEvent(QEvent* e) {
     fit_wrapped_rows();
     normalise();
   }
+  if (e->type() == QEvent::PaletteChange || e->type() == QEvent::ApplicationPaletteChange) keep_viewport_opaque();
   QAbstractScrollArea::changeEvent(e);
+}
+
+void TStringGrid::keep_viewport_opaque() {
+  // The paint fills the whole viewport with the grid's colour before the
+  // cells: while that colour is opaque, nothing behind the grid (its frame,
+  // a group box, the page) is painted again under a cell repainted for a
+  // live reading.
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent, to_qcolor(color_).alpha() == 255);
 }
 
 void TStringGrid::setGridLineWidth(std::int32_t w) {
@@ -172,6 +182,7 @@ void TStringGrid::setGridLineWidth(std::int32_t w) {
 
 void TStringGrid::setColor(tcolor c) {
   color_ = c;
+  keep_viewport_opaque();
   invalidate();
 }
 

@@ -256,6 +256,7 @@ class TStringGrid : public QAbstractScrollArea {
   int row_y(std::int32_t r) const;
   bool has_focus_inside() const;
   void resize_cells();
+  void keep_viewport_opaque();
   void normalise();
   // Row heights for the wrapped column's texts (none without one).
   void fit_wrapped_rows();

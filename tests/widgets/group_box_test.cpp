@@ -20,6 +20,7 @@
 #include "tests/widgets/paint_counter.h"
 #include "tests/widgets/test_app.h"
 #include "widgets/group_box.h"
+#include "widgets/string_grid.h"
 
 namespace {
 
@@ -107,6 +108,12 @@ TEST(GroupBox, ReadingsRepaintedInsideLeaveTheBoxAsAWholeRepaintDrawsIt) {
     edits.push_back(new QLineEdit(box));
     edits.back()->setGeometry(r);
   }
+  // A grid whose operating point's columns are repainted.
+  auto* grid = new TStringGrid(box);
+  grid->setGeometry(40, 60, 200, 70);
+  grid->setColCount(6);
+  grid->setRowCount(3);
+  grid->setDefaultColWidth(30);
   // Texts that show what lies under them, over the title's start, each
   // reaching a row or two further down than the one before.
   std::vector<QLabel*> labels;
@@ -139,6 +146,8 @@ TEST(GroupBox, ReadingsRepaintedInsideLeaveTheBoxAsAWholeRepaintDrawsIt) {
       {"another style", [&] { box->setStyle(windows.get()); }},
       {"the style again", [&] { box->setStyle(nullptr); }},
       {"no title", [&] { box->setTitle({}); }},
+      {"a grid of another colour", [&] { grid->setColor(clAqua); }},
+      {"the grid's colour from the palette again", [&] { grid->setColor(clWindow); }},
   };
   int reading = 0;
   for (const auto& [what, change] : changes) {
@@ -154,9 +163,42 @@ TEST(GroupBox, ReadingsRepaintedInsideLeaveTheBoxAsAWholeRepaintDrawsIt) {
         l->setText(QString::number(++reading % 97));
         ASSERT_TRUE(settled(counter)) << what;
       }
+      const int column = ++reading % 6;
+      grid->setCells(column, 1, QString::number(reading));
+      grid->invalidateColumns(column - 1, column + 1);
+      ASSERT_TRUE(settled(counter)) << what;
     }
     EXPECT_EQ(first_difference(window), "") << what;
   }
+  qApp->removeEventFilter(&counter);
+}
+
+// A grid fills all it shows: a column repainted for a live reading paints
+// nothing of the box or the window behind it.
+TEST(GroupBox, AGridsColumnsRepaintedInsideLeaveTheBoxUnpainted) {
+  widgets_test_app();
+  speckled_t window;
+  window.resize(420, 300);
+  auto* box = new TGroupBox("Enrichment", &window);
+  box->setGeometry(11, 5, 300, 200);
+  auto* grid = new TStringGrid(box);
+  grid->setGeometry(40, 60, 200, 70);
+  grid->setColCount(6);
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+  ASSERT_TRUE(settled(counter));
+  widget_paints_t box_paints(box), window_paints(&window), grid_paints(grid->viewport());
+  for (QObject* o : {static_cast<QObject*>(&box_paints), static_cast<QObject*>(&window_paints),
+                     static_cast<QObject*>(&grid_paints)})
+    qApp->installEventFilter(o);
+  grid->invalidateColumns(2, 3);
+  ASSERT_TRUE(settled(counter));
+  EXPECT_GT(grid_paints.paints, 0);
+  EXPECT_EQ(box_paints.paints, 0);
+  EXPECT_EQ(window_paints.paints, 0);
+  EXPECT_EQ(first_difference(window), "");
   qApp->removeEventFilter(&counter);
 }
 
