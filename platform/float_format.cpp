@@ -1,5 +1,6 @@
 #include "platform/float_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -89,12 +90,7 @@ std::vector<std::string_view> split_sections(std::string_view format) {
   return out;
 }
 
-struct picture_t {
-  int int_places = 0;    // placeholders before the decimal point
-  int min_int = 0;       // integer digits always written
-  int frac_places = 0;   // placeholders after the decimal point
-  int min_frac = 0;      // decimals always written
-};
+using picture_t = float_picture_t;
 
 picture_t scan_picture(std::string_view section) {
   picture_t p;
@@ -219,39 +215,52 @@ std::string format_float(std::string_view format, long double value) {
   return format_float(format, value, g_decimal_separator);
 }
 
-std::string format_float(std::string_view format, long double value, char separator) {
+float_format_t::float_format_t(std::string_view format) : format_(format) {
+  const std::vector<std::string_view> sections = split_sections(format_);
+  count_ = std::min(sections.size(), sections_.size());
+  for (std::size_t i = 0; i < count_; ++i) {
+    sections_[i].pos = static_cast<std::size_t>(sections[i].data() - format_.data());
+    sections_[i].size = sections[i].size();
+    sections_[i].picture = scan_picture(sections[i]);
+  }
+}
+
+std::string float_format_t::operator()(long double value, char separator) const {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  const std::vector<std::string_view> sections = split_sections(format);
-  if (sections[0].empty() || std::fabs(value) >= 1e18L) return general_form(value, separator);
+  if (sections_[0].size == 0 || std::fabs(value) >= 1e18L) return general_form(value, separator);
 
-  auto section_or_first = [&](std::size_t i) {
-    return i < sections.size() && !sections[i].empty() ? sections[i] : std::string_view{};
+  // A missing or empty section stands for the first.
+  auto section_or_none = [&](std::size_t i) -> const section_t* {
+    return i < count_ && sections_[i].size != 0 ? &sections_[i] : nullptr;
   };
-  const std::string_view neg = section_or_first(1);
-  const std::string_view zero = section_or_first(2);
+  const section_t* neg = section_or_none(1);
+  const section_t* zero = section_or_none(2);
 
-  std::string_view chosen = sections[0];
+  const section_t* chosen = &sections_[0];
   bool minus = false;
   if (value < 0) {
-    if (neg.empty())
+    if (!neg)
       minus = true;
     else
       chosen = neg;
-  } else if (value == 0 && !zero.empty()) {
+  } else if (value == 0 && zero) {
     chosen = zero;
   }
-  picture_t pic = scan_picture(chosen);
   decimal_t d = to_decimal(std::fabs(value));
-  round_decimal(d, pic.frac_places);
+  round_decimal(d, chosen->picture.frac_places);
   if (d.digits.empty() && value != 0) {
     // Rounded to nothing: written as zero.
     minus = false;
-    chosen = zero.empty() ? sections[0] : zero;
-    pic = scan_picture(chosen);
+    chosen = zero ? zero : &sections_[0];
     d = decimal_t{};
   }
-  return apply_picture(chosen, pic, d, minus, separator);
+  return apply_picture(std::string_view(format_).substr(chosen->pos, chosen->size), chosen->picture, d, minus,
+                       separator);
+}
+
+std::string format_float(std::string_view format, long double value, char separator) {
+  return float_format_t(format)(value, separator);
 }
 
 }  // namespace platform

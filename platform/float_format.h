@@ -2,6 +2,8 @@
 // C and Qt locales, so the same value always gives the same text.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,35 @@ void set_decimal_separator(char separator);
 std::string format_float(std::string_view format, long double value);
 // The same with an explicit decimal separator (the CSV log forces '.').
 std::string format_float(std::string_view format, long double value, char separator);
+
+// What a section of a format asks for of the number.
+struct float_picture_t {
+  int int_places = 0;   // placeholders before the decimal point
+  int min_int = 0;      // integer digits always written
+  int frac_places = 0;  // placeholders after the decimal point
+  int min_frac = 0;     // decimals always written
+};
+
+// A format taken apart once, for formatting many values in it (a reading
+// shown at every poll): format_float is one of these used once, so the two
+// give the same texts.
+class float_format_t {
+ public:
+  explicit float_format_t(std::string_view format = {});
+  const std::string& format() const { return format_; }
+  std::string operator()(long double value, char separator) const;
+
+ private:
+  struct section_t {
+    std::size_t pos = 0;  // in format_
+    std::size_t size = 0;
+    float_picture_t picture;
+  };
+  std::string format_;
+  // Only the first three sections are ever used.
+  std::array<section_t, 3> sections_{};
+  std::size_t count_ = 0;
+};
 
 }  // namespace platform
 
