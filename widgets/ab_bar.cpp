@@ -145,23 +145,22 @@ ab_bar_base_t::value_box_t& ab_bar_base_t::text_boxes_t::value(const QString& te
   return *box;
 }
 
-QRectF ab_bar_base_t::value_box_t::at(QPainter& p, const QRectF& r, int flags, const QString& text) {
-  std::optional<QRectF>& box = flags & Qt::AlignRight ? right : centre;
-  if (!box) box = p.boundingRect(r, flags, text);
-  return *box;
-}
-
-ab_bar_base_t::text_boxes_t& ab_bar_base_t::text_boxes_for(QPainter& p, const QRectF& text_r) {
+ab_bar_base_t::text_boxes_t& ab_bar_base_t::text_boxes_for(QPainter& p, const QRectF& text_r, bool& font_set) {
   text_boxes_t& m = text_boxes_;
   const QPaintDevice* dev = p.device();
   const int dpi_x = dev ? dev->logicalDpiX() : 0;
   const int dpi_y = dev ? dev->logicalDpiY() : 0;
-  if (m.look != look_gen_ || m.text_r != text_r || m.dpi_x != dpi_x || m.dpi_y != dpi_y) {
+  const qreal dpr = dev ? dev->devicePixelRatioF() : 1.0;
+  if (m.look != look_gen_ || m.text_r != text_r || m.dpi_x != dpi_x || m.dpi_y != dpi_y || m.dpr != dpr) {
     m.look = look_gen_;
     m.text_r = text_r;
     m.dpi_x = dpi_x;
     m.dpi_y = dpi_y;
+    m.dpr = dpr;
     m.font = bar_font_;
+    p.setFont(bar_font_);
+    font_set = true;
+    m.halo = ab_paint::halo_style(p, Qt::white, QColor(0, 0, 0, 120));
     m.values.clear();
     m.name_width = name_.isEmpty() ? 0.0 : QFontMetricsF(bar_font_).horizontalAdvance(name_);
     m.name_at = name_.isEmpty() ? QRectF() : p.boundingRect(text_r, Qt::AlignLeft | Qt::AlignVCenter, name_);
@@ -224,15 +223,29 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
   if (in.width() <= 0 || in.height() <= 0) return;
   const double f = fraction();
 
-  // The font the texts are measured and drawn in, set once: the restore
-  // below comes back to it.
-  p.setFont(bar_font_);
-  p.save();
-  p.setClipRect(in);
+  // The font the texts are measured in, set only where a text is measured
+  // (the texts are drawn from pictures in the kept style).
+  bool font_set = false;
+  // A clip only round what may reach past the track's inside: the bar, its
+  // glass and the ticks.
+  const bool clipped = !bar_drawn || scale_visible_;
+  if (clipped) {
+    p.save();
+    p.setClipRect(in);
+  }
   if (!bar_drawn) paint_bar(p, in, f);
   // Where the texts go: no tick runs into them.
   const QRectF text_r = in.adjusted(3, 0, -3, 0);
-  text_boxes_t& m = text_boxes_for(p, text_r);
+  text_boxes_t& m = text_boxes_for(p, text_r, font_set);
+  const auto box_at = [&](value_box_t& v, int flags, const QString& text) {
+    std::optional<QRectF>& box = flags & Qt::AlignRight ? v.right : v.centre;
+    if (!box) {
+      if (!font_set) p.setFont(bar_font_);
+      font_set = true;
+      box = p.boundingRect(text_r, flags, text);
+    }
+    return *box;
+  };
   QString vt = valueText();
   value_box_t* value = vt.isEmpty() ? nullptr : &m.value(vt);
   if (value && value->width > text_r.width()) {
@@ -252,9 +265,9 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
   const bool name_fits = !name_.isEmpty() && m.name_width + (value ? value->width + 8.0 : 0.0) <= text_r.width();
   if (name_fits) {
     texts[count++] = {m.name_at, &name_};
-    if (value) texts[count++] = {value->at(p, text_r, Qt::AlignRight | Qt::AlignVCenter, vt), &vt};
+    if (value) texts[count++] = {box_at(*value, Qt::AlignRight | Qt::AlignVCenter, vt), &vt};
   } else if (value) {
-    texts[count++] = {value->at(p, text_r, Qt::AlignCenter, vt), &vt};
+    texts[count++] = {box_at(*value, Qt::AlignCenter, vt), &vt};
   }
   std::array<QRectF, 2> boxes{};
   for (std::size_t i = 0; i < count; ++i) boxes[i] = texts[i].first.adjusted(-2, 0, 2, 0);
@@ -290,11 +303,10 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
     draw_run();
   }
   if (!bar_drawn) paint_glass(p, in);
-  p.restore();
+  if (clipped) p.restore();
 
   // Name and value over the bar.
-  const QColor halo(0, 0, 0, 120);
-  for (std::size_t i = 0; i < count; ++i) ab_paint::halo_text_at(p, texts[i].first, *texts[i].second, Qt::white, halo);
+  for (std::size_t i = 0; i < count; ++i) ab_paint::halo_text_at(p, m.halo, texts[i].first, *texts[i].second);
 }
 
 void ab_bar_base_t::paint_vertical(QPainter& p, const QRectF& area) {
@@ -378,7 +390,7 @@ void ab_bar_base_t::paint_own_backdrop(QPainter& p, const QRegion& region) {
 bool ab_bar_base_t::track_pictures_ready(const QRectF& track, QRgb ground) const {
   const track_pictures_t& t = pictures_;
   const qreal dpr = devicePixelRatioF();
-  return !t.full.isNull() && t.key == look_key() && t.under_renders == under_.renders() && t.track == track &&
+  return !t.full.isNull() && t.look == look_gen_ && t.under_renders == under_.renders() && t.track == track &&
          t.ground == ground && t.full.devicePixelRatio() == dpr && t.full.size() == (QSizeF(size()) * dpr).toSize();
 }
 
@@ -408,7 +420,7 @@ void ab_bar_base_t::make_track_pictures(const QRectF& track, QRgb ground, Under&
   }
   t.frame = QImage(device, QImage::Format_RGB32);
   t.frame.setDevicePixelRatio(dpr);
-  t.key = look_key();
+  t.look = look_gen_;
   t.under_renders = under_.renders();
   t.track = track;
   t.ground = ground;
@@ -465,8 +477,7 @@ TAbBar::TAbBar(QWidget* parent) : ab_bar_base_t(parent) {}
 
 void TAbBar::paintEvent(QPaintEvent* e) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   const QRectF r = QRectF(rect());
   if (width() >= height()) {
     QRectF track = r.adjusted(0, 0, 0, -1);
@@ -491,8 +502,7 @@ TAbHBar::TAbHBar(QWidget* parent) : ab_bar_base_t(parent) { bar_color_ = QColor(
 
 void TAbHBar::paintEvent(QPaintEvent* e) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   const QRectF r = QRectF(rect());
   const QRectF inner = r.adjusted(2, 2, -2, -2);
   if (inner.height() <= 2 || inner.width() <= 2) {

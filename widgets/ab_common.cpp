@@ -463,6 +463,9 @@ struct halo_picture_t {
   QPoint crop;     // where `image`, the picture without its clear rows and columns, sits in it
 };
 
+// The key holds its hash, taken once from the style's (kept with the style)
+// and the text's: hashing the font's key, a long text, at every lookup cost
+// more than the lookup.
 struct halo_key_t {
   QString text;
   QString font;
@@ -471,15 +474,14 @@ struct halo_key_t {
   qreal dpr;
   int dpi_x;
   int dpi_y;
+  std::size_t hash;
   bool operator==(const halo_key_t& o) const {
-    return text == o.text && font == o.font && color == o.color && halo == o.halo && dpr == o.dpr &&
-           dpi_x == o.dpi_x && dpi_y == o.dpi_y;
+    return hash == o.hash && text == o.text && font == o.font && color == o.color && halo == o.halo &&
+           dpr == o.dpr && dpi_x == o.dpi_x && dpi_y == o.dpi_y;
   }
 };
 
-size_t qHash(const halo_key_t& k, size_t seed = 0) {
-  return qHashMulti(seed, k.text, k.font, k.color, k.halo, k.dpr, k.dpi_x, k.dpi_y);
-}
+size_t qHash(const halo_key_t& k, size_t seed = 0) { return k.hash ^ seed; }
 
 // A picture of `w` x `h` in `f` over one of two buffers kept from text to
 // text (`slot`; pictures are made on the window thread only): a fresh
@@ -724,18 +726,60 @@ class halo_blocks_t {
   std::array<std::vector<uchar*>, 33> free_;
 };
 
+// Whole pixels: a picture drawn at a fraction would be resampled. Placed as
+// the whole picture would be, then moved to its drawn part.
+void draw_halo_picture(QPainter& p, const halo_style_t& style, const QRectF& at, const halo_picture_t& picture) {
+  if (picture.image.isNull()) return;
+  const QPointF baseline(at.left(), at.top() + style.ascent);
+  const QPoint topleft = (baseline - picture.origin).toPoint() + picture.crop;
+  p.drawImage(topleft, picture.image);
+}
+
 }  // namespace
+
+halo_style_t halo_style(const QPainter& p, const QColor& color, const QColor& halo) {
+  const QPaintDevice* dev = p.device();
+  halo_style_t s;
+  s.font = p.font();
+  s.dpr = dev ? dev->devicePixelRatioF() : 1.0;
+  s.dpi_x = dev ? dev->logicalDpiX() : 96;
+  s.dpi_y = dev ? dev->logicalDpiY() : 96;
+  // A font's key is spelled out only when it is not one of the last few
+  // fonts, and its metrics are kept with it: asking for them again on every
+  // text cost a fifth of drawing it. Kept past the application's end: a font
+  // may not outlive Qt's font caches.
+  struct font_key_t {
+    QFont font;
+    QString key;
+    double height = 0;
+    double ascent = 0;
+  };
+  static auto* fonts = new std::vector<font_key_t>;
+  auto known = std::find_if(fonts->begin(), fonts->end(), [&](const font_key_t& f) { return f.font == s.font; });
+  if (known == fonts->end()) {
+    if (fonts->size() >= 8) fonts->pop_back();
+    const QFontMetricsF fm(s.font);
+    known = fonts->insert(fonts->begin(), {s.font, s.font.key(), fm.height(), fm.ascent()});
+  }
+  s.font_key = known->key;
+  s.ascent = known->ascent;
+  s.halo_w = std::max(1.5, known->height / 9.0);
+  s.color = color;
+  s.halo = halo;
+  s.hash = qHashMulti(0, s.font_key, color.rgba(), halo.rgba(), s.dpr, s.dpi_x, s.dpi_y);
+  return s;
+}
 
 void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QColor& color,
                   const QColor& halo) {
   if (text.isEmpty()) return;
+  halo_text_at(p, halo_style(p, color, halo), at, text);
+}
+
+void halo_text_at(QPainter& p, const halo_style_t& style, const QRectF& at, const QString& text) {
+  if (text.isEmpty()) return;
   // An even outline round every glyph: a plain offset shadow turns points
   // into commas at small sizes.
-  const QFont font = p.font();
-  const QPaintDevice* dev = p.device();
-  const qreal dpr = dev ? dev->devicePixelRatioF() : 1.0;
-  const int dpi_x = dev ? dev->logicalDpiX() : 96;
-  const int dpi_y = dev ? dev->logicalDpiY() : 96;
 
   // The bars show their readings' texts again and again: a moving reading
   // soon comes back to a value it showed before, and drawing a text's halo
@@ -746,48 +790,31 @@ void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QCol
   // drawn anew at every poll. The room is also what a long drive adds to the
   // program's memory; the readings page alone holds about 7.7 MB through a
   // minute of the engine model, and with room for 2 MB it drew 25 times
-  // as many pictures anew, however cheap a new one became. A font's key is
-  // spelled out only when it is not one of the last few fonts (kept past the
-  // application's end: a font may not outlive Qt's font caches).
+  // as many pictures anew, however cheap a new one became.
   static QCache<halo_key_t, halo_picture_t> cache(10 << 20);  // bytes of the pictures
-  // Its metrics are kept with it: asking for them again on every text cost
-  // a fifth of drawing it.
-  struct font_key_t {
-    QFont font;
-    QString key;
-    double height = 0;
-    double ascent = 0;
-  };
-  static auto* fonts = new std::vector<font_key_t>;
-  auto known = std::find_if(fonts->begin(), fonts->end(), [&](const font_key_t& f) { return f.font == font; });
-  if (known == fonts->end()) {
-    if (fonts->size() >= 8) fonts->pop_back();
-    const QFontMetricsF fm(font);
-    known = fonts->insert(fonts->begin(), {font, font.key(), fm.height(), fm.ascent()});
-  }
-  const double halo_w = std::max(1.5, known->height / 9.0);
-  const halo_key_t key{text, known->key, color.rgba(), halo.rgba(), dpr, dpi_x, dpi_y};
-  halo_picture_t picture;
-  if (const halo_picture_t* kept = cache.object(key)) {
-    picture = *kept;
-  } else {
-    const auto [whole, part] = make_halo_picture(text, font, color, halo, halo_w, dpi_x, dpi_y, dpr, picture.origin);
+  const halo_key_t key{text,        style.font_key, style.color.rgba(), style.halo.rgba(), style.dpr,
+                       style.dpi_x, style.dpi_y,    qHash(text, style.hash)};
+  const halo_picture_t* kept = cache.object(key);
+  if (!kept) {
+    auto* picture = new halo_picture_t;
+    const auto [whole, part] = make_halo_picture(text, style.font, style.color, style.halo, style.halo_w, style.dpi_x,
+                                                 style.dpi_y, style.dpr, picture->origin);
     if (part.isEmpty())
-      picture.image = QImage();  // copy() of an empty rectangle would copy it all
-    else if (QImage kept = halo_blocks_t::instance().copy(whole, part); !kept.isNull())
-      picture.image = kept;
+      picture->image = QImage();  // copy() of an empty rectangle would copy it all
+    else if (QImage blocked = halo_blocks_t::instance().copy(whole, part); !blocked.isNull())
+      picture->image = blocked;
     else
-      picture.image = whole.copy(part);  // out of the scratch buffer
-    picture.crop = part.topLeft();
+      picture->image = whole.copy(part);  // out of the scratch buffer
+    picture->crop = part.topLeft();
     // Cost at least one: the empty picture of a text of spaces is kept too.
-    cache.insert(key, new halo_picture_t(picture), std::max<qsizetype>(1, picture.image.sizeInBytes()));
+    const qsizetype cost = std::max<qsizetype>(1, picture->image.sizeInBytes());
+    // Drawn from a copy: a cache may let go of what it is given at once.
+    const halo_picture_t shown = *picture;
+    cache.insert(key, picture, cost);
+    draw_halo_picture(p, style, at, shown);
+    return;
   }
-  if (picture.image.isNull()) return;
-  // Whole pixels: a picture drawn at a fraction would be resampled. Placed as
-  // the whole picture would be, then moved to its drawn part.
-  const QPointF baseline(at.left(), at.top() + known->ascent);
-  const QPoint topleft = (baseline - picture.origin).toPoint() + picture.crop;
-  p.drawImage(topleft, picture.image);
+  draw_halo_picture(p, style, at, *kept);
 }
 
 }  // namespace ab_paint

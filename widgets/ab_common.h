@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -175,5 +176,27 @@ void lamp(QPainter& p, const QRectF& r, const QColor& on, const QColor& off, boo
 // painter's font), which the caller already has.
 void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QColor& color,
                   const QColor& halo);
+
+// What a halo text's picture depends on besides the text: the painter's font
+// and device and the two colours. A control that draws a text at every paint
+// finds it once (whenever its font, look or screen may have changed) and
+// keeps it: asking the device and the font for it again cost more than
+// drawing the kept picture.
+struct halo_style_t {
+  QFont font;
+  QString font_key;
+  double ascent = 0;
+  double halo_w = 0;
+  QColor color;
+  QColor halo;
+  qreal dpr = 1;
+  int dpi_x = 96;
+  int dpi_y = 96;
+  std::size_t hash = 0;  // of all the above that the picture's key holds
+};
+// The style of `p` as it stands (its font as set) with the two colours.
+halo_style_t halo_style(const QPainter& p, const QColor& color, const QColor& halo);
+// halo_text_at in a kept style: the same picture, from the same cache.
+void halo_text_at(QPainter& p, const halo_style_t& style, const QRectF& at, const QString& text);
 
 }  // namespace ab_paint

@@ -17,7 +17,7 @@
 #include <cmath>
 
 ab_ranged_base_t::ab_ranged_base_t(QWidget* parent, const QString& format)
-    : QWidget(parent), format_(format) {}
+    : QWidget(parent), format_(format), format_parts_(format.toStdString()) {}
 
 void ab_ranged_base_t::setValue(double v) {
   if (v == value_) return;
@@ -41,6 +41,8 @@ void ab_ranged_base_t::setUnit(const QString& s) {
 
 void ab_ranged_base_t::setFormat(const QString& f) {
   format_ = f;
+  format_parts_ = platform::float_format_t(f.toStdString());
+  for (formatted_t& kept : formatted_) kept.valid = false;
   look_changed();
 }
 
@@ -66,17 +68,17 @@ void ab_ranged_base_t::changeEvent(QEvent* e) {
 QString ab_ranged_base_t::formatted_value(double v) const {
   if (format_.isEmpty()) return {};
   // A new value is formatted for the repaint it asks for and again for the
-  // paint, and the value before it once more: the last two are kept. The
-  // bits are compared, so that -0 is not taken for 0; the separator is the
-  // program's, which a language may change.
+  // paint, and the value before it once more: the last two are kept (until
+  // the format changes). The bits are compared, so that -0 is not taken for
+  // 0; the separator is the program's, which a language may change. The
+  // format is taken apart once, not at every new value.
   const auto bits = std::bit_cast<std::uint64_t>(v);
   const char separator = platform::decimal_separator();
   for (const formatted_t& f : formatted_)
-    if (f.valid && f.bits == bits && f.separator == separator && f.format == format_) return f.text;
+    if (f.valid && f.bits == bits && f.separator == separator) return f.text;
   formatted_t& f = formatted_[formatted_next_];
   formatted_next_ ^= 1;
-  f = {true, bits, separator, format_,
-       QString::fromStdString(platform::format_float(format_.toStdString(), v, separator))};
+  f = {true, bits, separator, QString::fromStdString(format_parts_(v, separator))};
   return f.text;
 }
 

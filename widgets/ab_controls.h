@@ -66,6 +66,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/float_format.h"
 #include "widgets/ab_common.h"
 #include "widgets/backdrop.h"
 #include "widgets/instrument_logic.h"
@@ -121,7 +122,15 @@ class ab_ranged_base_t : public QWidget {
   // itself (so it is not painted first); backdrop_colour() is then set.
   virtual bool paints_own_backdrop() const { return false; }
   std::optional<QColor> backdrop_colour() const { return backdrop_.colour(*this); }
-  QString look_key() const { return QString::number(look_gen_); }
+  // The look's generation as the kept layers' key, spelled once per change:
+  // a paint asks for it more than once.
+  const QString& look_key() const {
+    if (look_key_gen_ != look_gen_) {
+      look_key_gen_ = look_gen_;
+      look_key_ = QString::number(look_gen_);
+    }
+    return look_key_;
+  }
 
   double value_ = 0;
   double from_ = 0;
@@ -136,9 +145,11 @@ class ab_ranged_base_t : public QWidget {
     bool valid = false;
     std::uint64_t bits = 0;
     char separator = 0;
-    QString format;
     QString text;
   };
+  platform::float_format_t format_parts_;
+  mutable int look_key_gen_ = -1;
+  mutable QString look_key_;
   mutable formatted_t formatted_[2];
   mutable int formatted_next_ = 0;
   widgets::backdrop_t backdrop_;
@@ -210,25 +221,29 @@ class ab_bar_base_t : public ab_ranged_base_t {
     std::optional<QRectF> centre;  // alone in the middle
     // What is shown instead of a text wider than the room.
     std::optional<QString> fitted;
-    QRectF at(QPainter& p, const QRectF& r, int flags, const QString& text);
   };
   struct text_boxes_t {
     int look = -1;
     QRectF text_r;
     int dpi_x = 0;
     int dpi_y = 0;
+    qreal dpr = 0;
     QFont font;
+    // The name's and the value's outlined texts, in the painter's font.
+    ab_paint::halo_style_t halo;
     qreal name_width = 0;
     QRectF name_at;
     QCache<QString, value_box_t> values{512};
     value_box_t& value(const QString& text);
   };
-  text_boxes_t& text_boxes_for(QPainter& p, const QRectF& text_r);
+  // Sets the bar's font on `p` when the kept measures are drawn anew (the
+  // caller sets it before it measures a new text itself).
+  text_boxes_t& text_boxes_for(QPainter& p, const QRectF& text_r, bool& font_set);
 
   // The two pictures paint_track puts together, and the one it puts them
   // into; kept while the layer, the size, the track and the colour stay.
   struct track_pictures_t {
-    QString key;
+    int look = -1;
     int under_renders = -1;
     QRectF track;
     QRgb ground = 0;

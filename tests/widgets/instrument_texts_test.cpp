@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Widths, BarName,
 
 // A bar keeps the boxes and pictures of the texts it showed. A value shown
 // again must look as on a bar that shows it for the first time, also once
-// the decimal separator, the unit, the format, the name or the font changed.
+// the decimal separator, the unit, the format, the name, the bar's font or
+// the control's font changed.
 TEST(BarTexts, AValueShownAgainLooksAsOnABarNewlyShowingIt) {
   widgets_test_app();
   struct separator_back_t {
@@ -70,6 +71,12 @@ TEST(BarTexts, AValueShownAgainLooksAsOnABarNewlyShowingIt) {
       {"format", [](TAbBar& b) { b.setFormat("#0.0"); }},
       {"name", [](TAbBar& b) { b.setName("lambda probe voltage"); }},
       {"font", [](TAbBar& b) { b.setBarFontHeight(15); }},
+      // The bar's font takes what it leaves open from the control's own.
+      {"control's font", [](TAbBar& b) {
+         QFont f = b.font();
+         f.setItalic(true);
+         b.setFont(f);
+       }},
   };
   const auto set_up = [](TAbBar& b) {
     b.resize(220, 22);
