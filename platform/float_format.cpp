@@ -1,6 +1,7 @@
 #include "platform/float_format.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -31,12 +32,18 @@ decimal_t to_decimal(long double magnitude) {
                        : std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 17);
   const std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
   const std::size_t e = s.find('e');
+  // The mantissa's digits, gathered first and stored at once: a value is
+  // formatted at every poll, and the string's growth by one digit at a time
+  // was a good part of it.
+  std::array<char, sizeof buf> digits{};
+  std::size_t n = 0;
   for (std::size_t i = 0; i < e; ++i)
-    if (s[i] >= '0' && s[i] <= '9') d.digits.push_back(s[i]);
+    if (s[i] >= '0' && s[i] <= '9') digits[n++] = s[i];
   int exp = 0;
   std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exp);
   d.int_len = exp + 1;
-  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  while (n > 0 && digits[n - 1] == '0') --n;
+  d.digits.assign(digits.data(), n);
   return d;
 }
 
@@ -122,24 +129,34 @@ picture_t scan_picture(std::string_view section) {
 
 std::string apply_picture(std::string_view section, const picture_t& p, const decimal_t& d,
                           bool minus, char separator) {
+  const int digit_count = static_cast<int>(d.digits.size());
+  // The digits before the point (zeros past the significant ones), then as
+  // many zeros in front as the picture always writes.
   std::string int_digits;
-  for (int i = 0; i < d.int_len; ++i)
-    int_digits.push_back(i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(i)] : '0');
+  if (d.int_len > 0) {
+    const int significant = std::min(d.int_len, digit_count);
+    int_digits.assign(d.digits, 0, static_cast<std::size_t>(significant));
+    int_digits.append(static_cast<std::size_t>(d.int_len - significant), '0');
+  }
   if (static_cast<int>(int_digits.size()) < p.min_int)
     int_digits.insert(0, static_cast<std::size_t>(p.min_int) - int_digits.size(), '0');
-  std::string frac_digits;
+  // The placeholders' digits after the point, zeros where the value has none.
+  std::string frac_digits(static_cast<std::size_t>(std::max(0, p.frac_places)), '0');
   for (int i = 0; i < p.frac_places; ++i) {
     const int pos = d.int_len + i;
-    frac_digits.push_back(pos >= 0 && pos < static_cast<int>(d.digits.size())
-                              ? d.digits[static_cast<std::size_t>(pos)]
-                              : '0');
+    if (pos >= 0 && pos < digit_count) frac_digits[static_cast<std::size_t>(i)] = d.digits[static_cast<std::size_t>(pos)];
   }
   while (static_cast<int>(frac_digits.size()) > p.min_frac && frac_digits.back() == '0')
     frac_digits.pop_back();
 
   const int ilen = static_cast<int>(int_digits.size());
   const int overflow = ilen > p.int_places ? ilen - p.int_places : 0;
-  std::string out;
+  // Each character of the section writes at most one, and the first digit
+  // also the minus and the digits beyond the placeholders: written into room
+  // for all of that, cut to what was written at the end.
+  std::string out(section.size() + 1 + static_cast<std::size_t>(overflow), '\0');
+  std::size_t written = 0;
+  const auto put = [&](char c) { out[written++] = c; };
   bool started = false;  // minus and overflow digits written
   bool after_point = false;
   bool point_seen = false;
@@ -149,15 +166,15 @@ std::string apply_picture(std::string_view section, const picture_t& p, const de
   auto start_number = [&] {
     if (started) return;
     started = true;
-    if (minus) out.push_back('-');
-    out.append(int_digits, 0, static_cast<std::size_t>(overflow));
+    if (minus) put('-');
+    for (int i = 0; i < overflow; ++i) put(int_digits[static_cast<std::size_t>(i)]);
   };
   for (const char c : section) {
     if (quote) {
       if (c == quote)
         quote = 0;
       else
-        out.push_back(c);
+        put(c);
       continue;
     }
     if (c == '\'' || c == '"') {
@@ -165,20 +182,21 @@ std::string apply_picture(std::string_view section, const picture_t& p, const de
     } else if ((c == '0' || c == '#') && !after_point) {
       start_number();
       const int j = int_k - (p.int_places - ilen);  // index into int_digits
-      if (j >= overflow) out.push_back(int_digits[static_cast<std::size_t>(j)]);
+      if (j >= overflow) put(int_digits[static_cast<std::size_t>(j)]);
       ++int_k;
     } else if (c == '.') {
       start_number();
       after_point = true;
-      if (!point_seen && !frac_digits.empty()) out.push_back(separator);
+      if (!point_seen && !frac_digits.empty()) put(separator);
       point_seen = true;
     } else if (c == '0' || c == '#') {
-      if (frac_k < static_cast<int>(frac_digits.size())) out.push_back(frac_digits[static_cast<std::size_t>(frac_k)]);
+      if (frac_k < static_cast<int>(frac_digits.size())) put(frac_digits[static_cast<std::size_t>(frac_k)]);
       ++frac_k;
     } else if (c != ',') {
-      out.push_back(c);
+      put(c);
     }
   }
+  out.resize(written);
   return out;
 }
 
