@@ -277,7 +277,14 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
   // by one, at a fraction of the calls.
   if (scale_visible_) {
     const int majors = std::clamp(static_cast<int>(in.width() / 45), 2, 10);
-    const instr::scale_t sc = instr::make_scale(from_, to_, majors);
+    // The range is part of the look: the ticks are worked out again only
+    // when it or the room for them changes, not at every value.
+    if (live_scale_.look != look_gen_ || live_scale_.majors != majors) {
+      live_scale_.look = look_gen_;
+      live_scale_.majors = majors;
+      live_scale_.scale = instr::make_scale(from_, to_, majors);
+    }
+    const instr::scale_t& sc = live_scale_.scale;
     std::array<QLineF, 64> run;
     std::size_t n = 0;
     bool run_over = false;

@@ -255,8 +255,17 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // The bar from 0 to f of the track's inside `in`.
   void paint_bar(QPainter& p, const QRectF& in, double f);
 
+  // The ticks over a horizontal bar, for the look and the number of major
+  // ticks they were worked out for.
+  struct live_scale_t {
+    int look = -1;
+    int majors = -1;
+    instr::scale_t scale;
+  };
+
   ab_layer_t under_;
   track_pictures_t pictures_;
+  live_scale_t live_scale_;
   text_boxes_t text_boxes_;
   QString shown_value_;
   double shown_value_room_ = 0;
