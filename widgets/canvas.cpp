@@ -7,6 +7,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -51,7 +52,77 @@ QString TCanvas::fittingText(const QString& text, int width) const {
 }
 
 void TCanvas::textOut(int x, int y, const QString& text) {
+  if (copy_text(x, y, text)) return;
   textOut(x, y, text, [](QPainter& p, QPoint baseline, const QString& t, const QFont&) { p.drawText(baseline, t); });
+}
+
+bool TCanvas::copy_text(int x, int y, const QString& text) {
+  if (!drawing() || brush_style_ != TBrushStyle::bsSolid) return false;
+  QPainter& p = *painter_;
+  const QPaintDevice* device = p.device();
+  const QTransform& t = p.worldTransform();
+  // Only a plain copy at whole pixels is the drawing's twin.
+  if (!device || device->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate ||
+      t.dx() != std::round(t.dx()) || t.dy() != std::round(t.dy()) ||
+      p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0 ||
+      p.backgroundMode() != Qt::TransparentMode)
+    return false;
+  const int hints = static_cast<int>(p.renderHints());
+  if (!(pictures_font_ == font_) || pictures_hints_ != hints || pictures_dpi_x_ != device->logicalDpiX() ||
+      pictures_dpi_y_ != device->logicalDpiY() || pictures_.size() >= 512) {
+    pictures_.clear();
+    pictures_font_ = font_;
+    pictures_hints_ = hints;
+    pictures_dpi_x_ = device->logicalDpiX();
+    pictures_dpi_y_ = device->logicalDpiY();
+  }
+  const QFontMetrics fm(font_);
+  const QSize box(textWidth(text), fm.height());
+  const QString key = QString::number(font_color_, 16) + QLatin1Char(' ') + QString::number(brush_color_, 16) +
+                      QLatin1Char(' ') + text;
+  auto it = pictures_.find(key);
+  if (it == pictures_.end()) {
+    // The box on the brush amid white, and amid black: a pixel the text
+    // touches outside the box shows on one of them at least.
+    const int room = std::max(fm.height(), 4);
+    const QRect inside(room, room, box.width(), box.height());
+    text_picture_t pic;
+    for (const QRgb ground : {0xFFFFFFFFu, 0xFF000000u}) {
+      QImage img(box + QSize(2 * room, 2 * room), QImage::Format_RGB32);
+      img.setDotsPerMeterX(qRound(pictures_dpi_x_ / 0.0254));
+      img.setDotsPerMeterY(qRound(pictures_dpi_y_ / 0.0254));
+      img.fill(ground);
+      {
+        QPainter q(&img);
+        q.setRenderHints(p.renderHints());
+        q.fillRect(inside, to_qcolor(brush_color_));
+        q.setFont(font_);
+        q.setPen(to_qcolor(font_color_));
+        q.drawText(QPoint(room, room + fm.ascent()), text);
+      }
+      bool outside = false;
+      for (int row = 0; row < img.height() && !outside; ++row) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(row));
+        for (int col = 0; col < img.width(); ++col)
+          if (!inside.contains(col, row) && line[col] != ground) {
+            outside = true;
+            break;
+          }
+      }
+      if (outside) {
+        pic.image = QImage();
+        break;
+      }
+      pic.image = img.copy(inside);
+    }
+    it = pictures_.insert(key, pic);
+  }
+  if (it->image.isNull()) return false;
+  p.setFont(font_);
+  p.setPen(to_qcolor(font_color_));
+  if (!box.isEmpty()) p.drawImage(QPoint(x, y), it->image);
+  pen_pos_ = QPoint(x + box.width(), y);
+  return true;
 }
 
 void TCanvas::textOut(int x, int y, const QString& text, const text_drawer_t& draw) {

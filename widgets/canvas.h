@@ -127,6 +127,9 @@ class TCanvas {
 
  private:
   bool drawing() const { return painter_ != nullptr; }
+  // textOut's box and text on a solid brush copied from a kept picture, when
+  // the text's pixels stay inside its box; false when it has to be drawn.
+  bool copy_text(int x, int y, const QString& text);
   // One-pixel line from a to b without b, in the pen's style.
   void thin_line(QPoint a, QPoint b);
   void plot_pattern(const std::vector<QPoint>& pixels);
@@ -142,6 +145,17 @@ class TCanvas {
   // on every repaint, and shaping them anew cost more than drawing them.
   mutable QFont widths_font_;
   mutable QHash<QString, int> widths_;
+  // textOut's box on the brush with the text, by text and colours, for the
+  // font, hints and resolution they were drawn in: a grid draws the same
+  // few figures again at every live reading, and laying each out anew cost
+  // most of its repaint. A null picture: the text reaches out of its box.
+  struct text_picture_t {
+    QImage image;
+  };
+  QFont pictures_font_;
+  int pictures_hints_ = -1;
+  int pictures_dpi_x_ = 0, pictures_dpi_y_ = 0;
+  QHash<QString, text_picture_t> pictures_;
   tcolor font_color_ = clWindowText;
   QPoint pen_pos_;
   int pattern_phase_ = 0;  // where the dash pattern stands along a polyline

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
+#include <QWidget>
+
+#include <utility>
+#include <vector>
 
 #include "tests/widgets/test_app.h"
 #include "widgets/colors.h"
@@ -220,3 +226,87 @@ TEST(Colors, ClassLibraryValuesConvertInOnePlace) {
 }
 
 }  // namespace
+
+namespace {
+
+struct text_case_t {
+  int x, y;
+  QString text;
+  tcolor font, brush;
+  int pixels;
+  bool italic;
+};
+
+// Draws the texts through a canvas on itself, on a ground of stripes:
+// `kept` through textOut, which copies the texts it has drawn before, else
+// through a drawer of its own, which always draws.
+class texts_widget_t : public QWidget {
+ public:
+  texts_widget_t(std::vector<text_case_t> cases, bool kept) : cases_(std::move(cases)), kept_(kept) {}
+  int rounds = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    for (int y = 0; y < height(); y += 3) p.fillRect(0, y, width(), 1, QColor(40 + y % 200, 90, 160));
+    canvas_.begin(&p);
+    for (const text_case_t& c : cases_) {
+      QFont f = font();
+      f.setPixelSize(c.pixels);
+      f.setItalic(c.italic);
+      canvas_.setFont(f);
+      canvas_.setFontColor(c.font);
+      canvas_.setBrushColor(c.brush);
+      if (kept_) {
+        canvas_.textOut(c.x, c.y, c.text);
+      } else {
+        canvas_.textOut(c.x, c.y, c.text, [](QPainter& q, QPoint at, const QString& t, const QFont&) { q.drawText(at, t); });
+      }
+    }
+    canvas_.end();
+    ++rounds;
+  }
+
+ private:
+  std::vector<text_case_t> cases_;
+  bool kept_;
+  TCanvas canvas_;
+};
+
+}  // namespace
+
+// A grid draws the same figures again at every live reading: copied from the
+// pictures the canvas keeps, they leave the pixels drawing them leaves, in
+// the window itself, wherever they stand and whatever lies around them.
+TEST(CanvasTexts, TextsCopiedFromKeptPicturesLeaveThePixelsOfTheTextsDrawn) {
+  widgets_test_app();
+  const std::vector<text_case_t> cases{
+      {3, 2, "12.5", clBlack, clWhite, 12, false},      {40, 2, "12.5", clBlack, clWhite, 12, false},
+      {80, 5, "12.5", clMaroon, clSilver, 12, false},   {3, 30, "-0.75", clWhite, clNavy, 15, false},
+      {60, 31, "-0.75", clWhite, clNavy, 15, false},    {3, 60, "fjord", clBlack, clAqua, 19, true},
+      {90, 58, "fjord", clBlack, clAqua, 19, true},     {120, 2, QString::fromUtf8("\u0e20\u0e32\u0e29\u0e32"), clBlack, clWhite, 13, false},
+      {150, 70, "", clBlack, clWhite, 12, false},
+  };
+  QWidget window;
+  window.resize(420, 100);
+  auto* kept = new texts_widget_t(cases, true);
+  auto* drawn = new texts_widget_t(cases, false);
+  kept->setParent(&window);
+  drawn->setParent(&window);
+  kept->setGeometry(0, 0, 200, 100);
+  drawn->setGeometry(210, 0, 200, 100);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+  // Drawn, then copied on the repaints.
+  for (int round = 0; round < 3; ++round) {
+    const int before = kept->rounds;
+    kept->update();
+    drawn->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kept->rounds > before && drawn->rounds > before; }, 60000));
+    QCoreApplication::sendPostedEvents();
+    const auto* store = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+    ASSERT_NE(store, nullptr);
+    const QImage shown = store->convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.copy(0, 0, 200, 100), shown.copy(210, 0, 200, 100)) << "round " << round;
+  }
+}
