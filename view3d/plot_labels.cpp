@@ -98,13 +98,14 @@ void draw_axis_labels(const std::vector<axis_label_t>& labels, const label_axis_
     glColor4fv(text.data());
     b.pos = std::move(glyphs);
     // The glyphs are closed solids wound outward: their faces turned away
-    // lie behind the others and need not be drawn.
-    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
-    glFrontFace(GL_CCW);
-    glCullFace(GL_BACK);
+    // lie behind the others and need not be drawn. Nothing else culls, and
+    // the winding and the culled side are OpenGL's defaults, so culling is
+    // switched on and off again rather than pushed: a push below the
+    // frame's own takes a second copy of the whole state in the driver
+    // (MBs), kept as long as the context.
     glEnable(GL_CULL_FACE);
     b.draw(GL_TRIANGLES);
-    glPopAttrib();
+    glDisable(GL_CULL_FACE);
   };
   // Only one of the two lists is kept at a time: the labels of a window
   // held MBs of the driver's memory in each. A view seen for the first time
