@@ -329,31 +329,67 @@ bool TGLControl::read_frame(qreal dpr) {
   const QSize size = device_size();
   if (gl_shared::buffer_size().boundedTo(size) != size) return false;
   if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
-  const int w = size.width(), h = size.height();
-  const std::size_t row = static_cast<std::size_t>(w) * 4;  // RGB32 rows have no padding
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, frame_.bits());
-  for (int y = 0; y < h / 2; ++y) {
-    unsigned char* top = frame_.scanLine(y);
-    unsigned char* bottom = frame_.scanLine(h - 1 - y);
-    std::swap_ranges(top, top + row, bottom);
-    rgba_to_rgb32(top, top, w);
-    rgba_to_rgb32(bottom, bottom, w);
-  }
-  if (h % 2) rgba_to_rgb32(frame_.scanLine(h / 2), frame_.scanLine(h / 2), w);
+  read_rows(frame_, 0, size.height());
   frame_.setDevicePixelRatio(dpr);
   return true;
 }
 
+void TGLControl::read_rows(QImage& into, int top, int rows) const {
+  // The frame lies in the buffer's lower left corner, bottom row first:
+  // rows top .. top + rows - 1 of the picture are buffer rows counted from
+  // its height down.
+  const int w = into.width(), h = device_size().height();
+  const std::size_t row = static_cast<std::size_t>(w) * 4;  // RGB32 rows have no padding
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, h - top - rows, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, into.bits());
+  for (int y = 0; y < rows / 2; ++y) {
+    unsigned char* upper = into.scanLine(y);
+    unsigned char* lower = into.scanLine(rows - 1 - y);
+    std::swap_ranges(upper, upper + row, lower);
+    rgba_to_rgb32(upper, upper, w);
+    rgba_to_rgb32(lower, lower, w);
+  }
+  if (rows % 2) rgba_to_rgb32(into.scanLine(rows / 2), into.scanLine(rows / 2), w);
+}
+
+bool TGLControl::paint_in_bands(QPainter& p) {
+  // The frame goes onto the window a band of rows at a time through one
+  // band-sized picture, the bands ab_blit would draw at one device pixel a
+  // pixel: the same pixels, without a picture of the whole frame in memory
+  // beside the window's own.
+  if (!gl_shared::context()->makeCurrent(gl_shared::surface())) return false;
+  bool ok = ensure_buffer();
+  if (ok) {
+    paintGL();
+    const QSize size = device_size();
+    ok = gl_shared::buffer_size().boundedTo(size) == size;
+    if (ok) {
+      QImage band(size.width(), std::min(ab_blit_band_rows, size.height()), QImage::Format_RGB32);
+      for (int y = 0; y < size.height(); y += band.height()) {
+        const int rows = std::min(band.height(), size.height() - y);
+        read_rows(band, y, rows);
+        p.drawImage(QRectF(0, y, size.width(), rows), band, QRectF(0, 0, size.width(), rows));
+      }
+    }
+  }
+  doneCurrent();
+  return ok;
+}
+
 void TGLControl::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  if (ensure_gl() && render_to_image()) {
-    ab_blit(p, QRectF(rect()), frame_);
-    // The window's backing store holds what was shown; the next paint
-    // reads a new frame anyway.
-    frame_ = QImage();
-  } else
-    p.fillRect(rect(), Color);
+  if (ensure_gl()) {
+    if (devicePixelRatioF() == 1) {
+      if (paint_in_bands(p)) return;
+    } else if (render_to_image()) {
+      ab_blit(p, QRectF(rect()), frame_);
+      // The window's backing store holds what was shown; the next paint
+      // reads a new frame anyway.
+      frame_ = QImage();
+      return;
+    }
+  }
+  p.fillRect(rect(), Color);
 }
 
 bool TGLControl::render_frame() {

@@ -8,7 +8,7 @@
 // first called) and TextExtent measures one. A frame is drawn into the
 // off-screen buffer all controls share (view3d/gl_shared.h), in its lower
 // left corner at the control's size, read back at once and put on the
-// control as a picture: the window then
+// control as pictures, a band of rows at a time: the window then
 // stays a plain raster window that the display takes as it is, with no
 // composition of OpenGL textures on every paint. What a control holds in
 // OpenGL (its buffer, its lists, its window's objects and its hold on the
@@ -32,6 +32,7 @@
 #include "view3d/glyph_outline.h"
 
 class QOpenGLContext;
+class QPainter;
 namespace gl_shared {
 struct glyph_set_t;
 }
@@ -153,6 +154,13 @@ class TGLControl : public QWidget {
   bool render_to_image();
   // Reads the control's corner of the bound buffer into frame_; the context current.
   bool read_frame(qreal dpr);
+  // Reads `rows` rows of the frame from row `top` (counted from the top,
+  // device pixels) upright into the first rows of `into`, which is as wide
+  // as the control; the context current.
+  void read_rows(QImage& into, int top, int rows) const;
+  // Draws a frame and puts it on `p` band by band (one device pixel a
+  // pixel); false when OpenGL is not ready.
+  bool paint_in_bands(QPainter& p);
 
   void drop_cached_lists();
 

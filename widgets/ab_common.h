@@ -63,7 +63,8 @@ class ab_flash_clock_t : public QObject {
 // costs far more than blending a picture the size of a control. A clip of
 // several rectangles side by side makes several spans of each row: the
 // caller then asks for fewer rows per band.
-void ab_blit(QPainter& p, const QRectF& target, const QImage& image, int band_rows = 24);
+constexpr int ab_blit_band_rows = 24;
+void ab_blit(QPainter& p, const QRectF& target, const QImage& image, int band_rows = ab_blit_band_rows);
 
 namespace ab_paint {
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "shell/part_contract.h"
 #include "lang/localization.h"
@@ -19,6 +20,7 @@
 #include "view3d/gl_shared.h"
 #include "view3d/map3d_form.h"
 #include "view3d/view3d_hooks.h"
+#include "widgets/ab_common.h"
 #include "view3d/mapping3d_form.h"
 #include "view3d/obd_map3d_form.h"
 
@@ -421,6 +423,28 @@ TEST_F(Windows3D, ControlsDrawInOneBufferTheSizeOfTheLargestShown) {
 
 // The layout tables: the views' "Rotate" box keeps to the lower right
 // corner and grows slowly; the mapping window's plots scale with it.
+// A control puts its frame on the window a band of rows at a time: at
+// heights that end in a whole band, a part band and a single row, what its
+// paint shows is its frame, row for row, upright.
+TEST_F(Windows3D, PaintShowsTheFrameAtAnyHeight) {
+  if (no_opengl()) GTEST_SKIP() << "no OpenGL on this display";
+  TMap3DForm& v = *views[0];
+  show(&v);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v.GLControl && v.GLControl->GLInitSuccess(); }, 20000));
+  std::set<int> last_band_rows;
+  for (const int height : {300, 301, 309, 313, 322, 331}) {
+    v.resize(420, height);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v.height() == height; }, 5000));
+    const QImage frame = frame_of(v.GLControl).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(frame.size(), v.GLControl->size());
+    last_band_rows.insert(frame.height() % ab_blit_band_rows);
+    EXPECT_GT(coloured_pixels(frame), 200);
+    EXPECT_TRUE(v.GLControl->grab().toImage().convertToFormat(QImage::Format_RGB32) == frame) << height;
+  }
+  // The heights gave bands of several lengths, a single row among them.
+  EXPECT_GE(last_band_rows.size(), 4u);
+}
+
 TEST_F(Windows3D, WindowsFollowTheirLayoutTables) {
   TMap3DForm& v = *views[0];
   show(&v);
