@@ -1,8 +1,11 @@
 #include "widgets/backdrop.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 
 #include "widgets/ab_controls.h"
@@ -76,6 +79,59 @@ void draw_ground(QWidget& ground, QImage& into, const QRect& at) {
   static_cast<const TAbGradient&>(ground).paint_gradient(p);
 }
 
+// A panel's style-sheet ground and edge, as its own paint draws them: the
+// background Qt paints for a styled widget, then a frame's edge.
+void draw_styled(QWidget& panel, QImage& into, const QRect& at) {
+  {
+    QPainter p;
+    begin_as(p, into, panel, at);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (panel.autoFillBackground()) p.fillRect(panel.rect(), panel.palette().brush(panel.backgroundRole()));
+    QStyleOption opt;
+    opt.initFrom(&panel);
+    panel.style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, &panel);
+  }
+  if (auto* f = qobject_cast<QFrame*>(&panel)) draw_edge(*f, into, at);
+}
+
+// The style sheets that can reach `panel`: its own, its ancestors' and the
+// application's.
+QStringList sheets_reaching(const QWidget& panel) {
+  QStringList sheets;
+  for (const QWidget* a = &panel; a; a = a->parentWidget())
+    if (!a->styleSheet().isEmpty()) sheets.append(a->styleSheet());
+  if (const auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()); app && !app->styleSheet().isEmpty())
+    sheets.append(app->styleSheet());
+  return sheets;
+}
+
+// Whether the styled panel paints every pixel of a control of `size` lying
+// at `styled.at`'s origin opaquely: painted over black and over white, it
+// shows the same. Asked at every paint of the control, so the answers for
+// the latest looks are kept (a deleted panel's never match again).
+bool styled_covers(const backdrop_look_t::styled_t& styled, QSize size) {
+  struct answer_t {
+    backdrop_look_t::styled_t styled;
+    QSize size;
+    bool covers;
+  };
+  static std::vector<answer_t> answers;
+  for (const answer_t& a : answers)
+    if (a.size == size && a.styled == styled) return a.covers;
+  QWidget& panel = *styled.widget;
+  QImage over_black((QSizeF(size) * styled.dpr).toSize(), QImage::Format_RGB32);
+  over_black.setDevicePixelRatio(styled.dpr);
+  QImage over_white = over_black.copy();
+  over_black.fill(Qt::black);
+  over_white.fill(Qt::white);
+  draw_styled(panel, over_black, styled.at);
+  draw_styled(panel, over_white, styled.at);
+  const bool covers = over_black == over_white;
+  if (answers.size() >= 32) answers.erase(answers.begin());
+  answers.push_back({styled, size, covers});
+  return covers;
+}
+
 }  // namespace
 
 std::optional<backdrop_look_t> plain_backdrop(const QWidget& w) {
@@ -87,11 +143,27 @@ std::optional<backdrop_look_t> plain_backdrop(const QWidget& w) {
     if (QWidget* s = sibling_under(*c, r)) {
       std::optional<backdrop_look_t::ground_t> ground = ground_of(*s, r);
       if (!ground) return std::nullopt;
-      return backdrop_look_t{QColor(ground->from), std::move(ground), std::move(frames)};
+      return backdrop_look_t{QColor(ground->from), std::move(ground), std::nullopt, std::move(frames)};
     }
-    if (!plain_class(*p) || p->testAttribute(Qt::WA_StyledBackground) ||
-        p->graphicsEffect())
-      return std::nullopt;
+    if (!plain_class(*p) || p->graphicsEffect()) return std::nullopt;
+    // A panel with a style sheet's background (a gradient, a rounded edge)
+    // is taken as it paints itself where that covers all of `w`.
+    if (p->testAttribute(Qt::WA_StyledBackground)) {
+      if (p->autoFillBackground() && p->palette().brush(p->backgroundRole()).style() != Qt::SolidPattern)
+        return std::nullopt;
+      QStyleOption opt;
+      opt.initFrom(p);
+      backdrop_look_t::styled_t styled{p,
+                                       QRect(-r.topLeft(), p->size()),
+                                       sheets_reaching(*p),
+                                       p->objectName(),
+                                       p->palette().cacheKey(),
+                                       static_cast<int>(opt.state),
+                                       static_cast<int>(opt.direction),
+                                       w.devicePixelRatioF()};
+      if (!styled_covers(styled, w.size())) return std::nullopt;
+      return backdrop_look_t{QColor(Qt::black), std::nullopt, std::move(styled), std::move(frames)};
+    }
     // A plain frame paints its edge and nothing else.
     if (auto* f = qobject_cast<QFrame*>(p); f && f->frameShape() != QFrame::NoFrame && !f->contentsRect().contains(r))
       frames.insert(frames.begin(), {f, QRect(-r.topLeft(), f->size()), f->frameStyle(), f->lineWidth(),
@@ -99,7 +171,7 @@ std::optional<backdrop_look_t> plain_backdrop(const QWidget& w) {
     if (p->autoFillBackground()) {
       const QBrush& b = p->palette().brush(p->backgroundRole());
       if (b.style() != Qt::SolidPattern || !b.isOpaque()) return std::nullopt;
-      return backdrop_look_t{b.color(), std::nullopt, std::move(frames)};
+      return backdrop_look_t{b.color(), std::nullopt, std::nullopt, std::move(frames)};
     }
     if (p->isWindow()) return std::nullopt;
     r.translate(p->pos());
@@ -145,19 +217,20 @@ void backdrop_t::paint(QWidget& w, const QRegion& region, bool fill) {
   }
   if (!fill || !look_) return;
   QPainter p(&w);
-  if (look_->frames.empty() && !look_->ground) {
+  if (look_->frames.empty() && !look_->ground && !look_->styled) {
     for (const QRect& r : region) p.fillRect(r, look_->colour);
     return;
   }
-  // The gradient and the frames' edges as they paint themselves (their own
-  // paint only: no background, no children), over the colour as they lie;
-  // drawn once into a picture of the control.
+  // The gradient or the styled panel and the frames' edges as they paint
+  // themselves (their own paint only: no children), over the colour as they
+  // lie; drawn once into a picture of the control.
   const qreal dpr = w.devicePixelRatioF();
   if (framed_.isNull() || framed_.devicePixelRatio() != dpr || framed_.size() != (QSizeF(w.size()) * dpr).toSize()) {
     framed_ = QImage((QSizeF(w.size()) * dpr).toSize(), QImage::Format_RGB32);
     framed_.setDevicePixelRatio(dpr);
     framed_.fill(look_->colour);
     if (look_->ground && look_->ground->widget) draw_ground(*look_->ground->widget, framed_, look_->ground->at);
+    if (look_->styled && look_->styled->widget) draw_styled(*look_->styled->widget, framed_, look_->styled->at);
     for (const backdrop_look_t::frame_t& f : look_->frames) draw_edge(*f.frame, framed_, f.at);
   }
   for (const QRect& r : region) p.drawImage(r, framed_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));

@@ -1,5 +1,5 @@
 // What the ancestors of a control paint under it, when that is one plain
-// colour and at most a framed panel's edge: a control that paints that under
+// colour or a panel's style-sheet ground, and at most a framed panel's edge: a control that paints that under
 // itself can then be opaque, so that a repaint of its own (a live reading,
 // many times a second) paints only the control, not the panels behind it and
 // all the region bookkeeping Qt does for them.
@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -23,9 +24,11 @@ namespace widgets {
 // framed panels between them that reach into `w`. Every widget between them
 // is a plain QWidget or QFrame with no background from a style sheet, and no
 // sibling painted before `w` or before one of those widgets reaches into
-// `w`'s rectangle, but for the gradient and what it covers. Empty when any
-// of that does not hold (and for a window, a masked control or one with an
-// effect).
+// `w`'s rectangle, but for the gradient and what it covers. Instead of the
+// colour, the nearest such widget may have a background from a style sheet
+// that paints every pixel under `w` opaquely (found by painting it over two
+// colours): its paint is then taken as a picture. Empty when any of that
+// does not hold (and for a window, a masked control or one with an effect).
 struct backdrop_look_t {
   struct frame_t {
     QFrame* frame;
@@ -49,8 +52,25 @@ struct backdrop_look_t {
     int style;
     bool operator==(const ground_t&) const = default;
   };
+  // The panel with a style sheet's background under `w`, painted instead of
+  // the colour.
+  struct styled_t {
+    QPointer<QWidget> widget;
+    QRect at;  // its rectangle in `w`'s coordinates
+    // What else its paint is drawn from: the style sheets that reach it,
+    // its palette and its state as the style sees it, and the pixel ratio
+    // it is painted at.
+    QStringList sheets;
+    QString name;
+    qint64 palette;
+    int state;
+    int direction;
+    qreal dpr;
+    bool operator==(const styled_t&) const = default;
+  };
   QColor colour;
   std::optional<ground_t> ground;
+  std::optional<styled_t> styled;
   std::vector<frame_t> frames;  // whose edges reach into `w`, the outermost first
   bool operator==(const backdrop_look_t&) const = default;
 };
@@ -74,14 +94,14 @@ class backdrop_t {
   // The colour painted under `w`, while nothing but that colour is under
   // it (`w` is opaque, or about to be).
   std::optional<QColor> colour(const QWidget&) const {
-    if (!look_ || !look_->frames.empty() || look_->ground) return std::nullopt;
+    if (!look_ || !look_->frames.empty() || look_->ground || look_->styled) return std::nullopt;
     return look_->colour;
   }
 
  private:
   std::optional<backdrop_look_t> look_;
-  // The colour or the gradient with the frames' edges over it, made when
-  // first painted.
+  // The colour, the gradient or the styled panel with the frames' edges
+  // over it, made when first painted.
   QImage framed_;
   bool recheck_queued_ = false;
 };

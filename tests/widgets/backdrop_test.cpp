@@ -93,6 +93,11 @@ TAbGradient* gradient_in(QWidget* panel, TAbGradient::style_t style = TAbGradien
   return g;
 }
 
+// A panel with a rounded edge and a gradient from a style sheet.
+const char* const rounded_panel =
+    "QFrame { border: 1px solid #7d8893; border-radius: 6px;"
+    " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f6f8, stop:1 #d8dde2); }";
+
 QImage on_screen(QWidget& w) {
   return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -109,6 +114,7 @@ TEST(Backdrop, OnlyPanelsPaintingOnePlainColourUnderAnInstrumentMakeItOpaque) {
     std::function<QWidget*()> panel;
     bool opaque;
     bool ground = false;  // a gradient painted under it instead of the colour
+    bool styled = false;  // the panel's style-sheet ground painted under it instead
   };
   const case_t cases[] = {
       {"a plain framed panel", inside, {}, {}, {}, true},
@@ -120,8 +126,20 @@ TEST(Backdrop, OnlyPanelsPaintingOnePlainColourUnderAnInstrumentMakeItOpaque) {
        [](scene_t& s) { label_at(s.panel, QRect(100, 30, 60, 20))->hide(); }, {}, {}, true},
       {"a label clear of it", inside, [](scene_t& s) { label_at(s.panel, QRect(20, 60, 60, 20)); }, {}, {}, true},
       {"a label above it", inside, {}, [](scene_t& s) { label_at(s.panel, QRect(100, 30, 60, 20)); }, {}, true},
-      {"a style sheet's background on the panel", inside,
-       [](scene_t& s) { s.panel->setStyleSheet("QFrame { background: #ffe0e0; }"); }, {}, {}, false},
+      {"a style sheet's plain background on the panel", inside,
+       [](scene_t& s) { s.panel->setStyleSheet("QFrame { background: #ffe0e0; }"); }, {}, {}, true, false, true},
+      {"a style sheet's see-through background on the panel", inside,
+       [](scene_t& s) { s.panel->setStyleSheet("QFrame { background: rgba(255, 224, 224, 128); }"); }, {}, {}, false},
+      {"a style sheet's rounded gradient panel", inside, [](scene_t& s) { s.panel->setStyleSheet(rounded_panel); }, {},
+       {}, true, false, true},
+      {"over the rounded corner of a style sheet's panel", QRect(0, 0, 120, 30),
+       [](scene_t& s) { s.panel->setStyleSheet(rounded_panel); }, {}, {}, false},
+      {"a style sheet's panel with a label under it", inside,
+       [](scene_t& s) {
+         s.panel->setStyleSheet(rounded_panel);
+         label_at(s.panel, QRect(100, 30, 60, 20));
+       },
+       {}, {}, false},
       {"a gradient filling the window", inside,
        [](scene_t& s) {
          QPalette pal = s.host->palette();
@@ -174,7 +192,8 @@ TEST(Backdrop, OnlyPanelsPaintingOnePlainColourUnderAnInstrumentMakeItOpaque) {
     EXPECT_EQ(look.has_value(), c.opaque) << c.what;
     if (look) {
       EXPECT_EQ(look->ground.has_value(), c.ground) << c.what;
-      if (!c.ground) {
+      EXPECT_EQ(look->styled.has_value(), c.styled) << c.what;
+      if (!c.ground && !c.styled) {
         EXPECT_EQ(look->colour, panel_colour) << c.what;
       }
       // The frame's edge is painted under the bar only where it reaches in.
@@ -434,4 +453,70 @@ TEST(Backdrop, AnInstrumentPlacedBeforeThePanelsUnderItShowsItsSettledLookFromIt
     qApp->removeEventFilter(&first);
     qApp->removeEventFilter(&counter);
   }
+}
+
+// A bar on a panel whose ground and rounded edge come from a style sheet
+// (the adaptation page's injector size) paints that ground under itself: at
+// each new value it repaints alone, and the screen shows exactly what a
+// whole repaint shows, also once the panel's style sheet or palette changes.
+TEST(Backdrop, AnInstrumentOnAStyledPanelRepaintsAloneAndLooksTheSame) {
+  widgets_test_app();
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display to read back";
+  const QRect at(20, 30, 150, 40);
+  const auto styled = [](scene_t& s) { s.panel->setStyleSheet(rounded_panel); };
+  scene_t opaque(at, styled);
+  // The same with an empty widget under the bar's middle, which paints
+  // nothing but keeps the bar see-through.
+  scene_t see_through(at, [&](scene_t& s) {
+    styled(s);
+    (new QWidget(s.panel))->setGeometry(at.center().x(), at.center().y(), 1, 1);
+  });
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  ASSERT_NO_FATAL_FAILURE(show_side_by_side(opaque, see_through));
+  ASSERT_TRUE(settled(counter));
+  ASSERT_FALSE(see_through.bar->testAttribute(Qt::WA_OpaquePaintEvent));
+  // Each step changes the panel's look, or not, then the value. The
+  // gradients run down (a slanted one is stepped along each row from where
+  // a paint starts: a piece of it repainted may round apart from it whole,
+  // bar or none).
+  const std::function<void(QWidget&)> looks[] = {
+      {},
+      [](QWidget& panel) {
+        panel.setStyleSheet(
+            "QFrame { border: 2px solid #40607a; border-radius: 9px;"
+            " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fff4e0, stop:0.5 #e0c8a0, stop:1 #806040); }");
+      },
+      {},
+      [](QWidget& panel) {
+        panel.setStyleSheet("QFrame { border: 1px solid palette(dark); background: palette(window); }");
+      },
+      [](QWidget& panel) {
+        QPalette pal = panel.palette();
+        pal.setColor(QPalette::Window, QColor(0x30, 0x80, 0xc0));
+        panel.setPalette(pal);
+      },
+      {},
+  };
+  const double values[] = {0.0, 3.21, 7.5, 9.99, 10.0, 2.05};
+  for (std::size_t i = 0; i < std::size(looks); ++i) {
+    if (looks[i])
+      for (scene_t* s : {&opaque, &see_through}) looks[i](*s->panel);
+    ASSERT_TRUE(settled(counter));
+    widget_paints_t panel_paints(opaque.panel);
+    qApp->installEventFilter(&panel_paints);
+    opaque.bar->setValue(values[i]);
+    see_through.bar->setValue(values[i]);
+    ASSERT_TRUE(settled(counter));
+    qApp->removeEventFilter(&panel_paints);
+    EXPECT_TRUE(opaque.bar->testAttribute(Qt::WA_OpaquePaintEvent)) << "step " << i;
+    EXPECT_EQ(panel_paints.paints, 0) << "step " << i;
+    const QImage a = on_screen(*opaque.host);
+    const QImage b = on_screen(*see_through.host);
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(image_difference(a, b).pixels, 0) << "step " << i;
+    EXPECT_EQ(image_difference(a, opaque.host->grab().toImage().convertToFormat(QImage::Format_RGB32)).pixels, 0)
+        << "step " << i;
+  }
+  qApp->removeEventFilter(&counter);
 }
