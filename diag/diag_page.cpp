@@ -23,6 +23,7 @@
 #include "widgets/ab_controls.h"
 #include "widgets/colors.h"
 #include "widgets/edit.h"
+#include "widgets/group_box.h"
 #include "widgets/string_grid.h"
 
 namespace {
@@ -238,11 +239,14 @@ void diag_page_t::error_grid_step() {
 void diag_page_t::obd_colours_step() {
   const bool on = drv::get_obd_correction_mode() != 0;
   GroupBoxObdInfo->setFlat(!on);
-  GroupBoxObdInfo->setStyleSheet(on ? "QGroupBox { color: #c0c0c0; }" : "QGroupBox { color: black; }");
-  const char* item_colour = on ? "color: #808080;" : "color: black;";
+  // Palettes, not style sheets: the box and its rows keep the plain style,
+  // which paints them faster; the title stays where the sheets had it.
+  GroupBoxObdInfo->set_title_centred(true);
+  set_text_colour(*GroupBoxObdInfo, on ? QColor(0xc0, 0xc0, 0xc0) : QColor(Qt::black));
+  const QColor item_colour = on ? QColor(0x80, 0x80, 0x80) : QColor(Qt::black);
   for (const auto& [id, row] : obd_items) {
-    row.first->setStyleSheet(item_colour);
-    row.second->setStyleSheet(item_colour);
+    set_text_colour(*row.first, item_colour);
+    set_text_colour(*row.second, item_colour);
     if (on) row.second->setText(fmt(obd_formats[id], 0));
   }
 }

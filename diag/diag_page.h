@@ -42,6 +42,7 @@ class TAbHSlider;
 class TAbLED;
 class TAbNumSpin;
 class TEdit;
+class TGroupBox;
 class TShape;
 class TStringGrid;
 struct TRect;
@@ -206,7 +207,7 @@ class diag_page_t : public QObject {
   QPushButton *ButtonObdCorr3D{}, *ButtonReadObdErrors{}, *ButtonEraseObdErrors{}, *Button6{};
   TEdit* EditActualCorrObd = nullptr;
   TStringGrid* StringGridObdErrors = nullptr;
-  QGroupBox* GroupBoxObdInfo = nullptr;
+  TGroupBox* GroupBoxObdInfo = nullptr;
   std::array<QFrame*, 6> PanelObd{};  // Panel1 .. Panel6
   std::array<QCheckBox*, 21> CheckBoxObd{};  // CheckBox1 .. CheckBox21
   std::array<TEdit*, 21> EditOdb{};

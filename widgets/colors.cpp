@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -53,4 +54,17 @@ tcolor live_mark_color(tcolor cell) {
   // Of lime and black, one always reads: their ratios to any colour multiply
   // to lime's ratio to black, over 15, so the larger is at least its root.
   return contrast_ratio(clLime, cell) >= readable_contrast ? clLime : clBlack;
+}
+
+void set_text_colour(QWidget& w, const QColor& c) {
+  QPalette pal = w.palette();
+  // Placeholder text at half the colour's opacity, as the style sheet has it.
+  QColor placeholder = c;
+  placeholder.setAlpha((c.alpha() + 1) / 2);
+  for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Disabled, QPalette::Inactive}) {
+    for (const QPalette::ColorRole r : {QPalette::ButtonText, w.foregroundRole(), QPalette::WindowText, QPalette::Text})
+      pal.setColor(g, r, c);
+    pal.setColor(g, QPalette::PlaceholderText, placeholder);
+  }
+  w.setPalette(pal);
 }

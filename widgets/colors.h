@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+class QWidget;
+
 #include <cstdint>
 
 using tcolor = std::uint32_t;
@@ -53,3 +55,10 @@ inline constexpr double readable_contrast = 3.0;
 tcolor live_mark_color(tcolor cell);
 // An opaque QColor as a 0x00BBGGRR value.
 tcolor to_tcolor(const QColor& c);
+
+// Gives `w` and the controls in it the text colour `c` in every state
+// (enabled, disabled, inactive) through their palettes: the very colours a
+// style sheet of "color: c" sets, without putting the controls under Qt's
+// style-sheet style, which paints them more slowly and sends a group box's
+// frame to Qt's painting threads.
+void set_text_colour(QWidget& w, const QColor& c);

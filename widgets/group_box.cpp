@@ -1,5 +1,6 @@
 #include "widgets/group_box.h"
 
+#include <QApplication>
 #include <QGlyphRun>
 #include <QImage>
 #include <QPaintEvent>
@@ -7,6 +8,7 @@
 #include <QPainter>
 #include <QStyleOptionGroupBox>
 #include <QRawFont>
+#include <QStyleFactory>
 #include <QStylePainter>
 #include <QTextLayout>
 
@@ -206,7 +208,8 @@ const QRect& TGroupBox::title_reach(const QStyleOptionGroupBox& box) {
                   static_cast<int>(box.subControls),
                   static_cast<int>(box.textAlignment),
                   static_cast<int>(box.direction),
-                  box.palette.cacheKey()};
+                  box.palette.cacheKey(),
+                  title_centred_};
   if (reach_known_ && reach_key_ == key) return reach_;
   // Drawn once on transparency as paintEvent draws it: every pixel it
   // touches keeps some of its colour. A pixel around them for the faintest
@@ -219,8 +222,12 @@ const QRect& TGroupBox::title_reach(const QStyleOptionGroupBox& box) {
     p.setBackground(palette().brush(backgroundRole()));
     p.setFont(key.font);
     p.setLayoutDirection(layoutDirection());
-    p.translate(0, -key.lift);
-    style()->drawComplexControl(QStyle::CC_GroupBox, &box, &p, this);
+    if (const QRect centred = centred_title_room(box); !centred.isNull()) {
+      draw_centred_title(p, box, centred);
+    } else {
+      p.translate(0, -key.lift);
+      style()->drawComplexControl(QStyle::CC_GroupBox, &box, &p, this);
+    }
   }
   int left = probe.width(), right = -1, top = probe.height(), bottom = -1;
   for (int y = 0; y < probe.height(); ++y) {
@@ -239,6 +246,37 @@ const QRect& TGroupBox::title_reach(const QStyleOptionGroupBox& box) {
   return reach_;
 }
 
+void TGroupBox::set_title_centred(bool on) {
+  if (on == title_centred_) return;
+  title_centred_ = on;
+  update();
+}
+
+QRect TGroupBox::centred_title_room(const QStyleOptionGroupBox& box) const {
+  if (!title_centred_ || ((box.subControls & QStyle::SC_GroupBoxCheckBox) == 0 && box.text.isEmpty())) return {};
+  // The style-sheet style widens this style's room for the title to its
+  // own base's, the Windows style's, where that is larger.
+  static QStyle* const windows = [] {
+    QStyle* s = QStyleFactory::create(QStringLiteral("Windows"));
+    if (s) s->setParent(qApp);
+    return s;
+  }();
+  QRect room = style()->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxLabel, this);
+  if (windows)
+    room.setSize(room.size().expandedTo(
+        windows->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxLabel, this).size()));
+  return room;
+}
+
+void TGroupBox::draw_centred_title(QPainter& p, const QStyleOptionGroupBox& box, const QRect& room) const {
+  if (box.text.isEmpty()) return;
+  int alignment = Qt::AlignCenter | Qt::TextShowMnemonic;
+  if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &box, this)) alignment |= Qt::TextHideMnemonic;
+  QPalette pal = box.palette;
+  if (box.textColor.isValid()) pal.setColor(QPalette::WindowText, box.textColor);
+  style()->drawItemText(&p, room, alignment, pal, box.state & QStyle::State_Enabled, box.text, QPalette::WindowText);
+}
+
 void TGroupBox::paintEvent(QPaintEvent* e) {
   QStylePainter p(this);
   // The frame lies where the box's own font puts it; the title is drawn in
@@ -247,11 +285,25 @@ void TGroupBox::paintEvent(QPaintEvent* e) {
   QStyleOptionGroupBox box;
   initStyleOption(&box);
   strips_ = false;
+  const QRect centred = centred_title_room(box);
+  // The frame around a centred title's room; then the title.
+  const auto whole_frame_around_centred_title = [&] {
+    if (box.subControls & QStyle::SC_GroupBoxFrame) {
+      p.save();
+      p.setClipRegion(QRegion(box.rect) - centred, Qt::IntersectClip);
+      p.drawPrimitive(QStyle::PE_FrameGroupBox, frame_option(box, style(), this));
+      p.restore();
+    }
+    draw_centred_title(p, box, centred);
+  };
   // Only the Fusion style is known to draw its frame this way, on a plain
   // pixel grid.
   if (!(box.subControls & QStyle::SC_GroupBoxFrame) || devicePixelRatioF() != 1.0 ||
       style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
-    p.drawComplexControl(QStyle::CC_GroupBox, box);
+    if (centred.isNull())
+      p.drawComplexControl(QStyle::CC_GroupBox, box);
+    else
+      whole_frame_around_centred_title();
     return;
   }
   const QStyleOptionFrame frame = frame_option(box, style(), this);
@@ -259,25 +311,29 @@ void TGroupBox::paintEvent(QPaintEvent* e) {
   // A box not well larger than the picture's edges gets them shrunk.
   const QRect inside = in ? frame.rect.marginsRemoved(in->margins) : QRect();
   if (inside.width() < min_inside || inside.height() < min_inside) {
-    p.drawComplexControl(QStyle::CC_GroupBox, box);
+    if (centred.isNull())
+      p.drawComplexControl(QStyle::CC_GroupBox, box);
+    else
+      whole_frame_around_centred_title();
     return;
   }
   // As the style's own group box: its state kept around the frame, then the
   // title and check box over it.
   const QRect all = rect().united(frame.rect);
-  const QRect strips[] = {QRect(QPoint(all.left(), all.top()), QPoint(all.right(), inside.top() - 1)),
-                          QRect(QPoint(all.left(), inside.bottom() + 1), QPoint(all.right(), all.bottom())),
-                          QRect(QPoint(all.left(), inside.top()), QPoint(inside.left() - 1, inside.bottom())),
-                          QRect(QPoint(inside.right() + 1, inside.top()), QPoint(all.right(), inside.bottom()))};
   // A live reading in the box repaints a small part of it, many times a
   // second: what lies wholly outside the repaint is not drawn at all, as
   // the style lays the title out and draws the frame's picture even where
   // the clip leaves no pixel of them.
   const QRegion& repainted = e->region();
-  for (const QRect& s : strips) {
-    if (s.isEmpty() || !repainted.intersects(s)) continue;
+  // The frame around the inside (and a centred title's room), drawn band by
+  // band: the sides' columns clipped whole would make a blend of a row each
+  // down the box, which Qt hands to its painting threads.
+  const QRegion around = QRegion(all) - inside - centred;
+  for (int y = all.top(); y <= all.bottom(); y += frame_band_rows) {
+    const QRegion band = around & QRect(all.left(), y, all.width(), std::min(frame_band_rows, all.bottom() + 1 - y));
+    if (band.isEmpty() || !repainted.intersects(band)) continue;
     p.save();
-    p.setClipRect(s, Qt::IntersectClip);
+    p.setClipRegion(band, Qt::IntersectClip);
     p.drawPrimitive(QStyle::PE_FrameGroupBox, frame);
     p.restore();
   }
@@ -286,12 +342,22 @@ void TGroupBox::paintEvent(QPaintEvent* e) {
   if (in->fill != 0) {
     for (int y = inside.top(); y <= inside.bottom(); y += band_rows) {
       const QRect band(inside.left(), y, inside.width(), std::min(band_rows, inside.bottom() + 1 - y));
-      if (repainted.intersects(band)) p.fillRect(band, in->brush);
+      if (!repainted.intersects(band)) continue;
+      // A centred title's room may reach into the inside (a tall script).
+      if (band.intersects(centred)) {
+        for (const QRect& r : QRegion(band) - centred) p.fillRect(r, in->brush);
+      } else {
+        p.fillRect(band, in->brush);
+      }
     }
   }
   strips_ = true;
   box.subControls &= ~QStyle::SC_GroupBoxFrame;
   if (!repainted.intersects(title_reach(box))) return;
+  if (!centred.isNull()) {
+    draw_centred_title(p, box, centred);
+    return;
+  }
   p.translate(0, -title_lift());
   p.drawComplexControl(QStyle::CC_GroupBox, box);
 }

@@ -3,9 +3,10 @@
 // The style draws a group box's frame from a nine-part picture whose middle
 // part is one faint colour, stretched over the whole box: that scaled copy
 // was most of a group box's repaint on every step of a window resize. The
-// style draws the frame clipped to the four strips around the inside, and
-// the inside is filled with the middle part's very pixel value, blended as
-// the stretched copy blends it, so no pixel changes.
+// style draws the frame clipped to the strips around the inside, a band of
+// rows at a time (a side clipped whole down a tall box is a blend Qt hands to
+// its painting threads), and the inside is filled with the middle part's very
+// pixel value, blended as the stretched copy blends it, so no pixel changes.
 #pragma once
 
 #include <QGroupBox>
@@ -16,6 +17,7 @@
 #include <QSize>
 #include <QString>
 
+class QPainter;
 class QStyleOptionFrame;
 class QStyleOptionGroupBox;
 
@@ -39,6 +41,12 @@ class TGroupBox : public QGroupBox {
   // group_title_font of the box's font, title and title_room, found again
   // only when one of them changed.
   const QFont& title_font();
+  // Draws the title as Qt's style-sheet style draws it for a box whose sheet
+  // gives a colour: centred in a room one space wider than the title (the
+  // plain Windows style's), from where this style puts the title, with the
+  // frame kept out of that room. A box once coloured by a sheet keeps its
+  // look so, coloured through its palette.
+  void set_title_centred(bool on);
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -51,6 +59,10 @@ class TGroupBox : public QGroupBox {
  private:
   // Rows filled at a time: a larger fill goes to Qt's painting threads.
   static constexpr int band_rows = 24;
+  // Rows of the frame drawn at a time: the frame's pieces in a band make at
+  // most two spans a row (its left and right sides), under the hundred or so
+  // Qt spreads over threads.
+  static constexpr int frame_band_rows = 44;
   static constexpr int min_inside = 16;
   // How far the frame's one-coloured inside lies from the frame's box and its
   // pixel value, found once for what decides them (the style, the title's
@@ -72,8 +84,13 @@ class TGroupBox : public QGroupBox {
   // The pixels the title and check box may touch, in the box's coordinates.
   const QRect& title_reach(const QStyleOptionGroupBox& box);
 
+  // The room the title is centred in (set_title_centred); empty otherwise.
+  QRect centred_title_room(const QStyleOptionGroupBox& box) const;
+  void draw_centred_title(QPainter& p, const QStyleOptionGroupBox& box, const QRect& room) const;
+
   inside_t inside_;
   bool strips_ = false;
+  bool title_centred_ = false;
   // The base title_room and what it was worked out from.
   struct room_key_t {
     QString title;
@@ -101,6 +118,7 @@ class TGroupBox : public QGroupBox {
     int lift = 0;
     int state = 0, features = 0, sub_controls = 0, alignment = 0, direction = 0;
     qint64 palette = 0;
+    bool centred = false;
     bool operator==(const reach_key_t&) const = default;
   };
   reach_key_t reach_key_;

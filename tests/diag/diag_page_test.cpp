@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QTest>
 #include <QTabWidget>
 #include <QWidget>
+
+#include <sys/resource.h>
 
 #include "diag/diag_page.h"
 #include "link/blocks.h"
@@ -14,9 +18,11 @@
 #include "link/error_memory.h"
 #include "link/param_image.h"
 #include "link/params.h"
+#include "link/obd.h"
 #include "link/readings_fields.h"
 #include "widgets/ab_controls.h"
 #include "widgets/edit.h"
+#include "widgets/group_box.h"
 #include "widgets/string_grid.h"
 
 namespace {
@@ -57,6 +63,13 @@ struct DiagPage : ::testing::Test {
     drv::load_defaults(1);
     drv::readings.fill(0);
     drv::error_memory.fill(0);
+    page = make_page(tab.get());
+    page->init();
+    state.change_mask = change_bit::go_unconnected;
+    page->update();
+  }
+  // A page on `parent`, with the fixture's hooks.
+  std::unique_ptr<diag_page_t> make_page(QWidget* parent) {
     diag_page_hooks_t h;
     h.trip_flags = &trip_flags;
     h.trip_index = &trip_index;
@@ -65,10 +78,7 @@ struct DiagPage : ::testing::Test {
     h.tick_status = &ts;
     h.progress = [this](int pos, int max) { progress.emplace_back(pos, max); };
     h.relayout = [this] { ++relayouts; };
-    page = std::make_unique<diag_page_t>(tab.get(), state, std::move(h));
-    page->init();
-    state.change_mask = change_bit::go_unconnected;
-    page->update();
+    return std::make_unique<diag_page_t>(parent, state, std::move(h));
   }
   void TearDown() override {
     page.reset();
@@ -186,6 +196,80 @@ TEST_F(DiagPage, OffsetsFromTheImageWriteNothingBack) {
   EXPECT_DOUBLE_EQ(page->AbNumSpinDiagOffsetIn[2]->value(), static_cast<double>(stored));
   EXPECT_TRUE(page->AbNumSpinDiagOffsetIn[2]->outOfRange());
   EXPECT_EQ(drv::get_inj_offset(3), stored);
+}
+
+// The OBD readings box and its rows as the layout places them, on the OBD
+// sheet, with rows checked, greyed out (not supported) and holding values.
+void lay_out_obd_box(diag_page_t& p) {
+  p.PageControlDiag->setGeometry(0, 0, 760, 560);
+  p.PageControlDiag->setCurrentWidget(p.TabSheetOBD);
+  p.GroupBoxObdInfo->setGeometry(0, 328, 722, 202);
+  for (unsigned k = 0; k < 6; ++k) p.PanelObd[k]->setGeometry(6 + 238 * (k % 3), 16 + 92 * (k / 3), 230, 86);
+  for (unsigned k = 0; k < 21; ++k) {
+    const int y = 22 * static_cast<int>(k % 4);
+    p.CheckBoxObd[k]->setGeometry(0, y, 172, 20);
+    p.EditOdb[k]->setGeometry(172, y, 58, 20);
+    p.CheckBoxObd[k]->setChecked(k % 2 == 0);
+    p.CheckBoxObd[k]->setEnabled(k % 3 != 1);
+    p.EditOdb[k]->setText(QString::number(k * 7.25));
+  }
+}
+
+// The colours the box had from style sheets: a title grey or black, the rows
+// grey or black.
+void colour_with_style_sheets(diag_page_t& p, bool on) {
+  p.GroupBoxObdInfo->setFlat(!on);
+  p.GroupBoxObdInfo->setStyleSheet(on ? "QGroupBox { color: #c0c0c0; }" : "QGroupBox { color: black; }");
+  for (unsigned k = 0; k < 21; ++k) {
+    p.CheckBoxObd[k]->setStyleSheet(on ? "color: #808080;" : "color: black;");
+    p.EditOdb[k]->setStyleSheet(on ? "color: #808080;" : "color: black;");
+  }
+}
+
+long voluntary_switches() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_nvcsw;
+}
+
+TEST_F(DiagPage, ObdBoxColoursDrawTheSamePixelsAsTheStyleSheetsDid) {
+  QWidget window;
+  window.resize(1540, 570);
+  auto* ours = new QWidget(&window);
+  auto* sheets = new QWidget(&window);
+  ours->setGeometry(0, 0, 760, 560);
+  sheets->setGeometry(770, 0, 760, 560);
+  const auto page_ours = make_page(ours), page_sheets = make_page(sheets);
+  for (diag_page_t* p : {page_ours.get(), page_sheets.get()}) {
+    p->init();
+    lay_out_obd_box(*p);
+  }
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+  // Mixture correction on (rows grey), off (black), on again; with a title in
+  // Thai, whose taller line reaches below the title's room.
+  for (const auto& [mode, title] : {std::pair<std::uint8_t, const char*>{2, nullptr}, {0, nullptr}, {1, nullptr},
+                                    {1, "\u0e04\u0e48\u0e32\u0e17\u0e35\u0e48\u0e2d\u0e48\u0e32\u0e19\u0e44\u0e14\u0e49 OBD"}}) {
+    if (title)
+      for (diag_page_t* p : {page_ours.get(), page_sheets.get()}) p->GroupBoxObdInfo->setTitle(QString::fromUtf8(title));
+    drv::set_obd_correction_mode(mode);
+    state.dirty |= diag_dirty::obd_colours;
+    page_ours->update();
+    colour_with_style_sheets(*page_sheets, mode != 0);
+    for (diag_page_t* p : {page_ours.get(), page_sheets.get()})
+      for (unsigned k = 0; k < 21; ++k) p->EditOdb[k]->setText(QString::number(k * 7.25 + mode));
+    const QImage a = ours->grab().toImage(), b = sheets->grab().toImage();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_TRUE(a == b) << "mode " << int(mode) << (title ? ", Thai title" : "");
+  }
+  // Repainting the box and its rows sends none of their fills to Qt's
+  // painting threads (a wait for them is a voluntary switch of the window
+  // thread); the style sheets sent a few each time.
+  QImage canvas(page_ours->GroupBoxObdInfo->size(), QImage::Format_ARGB32_Premultiplied);
+  page_ours->GroupBoxObdInfo->render(&canvas);
+  const long before = voluntary_switches();
+  for (int k = 0; k < 20; ++k) page_ours->GroupBoxObdInfo->render(&canvas);
+  EXPECT_LE(voluntary_switches() - before, 2);
 }
 
 }  // namespace
