@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBackingStore>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/widgets/screen_compare.h"
 #include "tests/widgets/test_app.h"
 #include "widgets/colors.h"
 
@@ -304,9 +304,8 @@ TEST(CanvasTexts, TextsCopiedFromKeptPicturesLeaveThePixelsOfTheTextsDrawn) {
     drawn->update();
     ASSERT_TRUE(QTest::qWaitFor([&] { return kept->rounds > before && drawn->rounds > before; }, 60000));
     QCoreApplication::sendPostedEvents();
-    const auto* store = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
-    ASSERT_NE(store, nullptr);
-    const QImage shown = store->convertToFormat(QImage::Format_RGB32);
+    const QImage shown = shown_by(window).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.copy(0, 0, 200, 100), shown.copy(210, 0, 200, 100)) << "round " << round;
   }
 }

@@ -2,7 +2,6 @@
 // as Qt's own group box, over any background.
 #include <gtest/gtest.h>
 
-#include <QBackingStore>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "tests/widgets/paint_counter.h"
+#include "tests/widgets/screen_compare.h"
 #include "tests/widgets/test_app.h"
 #include "widgets/group_box.h"
 #include "widgets/string_grid.h"
@@ -79,21 +79,6 @@ TEST(GroupBox, DrawsTheSamePixelsAsQtsGroupBoxOnAnyBackground) {
       EXPECT_TRUE(ours[i] == qts[i]) << look.title.toStdString() << " " << look.pixel_size << " at "
                                      << sizes[i].width() << "x" << sizes[i].height();
   }
-}
-
-// The first pixel where what the window holds after its repaints and a
-// whole repaint of it differ, or "" when they agree.
-std::string first_difference(QWidget& window) {
-  const auto* store = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
-  if (!store) return "no backing store to read";
-  const QImage shown = store->copy(QRect(QPoint(0, 0), window.size())).convertToFormat(QImage::Format_RGB32);
-  const QImage whole = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  if (whole.size() != shown.size()) return "sizes differ";
-  for (int y = 0; y < whole.height(); ++y)
-    for (int x = 0; x < whole.width(); ++x)
-      if ((whole.pixel(x, y) | 0xFF000000u) != (shown.pixel(x, y) | 0xFF000000u))
-        return "at " + std::to_string(x) + "," + std::to_string(y);
-  return {};
 }
 
 TEST(GroupBox, ReadingsRepaintedInsideLeaveTheBoxAsAWholeRepaintDrawsIt) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QImage>
 #include <QPaintEvent>
 #include <QWidget>
@@ -11,35 +10,9 @@
 #include <random>
 
 #include "tests/widgets/paint_counter.h"
+#include "tests/widgets/screen_compare.h"
 #include "tests/widgets/test_app.h"
 #include "widgets/ab_controls.h"
-
-namespace {
-
-// What the window shows: the pixels its repaints left in its own backing
-// store, which the display only copies. Read from the screen instead, any
-// other window over it would be judged too.
-QImage shown_by(QWidget& window) {
-  const auto* store = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
-  if (!store) return {};
-  return store->copy(QRect(QPoint(0, 0), window.size()));
-}
-
-// The first pixel where the window and a whole repaint differ, or "" when
-// they agree.
-std::string first_difference(QWidget& host) {
-  const QImage whole = host.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  const QImage shown = shown_by(host).convertToFormat(QImage::Format_RGB32);
-  if (shown.isNull()) return "no backing store to read";
-  if (whole.size() != shown.size()) return "sizes differ";
-  for (int y = 0; y < whole.height(); ++y)
-    for (int x = 0; x < whole.width(); ++x)
-      if ((whole.pixel(x, y) | 0xFF000000u) != (shown.pixel(x, y) | 0xFF000000u))
-        return "at " + std::to_string(x) + "," + std::to_string(y);
-  return {};
-}
-
-}  // namespace
 
 TEST(PartialRepaint, DialsAndThermometersMovedByLiveValuesLookAsIfPaintedWhole) {
   widgets_test_app();
