@@ -211,36 +211,17 @@ const QRect& TGroupBox::title_reach(const QStyleOptionGroupBox& box) {
                   box.palette.cacheKey(),
                   title_centred_};
   if (reach_known_ && reach_key_ == key) return reach_;
-  // Drawn once on transparency as paintEvent draws it: every pixel it
-  // touches keeps some of its colour. A pixel around them for the faintest
-  // edges of the letters.
-  QImage probe(size(), QImage::Format_ARGB32_Premultiplied);
-  probe.fill(Qt::transparent);
-  {
-    QPainter p(&probe);
-    p.setPen(QPen(palette().color(foregroundRole())));
-    p.setBackground(palette().brush(backgroundRole()));
-    p.setFont(key.font);
-    p.setLayoutDirection(layoutDirection());
-    if (const QRect centred = centred_title_room(box); !centred.isNull()) {
-      draw_centred_title(p, box, centred);
-    } else {
-      p.translate(0, -key.lift);
-      style()->drawComplexControl(QStyle::CC_GroupBox, &box, &p, this);
-    }
-  }
-  int left = probe.width(), right = -1, top = probe.height(), bottom = -1;
-  for (int y = 0; y < probe.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
-    for (int x = 0; x < probe.width(); ++x) {
-      if (qAlpha(row[x]) == 0) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = y;
-    }
-  }
-  reach_ = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-1, -1, 1, 1);
+  // The rooms the style lays the title and check box out in, with a line's
+  // height around them for letters reaching out of their room (marks above
+  // and below, overhangs): found without drawing, as the box's size changes
+  // at every step of a window's resize.
+  QRect room = style()->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxLabel, this);
+  if (box.subControls & QStyle::SC_GroupBoxCheckBox)
+    room |= style()->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxCheckBox, this);
+  room.translate(0, -key.lift);
+  room |= centred_title_room(box);
+  const int line = std::max(QFontMetrics(key.font).height(), box.fontMetrics.height());
+  reach_ = room.isEmpty() ? QRect() : room.adjusted(-line, -line, line, line);
   reach_key_ = std::move(key);
   reach_known_ = true;
   return reach_;

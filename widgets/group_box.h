@@ -81,7 +81,8 @@ class TGroupBox : public QGroupBox {
   const inside_t* inside_of(const QStyleOptionFrame& frame);
 
   int style_title_room() const;
-  // The pixels the title and check box may touch, in the box's coordinates.
+  // A rectangle holding every pixel the title and check box may touch, in
+  // the box's coordinates.
   const QRect& title_reach(const QStyleOptionGroupBox& box);
 
   // The room the title is centred in (set_title_centred); empty otherwise.
