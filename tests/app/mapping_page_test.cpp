@@ -88,6 +88,33 @@ struct MappingPage : MainWindow {
     return w;
   }
 
+  // Connected on the mapping page with the window's own timer and the
+  // lamp's blink stopped: only the test's polls repaint.
+  TMainForm& open_still() {
+    TMainForm& w = open_connected();
+    w.Timer1->stop();
+    w.findChild<TAbLED*>("AbLEDStatus")->setFlashing(false);
+    return w;
+  }
+
+  // The engine model as the simulator's restless session drives it: every
+  // reading changes at every poll.
+  struct restless_drive_t {
+    ecu_sim::live_block engine{7};
+    ecu_sim::live_inputs in;
+    tick_status_t ts;
+    restless_drive_t() {
+      in.restless = true;
+      ts.frame_bits = frame_bit::live;
+    }
+    // `frames` of the engine's frames, then one poll of the page.
+    void poll(mapping_page_t& p, int frames = 1) {
+      for (int f = 0; f < frames; ++f) drv::readings = engine.step(in);
+      ++ts.tick_count;
+      p.tick(ts);
+    }
+  };
+
   std::vector<frame_t> frames_of_command(std::uint8_t command) const {
     std::vector<frame_t> out;
     for (const frame_t& f : sim->frames())
@@ -841,10 +868,8 @@ TEST_F(MappingPage, GraphsFollowAReplayedDrive) {
 // at once shows.
 TEST_F(MappingPage, APollRepaintsWhatChangedOfTheGraphAndTheScreenShowsTheWholeGraph) {
   start_sim();
-  TMainForm& w = open_connected();  // the whole window on the test's screen
+  TMainForm& w = open_still();  // the whole window on the test's screen
   mapping_page_t& p = page_of(w);
-  w.Timer1->stop();
-  w.findChild<TAbLED*>("AbLEDStatus")->setFlashing(false);
   paint_counter_t counter;
   qApp->installEventFilter(&counter);
   ASSERT_TRUE(settled(counter));
@@ -858,18 +883,12 @@ TEST_F(MappingPage, APollRepaintsWhatChangedOfTheGraphAndTheScreenShowsTheWholeG
     }
   } box;
   box.box = p.PaintBoxMapowanie;
-  ecu_sim::live_block engine{7};
-  ecu_sim::live_inputs in;
-  in.fuel = ecu_sim::fuel_mode::gas;
-  in.restless = true;
-  tick_status_t ts;
-  ts.frame_bits = frame_bit::live;
+  restless_drive_t drive;
+  drive.in.fuel = ecu_sim::fuel_mode::gas;
   constexpr int polls = 8;
   for (int k = 0; k < polls; ++k) {
-    drv::readings = engine.step(in);
-    ++ts.tick_count;
     qApp->installEventFilter(&box);
-    p.tick(ts);
+    drive.poll(p);
     ASSERT_TRUE(settled(counter));
     qApp->removeEventFilter(&box);
     // The graph as the screen shows it, and drawn whole by the grab, which
@@ -891,17 +910,11 @@ TEST_F(MappingPage, APollRepaintsWhatChangedOfTheGraphAndTheScreenShowsTheWholeG
 // the whole grid painted at once shows.
 TEST_F(MappingPage, TheGridsLiveMarksMoveAsAWholeRepaintShowsThem) {
   start_sim();
-  TMainForm& w = open_connected();
+  TMainForm& w = open_still();
   mapping_page_t& p = page_of(w);
-  w.Timer1->stop();
-  w.findChild<TAbLED*>("AbLEDStatus")->setFlashing(false);
   paint_counter_t counter;
   qApp->installEventFilter(&counter);
-  ecu_sim::live_block engine{7};
-  ecu_sim::live_inputs in;
-  in.restless = true;
-  tick_status_t ts;
-  ts.frame_bits = frame_bit::live;
+  restless_drive_t drive;
   // Axes the engine's working point crosses as it drives.
   drv::set_rpm_type(2);
   const inj_time_preset_t* inj = inj_time_preset(6);
@@ -915,9 +928,7 @@ TEST_F(MappingPage, TheGridsLiveMarksMoveAsAWholeRepaintShowsThem) {
     for (int k = 0; k < 400 && moves < 6; ++k) {
       const std::pair<std::int32_t, std::int32_t> was{p.live_inj_row, p.live_rpm_col};
       // A few of the engine's frames between two polls: it drives on faster.
-      for (int f = 0; f < 4; ++f) drv::readings = engine.step(in);
-      ++ts.tick_count;
-      p.tick(ts);
+      drive.poll(p, 4);
       ASSERT_TRUE(settled(counter));
       const bool moved = sheet == 0 ? p.live_inj_row != was.first
                                     : std::pair{p.live_inj_row, p.live_rpm_col} != was;
@@ -938,22 +949,12 @@ TEST_F(MappingPage, TheGridsLiveMarksMoveAsAWholeRepaintShowsThem) {
 // graph composed afresh from what the page shows then.
 TEST_F(MappingPage, EveryChangeOfWhatTheGraphShowsReachesTheScreen) {
   start_sim();
-  TMainForm& w = open_connected();
+  TMainForm& w = open_still();
   mapping_page_t& p = page_of(w);
-  w.Timer1->stop();
-  w.findChild<TAbLED*>("AbLEDStatus")->setFlashing(false);
   paint_counter_t counter;
   qApp->installEventFilter(&counter);
-  ecu_sim::live_block engine{7};
-  ecu_sim::live_inputs in;
-  in.restless = true;
-  tick_status_t ts;
-  ts.frame_bits = frame_bit::live;
-  const auto poll = [&] {
-    drv::readings = engine.step(in);
-    ++ts.tick_count;
-    p.tick(ts);
-  };
+  restless_drive_t drive;
+  const auto poll = [&] { drive.poll(p); };
   const auto screen_shows_the_whole_graph = [&](const std::string& what) {
     ASSERT_TRUE(settled(counter)) << what;
     QWidget* box = p.PaintBoxMapowanie;
