@@ -129,8 +129,11 @@ struct MainWindow : ::testing::Test {
     // As at a program start, no language is chosen yet: the window chooses
     // its own when first shown and hands its texts to every page. One left
     // chosen by an earlier test in this process would be taken as unchanged,
-    // and the new window's pages would never get their texts.
+    // and the new window's pages would never get their texts. Nor are any
+    // language's texts read yet: a language kept from an earlier test would
+    // show its texts where its files are gone.
     localization.current_language().clear();
+    localization.languages.clear();
   }
 
   void TearDown() override {
