@@ -5,6 +5,7 @@
 #include <fpu_control.h>
 
 #include "app/program.h"
+#include "platform/qt/font_preload.h"
 #include "platform/qt/qt_dialogs.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +18,10 @@ int main(int argc, char** argv) {
 
   int result = 0;
   {
+    // Read while the application object connects to the display.
+    platform::font_config_read_t font_config;
     QApplication app(argc, argv);
+    font_config.wait();
     platform::install_qt_dialogs();
     result = run_program();
   }

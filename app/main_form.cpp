@@ -104,12 +104,16 @@ TMainForm::priv_t::priv_t(TMainForm& f)
       tab_welcome(f),
       tab_advanced(f) {}
 
+QFont TMainForm::design_font() {
+  QFont f("Arial");
+  f.setPixelSize(13);
+  return f;
+}
+
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   setObjectName("MainForm");
   setWindowTitle("Vantoro");
-  QFont f("Arial");
-  f.setPixelSize(13);
-  setFont(f);
+  setFont(design_font());
   priv = std::make_unique<priv_t>(*this);
   shown_writes_ = drv::param_write_count();
   msgboxes = platform::shell_msgboxes();

@@ -52,6 +52,9 @@ class TMainForm : public QMainWindow {
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
 
+  // The font the window is designed in, which its controls inherit.
+  static QFont design_font();
+
   struct priv_t;
 
   // Frame and pages.

@@ -9,6 +9,8 @@
 #include "app/main_form.h"
 #include "readings/modify_value_form.h"
 #include "platform/msgbox.h"
+#include "platform/qt/font_preload.h"
+#include "platform/qt/private_fonts.h"
 
 namespace {
 
@@ -41,6 +43,14 @@ void destroy_windows() {
 
 int run_program() {
   QApplication::setApplicationName("OSTREL");
+  // The families the window's first texts fall back to, resolved on another
+  // thread while the window is built. Latin and Greek (the status panel's
+  // lambda) are resolved apart; the substitutes take part, so they come
+  // first. The default font before the window's: the first text measured
+  // (a line edit's, made before the window's font reaches it) is in it.
+  platform::install_font_substitutes();
+  const platform::font_resolve_ahead_t fonts_ahead(
+      {QApplication::font().toString(), TMainForm::design_font().toString()}, QString::fromUtf8("A\u03bb"));
   try {
     create_windows();
     // Quitting has no effect before the loop runs: the first show can refuse

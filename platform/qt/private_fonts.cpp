@@ -7,14 +7,24 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace platform {
 
 void install_font_substitutes() {
   // A family's substitutes after the first are where Qt looks for the
-  // letters the first one lacks.
+  // letters the first one lacks. Written only when missing: Qt reads the
+  // table without a lock, and a thread may be resolving fonts meanwhile.
+  const auto add = [](const QString& family, const QStringList& substitutes) {
+    const QStringList known = QFont::substitutes(family);
+    if (std::all_of(substitutes.cbegin(), substitutes.cend(),
+                    [&known](const QString& s) { return known.contains(s, Qt::CaseInsensitive); }))
+      return;
+    QFont::insertSubstitutions(family, substitutes);
+  };
   const QString thai = QString::fromLatin1(thai_fallback_family);
-  QFont::insertSubstitutions(QStringLiteral("Calibri"), QStringList{QString::fromLatin1(private_font_family), thai});
-  QFont::insertSubstitutions(QStringLiteral("Arial"), QStringList{QStringLiteral("Liberation Sans"), thai});
+  add(QStringLiteral("Calibri"), QStringList{QString::fromLatin1(private_font_family), thai});
+  add(QStringLiteral("Arial"), QStringList{QStringLiteral("Liberation Sans"), thai});
 }
 
 int install_private_fonts(const std::string& font_dir) {
