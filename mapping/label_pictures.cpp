@@ -94,6 +94,25 @@ label_pictures_t::picture_t label_pictures_t::make(QPainter& p, const QString& s
   return pic;
 }
 
+const label_pictures_t::picture_t& label_pictures_t::picture(QPainter& p, const QString& s, const QColor& colour) {
+  hold_to(p);
+  const QString key = QString::number(colour.rgba(), 16) + QLatin1Char(' ') + s;
+  auto it = pictures_.find(key);
+  if (it == pictures_.end()) {
+    if (pictures_.size() >= most_pictures) pictures_.clear();
+    it = pictures_.insert(key, make(p, s, colour));
+  }
+  return *it;
+}
+
+QRect label_pictures_t::reach(QPainter& p, int x, int y, const QString& s, const QColor& colour) {
+  const picture_t& pic = picture(p, s, colour);
+  if (!pic.ink.isEmpty()) return pic.ink.translated(QPoint(x, y) - pic.at);
+  if (!pic.image.isNull()) return {};
+  const int room = 4 * std::max(p.fontMetrics().height(), 4);
+  return QRect(x - room, y - room, width(p, s) + 2 * room, 2 * room + p.fontMetrics().height());
+}
+
 void label_pictures_t::draw(QPainter& p, int x, int y, const QString& s, const QColor& colour) {
   p.setPen(colour);
   hold_to(p);
@@ -103,13 +122,7 @@ void label_pictures_t::draw(QPainter& p, int x, int y, const QString& s, const Q
   if (target && target->format() == QImage::Format_RGB32 && target->devicePixelRatio() == 1.0 && !p.hasClipping() &&
       p.transform().type() == QTransform::TxNone && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
       p.opacity() == 1.0 && p.backgroundMode() == Qt::TransparentMode) {
-    const QString key = QString::number(colour.rgba(), 16) + QLatin1Char(' ') + s;
-    auto it = pictures_.find(key);
-    if (it == pictures_.end()) {
-      if (pictures_.size() >= most_pictures) pictures_.clear();
-      it = pictures_.insert(key, make(p, s, colour));
-    }
-    const picture_t& pic = *it;
+    const picture_t& pic = picture(p, s, colour);
     // No ink and a picture: the text leaves every pixel as it was.
     if (!pic.image.isNull() && pic.ink.isEmpty()) return;
     if (!pic.ink.isEmpty()) {

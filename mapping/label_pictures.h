@@ -23,6 +23,10 @@ class label_pictures_t {
   // `s` in `colour` with its top-left corner at (x, y), as
   // p.drawText(x, y + ascent, s) with that pen draws it; the pen is left so.
   void draw(QPainter& p, int x, int y, const QString& s, const QColor& colour);
+  // Every pixel that `s` in `colour` with its top-left corner at (x, y) may
+  // touch, drawn or copied: its picture's ink (empty when it has none), or
+  // a wide box round it when its letters reach out of the picture.
+  QRect reach(QPainter& p, int x, int y, const QString& s, const QColor& colour);
   // How many labels were copied rather than drawn (for the tests).
   int copied() const { return copied_; }
   void clear();
@@ -37,6 +41,8 @@ class label_pictures_t {
   // are not those they were made with.
   void hold_to(QPainter& p);
   picture_t make(QPainter& p, const QString& s, const QColor& colour) const;
+  // The kept picture of `s` in `colour`, made when there is none.
+  const picture_t& picture(QPainter& p, const QString& s, const QColor& colour);
 
   QString font_;
   int hints_ = -1;

@@ -52,7 +52,9 @@ void map_2d_t::reset() {
 
 void map_2d_t::let_pictures_go() {
   graph_bitmap = live_marker_bitmap = legend_bitmap = scales_bitmap = plots_bitmap = QImage();
-  graph_store = scales_store = plots_store = QImage();
+  graph_store = scales_store = plots_store = scales_redraw = scales_redraw_store = QImage();
+  scales_items.clear();
+  scale_labels.clear();
   scales_from = plots_from = legend_from = live_marker_from = graph_from = drawn_from_t{};
   legend_runs = live_marker_runs = blend_runs_t{};
   graph_key = graph_plots_key = 0;

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <QImage>
+#include <QLine>
+#include <QRect>
+#include <QString>
 #include <QStringList>
 
 #include <array>
@@ -69,6 +72,19 @@ struct blend_runs_t {
   std::vector<std::uint8_t> mixed;
 };
 
+// One stroke of a graph's scales: a solid line `width` wide, a dotted line,
+// or a text with its top-left corner at line.p1(); with what it may touch.
+struct scale_item_t {
+  enum class kind_t : std::uint8_t { line, dots, text };
+  kind_t kind = kind_t::line;
+  QLine line;
+  std::uint32_t colour = 0;  // 0x00BBGGRR
+  int width = 1;
+  QString text;
+  QRect reach;
+  bool operator==(const scale_item_t&) const = default;
+};
+
 struct map_2d_t {
   spoint2d_t mouse_pos{-1, -1};  // last pointer position over the graphs
   QImage graph_bitmap;
@@ -78,6 +94,13 @@ struct map_2d_t {
   // and the legend's picture were drawn from.
   QImage scales_bitmap;
   drawn_from_t scales_from;
+  // The strokes scales_bitmap was drawn with, in order; their labels' widths
+  // and pictures; and a picture of the graph's size on which the strokes
+  // that reach a part of the scales are drawn again, whole, when only that
+  // part changed.
+  std::vector<scale_item_t> scales_items;
+  label_pictures_t scale_labels;
+  QImage scales_redraw, scales_redraw_store;
   // The scales with the samples, curves, map, readout and proposal over them.
   QImage plots_bitmap;
   drawn_from_t plots_from;

@@ -117,8 +117,8 @@ class graphs_drawing_t : graph_canvas_t {
   // 5. Texts, with a painter on the graph's bitmap.
   graphs_drawing_t(QPainter& p, map_2d_t& d, const mapping_view_t& view, const graph_metrics_t& settings,
                    const graph_metrics_t& legend, const mapping_texts_t& texts, const graphs_frame_t& f,
-                   const live_band_t& band, const QFont& font, QSize size)
-      : graph_canvas_t(p, settings, d.colors, font, size),
+                   const live_band_t& band, const QFont& font, QSize size, label_pictures_t* labels = nullptr)
+      : graph_canvas_t(p, settings, d.colors, font, size, labels),
         d(d),
         view(view),
         legend(legend),
@@ -129,10 +129,14 @@ class graphs_drawing_t : graph_canvas_t {
         c_right_bottom(at(f.cp.to_screen(rpoint2d_t(f.axis_end, f.c_bottom)))),
         cell(cell_bounds(view, view.live_inj_cell)) {}
 
+  // Steps 6 to 9 append their strokes to `strokes`; draw_scales draws them.
   void percent_scale();
   void time_scale();
   void pressure_scale();
   void axis_lines();
+  // Those of `items` that reach `area`, whole and in order; all of them when
+  // it is empty.
+  void draw_scales(const std::vector<scale_item_t>& items, const QRegion& area);
   void samples();
   void fitted_curves();
   void map_line();
@@ -151,12 +155,26 @@ class graphs_drawing_t : graph_canvas_t {
   // what they drew there last). Their lines are cut to the plot area
   // whether set or not.
   QRegion only;
+  std::vector<scale_item_t> strokes;
 
  private:
-  void tick_line(const std::array<std::int32_t, 6>& m, std::uint32_t c) {
-    p.setPen(solid_pen(c, px(h(4))));
-    p.drawLine(m[0], m[1], m[2], m[3]);
+  void solid(const QLine& l, std::uint32_t c, int width) {
+    const int w = std::max(width, 1) + 2;
+    strokes.push_back({scale_item_t::kind_t::line, l, c, width, {},
+                       QRect(l.p1(), l.p2()).normalized().adjusted(-w, -w, w, w)});
   }
+  void dots(const QLine& l, std::uint32_t c) {
+    strokes.push_back({scale_item_t::kind_t::dots, l, c, 1, {}, QRect(l.p1(), l.p2()).normalized().adjusted(-3, -3, 3, 3)});
+  }
+  // A label reaches the pixels its kept picture's ink covers; without the
+  // pictures, a line's height of room around its advance.
+  void text(int x, int y, const QString& s, std::uint32_t c) {
+    const int room = std::max(th, 4) + 1;
+    const QRect reach = labels ? labels->reach(p, x, y, s, colour(c))
+                               : QRect(x - room, y - room, text_width(s) + 2 * room, th + 2 * room);
+    strokes.push_back({scale_item_t::kind_t::text, QLine(x, y, x, y), c, 1, s, reach});
+  }
+  void tick_line(const std::array<std::int32_t, 6>& m, std::uint32_t c) { solid(QLine(m[0], m[1], m[2], m[3]), c, px(h(4))); }
 
   map_2d_t& d;
   const mapping_view_t& view;
@@ -175,18 +193,17 @@ void graphs_drawing_t::percent_scale() {
   const plot2d_t& cp = f.cp;
   for (const std::int32_t pct : percent_ticks(view.map_min, view.map_max)) {
     const QString s = fmt("+00;-00;0", pct);
-    const int tw = fm.horizontalAdvance(s);
+    const int tw = text_width(s);
     const auto m = cp.screen_marker(rpoint2d_t(0, pct), spoint2d_t(-tick, 0), spoint2d_t(-2 * tick - tw, -(th / 2)));
     tick_line(m, col.axis_color);
-    p.setPen(dotted_pen(col.grid_line_color));
-    p.drawLine(c_left_top.x(), m[1], c_right_bottom.x(), m[1]);
-    label(m[4], m[5], s, col.label_color);
+    dots(QLine(c_left_top.x(), m[1], c_right_bottom.x(), m[1]), col.grid_line_color);
+    text(m[4], m[5], s, col.label_color);
   }
   {
     const QString s = "[" + texts.percent + "]";
-    const int tw = fm.horizontalAdvance(s);
+    const int tw = text_width(s);
     const auto m = cp.screen_marker(rpoint2d_t(0, f.y_high), spoint2d_t(0, 0), spoint2d_t(-2 * tick - tw, -th));
-    label(std::max(0, m[4]), std::max(0, m[5]), s, col.label_color);
+    text(std::max(0, m[4]), std::max(0, m[5]), s, col.label_color);
   }
 }
 
@@ -196,27 +213,26 @@ void graphs_drawing_t::time_scale() {
   const auto [cell_lo, cell_hi] = cell;
   long double next_t = 0;
   // As many labels as the plot's width holds side by side.
-  const int label_room = fm.horizontalAdvance(fmt("#0", std::floor(f.axis_end)) + " ");
+  const int label_room = text_width(fmt("#0", std::floor(f.axis_end)) + " ");
   const std::size_t time_labels =
       static_cast<std::size_t>(std::clamp(px(h(1)) / std::max(1, label_room), 2, static_cast<int>(max_axis_marks)));
   const std::vector<std::int32_t> times = time_ticks(f.axis_end, time_labels);
   const long double time_step = times.size() > 1 ? times[1] - times[0] : 1;
   for (const std::int32_t t : times) {
     const QString s = fmt("#0", t);
-    const int tw = fm.horizontalAdvance(s);
+    const int tw = text_width(s);
     const auto m = cp.screen_marker(rpoint2d_t(t, f.c_bottom), spoint2d_t(0, tick), spoint2d_t(-(tw / 2), 2 * tick));
     const bool live = in_live_cell(t, cell_lo, cell_hi);
     tick_line(m, live ? col.current_axis_color : col.axis_color);
-    p.setPen(dotted_pen(col.grid_line_color));
-    p.drawLine(m[0], c_left_top.y(), m[0], c_right_bottom.y());
-    label(m[4], m[5], s, live ? col.current_label_color : col.label_color);
+    dots(QLine(m[0], c_left_top.y(), m[0], c_right_bottom.y()), col.grid_line_color);
+    text(m[4], m[5], s, live ? col.current_label_color : col.label_color);
     next_t = t + time_step;
   }
   {
     const QString s = "[" + texts.ms + "]";
-    const int tw = fm.horizontalAdvance(s);
+    const int tw = text_width(s);
     const auto m = cp.screen_marker(rpoint2d_t(next_t, f.c_bottom), spoint2d_t(0, 0), spoint2d_t(-(tw / 2), 2 * tick));
-    label(std::min(m[4], W - tw), m[5], s, col.label_color);
+    text(std::min(m[4], W - tw), m[5], s, col.label_color);
   }
 }
 
@@ -228,13 +244,13 @@ void graphs_drawing_t::pressure_scale() {
     const auto m = sp.screen_marker(rpoint2d_t(f.axis_end, u), spoint2d_t(tick, 0), spoint2d_t(2 * tick, -(th / 2)));
     const bool live = bounds_band(u, band);
     tick_line(m, live ? col.current_axis_color : col.axis_color);
-    label(m[4], m[5], s, live ? col.current_label_color : col.label_color);
+    text(m[4], m[5], s, live ? col.current_label_color : col.label_color);
   }
   {
     const QString s = "[" + texts.bar + "]";
-    const int tw = fm.horizontalAdvance(s);
+    const int tw = text_width(s);
     const auto m = sp.screen_marker(rpoint2d_t(f.axis_end, f.top), spoint2d_t(0, 0), spoint2d_t(2 * tick, -th));
-    label(std::min(m[4], W - tw), std::max(0, m[5]), s, col.label_color);
+    text(std::min(m[4], W - tw), std::max(0, m[5]), s, col.label_color);
   }
 }
 
@@ -244,21 +260,39 @@ void graphs_drawing_t::axis_lines() {
   const plot2d_t& sp = f.sp;
   const long double axis_end = f.axis_end, top = f.top, s_bottom = f.s_bottom, c_bottom = f.c_bottom;
   const int axis_w = px(h(3));
-  p.setPen(solid_pen(col.axis_color, axis_w));
-  p.drawLine(at(sp.to_screen(rpoint2d_t(axis_end, s_bottom))), at(sp.to_screen(rpoint2d_t(axis_end, top))));
+  solid(QLine(at(sp.to_screen(rpoint2d_t(axis_end, s_bottom))), at(sp.to_screen(rpoint2d_t(axis_end, top)))),
+        col.axis_color, axis_w);
   const long double band_lo = std::max(band.low(), s_bottom);
   const long double band_hi = std::min(band.high(), top);
   if (band_lo < band_hi) {
-    p.setPen(solid_pen(col.current_axis_color, axis_w));
-    p.drawLine(at(sp.to_screen(rpoint2d_t(axis_end, band_lo))), at(sp.to_screen(rpoint2d_t(axis_end, band_hi))));
+    solid(QLine(at(sp.to_screen(rpoint2d_t(axis_end, band_lo))), at(sp.to_screen(rpoint2d_t(axis_end, band_hi)))),
+          col.current_axis_color, axis_w);
   }
   const auto seg = cp.axis_segments(rpoint2d_t(0, c_bottom), rpoint2d_t(0, c_bottom), rpoint2d_t(axis_end, f.y_high));
-  p.setPen(solid_pen(col.axis_color, axis_w));
-  p.drawLine(seg[0], seg[1], seg[2], seg[3]);
-  p.drawLine(seg[4], seg[5], seg[6], seg[7]);
-  p.setPen(solid_pen(col.current_axis_color, axis_w));
-  p.drawLine(at(cp.to_screen(rpoint2d_t(clip_to(cell.first, 0, axis_end), c_bottom))),
-             at(cp.to_screen(rpoint2d_t(clip_to(cell.second, 0, axis_end), c_bottom))));
+  solid(QLine(seg[0], seg[1], seg[2], seg[3]), col.axis_color, axis_w);
+  solid(QLine(seg[4], seg[5], seg[6], seg[7]), col.axis_color, axis_w);
+  solid(QLine(at(cp.to_screen(rpoint2d_t(clip_to(cell.first, 0, axis_end), c_bottom))),
+              at(cp.to_screen(rpoint2d_t(clip_to(cell.second, 0, axis_end), c_bottom)))),
+        col.current_axis_color, axis_w);
+}
+
+void graphs_drawing_t::draw_scales(const std::vector<scale_item_t>& items, const QRegion& area) {
+  for (const scale_item_t& it : items) {
+    if (!area.isEmpty() && !area.intersects(it.reach)) continue;
+    switch (it.kind) {
+      case scale_item_t::kind_t::line:
+        p.setPen(solid_pen(it.colour, it.width));
+        p.drawLine(it.line);
+        break;
+      case scale_item_t::kind_t::dots:
+        p.setPen(dotted_pen(it.colour));
+        p.drawLine(it.line);
+        break;
+      case scale_item_t::kind_t::text:
+        label(it.line.x1(), it.line.y1(), it.text, it.colour);
+        break;
+    }
+  }
 }
 
 // 10. Samples of the fuel the car runs on. What lies in the plot is held to
@@ -285,8 +319,12 @@ void graphs_drawing_t::map_line() {
   const int dot = px(h(6));
   p.setPen(solid_pen(col.dot_pen_color, px(h(3) / 2)));
   p.setBrush(colour(col.dot_brush_color));
+  const int reach = dot + px(h(3) / 2) + 2;
   for (int i = 1; i <= 16; ++i) {
     const QPoint c = at(cp.screen_point(i));
+    // A dot wholly outside what is drawn again draws nothing there.
+    if (!only.isEmpty() && !only.intersects(QRect(c.x() - reach, c.y() - reach, 2 * reach + 1, 2 * reach + 1)))
+      continue;
     p.drawEllipse(QRect(QPoint(c.x() - dot, c.y() - dot), QPoint(c.x() + dot, c.y() + dot)));
   }
 }
@@ -515,22 +553,112 @@ QRegion live_marks_area(const graph_metrics_t& settings, QSize size) {
   return r & QRect(QPoint(0, 0), size);
 }
 
-// Where the samples' markers differ between the plots' figures `was` and
-// `now`, whose samples' (x, y) pairs start at `first` after their count: the
-// markers of the samples in one and not in the other, with their outline.
-// Empty when anything else of steps 10 to 14 differs, or nothing seen does.
-QRegion moved_samples_area(const std::vector<long double>& was, const std::vector<long double>& now,
-                           std::size_t first, const plot2d_t& plot, int marker, int pen_width) {
-  if (first == 0 || was.size() < first || now.size() < first) return {};
+// Where two drawings of the scales can differ: what the strokes of one
+// that the other has not reach. The strokes both have are matched in their
+// order, so that every pixel out of that reach is drawn by the same strokes
+// in the same order in both.
+QRegion strokes_differ(const std::vector<scale_item_t>& was, const std::vector<scale_item_t>& now) {
+  QRegion area;
+  std::size_t i = 0, j = 0;
+  while (i < was.size() && j < now.size()) {
+    if (was[i] == now[j]) {
+      ++i, ++j;
+    } else if (i + 1 < was.size() && was[i + 1] == now[j]) {
+      area += was[i++].reach;  // a stroke gone
+    } else if (j + 1 < now.size() && was[i] == now[j + 1]) {
+      area += now[j++].reach;  // a stroke come
+    } else {
+      area += was[i++].reach;
+      area += now[j++].reach;
+    }
+  }
+  for (; i < was.size(); ++i) area += was[i].reach;
+  for (; j < now.size(); ++j) area += now[j].reach;
+  return area;
+}
+
+// The place in the plots' figures, after the samples, of each table's span
+// (y_low, y_high: petrol, then gas) and of the two fits' flags.
+constexpr std::size_t spans_after_samples = 0;
+constexpr std::size_t fit_flags_after_samples = 4;
+
+// Where steps 10 to 14 draw otherwise with the plots' figures `now` than with
+// `was`, whose samples' (x, y) pairs start at `first` after their count, when
+// nothing differs in them but the live figures ending at `live_end` (steps 10
+// to 14 do not draw the live marks), the samples shown and the spans of the
+// fitted curves: the markers of the samples in one and not in the other with
+// their outline, and round the stretch a drawn curve's span gained or lost
+// (with the joins and caps at its ends), `curve_width` wide. Empty when
+// nothing seen differs; nothing when anything else does.
+std::optional<QRegion> plots_moved_area(const std::vector<long double>& was, const std::vector<long double>& now,
+                                        std::size_t live_end, std::size_t first, const plot2d_t& plot, int marker,
+                                        int pen_width, int curve_width) {
+  if (first == 0 || live_end < live_figures || live_end > first || was.size() < first || now.size() < first)
+    return std::nullopt;
   const long double was_n = was[first - 1], now_n = now[first - 1];
-  if (!(was_n >= 0) || !(now_n >= 0)) return {};
+  if (!(was_n >= 0) || !(now_n >= 0)) return std::nullopt;
   const auto was_end = first + 2 * static_cast<std::size_t>(was_n);
   const auto now_end = first + 2 * static_cast<std::size_t>(now_n);
-  if (was_end > was.size() || now_end > now.size() || was.size() - was_end != now.size() - now_end) return {};
-  if (!std::equal(was.begin(), was.begin() + static_cast<std::ptrdiff_t>(first - 1), now.begin()) ||
-      !std::equal(was.begin() + static_cast<std::ptrdiff_t>(was_end), was.end(),
-                  now.begin() + static_cast<std::ptrdiff_t>(now_end)))
-    return {};
+  if (was_end > was.size() || now_end > now.size() || was.size() - was_end != now.size() - now_end ||
+      now.size() - now_end < fit_flags_after_samples + 2)
+    return std::nullopt;
+  const auto live_begin = live_end - live_figures;
+  for (std::size_t i = 0; i + 1 < first; ++i)
+    if (was[i] != now[i] && (i < live_begin || i >= live_end)) return std::nullopt;
+  // After the samples: the spans, the flags, the map's and the proposal's
+  // points, then the sample plot's: the two curves' points.
+  const std::size_t map_at = fit_flags_after_samples + 3;
+  const long double map_points = now[now_end + map_at];
+  if (!(map_points >= 0) || map_points != was[was_end + map_at]) return std::nullopt;
+  const std::size_t curves_at = map_at + 1 + 2 * static_cast<std::size_t>(map_points);
+  if (was_end + curves_at >= was.size() || now[now_end + curves_at] != 2 * curve_points ||
+      was[was_end + curves_at] != 2 * curve_points || was_end + curves_at + 4 * curve_points >= was.size())
+    return std::nullopt;
+  const auto curve_begin = [&](int curve) { return curves_at + 1 + 2 * static_cast<std::size_t>(curve * curve_points); };
+  const auto in_curve = [&](std::size_t i) { return i >= curve_begin(0) && i < curve_begin(2); };
+  bool curve_moved[2] = {false, false};
+  for (std::size_t i = spans_after_samples + 4; was_end + i < was.size(); ++i) {
+    if (was[was_end + i] == now[now_end + i]) continue;
+    if (!in_curve(i)) return std::nullopt;
+    curve_moved[i >= curve_begin(1) ? 1 : 0] = true;
+  }
+  QRegion area;
+  const int reach = std::max(curve_width, 1) + 3;
+  // Round the segments of a curve from point `from` to `to` as figures `n`
+  // (ending their samples at `end`) place them.
+  const auto segments = [&](const std::vector<long double>& n, std::size_t end, int curve, int from, int to) {
+    from = std::clamp(from, 0, curve_points - 1);
+    to = std::clamp(to, 0, curve_points - 1);
+    const auto point = [&](int i) {
+      const std::size_t k = end + curve_begin(curve) + 2 * static_cast<std::size_t>(i);
+      const auto held = [](long double v) { return static_cast<int>(std::clamp<long double>(v, -100000, 100000)); };
+      return QPoint(held(n[k]), held(n[k + 1]));
+    };
+    // Segment by segment: a steep stretch's box would hold much more.
+    for (int i = from; i <= to; ++i)
+      area += QRect(point(i), point(std::min(i + 1, to))).normalized().adjusted(-reach, -reach, reach, reach);
+  };
+  const auto span = [](const std::vector<long double>& n, std::size_t end, int curve) -> std::optional<index_span_t> {
+    if (n[end + fit_flags_after_samples + static_cast<std::size_t>(curve)] == 0) return std::nullopt;  // not drawn
+    const std::size_t at = end + spans_after_samples + 2 * static_cast<std::size_t>(curve);
+    return curve_span(static_cast<std::int32_t>(n[at]), static_cast<std::int32_t>(n[at + 1]));
+  };
+  for (int curve = 0; curve < 2; ++curve) {
+    const std::optional<index_span_t> a = span(was, was_end, curve), b = span(now, now_end, curve);
+    if (curve_moved[curve] || !a || !b) {
+      // Fitted anew (or drawn in one only): all of it, where it was and is.
+      if (!curve_moved[curve] && !a && !b) continue;
+      if (a) segments(was, was_end, curve, a->first, a->last);
+      if (b) segments(now, now_end, curve, b->first, b->last);
+      continue;
+    }
+    // The span moved: round the points it gained or lost, and the ends it
+    // had and has.
+    if (a->first != b->first)
+      segments(now, now_end, curve, std::min(a->first, b->first) - 1, std::max(a->first, b->first) + 1);
+    if (a->last != b->last)
+      segments(now, now_end, curve, std::min(a->last, b->last) - 1, std::max(a->last, b->last) + 1);
+  }
   using sample_t = std::pair<long double, long double>;
   const auto samples = [first](const std::vector<long double>& n, std::size_t end) {
     std::vector<sample_t> s;
@@ -540,12 +668,12 @@ QRegion moved_samples_area(const std::vector<long double>& was, const std::vecto
   };
   const std::vector<sample_t> a = samples(was, was_end);
   const std::vector<sample_t> b = samples(now, now_end);
+  if (a == b) return area;
   std::vector<sample_t> a_sorted = a, b_sorted = b, gone, came;
   std::sort(a_sorted.begin(), a_sorted.end());
   std::sort(b_sorted.begin(), b_sorted.end());
   std::set_difference(a_sorted.begin(), a_sorted.end(), b_sorted.begin(), b_sorted.end(), std::back_inserter(gone));
   std::set_difference(b_sorted.begin(), b_sorted.end(), a_sorted.begin(), a_sorted.end(), std::back_inserter(came));
-  if (gone.empty() && came.empty()) return {};
   // The samples both hold must keep their order: a marker drawn later lies
   // over one drawn before it.
   const auto kept = [](const std::vector<sample_t>& all, const std::vector<sample_t>& left_out) {
@@ -561,14 +689,13 @@ QRegion moved_samples_area(const std::vector<long double>& was, const std::vecto
     }
     return rest;
   };
-  if (kept(a, gone) != kept(b, came)) return {};
-  const int reach = marker + pen_width + 2;
-  QRegion area;
+  if (kept(a, gone) != kept(b, came)) return std::nullopt;
+  const int marker_reach = marker + pen_width + 2;
   std::vector<sample_t> differ = gone;
   differ.insert(differ.end(), came.begin(), came.end());
   for (const auto& [x, y] : differ) {
     const QPoint s = at(plot.to_screen(rpoint2d_t(y, x)));
-    area += QRect(s.x() - reach, s.y() - reach, 2 * reach + 1, 2 * reach + 1);
+    area += QRect(s.x() - marker_reach, s.y() - marker_reach, 2 * marker_reach + 1, 2 * marker_reach + 1);
   }
   return area;
 }
@@ -740,16 +867,45 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
     std::vector<long double> figures = scales_figures(d, view, settings, *frame, band, size);
     const std::size_t scales_end = figures.size();
     QStringList words{texts.percent, texts.ms, texts.bar, font_key(font)};
+    // Where the scales' pixels changed in this call, when only a part of
+    // them was drawn again over the scales the plots picture was made on.
+    std::optional<QRegion> scales_part;
     if (!d.scales_from.same(figures, words)) {
-      fit_picture(d.scales_bitmap, d.scales_store, size);
-      d.scales_bitmap.fill(Qt::white);
-      QPainter sp(&d.scales_bitmap);
-      graphs_drawing_t s(sp, d, view, settings, legend, texts, *frame, band, font, size);
+      // When only the live cell or band moved, only the strokes of the marks
+      // that moved differ: what they reach is drawn again, from every stroke
+      // that reaches it drawn whole and in order on a picture of the graph's
+      // size, so that each is cut where the whole drawing cut it.
+      const bool marks_moved = d.scales_bitmap.size() == size && !d.scales_items.empty() &&
+                               d.scales_from.words == words &&
+                               only_live_differ(d.scales_from.figures, figures, scales_end) &&
+                               d.plots_from.figures.size() >= scales_end &&
+                               std::equal(d.scales_from.figures.begin(), d.scales_from.figures.end(),
+                                          d.plots_from.figures.begin());
+      QImage& onto = marks_moved ? d.scales_redraw : d.scales_bitmap;
+      fit_picture(onto, marks_moved ? d.scales_redraw_store : d.scales_store, size);
+      if (!marks_moved) onto.fill(Qt::white);
+      QPainter sp(&onto);
+      graphs_drawing_t s(sp, d, view, settings, legend, texts, *frame, band, font, size, &d.scale_labels);
       s.percent_scale();
       s.time_scale();
       s.pressure_scale();
       s.axis_lines();
+      QRegion area;
+      if (marks_moved) {
+        area = strokes_differ(d.scales_items, s.strokes) & all;
+        for (const QRect& r : area) sp.fillRect(r, Qt::white);
+      }
+      if (!marks_moved || !area.isEmpty()) s.draw_scales(s.strokes, area);
       sp.end();
+      if (marks_moved) {
+        for (const QRect& r : area)
+          for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(reinterpret_cast<QRgb*>(d.scales_bitmap.scanLine(y)) + r.left(),
+                        reinterpret_cast<const QRgb*>(d.scales_redraw.constScanLine(y)) + r.left(),
+                        static_cast<std::size_t>(r.width()) * sizeof(QRgb));
+        scales_part = area;
+      }
+      d.scales_items = std::move(s.strokes);
       d.scales_from.figures = figures;
       d.scales_from.words = words;
     }
@@ -767,15 +923,28 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
       // as it was: only the strips where the scales' live marks lie are drawn
       // again, over the scales' new pixels there. When only samples came or
       // went (the controller streams what it learns), only round their markers.
+      // When, besides, samples came, went or moved, or a fitted curve's span
+      // grew or shrank, only round those is drawn again too.
       const bool marks_only = kept && only_live_differ(d.plots_from.figures, figures, scales_end);
+      const bool marks_same =
+          kept && d.plots_from.figures.size() >= scales_end &&
+          std::equal(figures.begin() + static_cast<std::ptrdiff_t>(scales_end - live_figures),
+                             figures.begin() + static_cast<std::ptrdiff_t>(scales_end),
+                             d.plots_from.figures.begin() + static_cast<std::ptrdiff_t>(scales_end - live_figures));
+      const std::optional<QRegion> moved =
+          kept && (marks_same || scales_part)
+              ? plots_moved_area(d.plots_from.figures, figures, scales_end, samples_at, frame->sp,
+                                 std::max(2, px(settings.hk(8))), px(settings.hk(13)), px(settings.hk(7)))
+              : std::nullopt;
       QRegion only;
-      if (marks_only) {
+      if (moved) {
+        only = *moved & all;
+        if (!marks_same) only += *scales_part;
+      } else if (marks_only) {
         only = live_marks_area(settings, size);
-      } else if (kept) {
-        only = moved_samples_area(d.plots_from.figures, figures, samples_at, frame->sp,
-                                  std::max(2, px(settings.hk(8))), px(settings.hk(13))) &
-               all;
       }
+      // What they draw may come out as it was: nothing to draw again.
+      const bool nothing_moved = moved && only.isEmpty();
       if (!only.isEmpty()) {
         plots_changed = only;
         for (const QRect& r : only)
@@ -783,19 +952,21 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
             std::memcpy(reinterpret_cast<QRgb*>(d.plots_bitmap.scanLine(y)) + r.left(),
                         reinterpret_cast<const QRgb*>(d.scales_bitmap.constScanLine(y)) + r.left(),
                         static_cast<std::size_t>(r.width()) * sizeof(QRgb));
-      } else {
+      } else if (!nothing_moved) {
         fit_picture(d.plots_bitmap, d.plots_store, size);
         copy_pixels(d.plots_bitmap, d.scales_bitmap);
         plots_changed = all;
       }
-      QPainter pp(&d.plots_bitmap);
-      graphs_drawing_t g(pp, d, view, settings, legend, texts, *frame, band, font, size);
-      g.only = only;
-      g.samples();
-      g.fitted_curves();
-      g.map_line();
-      g.readout();
-      g.proposal();
+      if (!nothing_moved) {
+        QPainter pp(&d.plots_bitmap);
+        graphs_drawing_t g(pp, d, view, settings, legend, texts, *frame, band, font, size);
+        g.only = only;
+        g.samples();
+        g.fitted_curves();
+        g.map_line();
+        g.readout();
+        g.proposal();
+      }
       d.plots_from.figures = std::move(figures);
       d.plots_from.words = std::move(words);
     }
@@ -821,6 +992,14 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
   const QRect legend_at = g.legend_box();
   const bool legend_same =
       was_laid.size() == 2 && was_laid[1] == legend_at && d.legend_bitmap.cacheKey() == legend_key;
+  if (only_live_point && legend_same && was_laid[0] == live_at) {
+    // The live readings moved the point by less than a pixel: laid again, it
+    // would leave every pixel as it is.
+    d.graph_key = d.graph_bitmap.cacheKey();
+    inputs.figures.back() = pointer_cell(d, view);
+    d.graph_from = std::move(inputs);
+    return {};
+  }
   bool lay_legend = true;
   if (graph_kept && plots_composed && plots_changed != QRegion(all) && was_laid.size() == 2) {
     QRegion put_back = plots_changed + was_laid[0];

@@ -37,6 +37,7 @@
 #include "link/params.h"
 #include "link/readings.h"
 #include "link/drive_record.h"
+#include "mapping/graph_logic.h"
 #include "mapping/map_16x8_presets.h"
 #include "mapping/map_calc.h"
 #include "mapping/mapping_paint.h"
@@ -899,10 +900,41 @@ TEST_F(MappingPage, APollRepaintsWhatChangedOfTheGraphAndTheScreenShowsTheWholeG
     ASSERT_EQ(screen.size(), whole.size());
     EXPECT_TRUE(screen.copy(graph) == whole.copy(graph)) << k;
   }
-  qApp->removeEventFilter(&counter);
   const double box_area = double(p.PaintBoxMapowanie->width()) * p.PaintBoxMapowanie->height();
   EXPECT_GT(box.area, 0);
   EXPECT_LT(box.area, 0.5 * polls * box_area);
+  // The engine driven on faster between polls: as the live cell and the
+  // pressure band move, each such poll repaints what their marks on the
+  // scales cover, not whole strips of the graph, and the screen shows the
+  // whole graph.
+  // An axis the engine's working point crosses as it drives.
+  const inj_time_preset_t* inj = inj_time_preset(6);
+  for (unsigned i = 1; i <= 16; ++i) drv::set_inj_time_axis(i, static_cast<double>(inj->ms[i - 1]));
+  drive.poll(p);
+  ASSERT_TRUE(settled(counter));
+  int cell_moves = 0, band_moves = 0;
+  for (int k = 0; k < 400 && (cell_moves < 3 || band_moves < 3); ++k) {
+    const std::int32_t cell = p.live_inj_cell;
+    const long double band = live_band(drv::get_manifold_pressure(), drv::get_turbo()).base;
+    box.area = 0;
+    qApp->installEventFilter(&box);
+    drive.poll(p, 4);
+    ASSERT_TRUE(settled(counter));
+    qApp->removeEventFilter(&box);
+    const bool cell_moved = p.live_inj_cell != cell;
+    const bool band_moved = live_band(drv::get_manifold_pressure(), drv::get_turbo()).base != band;
+    if (!cell_moved && !band_moved) continue;
+    cell_moves += cell_moved;
+    band_moves += band_moved;
+    const QRect graph(p.PaintBoxMapowanie->mapTo(&w, QPoint(0, 0)), p.PaintBoxMapowanie->size());
+    const QImage screen = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(screen.copy(graph) == whole.copy(graph)) << k;
+    EXPECT_LT(box.area, 0.06 * box_area) << k;
+  }
+  EXPECT_GE(cell_moves, 3);
+  EXPECT_GE(band_moves, 3);
+  qApp->removeEventFilter(&counter);
 }
 
 // As the engine's working point moves from poll to poll, each sheet's grid

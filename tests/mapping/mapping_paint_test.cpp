@@ -511,6 +511,77 @@ TEST_F(MappingGraphs, KeptLayersDrawAsTheWholeGraph) {
   check("smaller");
 }
 
+// As the live point walks over the graph from cell to cell and band to band
+// (with and without a turbo, the pointer over the graph, onto the axes'
+// ends and off them), while samples are learned in the same frames (on
+// either fuel, stretching a fitted curve's span), each frame is the graph
+// drawn whole, the part said changed holds every pixel that changed and is
+// about what the moved marks and samples cover (their labels, ticks and
+// stretches of the axes and curves, not whole strips), and a move within the
+// live point's pixel repaints nothing.
+TEST_F(MappingGraphs, LiveMarksMoveOverTheGraphAsTheWholeGraphDrawsThem) {
+  const QSize size(722, 422);
+  struct walk_t {
+    bool turbo;
+    bool pointer;
+  };
+  for (const walk_t walk : {walk_t{false, false}, walk_t{true, false}, walk_t{false, true}}) {
+    graph_sample::fill(d, walk.turbo);
+    d.let_pictures_go();
+    d.mouse_pos = walk.pointer ? spoint2d_t(400, 180) : spoint2d_t(-1, -1);
+    mapping_view_t v = graph_sample::view(true, false, walk.turbo);
+    paint(v, size);
+    // The live point, the time of a sample learned on each fuel's curve in
+    // the same frame (none at 0), and whether both are fitted anew then.
+    struct point_t {
+      long double ms, bar, petrol, gas;
+      bool fit;
+    };
+    const point_t points[] = {
+        {5.3L, 0.47L, 0, 0, false},     {5.6L, 0.52L, 4.4L, 0, false},  {6.4L, 0.52L, 0, 7.7L, false},
+        {7.9L, 0.61L, 0, 0, false},     {7.9L, 0.38L, 0, 0, false},     {1.2L, 0.12L, 0, 24.5L, false},
+        {0.0L, 0.0L, 1.5L, 0, false},   {19.5L, 1.1L, 26.2L, 0, false}, {25.0L, 3.0L, 0, 0, false},
+        {12.2L, 0.83L, 0, 0.6L, false}, {12.4L, 0.91L, 0, 0, false},    {3.1L, 2.2L, 9.1L, 9.3L, false},
+        {10.0L, 0.2L, 0, 0, false},     {6.1L, 0.55L, 7.2L, 0, true},   {6.2L, 0.56L, 0, 0, true}};
+    const auto learn = [&](bool gas, long double ms) {
+      if (ms == 0) return;
+      measure_table_t& t = gas ? d.gas_table : d.petrol_table;
+      t.add(measure_table_t::eval_polynomial(gas ? d.gas_coeffs : d.petrol_coeffs, t.fit_term_count, ms), ms);
+    };
+    for (const point_t& at : points) {
+      learn(false, at.petrol);
+      learn(true, at.gas);
+      if (at.fit) {
+        d.petrol_table.samples.back().x += 0.05L;  // off the curve: the fit moves it
+        d.petrol_fit_ok = d.petrol_table.fit_polynomial(d.petrol_coeffs);
+        d.gas_fit_ok = d.gas_table.fit_polynomial(d.gas_coeffs);
+      }
+      const std::string step = std::to_string(static_cast<double>(at.ms)) + " ms " +
+                               std::to_string(static_cast<double>(at.bar)) + " bar" + (walk.turbo ? " turbo" : "") +
+                               (walk.pointer ? " pointer" : "");
+      v.ref_inj_time = at.ms;
+      v.manifold_pressure = at.bar;
+      std::int32_t cell = 1;
+      while (cell < 17 && v.inj_axis[cell] < at.ms) ++cell;
+      v.live_inj_cell = cell;
+      const QImage before = d.graph_bitmap.copy();
+      const QRegion changed = paint(v, size);
+      map_2d_t whole = d;
+      whole.let_pictures_go();
+      paint_mapping_graphs(whole, v, mapping_settings_metrics(size.width(), size.height()),
+                           mapping_legend_metrics(size.width(), size.height()), texts, graph_font(), size);
+      EXPECT_EQ(d.graph_bitmap, whole.graph_bitmap) << step;
+      EXPECT_EQ(outside(d.graph_bitmap, changed), outside(before, changed)) << step;
+      EXPECT_LT(area(changed), 0.08 * size.width() * size.height()) << step;
+      // Less than a pixel further: nothing to draw, nothing to repaint.
+      v.manifold_pressure += 1e-7L;
+      const QImage now = d.graph_bitmap.copy();
+      EXPECT_TRUE(paint(v, size).isEmpty()) << step;
+      EXPECT_EQ(d.graph_bitmap, now) << step;
+    }
+  }
+}
+
 // A compose leaves the picture as it is, with nothing to repaint, only when
 // nothing it draws from changed: after any one change of what the graph
 // shows, the picture is the graph drawn whole, and only a second compose
