@@ -20,6 +20,7 @@
 #include "widgets/ab_controls.h"
 #include "widgets/edit_panel_picture.h"
 #include "widgets/edit.h"
+#include "widgets/reading_edit.h"
 
 namespace {
 
@@ -210,9 +211,9 @@ void status_panel_t::build() {
   ImageObdOK = picture_label(P6, "ImageObdOK", obd_picture(true));
   ImageObdBrak = picture_label(P6, "ImageObdBrak", obd_picture(false));
   LabelKorektaST = caption_label(P6, "LabelKorektaST", QString());
-  EditObdKST = named(new TEdit(P6), "EditObdKST");
+  EditObdKST = named(new TReadingEdit(P6), "EditObdKST");
   LabelKorektaLT = caption_label(P6, "LabelKorektaLT", QString());
-  EditObdKLT = named(new TEdit(P6), "EditObdKLT");
+  EditObdKLT = named(new TReadingEdit(P6), "EditObdKLT");
   for (TEdit* e : {EditObdKST, EditObdKLT}) {
     e->setReadOnly(true);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -1,0 +1,179 @@
+// An edit showing a live reading paints the texts it showed before from
+// pictures while nobody works in it: the screen shows exactly what an edit
+// of Qt's own shows beside it, through texts that come back, new ones, a
+// text too long for it and every state it is not idle in; and it edits as
+// Qt's own does.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/widgets/image_difference.h"
+#include "tests/widgets/paint_counter.h"
+#include "tests/widgets/test_app.h"
+#include "widgets/edit.h"
+#include "widgets/edit_panel_picture.h"
+#include "widgets/reading_edit.h"
+
+namespace {
+
+// A window in the status panel's colour with a panel in it, and the edit
+// on the panel as the status panel sets up its trims: read-only, right
+// aligned, its frame from a picture.
+struct scene_t {
+  std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
+  TEdit* edit = nullptr;
+
+  explicit scene_t(TEdit* e) {
+    host->resize(220, 80);
+    QPalette pal = host->palette();
+    pal.setColor(QPalette::Window, QColor(0xd9, 0xde, 0xe3));
+    host->setPalette(pal);
+    host->setAutoFillBackground(true);
+    auto* panel = new QWidget(host.get());
+    panel->setGeometry(5, 5, 210, 70);
+    edit = e;
+    edit->setParent(panel);
+    edit->setReadOnly(true);
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edit->setFocusPolicy(Qt::NoFocus);
+    edit->setGeometry(28, 20, 72, 18);
+    widgets::keep_panel_picture(*edit);
+  }
+};
+
+QImage on_screen(QWidget& w) {
+  return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The trim texts of a byte walking up and down again, and back over the
+// same values.
+std::vector<QString> trims() {
+  std::vector<QString> texts;
+  for (int step = 0; step < 120; ++step) {
+    const int byte = 128 + (step < 60 ? step : 120 - step) * 3 % 97 - 40;
+    texts.push_back(QString::number((byte - 128) * 100.0 / 128, 'f', 2));
+  }
+  return texts;
+}
+
+}  // namespace
+
+TEST(ReadingEdit, ShowsWhatThePlainEditShowsThroughTextsAndStates) {
+  widgets_test_app();
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display to read back";
+  auto* reading = new TReadingEdit;
+  scene_t kept(reading);
+  scene_t plain(new TEdit);
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  plain.host->move(kept.host->x() + kept.host->width() + 40, kept.host->y());
+  for (scene_t* s : {&kept, &plain}) {
+    s->host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s->host.get(), 60000));
+  }
+  ASSERT_TRUE(settled(counter));
+  using change_t = std::function<void(TEdit&)>;
+  struct step_t {
+    std::string what;
+    change_t change;
+  };
+  std::vector<step_t> steps;
+  for (const QString& t : trims()) steps.push_back({"trim " + t.toStdString(), [t](TEdit& e) { e.setText(t); }});
+  const std::vector<step_t> states = {
+      {"too long", [](TEdit& e) { e.setText("-123456789.123456789"); }},
+      {"too long, from its start", [](TEdit& e) { e.setCursorPosition(0); }},
+      {"a trim after it", [](TEdit& e) { e.setText("12.50"); }},
+      {"a trim it showed", [](TEdit& e) { e.setText(trims()[3]); }},
+      {"another too long", [](TEdit& e) { e.setText("-12345678.9123456789"); }},
+      {"selected", [](TEdit& e) { e.selectAll(); }},
+      {"a trim again", [](TEdit& e) { e.setText("-3.13"); }},
+      {"cursor inside", [](TEdit& e) { e.setCursorPosition(2); }},
+      {"disabled", [](TEdit& e) { e.setText("-3.13"); e.setEnabled(false); }},
+      {"enabled", [](TEdit& e) { e.setEnabled(true); }},
+      {"resized", [](TEdit& e) { e.setGeometry(20, 10, 110, 26); }},
+      {"a trim resized", [](TEdit& e) { e.setText("0.78"); }},
+      {"another base", [](TEdit& e) {
+         QPalette pal = e.palette();
+         pal.setColor(QPalette::Base, QColor(255, 250, 200));
+         e.setPalette(pal);
+       }},
+      {"a trim on it", [](TEdit& e) { e.setText("-3.13"); }},
+      {"left aligned", [](TEdit& e) { e.setAlignment(Qt::AlignLeft | Qt::AlignVCenter); }},
+      {"a trim left", [](TEdit& e) { e.setText("12.50"); }},
+  };
+  steps.insert(steps.end(), states.begin(), states.end());
+  for (const step_t& step : steps) {
+    step.change(*kept.edit);
+    step.change(*plain.edit);
+    ASSERT_TRUE(settled(counter));
+    const QImage a = on_screen(*kept.host);
+    const QImage b = on_screen(*plain.host);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(image_difference(a, b).pixels, 0) << step.what;
+  }
+  // The walk came back over its values: most of them were pictures.
+  EXPECT_GT(reading->kept_paints(), 40);
+  qApp->removeEventFilter(&counter);
+}
+
+TEST(ReadingEdit, EditsAsQtsOwnEditWithItsPicturesKept) {
+  widgets_test_app();
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display to read back";
+  auto* reading = new TReadingEdit;
+  scene_t kept(reading);
+  scene_t plain(new TEdit);
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  for (scene_t* s : {&kept, &plain}) {
+    s->edit->setReadOnly(false);
+    s->edit->setFocusPolicy(Qt::StrongFocus);
+    s->host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s->host.get(), 60000));
+  }
+  // Pictures of a few texts first, then the same keys on both.
+  for (const char* t : {"1.56", "2.34", "1.56", "2.34"}) {
+    kept.edit->setText(t);
+    ASSERT_TRUE(settled(counter));
+  }
+  ASSERT_GT(reading->kept_paints(), 0);
+  const auto keys = [](QWidget& host, TEdit& e) {
+    host.activateWindow();
+    e.setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return e.hasFocus(); }, 60000));
+    QTest::keyClick(&e, Qt::Key_End);
+    QTest::keyClicks(&e, "78");
+    QTest::keyClick(&e, Qt::Key_Left);
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QTest::keyClick(&e, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(&e, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClicks(&e, "-");
+    QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&e, Qt::Key_A, Qt::ControlModifier);
+  };
+  plain.edit->setText("2.34");
+  keys(*kept.host, *kept.edit);
+  keys(*plain.host, *plain.edit);
+  EXPECT_EQ(kept.edit->text(), plain.edit->text());
+  EXPECT_EQ(kept.edit->selectedText(), plain.edit->selectedText());
+  EXPECT_EQ(kept.edit->cursorPosition(), plain.edit->cursorPosition());
+  EXPECT_EQ(kept.edit->isUndoAvailable(), plain.edit->isUndoAvailable());
+  // Left again, with the cursor at the end and nothing selected, both show
+  // the same pixels.
+  for (scene_t* s : {&kept, &plain}) {
+    s->edit->deselect();
+    s->edit->end(false);
+    s->edit->clearFocus();
+  }
+  ASSERT_TRUE(settled(counter));
+  EXPECT_EQ(image_difference(on_screen(*kept.host), on_screen(*plain.host)).pixels, 0);
+  qApp->removeEventFilter(&counter);
+}

@@ -1,0 +1,114 @@
+#include "widgets/reading_edit.h"
+
+#include <QPaintEngine>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <cmath>
+
+#include "widgets/backdrop.h"
+
+namespace {
+
+// The room QLineEdit leaves between its contents and the text, on each side.
+constexpr int k_text_margin = 2;
+// Bytes of pictures an edit keeps: some 170 texts of a trim's edit.
+constexpr qsizetype k_picture_bytes = qsizetype(1) << 20;
+
+}  // namespace
+
+TReadingEdit::TReadingEdit(QWidget* parent) : TEdit(parent), pictures_(k_picture_bytes) {}
+
+std::optional<TReadingEdit::look_t> TReadingEdit::idle_look() const {
+  if (hasFocus() || hasSelectedText() || cursorPosition() != text().size() || echoMode() != QLineEdit::Normal ||
+      !inputMask().isEmpty() || text().isEmpty() || graphicsEffect())
+    return std::nullopt;
+  // Opaque on one plain colour: nothing of the panels under it shows through
+  // its rounded corners but that colour.
+  const std::optional<QColor> ground = widgets::kept_backdrop_colour(*this);
+  if (!ground) return std::nullopt;
+  QStyleOptionFrame opt;
+  initStyleOption(&opt);
+  return look_t{size(),
+                devicePixelRatioF(),
+                palette().cacheKey(),
+                font(),
+                style(),
+                static_cast<int>(opt.state),
+                static_cast<int>(alignment()),
+                static_cast<int>(layoutDirection()),
+                textMargins(),
+                hasFrame(),
+                ground->rgba()};
+}
+
+bool TReadingEdit::fits(const QString& text) const {
+  if (layoutDirection() != Qt::LeftToRight || text.isRightToLeft()) return false;
+  // As QLineEdit lays the line out: the contents less the text margins, its
+  // own margin each side, the text's advance (at least its natural width)
+  // with the font's overhangs.
+  QStyleOptionFrame opt;
+  initStyleOption(&opt);
+  const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).marginsRemoved(textMargins());
+  const QFontMetrics fm(font());
+  const int left = std::max(0, -fm.minLeftBearing());
+  const int right = std::max(0, -fm.minRightBearing());
+  const int used = left + static_cast<int>(std::lround(QFontMetricsF(font()).horizontalAdvance(text))) + 1 + right;
+  // The room to spare covers any rounding, and keeps where the edit scrolls
+  // a text too long for it after this one free of where it placed this one:
+  // Qt's own paint leaves that for the next, and a text shown from its
+  // picture did not run it. Placed on the left, every text is placed alike.
+  int spare = 2;
+  const Qt::Alignment across = alignment() & Qt::AlignHorizontal_Mask;
+  if (across & Qt::AlignRight) spare = std::max(spare, 2 + right - left);
+  if (across & Qt::AlignHCenter) spare = std::max(spare, 2 * right + 4 - left);
+  return used + spare <= contents.width() - 2 * k_text_margin;
+}
+
+QImage TReadingEdit::painted_pixels() {
+  QPainter p(this);
+  auto* store = dynamic_cast<QImage*>(p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr);
+  if (!store || p.deviceTransform().type() > QTransform::TxScale) return {};
+  const QRect at = p.deviceTransform().mapRect(QRectF(rect())).toAlignedRect();
+  const qreal dpr = devicePixelRatioF();
+  if (at.size() != (QSizeF(size()) * dpr).toSize() || !store->rect().contains(at)) return {};
+  QImage picture = store->copy(at);
+  picture.setDevicePixelRatio(dpr);
+  return picture;
+}
+
+void TReadingEdit::paintEvent(QPaintEvent* e) {
+  const std::optional<look_t> look = idle_look();
+  if (!look) {
+    QLineEdit::paintEvent(e);
+    return;
+  }
+  if (look_ != look) {
+    pictures_.clear();
+    look_ = look;
+  }
+  const QString shown = text();
+  if (const QImage* kept = pictures_.object(shown)) {
+    if (!kept->isNull()) {
+      QPainter p(this);
+      const auto* store = dynamic_cast<const QImage*>(p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr);
+      if (store && store->format() == kept->format()) {
+        // The pixels as they were, copied: no blend to round them.
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(0, 0), *kept);
+        ++kept_paints_;
+        return;
+      }
+    }
+    QLineEdit::paintEvent(e);
+    return;
+  }
+  QLineEdit::paintEvent(e);
+  // Only a paint of the whole edit leaves all its pixels for this text.
+  if (!e->region().contains(rect())) return;
+  auto* picture = new QImage(fits(shown) ? painted_pixels() : QImage());
+  pictures_.insert(shown, picture, std::max<qsizetype>(1, picture->sizeInBytes()));
+}

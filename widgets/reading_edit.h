@@ -1,0 +1,63 @@
+// An edit that shows a live reading: set at every poll, to texts it comes
+// back to again and again (a trim of one byte has a few hundred at most).
+// While nobody works in it, each text it has shown is painted again from
+// the pixels its own paint left on the window, not laid out and drawn anew:
+// that layout was most of the edit's paint.
+#pragma once
+
+#include <QCache>
+#include <QFont>
+#include <QImage>
+#include <QMargins>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+#include "widgets/edit.h"
+
+class QStyle;
+
+class TReadingEdit : public TEdit {
+  Q_OBJECT
+ public:
+  explicit TReadingEdit(QWidget* parent = nullptr);
+
+  // How many paints were served from a kept picture (for the tests).
+  int kept_paints() const { return kept_paints_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  // All an idle edit's pixels are drawn from besides its text.
+  struct look_t {
+    QSize size;
+    qreal dpr = 1;
+    qint64 palette = 0;
+    QFont font;
+    const QStyle* style = nullptr;
+    int state = 0;
+    int alignment = 0;
+    int direction = 0;
+    QMargins text_margins;
+    bool frame = true;
+    QRgb ground = 0;
+    bool operator==(const look_t&) const = default;
+  };
+  // The look while nobody works in the edit (no focus, no selection, the
+  // cursor at the end, nothing masked or hidden) and it lies opaque on a
+  // plain colour; none otherwise, and the edit paints as Qt's own.
+  std::optional<look_t> idle_look() const;
+  // Whether the text fits the edit with room to spare: where it does not,
+  // where it is scrolled to depends on where the cursor went before.
+  bool fits(const QString& text) const;
+  // The edit's pixels just painted, as the window holds them (null where
+  // they cannot be read back).
+  QImage painted_pixels();
+
+  std::optional<look_t> look_;
+  // By text; a null picture for a text that does not fit.
+  QCache<QString, QImage> pictures_;
+  int kept_paints_ = 0;
+};
