@@ -140,7 +140,7 @@ ab_bar_base_t::value_box_t& ab_bar_base_t::text_boxes_t::value(const QString& te
   // A moving reading comes back to the values it showed; the least recently
   // shown go first.
   auto* box = new value_box_t;
-  box->width = QFontMetricsF(font).horizontalAdvance(text);
+  box->width = widths->advance(text);
   values.insert(text, box);
   return *box;
 }
@@ -162,6 +162,8 @@ ab_bar_base_t::text_boxes_t& ab_bar_base_t::text_boxes_for(QPainter& p, const QR
     font_set = true;
     m.halo = ab_paint::halo_style(p, Qt::white, QColor(0, 0, 0, 120));
     m.values.clear();
+    m.widths = digit_widths(bar_font_);
+    m.patterns.clear();
     m.name_width = name_.isEmpty() ? 0.0 : QFontMetricsF(bar_font_).horizontalAdvance(name_);
     m.name_at = name_.isEmpty() ? QRectF() : p.boundingRect(text_r, Qt::AlignLeft | Qt::AlignVCenter, name_);
   }
@@ -240,9 +242,22 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
   const auto box_at = [&](value_box_t& v, int flags, const QString& text) {
     std::optional<QRectF>& box = flags & Qt::AlignRight ? v.right : v.centre;
     if (!box) {
-      if (!font_set) p.setFont(bar_font_);
-      font_set = true;
-      box = p.boundingRect(text_r, flags, text);
+      // The width in 64ths of a pixel, the layout's unit. Measured in the
+      // font as the screen has it, as the painter has it only where the
+      // font's size is given in pixels.
+      const std::pair<QString, qint64> key{bar_font_.pixelSize() > 0 ? m.widths->pattern(text) : QString(),
+                                           qRound64(v.width * 64)};
+      if (!key.first.isEmpty() && m.patterns.size() >= 64 && !m.patterns.contains(key)) m.patterns.clear();
+      value_box_t* alike = key.first.isEmpty() ? nullptr : &m.patterns[key];
+      std::optional<QRectF>* kept = alike ? (flags & Qt::AlignRight ? &alike->right : &alike->centre) : nullptr;
+      if (kept && *kept) {
+        box = **kept;
+      } else {
+        if (!font_set) p.setFont(bar_font_);
+        font_set = true;
+        box = p.boundingRect(text_r, flags, text);
+        if (kept) *kept = box;
+      }
     }
     return *box;
   };

@@ -54,6 +54,7 @@
 #pragma once
 
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QString>
@@ -64,11 +65,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/float_format.h"
 #include "widgets/ab_common.h"
 #include "widgets/backdrop.h"
+#include "widgets/digit_widths.h"
 #include "widgets/instrument_logic.h"
 
 class QLineEdit;
@@ -235,6 +238,10 @@ class ab_bar_base_t : public ab_ranged_base_t {
     QRectF name_at;
     QCache<QString, value_box_t> values{512};
     value_box_t& value(const QString& text);
+    // A text's place is that of the texts of its pattern (digit_widths_t)
+    // and its width: found once for all of them.
+    std::shared_ptr<digit_widths_t> widths;
+    QHash<std::pair<QString, qint64>, value_box_t> patterns;
   };
   // Sets the bar's font on `p` when the kept measures are drawn anew (the
   // caller sets it before it measures a new text itself).
