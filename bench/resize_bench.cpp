@@ -107,20 +107,31 @@ class paint_census_t final : public QObject {
   QHash<QObject*, seen_t> seen_;
 };
 
+// The window thread's voluntary switches: each wait for Qt's painting
+// threads (a blend of many spans handed to them) is one.
+long window_thread_waits() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_nvcsw;
+}
+
 // The drag; besides the main thread's time, the processor time of the whole
-// process a step (painting threads included).
+// process a step (painting threads included) and the window thread's waits.
 void drag_steps(benchmark::State& state, QWidget& w, QSize extra) {
   drag_t drag{extra};
   paint_census_t census;
   const bool counting = std::getenv("TALVOR_PAINT_CENSUS") != nullptr;
   if (counting) qApp->installEventFilter(&census);
   const double cpu0 = cpu_seconds();
+  const long waits0 = window_thread_waits();
   for (auto _ : state) {
     w.resize(drag.next());
     settle();
   }
   state.counters["process_cpu_ms"] =
       benchmark::Counter((cpu_seconds() - cpu0) * 1000.0, benchmark::Counter::kAvgIterations);
+  state.counters["thread_waits"] =
+      benchmark::Counter(static_cast<double>(window_thread_waits() - waits0), benchmark::Counter::kAvgIterations);
   if (counting) {
     qApp->removeEventFilter(&census);
     census.print(static_cast<int>(state.iterations()));
