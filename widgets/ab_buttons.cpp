@@ -1,5 +1,6 @@
 #include "widgets/ab_controls.h"
 
+#include <QDataStream>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -222,7 +223,7 @@ QSize TAbColBitBtn::sizeHint() const {
   return {tw + 20, fm.height() + 12};
 }
 
-void TAbColBitBtn::paintEvent(QPaintEvent*) {
+void TAbColBitBtn::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   prepare(p);
   const QRectF r = QRectF(rect());
@@ -231,13 +232,22 @@ void TAbColBitBtn::paintEvent(QPaintEvent*) {
   if (!isEnabled()) face = QColor::fromHslF(face.hslHueF() < 0 ? 0 : face.hslHueF(),
                                             face.hslSaturationF() * 0.3, face.lightnessF());
   else if (underMouse() && !down) face = ab_paint::tint(face, 0.15);
+  QColor text = is_dark(face) ? QColor(250, 250, 250) : QColor(20, 22, 24);
+  if (!isEnabled()) text = QColor(120, 120, 120);
+  // Everything the drawing below depends on besides the pixels under it.
+  QByteArray key;
+  {
+    QDataStream s(&key, QIODevice::WriteOnly);
+    s << size() << static_cast<quint64>(face.rgba64()) << down << shownText() << font() << static_cast<quint64>(text.rgba64()) << hasFocus()
+      << static_cast<int>(layoutDirection());
+  }
+  if (memo_.replay(p, *this, e->region(), key)) return;
+  memo_.before(p, *this, e->region());
   const double radius = std::min(4.0, std::min(r.width(), r.height()) / 5);
   ab_paint::raised(p, r, radius, face, down);
   const double off = down ? 1 : 0;
   const QRectF tr = r.adjusted(3 + off, 2 + off, -3 + off, -2 + off);
   p.setFont(font());
-  QColor text = is_dark(face) ? QColor(250, 250, 250) : QColor(20, 22, 24);
-  if (!isEnabled()) text = QColor(120, 120, 120);
   p.setPen(text);
   p.drawText(tr, Qt::AlignCenter, shownText());
   if (hasFocus()) {
@@ -245,6 +255,7 @@ void TAbColBitBtn::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(r.adjusted(2.5, 2.5, -2.5, -2.5), radius / 2, radius / 2);
   }
+  memo_.after(p, *this, key);
 }
 
 void TAbColBitBtn::mousePressEvent(QMouseEvent* e) {

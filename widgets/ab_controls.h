@@ -73,6 +73,7 @@
 #include "widgets/backdrop.h"
 #include "widgets/digit_widths.h"
 #include "widgets/instrument_logic.h"
+#include "widgets/paint_memo.h"
 
 class QLineEdit;
 
@@ -389,6 +390,8 @@ class TAbColBitBtn : public QWidget {
   void setColorOff(const QColor& c);
 
   QSize sizeHint() const override;
+  // How many paints put the last one back (for the tests).
+  int paints_put_back() const { return memo_.replays(); }
 
  signals:
   void clicked();
@@ -405,6 +408,8 @@ class TAbColBitBtn : public QWidget {
   bool checked_ = false;
   bool down_ = false;
   bool key_down_ = false;
+  // The last paint, put back while the window's size is dragged.
+  paint_memo_t memo_;
   QString off_text_;
   QString on_text_;
   QColor on_{90, 220, 90};
@@ -435,6 +440,8 @@ class TAbNumSpin : public QWidget {
   // The value set lies beyond the limits; it is shown as it is, marked.
   bool outOfRange() const;
   QLineEdit* editor() const { return edit_; }
+  // How many paints put the last one back (for the tests).
+  int paints_put_back() const { return memo_.replays(); }
 
   QSize sizeHint() const override;
 
@@ -469,6 +476,8 @@ class TAbNumSpin : public QWidget {
   instr::auto_repeat_t repeat_;
   int held_dir_ = 0;
   bool marked_out_of_range_ = false;
+  // The last paint, put back while the window's size is dragged.
+  paint_memo_t memo_;
 };
 
 // Slide switch with its state text beside it.

@@ -1,5 +1,6 @@
 #include "widgets/ab_controls.h"
 
+#include <QDataStream>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -132,12 +133,20 @@ QSize TAbNumSpin::sizeHint() const {
   return {fm.horizontalAdvance(QStringLiteral("-0000.00")) + 14 + std::clamp(h * 6 / 10, 11, 20), h};
 }
 
-void TAbNumSpin::paintEvent(QPaintEvent*) {
+void TAbNumSpin::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(rect());
   QColor base = isEnabled() ? QColor(255, 255, 255) : QColor(236, 236, 238);
   if (marked_out_of_range_) base = QColor(255, 220, 220);
+  // Everything the drawing below depends on besides the pixels under it.
+  QByteArray key;
+  {
+    QDataStream s(&key, QIODevice::WriteOnly);
+    s << size() << static_cast<quint64>(base.rgba64()) << isEnabled() << held_dir_;
+  }
+  if (memo_.replay(p, *this, e->region(), key)) return;
+  memo_.before(p, *this, e->region());
   ab_paint::sunken(p, r, 2, base);
   for (int dir : {+1, -1}) {
     const QRectF a = arrow_rect(dir);
@@ -160,6 +169,7 @@ void TAbNumSpin::paintEvent(QPaintEvent*) {
     p.setBrush(isEnabled() ? QColor(40, 42, 46) : QColor(150, 150, 150));
     p.drawPath(tri);
   }
+  memo_.after(p, *this, key);
 }
 
 void TAbNumSpin::mousePressEvent(QMouseEvent* e) {

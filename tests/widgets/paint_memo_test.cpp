@@ -1,0 +1,104 @@
+// A colour button's or a number spin's last paint put back over the same
+// pixels: the window must hold what drawing it anew draws, whatever changed
+// under it or in it.
+#include <gtest/gtest.h>
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/widgets/screen_compare.h"
+#include "tests/widgets/test_app.h"
+#include "widgets/ab_controls.h"
+
+namespace {
+
+// A panel whose background is plain or a gradient down its height.
+class panel_t : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QColor top{200, 210, 225}, bottom{200, 210, 225};
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    p.fillRect(rect(), g);
+  }
+};
+
+TEST(PaintMemo, ControlsPutBackLookAsIfDrawnAnew) {
+  widgets_test_app();
+  panel_t window;
+  window.resize(420, 200);
+  std::vector<TAbColBitBtn*> buttons;
+  for (int k = 0; k < 4; ++k) {
+    auto* b = new TAbColBitBtn(&window);
+    b->setOffText(QString("Start %1").arg(k));
+    b->setOnText("Running");
+    b->setColorOff(QColor::fromHsv(60 * k, 150, 60 + 60 * k));
+    b->setGeometry(10 + 100 * k, 20, 90, 30 + 7 * k);
+    buttons.push_back(b);
+  }
+  buttons[1]->setChecked(true);
+  buttons[2]->setEnabled(false);
+  std::vector<TAbNumSpin*> spins;
+  for (int k = 0; k < 2; ++k) {
+    auto* s = new TAbNumSpin(&window);
+    s->setGeometry(10 + 150 * k, 110, 120, 24 + 9 * k);
+    s->setValue(12.5);
+    spins.push_back(s);
+  }
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+  const auto put_back = [&] {
+    int n = 0;
+    for (const TAbColBitBtn* b : buttons) n += b->paints_put_back();
+    for (const TAbNumSpin* s : spins) n += s->paints_put_back();
+    return n;
+  };
+  // Each change, then a whole repaint of the window into its store.
+  const std::vector<std::pair<const char*, std::function<void()>>> changes{
+      {"nothing", [] {}},
+      {"the window's size", [&] { window.resize(430, 210); }},
+      {"places, at odd pixels", [&] {
+         for (TAbColBitBtn* b : buttons) b->move(b->pos() + QPoint(7, 3));
+         spins[0]->move(spins[0]->pos() + QPoint(1, 8));
+       }},
+      {"a gradient under the buttons", [&] { window.bottom = QColor(90, 40, 20); }},
+      {"the gradient's height", [&] { window.resize(430, 260); }},
+      {"a caption and a state", [&] {
+         buttons[0]->setOffText("Stop");
+         buttons[1]->setChecked(false);
+       }},
+      {"a colour", [&] { buttons[3]->setColorOff(QColor(20, 20, 160)); }},
+      {"a size", [&] {
+         buttons[2]->resize(95, 41);
+         spins[1]->resize(100, 30);
+       }},
+      {"enabling", [&] { spins[0]->setEnabled(false); }},
+      {"the focus", [&] { buttons[0]->setFocus(); }},
+      {"nothing again", [] {}},
+  };
+  const int before = put_back();
+  for (const auto& [what, change] : changes) {
+    change();
+    window.repaint();
+    EXPECT_EQ(first_difference(window), "") << "after a change of " << what;
+    // A repaint of part of a button.
+    buttons[3]->repaint(5, 4, 30, 9);
+    spins[1]->repaint(90, 3, 20, 12);
+    EXPECT_EQ(first_difference(window), "") << "after a partial repaint, " << what;
+  }
+  // The paints over pixels as they were were put back, not drawn.
+  EXPECT_GE(put_back() - before, 40);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include "widgets/paint_memo.h"
+
+#include <QBackingStore>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The backing store `p` draws on and where `w` lies on it; null where the
+// painter draws elsewhere or not at whole pixels.
+const QImage* backing_store(QPainter& p, const QWidget& w, QRect* at) {
+  QPaintEngine* engine = p.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster || w.devicePixelRatioF() != 1.0) return nullptr;
+  // The window's own store: a grab or a print draws anew.
+  const QPaintDevice* device = engine->paintDevice();
+  QBackingStore* store = w.window()->backingStore();
+  if (!device || !store || device != store->paintDevice() || device->devType() != QInternal::Image) return nullptr;
+  const auto* image = static_cast<const QImage*>(device);
+  const QTransform t = p.deviceTransform();
+  if (image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
+      t.dy() != std::floor(t.dy()))
+    return nullptr;
+  *at = w.rect().translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+  if (!image->rect().contains(*at) || image->depth() != 32) return nullptr;
+  return image;
+}
+
+// Whether the pixels of `rect` (the widget's coordinates) are alike on the
+// store, whose widget lies at `at`, and in `kept`.
+bool same_pixels(const QImage& store, const QPoint& at, const QImage& kept, const QRect& rect) {
+  const std::size_t bytes = static_cast<std::size_t>(rect.width()) * 4;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    const uchar* a = store.constScanLine(at.y() + y) + static_cast<std::size_t>(at.x() + rect.left()) * 4;
+    const uchar* b = kept.constScanLine(y) + static_cast<std::size_t>(rect.left()) * 4;
+    if (std::memcmp(a, b, bytes) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool paint_memo_t::replay(QPainter& p, const QWidget& w, const QRegion& region, const QByteArray& key) {
+  noted_ = false;
+  QRect at;
+  const QImage* store = backing_store(p, w, &at);
+  if (!store || drawn_.isNull() || at.size() != drawn_.size() || key != key_ || store->format() != drawn_.format())
+    return false;
+  const QRegion area = region & w.rect();
+  for (const QRect& r : area)
+    if (!same_pixels(*store, at.topLeft(), under_, r)) return false;
+  // A plain copy, a band of rows at a time: a copy of many rows at once is
+  // handed to Qt's painting threads.
+  constexpr int band_rows = 24;
+  p.save();
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const QRect& r : area)
+    for (int y = r.top(); y <= r.bottom(); y += band_rows) {
+      const QRect band(r.left(), y, r.width(), std::min(band_rows, r.bottom() + 1 - y));
+      p.drawImage(band.topLeft(), drawn_, band);
+    }
+  p.restore();
+  ++replays_;
+  return true;
+}
+
+void paint_memo_t::before(QPainter& p, const QWidget& w, const QRegion& region) {
+  noted_ = false;
+  QRect at;
+  const QImage* store = backing_store(p, w, &at);
+  // A grab or a print leaves the kept paint as it is.
+  if (!store) return;
+  // Outside a partial repaint the store holds the widget's last paint, not
+  // what it is drawn over.
+  if (!(QRegion(w.rect()) - region).isEmpty()) {
+    drawn_ = QImage();
+    return;
+  }
+  under_ = store->copy(at);
+  at_ = at;
+  noted_ = true;
+}
+
+void paint_memo_t::after(QPainter& p, const QWidget& w, const QByteArray& key) {
+  if (!noted_) return;
+  noted_ = false;
+  QRect at;
+  const QImage* store = backing_store(p, w, &at);
+  if (!store || at != at_) {
+    drawn_ = QImage();
+    return;
+  }
+  drawn_ = store->copy(at);
+  key_ = key;
+}
