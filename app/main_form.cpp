@@ -40,6 +40,7 @@
 #include "layout/status_panel_layout.h"
 #include "layout/welcome_tab_layout.h"
 #include "widgets/ab_controls.h"
+#include "widgets/label_memo.h"
 #include "widgets/pictures.h"
 #include "widgets/popup_menu.h"
 #include "widgets/progress_bar.h"
@@ -140,6 +141,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
                 &priv->tab_diagnostic, &priv->tab_adaptation, &priv->tab_welcome,
                 &priv->tab_advanced};
   resize(805, 695);
+  // The pages' captions repaint at every step of a drag of the window's size.
+  widgets::keep_label_paints();
   qApp->installEventFilter(this);
   install_window_pump();
   FormCreate();

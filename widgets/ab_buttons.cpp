@@ -241,8 +241,8 @@ void TAbColBitBtn::paintEvent(QPaintEvent* e) {
     s << size() << static_cast<quint64>(face.rgba64()) << down << shownText() << font() << static_cast<quint64>(text.rgba64()) << hasFocus()
       << static_cast<int>(layoutDirection());
   }
-  if (memo_.replay(p, *this, e->region(), key)) return;
-  memo_.before(p, *this, e->region());
+  if (memo_.replay(p, *this, e->region(), key == look_)) return;
+  memo_.before(*this, e->region());
   const double radius = std::min(4.0, std::min(r.width(), r.height()) / 5);
   ab_paint::raised(p, r, radius, face, down);
   const double off = down ? 1 : 0;
@@ -255,7 +255,7 @@ void TAbColBitBtn::paintEvent(QPaintEvent* e) {
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(r.adjusted(2.5, 2.5, -2.5, -2.5), radius / 2, radius / 2);
   }
-  memo_.after(p, *this, key);
+  if (memo_.after()) look_ = key;
 }
 
 void TAbColBitBtn::mousePressEvent(QMouseEvent* e) {

@@ -408,8 +408,10 @@ class TAbColBitBtn : public QWidget {
   bool checked_ = false;
   bool down_ = false;
   bool key_down_ = false;
-  // The last paint, put back while the window's size is dragged.
+  // The last paint, put back while the window's size is dragged, and the
+  // look it was drawn in.
   paint_memo_t memo_;
+  QByteArray look_;
   QString off_text_;
   QString on_text_;
   QColor on_{90, 220, 90};
@@ -476,8 +478,10 @@ class TAbNumSpin : public QWidget {
   instr::auto_repeat_t repeat_;
   int held_dir_ = 0;
   bool marked_out_of_range_ = false;
-  // The last paint, put back while the window's size is dragged.
+  // The last paint, put back while the window's size is dragged, and the
+  // look it was drawn in.
   paint_memo_t memo_;
+  QByteArray look_;
 };
 
 // Slide switch with its state text beside it.

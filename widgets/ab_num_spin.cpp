@@ -145,8 +145,8 @@ void TAbNumSpin::paintEvent(QPaintEvent* e) {
     QDataStream s(&key, QIODevice::WriteOnly);
     s << size() << static_cast<quint64>(base.rgba64()) << isEnabled() << held_dir_;
   }
-  if (memo_.replay(p, *this, e->region(), key)) return;
-  memo_.before(p, *this, e->region());
+  if (memo_.replay(p, *this, e->region(), key == look_)) return;
+  memo_.before(*this, e->region());
   ab_paint::sunken(p, r, 2, base);
   for (int dir : {+1, -1}) {
     const QRectF a = arrow_rect(dir);
@@ -169,7 +169,7 @@ void TAbNumSpin::paintEvent(QPaintEvent* e) {
     p.setBrush(isEnabled() ? QColor(40, 42, 46) : QColor(150, 150, 150));
     p.drawPath(tri);
   }
-  memo_.after(p, *this, key);
+  if (memo_.after()) look_ = key;
 }
 
 void TAbNumSpin::mousePressEvent(QMouseEvent* e) {

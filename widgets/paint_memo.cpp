@@ -43,17 +43,23 @@ bool same_pixels(const QImage& store, const QPoint& at, const QImage& kept, cons
   return true;
 }
 
+// The part of the widget `region` covers; the whole widget most often.
+QRegion covered(const QWidget& w, const QRegion& region) {
+  if (region.rectCount() == 1 && region.boundingRect().contains(w.rect())) return QRegion(w.rect());
+  return region & w.rect();
+}
+
 }  // namespace
 
-bool paint_memo_t::replay(QPainter& p, const QWidget& w, const QRegion& region, const QByteArray& key) {
+bool paint_memo_t::replay(QPainter& p, const QWidget& w, const QRegion& region, bool same_look) {
   noted_ = false;
-  QRect at;
-  const QImage* store = backing_store(p, w, &at);
-  if (!store || drawn_.isNull() || at.size() != drawn_.size() || key != key_ || store->format() != drawn_.format())
+  store_ = backing_store(p, w, &at_now_);
+  if (!store_ || !same_look || drawn_.isNull() || at_now_.size() != drawn_.size() ||
+      store_->format() != drawn_.format())
     return false;
-  const QRegion area = region & w.rect();
+  const QRegion area = covered(w, region);
   for (const QRect& r : area)
-    if (!same_pixels(*store, at.topLeft(), under_, r)) return false;
+    if (!same_pixels(*store_, at_now_.topLeft(), under_, r)) return false;
   // A plain copy, a band of rows at a time: a copy of many rows at once is
   // handed to Qt's painting threads.
   constexpr int band_rows = 24;
@@ -69,32 +75,23 @@ bool paint_memo_t::replay(QPainter& p, const QWidget& w, const QRegion& region, 
   return true;
 }
 
-void paint_memo_t::before(QPainter& p, const QWidget& w, const QRegion& region) {
+void paint_memo_t::before(const QWidget& w, const QRegion& region) {
   noted_ = false;
-  QRect at;
-  const QImage* store = backing_store(p, w, &at);
   // A grab or a print leaves the kept paint as it is.
-  if (!store) return;
+  if (!store_) return;
   // Outside a partial repaint the store holds the widget's last paint, not
   // what it is drawn over.
-  if (!(QRegion(w.rect()) - region).isEmpty()) {
+  if (covered(w, region) != QRegion(w.rect())) {
     drawn_ = QImage();
     return;
   }
-  under_ = store->copy(at);
-  at_ = at;
+  under_ = store_->copy(at_now_);
   noted_ = true;
 }
 
-void paint_memo_t::after(QPainter& p, const QWidget& w, const QByteArray& key) {
-  if (!noted_) return;
+bool paint_memo_t::after() {
+  if (!noted_) return false;
   noted_ = false;
-  QRect at;
-  const QImage* store = backing_store(p, w, &at);
-  if (!store || at != at_) {
-    drawn_ = QImage();
-    return;
-  }
-  drawn_ = store->copy(at);
-  key_ = key;
+  drawn_ = store_->copy(at_now_);
+  return true;
 }

@@ -3,6 +3,7 @@
 // under it or in it.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "tests/widgets/screen_compare.h"
 #include "tests/widgets/test_app.h"
 #include "widgets/ab_controls.h"
+#include "widgets/label_memo.h"
 
 namespace {
 
@@ -99,6 +101,74 @@ TEST(PaintMemo, ControlsPutBackLookAsIfDrawnAnew) {
   }
   // The paints over pixels as they were were put back, not drawn.
   EXPECT_GE(put_back() - before, 40);
+}
+
+// Captions of every kind over the same changes: plain, framed, wrapped,
+// coloured by a style sheet, disabled, rich text, a label of a class of its
+// own and a live reading (the last three drawn anew).
+TEST(PaintMemo, LabelsPutBackLookAsIfDrawnAnew) {
+  widgets_test_app();
+  widgets::keep_label_paints();
+  class own_label_t : public QLabel {
+   public:
+    using QLabel::QLabel;
+  };
+  panel_t window;
+  window.resize(420, 200);
+  std::vector<QLabel*> labels{new QLabel("Injection time", &window), new QLabel("Framed", &window),
+                              new QLabel("A caption long enough to wrap onto two lines", &window),
+                              new QLabel("Sheet", &window), new QLabel("Disabled", &window),
+                              new QLabel("<b>Rich</b> text", &window), new own_label_t("Own", &window),
+                              new QLabel("0.00", &window)};
+  labels[1]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  labels[1]->setAlignment(Qt::AlignCenter);
+  labels[2]->setWordWrap(true);
+  labels[3]->setStyleSheet("color: #1a3a5a; font-weight: bold;");
+  labels[4]->setEnabled(false);
+  for (std::size_t k = 0; k < labels.size(); ++k)
+    labels[k]->setGeometry(10 + 130 * static_cast<int>(k % 3), 10 + 60 * static_cast<int>(k / 3), 120, 40);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+  const auto put_back = [&] {
+    int n = 0;
+    for (const QLabel* l : labels) n += widgets::label_paints_put_back(*l);
+    return n;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes{
+      {"nothing", [] {}},
+      {"the window's size", [&] { window.resize(430, 210); }},
+      {"places, at odd pixels", [&] {
+         for (QLabel* l : labels) l->move(l->pos() + QPoint(5, 3));
+       }},
+      {"a gradient under the labels", [&] { window.bottom = QColor(90, 40, 20); }},
+      {"a text", [&] { labels[0]->setText("Injection time 2"); }},
+      {"a style sheet", [&] { labels[3]->setStyleSheet("color: #a03020;"); }},
+      {"a parent's style sheet", [&] { window.setStyleSheet("QLabel { border: 1px solid red; }"); }},
+      {"no sheet", [&] { window.setStyleSheet(QString()); }},
+      {"a size", [&] { labels[2]->resize(90, 50); }},
+      {"enabling", [&] { labels[4]->setEnabled(true); }},
+      {"an alignment", [&] { labels[0]->setAlignment(Qt::AlignRight | Qt::AlignBottom); }},
+      {"a font", [&] {
+         QFont f = labels[1]->font();
+         f.setPixelSize(17);
+         labels[1]->setFont(f);
+       }},
+      {"nothing again", [] {}},
+  };
+  const int before = put_back();
+  int reading = 0;
+  for (const auto& [what, change] : changes) {
+    change();
+    labels[7]->setText(QString::number(++reading * 0.25, 'f', 2));
+    window.repaint();
+    EXPECT_EQ(first_difference(window), "") << "after a change of " << what;
+    labels[2]->repaint(4, 5, 50, 12);
+    EXPECT_EQ(first_difference(window), "") << "after a partial repaint, " << what;
+  }
+  EXPECT_GE(put_back() - before, 18);
+  // Neither the rich text, the label of its own class nor the reading was
+  // put back.
+  for (std::size_t k : {5, 6, 7}) EXPECT_EQ(widgets::label_paints_put_back(*labels[k]), 0) << k;
 }
 
 }  // namespace
