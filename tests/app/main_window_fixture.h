@@ -31,6 +31,7 @@
 #include "link/drive_record.h"
 #include "link/ports.h"
 #include "link/protocol.h"
+#include "link/write_confirm.h"
 #include "platform/dirs.h"
 #include "platform/file_dialog.h"
 #include "platform/msgbox.h"
@@ -145,6 +146,9 @@ struct MainWindow : ::testing::Test {
     platform::set_msgbox_presenter(nullptr);
     platform::set_file_dialog(nullptr);
     drv::drive_samples.clear();
+    // A change written but not read back yet would be offered again at the
+    // next test's connect, to a simulator with the same serial numbers.
+    drv::forget_unconfirmed_writes();
     fs::remove_all(home);
   }
 
