@@ -160,8 +160,7 @@ void adv_drawing_t::pressure_lines() {
     } else {
       label(x, ty, s, live ? col.current_label_color : col.label_color);
     }
-    p.setPen(dotted_pen(col.grid_line_color));
-    p.drawLine(s0.x(), at_edge.y(), s1.x(), at_edge.y());
+    dotted_line(p, QPoint(s0.x(), at_edge.y()), QPoint(s1.x(), at_edge.y()), col.grid_line_color);
   }
 }
 
@@ -187,8 +186,7 @@ void adv_drawing_t::ms_lines() {
       const int ux = std::min(at_edge.x() - tw / 2 + tw, W - text_width(unit) - 1);
       label(ux, ty, unit, col.label_color);
     }
-    p.setPen(dotted_pen(col.grid_line_color));
-    p.drawLine(at_edge.x(), s0.y(), at_edge.x(), s1.y());
+    dotted_line(p, QPoint(at_edge.x(), s0.y()), QPoint(at_edge.x(), s1.y()), col.grid_line_color);
   }
 }
 

@@ -59,6 +59,33 @@ QPen dotted_pen(std::uint32_t bgr) {
   return pen;
 }
 
+void dotted_line(QPainter& p, QPoint a, QPoint b, std::uint32_t bgr) {
+  p.setPen(dotted_pen(bgr));
+  QPaintDevice* const device = p.device();
+  auto* const picture = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+  const bool straight_on = picture && picture->isDetached() && !p.hasClipping() && p.deviceTransform().isIdentity() &&
+                           !p.testRenderHint(QPainter::Antialiasing) && p.opacity() == 1.0 &&
+                           p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                           (picture->format() == QImage::Format_RGB32 ||
+                            picture->format() == QImage::Format_ARGB32_Premultiplied) &&
+                           picture->rect().contains(a) && picture->rect().contains(b) &&
+                           (a.x() == b.x() || a.y() == b.y());
+  if (!straight_on) {
+    p.drawLine(a, b);
+    return;
+  }
+  // The pixels go where the painter draws, in its own memory.
+  const QRgb dot = colour(bgr).rgba();
+  const int dx = b.x() > a.x() ? 3 : b.x() < a.x() ? -3 : 0;
+  const int dy = b.y() > a.y() ? 3 : b.y() < a.y() ? -3 : 0;
+  const int length = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+  uchar* const bits = picture->bits();
+  const qsizetype row = picture->bytesPerLine();
+  QPoint at = a;
+  for (int walked = 0; walked <= length; walked += 3, at += QPoint(dx, dy))
+    reinterpret_cast<QRgb*>(bits + at.y() * row)[at.x()] = dot;
+}
+
 QFont sized_font(const QFont& base, long double points) {
   QFont f = base;
   const long double pixels = points * screen_dpi / points_per_inch;

@@ -22,6 +22,12 @@ int px(long double v);
 
 QPen solid_pen(std::uint32_t bgr, int width);
 QPen dotted_pen(std::uint32_t bgr);
+// A grid line from a to b as p.drawLine(a, b) draws it with dotted_pen(bgr),
+// which it leaves set: one pixel in three from a on, b too when it falls on
+// one. A level or upright line wholly on a picture the painter draws
+// straight onto (no clip, transform or antialiasing) has its dots set pixel
+// by pixel: Qt's dash stroker cost more than all else of a graph's scales.
+void dotted_line(QPainter& p, QPoint a, QPoint b, std::uint32_t bgr);
 QColor colour(std::uint32_t bgr);
 
 // `base` at a size in points, set in pixels at 96 dpi so that the pictures
