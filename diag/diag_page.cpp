@@ -51,13 +51,13 @@ diag_page_t::diag_page_t(QWidget* tab, page_part_t& s, diag_page_hooks_t h)
   if (!hooks.guarded) hooks.guarded = [](const std::function<void()>& f) { f(); };
   build();
   connect_handlers();
-  TabDiagnostic->installEventFilter(this);
+  TabSheetOBD->installEventFilter(this);
 }
 
 diag_page_t::~diag_page_t() = default;
 
 bool diag_page_t::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == TabDiagnostic && e->type() == QEvent::Show && obd_values_pending) {
+  if (watched == TabSheetOBD && e->type() == QEvent::Show && obd_values_pending) {
     // Shown before it is painted: the texts are those of the last frame, as
     // if they had been set all along.
     const obd_values_t v = std::move(*obd_values_pending);
@@ -321,8 +321,8 @@ void diag_page_t::ranking_step() {
 
 void diag_page_t::obd_live_step() {
   // Laying out some twenty texts no one sees was the page's largest share
-  // of a frame while another page is shown.
-  if (TabDiagnostic->isVisible())
+  // of a frame while another page, or another of its sheets, is shown.
+  if (TabSheetOBD->isVisible())
     show_obd_values(obd_values());
   else
     obd_values_pending = obd_values();

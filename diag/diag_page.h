@@ -91,7 +91,8 @@ class diag_page_t : public QObject {
 
   void init();
   void update();
-  // Keeps the client-aligned backgrounds the size of their panels.
+  // Keeps the client-aligned backgrounds the size of their panels, and shows
+  // the kept OBD values as their sheet comes into sight.
   bool eventFilter(QObject* watched, QEvent* e) override;
   // A tick in sight: gather, then show_live on fresh readings.
   void tick(const tick_status_t& ts);
@@ -246,8 +247,8 @@ class diag_page_t : public QObject {
   void panel_refresh();
   void ranking_step();
   void obd_live_step();
-  // The OBD values of the last frame, shown at once or, while the page is
-  // hidden, kept and shown as it is shown.
+  // The OBD values of the last frame, shown at once or, while their sheet is
+  // out of sight, kept and shown as it comes into sight.
   struct obd_values_t {
     long double correction = 0;
     bool rows = false;                  // the rows show the values (no correction mode)

@@ -137,7 +137,10 @@ TEST_F(DiagnosticPage, SheetsAgainstTheSimulator) {
   EXPECT_EQ(p.StringGridErrorMemory->cells(0, 3).toStdString(), "ErrorEgtTH - EGT Temp. High");
   EXPECT_EQ(p.StringGridErrorMemory->cells(0, 4).toStdString(), "");
 
-  // OBD sheet: settings from the image, values and codes as they stream in.
+  // OBD sheet: settings from the image, values and codes as they stream in
+  // (the values laid out while the sheet is in sight).
+  p.PageControlDiag->setCurrentWidget(p.TabSheetOBD);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.TabSheetOBD->isVisible(); }, 20000));
   EXPECT_EQ(p.ComboBoxObd->currentIndex(), 1);
   EXPECT_EQ(p.ComboBoxObdCorr->currentIndex(), 0);
   EXPECT_EQ(p.ComboBoxOBDholdValue->currentText().toStdString(), "+9,38 %");

@@ -172,6 +172,43 @@ TEST_F(DiagPage, ObdLinkLostClearsValuesAndMarks) {
   EXPECT_EQ(page->StringGridObdErrors->rowCount(), 7);
 }
 
+// The OBD values go onto their sheet only while it is in sight: behind the
+// injector sheet, or with the page hidden, the texts stand as they were, and
+// the sheet shows the last frame's values as it comes into sight.
+TEST_F(DiagPage, ObdValuesWaitForTheirSheetToComeIntoSight) {
+  drv::param_image[0x21D] |= 0x01;  // OBD on
+  drv::obd_data[0x00] = 0x01;       // item 0 supported
+  drv::obd_data[0x04] = 0x01;       // and read
+  drv::obd_data[0x08] = 0x00;       // linked
+  tab->resize(800, 600);
+  tab->show();
+  ASSERT_EQ(page->PageControlDiag->currentWidget(), page->TabSheet6);
+  const auto frame = [&](std::uint8_t raw, std::uint16_t correction) {
+    drv::obd_data[0x20] = raw;
+    put_word(drv::rf::obd_cor, correction);
+    tick(frame_bit::live);
+  };
+  const QString row_before = page->EditOdb[0]->text(), correction_before = page->EditActualCorrObd->text();
+  frame(128, 25);
+  frame(140, 30);
+  EXPECT_EQ(page->EditOdb[0]->text(), row_before);
+  EXPECT_EQ(page->EditActualCorrObd->text(), correction_before);
+  page->PageControlDiag->setCurrentWidget(page->TabSheetOBD);
+  EXPECT_EQ(page->EditOdb[0]->text().toStdString(), "9.38");  // 140 * 0.78125 - 100
+  EXPECT_EQ(page->EditActualCorrObd->text().toStdString(), "+3.0");
+  // In sight, each frame's values at once.
+  frame(64, 0xFFEC);
+  EXPECT_EQ(page->EditOdb[0]->text().toStdString(), "-50.00");
+  EXPECT_EQ(page->EditActualCorrObd->text().toStdString(), "-2.0");
+  // The page hidden on that sheet: kept until the page is shown again.
+  tab->hide();
+  frame(192, 40);
+  EXPECT_EQ(page->EditOdb[0]->text().toStdString(), "-50.00");
+  tab->show();
+  EXPECT_EQ(page->EditOdb[0]->text().toStdString(), "50.00");
+  EXPECT_EQ(page->EditActualCorrObd->text().toStdString(), "+4.0");
+}
+
 TEST_F(DiagPage, SequenceButtonsUnconnected) {
   // Not online: "set according to engine" does nothing, the reset still writes the image.
   page->Button8Click();
