@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 
 #include <algorithm>
+#include <cstring>
 
 #include "mapping/paint_util.h"
 
@@ -12,6 +13,9 @@ namespace {
 // Enough for every label of a graph in both its colours; more are let go
 // all at once.
 constexpr int most_pictures = 256;
+// Grounds other than white kept for each picture: the few places a label
+// stands over the same frame or line poll after poll.
+constexpr std::size_t most_grounds = 4;
 
 // Where `img` differs from `ground`; empty when nowhere.
 QRect differing(const QImage& img, QRgb ground) {
@@ -29,6 +33,15 @@ QRect differing(const QImage& img, QRgb ground) {
   return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// The pixels of `img` in `r` are those of `kept` (of r's size).
+bool same_pixels(const QImage& img, const QRect& r, const QImage& kept) {
+  const auto bytes = static_cast<std::size_t>(r.width()) * sizeof(QRgb);
+  for (int y = 0; y < r.height(); ++y)
+    if (std::memcmp(img.constScanLine(r.top() + y) + r.left() * qsizetype(sizeof(QRgb)), kept.constScanLine(y), bytes) != 0)
+      return false;
+  return true;
+}
+
 bool all_white(const QImage& img, const QRect& r) {
   for (int y = r.top(); y <= r.bottom(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -36,6 +49,17 @@ bool all_white(const QImage& img, const QRect& r) {
       if (row[x] != 0xFFFFFFFFu) return false;
   }
   return true;
+}
+
+// The pixels of `from` in `part` onto `target` at `at`: what drawing an
+// opaque picture there draws, without a painter's set-up for a few rows.
+void copy_rows(QImage& target, QPoint at, const QImage& from, const QRect& part) {
+  uchar* const bits = target.bits();
+  const qsizetype row = target.bytesPerLine();
+  const auto bytes = static_cast<std::size_t>(part.width()) * sizeof(QRgb);
+  for (int y = 0; y < part.height(); ++y)
+    std::memcpy(bits + (at.y() + y) * row + at.x() * qsizetype(sizeof(QRgb)),
+                from.constScanLine(part.top() + y) + part.left() * qsizetype(sizeof(QRgb)), bytes);
 }
 
 }  // namespace
@@ -63,15 +87,25 @@ int label_pictures_t::width(QPainter& p, const QString& s) {
   return *it;
 }
 
-label_pictures_t::picture_t label_pictures_t::make(QPainter& p, const QString& s, const QColor& colour) const {
+void label_pictures_t::write(QPainter& q, int x, int y, const texts_t& t, int gap) {
+  q.setPen(QColor::fromRgba(t.colour));
+  mapping_paint::text_at(q, x, y, t.s);
+  if (t.after.isEmpty()) return;
+  q.setPen(QColor::fromRgba(t.after_colour));
+  mapping_paint::text_at(q, x + gap, y, t.after);
+}
+
+label_pictures_t::picture_t label_pictures_t::make(QPainter& p, const texts_t& t) {
   // A line's height of room on every side for whatever the letters reach.
   const QFontMetrics fm = p.fontMetrics();
   const int room = std::max(fm.height(), 4);
-  const QSize size(fm.horizontalAdvance(s) + 2 * room, fm.height() + 2 * room);
+  const int gap = t.after.isEmpty() ? 0 : width(p, t.s);
+  const QSize size(gap + fm.horizontalAdvance(t.after.isEmpty() ? t.s : t.after) + 2 * room, fm.height() + 2 * room);
   picture_t pic;
   pic.at = QPoint(room, room);
   // On white and on black: a pixel the text touches shows on one of them
-  // at least, whatever its colour.
+  // at least, whatever its colour (a step of coverage moves each channel
+  // half a step at least on one ground or the other).
   QImage grounds[2] = {QImage(size, QImage::Format_RGB32), QImage(size, QImage::Format_RGB32)};
   const QRgb colours[2] = {0xFFFFFFFFu, 0xFF000000u};
   QRect ink;
@@ -80,33 +114,30 @@ label_pictures_t::picture_t label_pictures_t::make(QPainter& p, const QString& s
     QPainter q(&grounds[i]);
     q.setRenderHints(p.renderHints());
     q.setFont(p.font());
-    q.setPen(colour);
-    mapping_paint::text_at(q, pic.at.x(), pic.at.y(), s);
+    write(q, pic.at.x(), pic.at.y(), t, gap);
     q.end();
     ink |= differing(grounds[i], colours[i]);
   }
   pic.image = grounds[0];
   if (ink.isEmpty()) return pic;
-  ink.adjust(-1, -1, 1, 1);
-  // Letters reaching out of the room are drawn each time.
-  pic.ink = pic.image.rect().contains(ink) ? ink : QRect();
+  // Letters reaching the room's edge (and maybe past it) are drawn each time.
+  pic.ink = pic.image.rect().adjusted(1, 1, -1, -1).contains(ink) ? ink : QRect();
   if (pic.ink.isEmpty()) pic.image = QImage();
   return pic;
 }
 
-const label_pictures_t::picture_t& label_pictures_t::picture(QPainter& p, const QString& s, const QColor& colour) {
+label_pictures_t::picture_t& label_pictures_t::picture(QPainter& p, const texts_t& t) {
   hold_to(p);
-  const QString key = QString::number(colour.rgba(), 16) + QLatin1Char(' ') + s;
-  auto it = pictures_.find(key);
+  auto it = pictures_.find(t);
   if (it == pictures_.end()) {
     if (pictures_.size() >= most_pictures) pictures_.clear();
-    it = pictures_.insert(key, make(p, s, colour));
+    it = pictures_.insert(t, make(p, t));
   }
   return *it;
 }
 
 QRect label_pictures_t::reach(QPainter& p, int x, int y, const QString& s, const QColor& colour) {
-  const picture_t& pic = picture(p, s, colour);
+  const picture_t& pic = picture(p, texts_t{s, QString(), colour.rgba(), colour.rgba()});
   if (!pic.ink.isEmpty()) return pic.ink.translated(QPoint(x, y) - pic.at);
   if (!pic.image.isNull()) return {};
   const int room = 4 * std::max(p.fontMetrics().height(), 4);
@@ -114,25 +145,52 @@ QRect label_pictures_t::reach(QPainter& p, int x, int y, const QString& s, const
 }
 
 void label_pictures_t::draw(QPainter& p, int x, int y, const QString& s, const QColor& colour) {
-  p.setPen(colour);
+  draw(p, x, y, s, colour, QString(), colour);
+}
+
+void label_pictures_t::draw(QPainter& p, int x, int y, const QString& s, const QColor& colour, const QString& after,
+                            const QColor& after_colour) {
   hold_to(p);
+  const texts_t t{s, after, colour.rgba(), after_colour.rgba()};
   QPaintDevice* device = p.device();
   // Only a plain copy onto a plain picture is the drawing's twin.
   auto* target = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
   if (target && target->format() == QImage::Format_RGB32 && target->devicePixelRatio() == 1.0 && !p.hasClipping() &&
       p.transform().type() == QTransform::TxNone && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
       p.opacity() == 1.0 && p.backgroundMode() == Qt::TransparentMode) {
-    const picture_t& pic = picture(p, s, colour);
+    picture_t& pic = picture(p, t);
+    p.setPen(after.isEmpty() ? colour : after_colour);
     // No ink and a picture: the text leaves every pixel as it was.
     if (!pic.image.isNull() && pic.ink.isEmpty()) return;
     if (!pic.ink.isEmpty()) {
-      const QRect onto = pic.ink.translated(QPoint(x, y) - pic.at);
-      if (target->rect().contains(onto) && all_white(*target, onto)) {
-        p.drawImage(onto.topLeft(), pic.image, pic.ink);
+      // Past the picture's edges the text leaves nothing: only the part on
+      // the picture counts, and is copied.
+      const QPoint shift = QPoint(x, y) - pic.at;
+      const QRect onto = pic.ink.translated(shift) & target->rect();
+      if (onto.isEmpty()) return;
+      if (all_white(*target, onto)) {
+        copy_rows(*target, onto.topLeft(), pic.image, onto.translated(-shift));
         ++copied_;
+        return;
+      }
+      // Over a ground met before (a frame's edge, a line), what the text
+      // left there then.
+      const QRect part = onto.translated(-shift);
+      for (const ground_t& g : pic.grounds) {
+        if (g.part == part && same_pixels(*target, onto, g.under)) {
+          copy_rows(*target, onto.topLeft(), g.over, g.over.rect());
+          ++copied_;
+          return;
+        }
+      }
+      if (pic.grounds.size() < most_grounds) {
+        ground_t g{part, target->copy(onto), {}};
+        write(p, x, y, t, after.isEmpty() ? 0 : width(p, s));
+        g.over = target->copy(onto);
+        pic.grounds.push_back(std::move(g));
         return;
       }
     }
   }
-  mapping_paint::text_at(p, x, y, s);
+  write(p, x, y, t, after.isEmpty() ? 0 : width(p, s));
 }

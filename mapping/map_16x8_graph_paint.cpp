@@ -3,6 +3,7 @@
 // live band and cell marked, the fitted curves, the samples of the fuel in
 // use and a half-transparent live dot.
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -26,8 +27,25 @@ constexpr int marker_pad = 8;
 constexpr int marker_shift = 6;
 constexpr long double label_drop = 1.2L;  // time labels stand this many tick lengths below the axis
 
+// The scales' figures, kept by picture and value: the same few come at
+// every paint, and spelling one out cost as much as copying its label.
+struct figure_key_t {
+  const char* picture;
+  long double value;
+  bool negative;  // -0 apart from 0
+  bool operator==(const figure_key_t&) const = default;
+  // Through a double: a long double's hash reads its padding too.
+  friend size_t qHash(const figure_key_t& k, size_t seed = 0) {
+    return qHashMulti(seed, k.picture, static_cast<double>(k.value), k.negative);
+  }
+};
+
 QString fmt(const char* picture, long double v) {
-  return QString::fromStdString(platform::format_float(picture, v));
+  static QHash<figure_key_t, QString> kept;
+  const figure_key_t key{picture, v, std::signbit(v)};
+  if (const auto it = kept.constFind(key); it != kept.constEnd()) return *it;
+  if (kept.size() >= 1024) kept.clear();
+  return *kept.insert(key, QString::fromStdString(platform::format_float(picture, v)));
 }
 
 // The window's corners, and the full range's lower corner.
@@ -146,8 +164,7 @@ void adv_drawing_t::pressure_lines() {
     const QString s = fmt("#0.0", y);
     const QPoint at_edge = at(plot.to_screen(rpoint2d_t(wmax.x(), y)));
     const bool live = bounds_band(y, band);
-    p.setPen(solid_pen(live ? col.current_axis_color : col.axis_color, px(h(4))));
-    p.drawLine(at_edge, at_edge + QPoint(tick, 0));
+    solid_line(p, at_edge, at_edge + QPoint(tick, 0), live ? col.current_axis_color : col.axis_color, px(h(4)));
     int x = at_edge.x() + 2 * tick;
     // The line at the window's top edge keeps its label inside the picture.
     const int ty = std::clamp(at_edge.y() - th / 2, 1, std::max(1, size.height() - th));
@@ -155,8 +172,7 @@ void adv_drawing_t::pressure_lines() {
       // The unit follows the top label; kept inside the picture as one piece.
       const QString unit = " [" + texts.bar + "]";
       x = std::min(x, W - text_width(s + unit) - 1);
-      label(x, ty, s, live ? col.current_label_color : col.label_color);
-      label(x + text_width(s), ty, unit, col.label_color);
+      label_pair(x, ty, s, live ? col.current_label_color : col.label_color, unit, col.label_color);
     } else {
       label(x, ty, s, live ? col.current_label_color : col.label_color);
     }
@@ -177,14 +193,22 @@ void adv_drawing_t::ms_lines() {
     const int tw = text_width(s);
     const QPoint at_edge = at(plot.to_screen(rpoint2d_t(k, wmin.y())));
     const bool live = in_live_cell(k, cell_lo, cell_hi);
-    p.setPen(solid_pen(live ? col.current_axis_color : col.axis_color, px(h(4))));
-    p.drawLine(at_edge, at_edge + QPoint(0, tick));
+    solid_line(p, at_edge, at_edge + QPoint(0, tick), live ? col.current_axis_color : col.axis_color, px(h(4)));
     const int ty = at_edge.y() + px(label_drop * h(11));
-    label(at_edge.x() - tw / 2, ty, s, live ? col.current_label_color : col.label_color);
-    if (n + 1 == cols.size()) {
+    const int lx = at_edge.x() - tw / 2;
+    const std::uint32_t c = live ? col.current_label_color : col.label_color;
+    if (n + 1 < cols.size()) {
+      label(lx, ty, s, c);
+    } else {
+      // The unit follows the last label, held inside the picture.
       const QString unit = " [" + texts.ms + "]";
-      const int ux = std::min(at_edge.x() - tw / 2 + tw, W - text_width(unit) - 1);
-      label(ux, ty, unit, col.label_color);
+      const int ux = std::min(lx + tw, W - text_width(unit) - 1);
+      if (ux == lx + tw) {
+        label_pair(lx, ty, s, c, unit, col.label_color);
+      } else {
+        label(lx, ty, s, c);
+        label(ux, ty, unit, col.label_color);
+      }
     }
     dotted_line(p, QPoint(at_edge.x(), s0.y()), QPoint(at_edge.x(), s1.y()), col.grid_line_color);
   }
@@ -193,21 +217,21 @@ void adv_drawing_t::ms_lines() {
 // 10. The right and bottom edges.
 void adv_drawing_t::edges() {
   const auto seg = plot.axis_segments(wmin, rpoint2d_t(wmax.x(), wmin.y()), wmax);
-  p.setPen(solid_pen(col.axis_color, axis_w));
-  p.drawLine(seg[0], seg[1], seg[2], seg[3]);
-  p.drawLine(seg[4], seg[5], seg[6], seg[7]);
+  solid_line(p, QPoint(seg[0], seg[1]), QPoint(seg[2], seg[3]), col.axis_color, axis_w);
+  solid_line(p, QPoint(seg[4], seg[5]), QPoint(seg[6], seg[7]), col.axis_color, axis_w);
 }
 
 // 11. The live band and cell on those edges, within the window.
 void adv_drawing_t::live_marks() {
-  p.setPen(solid_pen(col.current_axis_color, axis_w));
   const long double band_lo = std::max(wmin.y(), band.low()), band_hi = std::min(wmax.y(), band.high());
   if (band_lo < band_hi) {
-    p.drawLine(at(plot.to_screen(rpoint2d_t(wmax.x(), band_lo))), at(plot.to_screen(rpoint2d_t(wmax.x(), band_hi))));
+    solid_line(p, at(plot.to_screen(rpoint2d_t(wmax.x(), band_lo))), at(plot.to_screen(rpoint2d_t(wmax.x(), band_hi))),
+               col.current_axis_color, axis_w);
   }
   const long double mark_lo = std::max(wmin.x(), cell_lo), mark_hi = std::min(wmax.x(), cell_hi);
   if (mark_lo < mark_hi) {
-    p.drawLine(at(plot.to_screen(rpoint2d_t(mark_lo, wmin.y()))), at(plot.to_screen(rpoint2d_t(mark_hi, wmin.y()))));
+    solid_line(p, at(plot.to_screen(rpoint2d_t(mark_lo, wmin.y()))), at(plot.to_screen(rpoint2d_t(mark_hi, wmin.y()))),
+               col.current_axis_color, axis_w);
   }
 }
 

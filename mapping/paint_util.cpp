@@ -59,18 +59,32 @@ QPen dotted_pen(std::uint32_t bgr) {
   return pen;
 }
 
-void dotted_line(QPainter& p, QPoint a, QPoint b, std::uint32_t bgr) {
-  p.setPen(dotted_pen(bgr));
+namespace {
+
+// The picture the painter draws straight onto, pixel for pixel, when a
+// line from a to b there (bounded by `reach`) may be set in its memory:
+// level or upright, wholly on it, no clip, transform, antialiasing or
+// blending. Else null.
+QImage* straight_onto(QPainter& p, QPoint a, QPoint b, const QRect& reach) {
   QPaintDevice* const device = p.device();
   auto* const picture = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-  const bool straight_on = picture && picture->isDetached() && !p.hasClipping() && p.deviceTransform().isIdentity() &&
-                           !p.testRenderHint(QPainter::Antialiasing) && p.opacity() == 1.0 &&
-                           p.compositionMode() == QPainter::CompositionMode_SourceOver &&
-                           (picture->format() == QImage::Format_RGB32 ||
-                            picture->format() == QImage::Format_ARGB32_Premultiplied) &&
-                           picture->rect().contains(a) && picture->rect().contains(b) &&
-                           (a.x() == b.x() || a.y() == b.y());
-  if (!straight_on) {
+  const bool straight = picture && picture->isDetached() && !p.hasClipping() && p.deviceTransform().isIdentity() &&
+                        !p.testRenderHint(QPainter::Antialiasing) && p.opacity() == 1.0 &&
+                        p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                        (picture->format() == QImage::Format_RGB32 ||
+                         picture->format() == QImage::Format_ARGB32_Premultiplied) &&
+                        (a.x() == b.x() || a.y() == b.y()) && picture->rect().contains(reach);
+  return straight ? picture : nullptr;
+}
+
+}  // namespace
+
+void dotted_line(QPainter& p, QPoint a, QPoint b, std::uint32_t bgr) {
+  const QRect reach(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                    QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+  QImage* const picture = straight_onto(p, a, b, reach);
+  if (!picture) {
+    p.setPen(dotted_pen(bgr));
     p.drawLine(a, b);
     return;
   }
@@ -84,6 +98,28 @@ void dotted_line(QPainter& p, QPoint a, QPoint b, std::uint32_t bgr) {
   QPoint at = a;
   for (int walked = 0; walked <= length; walked += 3, at += QPoint(dx, dy))
     reinterpret_cast<QRgb*>(bits + at.y() * row)[at.x()] = dot;
+}
+
+void solid_line(QPainter& p, QPoint a, QPoint b, std::uint32_t bgr, int width) {
+  const int w = std::max(width, 1);  // as solid_pen
+  const int across = w / 2;
+  // Along the line from the lower end to the pixel before the higher one.
+  const QRect fill = a.y() == b.y()
+                         ? QRect(QPoint(std::min(a.x(), b.x()), a.y() - across), QSize(std::abs(b.x() - a.x()), w))
+                         : QRect(QPoint(a.x() - across, std::min(a.y(), b.y())), QSize(w, std::abs(b.y() - a.y())));
+  QImage* const picture = a != b ? straight_onto(p, a, b, fill) : nullptr;
+  if (!picture) {
+    p.setPen(solid_pen(bgr, width));
+    p.drawLine(a, b);
+    return;
+  }
+  const QRgb ink = colour(bgr).rgba();
+  uchar* const bits = picture->bits();
+  const qsizetype row = picture->bytesPerLine();
+  for (int y = fill.top(); y <= fill.bottom(); ++y) {
+    auto* const line = reinterpret_cast<QRgb*>(bits + y * row);
+    std::fill(line + fill.left(), line + fill.right() + 1, ink);
+  }
 }
 
 QFont sized_font(const QFont& base, long double points) {
@@ -226,6 +262,16 @@ void graph_canvas_t::label(int x, int y, const QString& s, std::uint32_t c) {
   }
   p.setPen(colour(c));
   text_at(p, x, y, s);
+}
+
+void graph_canvas_t::label_pair(int x, int y, const QString& s, std::uint32_t c, const QString& after,
+                                std::uint32_t after_c) {
+  if (labels) {
+    labels->draw(p, x, y, s, colour(c), after, colour(after_c));
+    return;
+  }
+  label(x, y, s, c);
+  label(x + text_width(s), y, after, after_c);
 }
 
 int graph_canvas_t::text_width(const QString& s) { return labels ? labels->width(p, s) : fm.horizontalAdvance(s); }

@@ -22,12 +22,18 @@ int px(long double v);
 
 QPen solid_pen(std::uint32_t bgr, int width);
 QPen dotted_pen(std::uint32_t bgr);
-// A grid line from a to b as p.drawLine(a, b) draws it with dotted_pen(bgr),
-// which it leaves set: one pixel in three from a on, b too when it falls on
-// one. A level or upright line wholly on a picture the painter draws
-// straight onto (no clip, transform or antialiasing) has its dots set pixel
-// by pixel: Qt's dash stroker cost more than all else of a graph's scales.
+// A grid line from a to b as p.drawLine(a, b) draws it with dotted_pen(bgr):
+// one pixel in three from a on, b too when it falls on one. A level or
+// upright line wholly on a picture the painter draws straight onto (no
+// clip, transform or antialiasing) has its dots set pixel by pixel: Qt's
+// dash stroker cost more than all else of a graph's scales. The painter's
+// pen is not to be counted on afterwards.
 void dotted_line(QPainter& p, QPoint a, QPoint b, std::uint32_t bgr);
+// A line as p.drawLine(a, b) draws it with solid_pen(bgr, width); a level or
+// upright one on such a picture is filled in straight: its rectangle, up to
+// b, width pixels across from the middle less half the width. The pen as
+// dotted_line leaves it.
+void solid_line(QPainter& p, QPoint a, QPoint b, std::uint32_t bgr, int width);
 QColor colour(std::uint32_t bgr);
 
 // `base` at a size in points, set in pixels at 96 dpi so that the pictures
@@ -82,6 +88,8 @@ struct graph_canvas_t {
   long double v(std::size_t k) const { return settings.vk(k); }
   // Text in a colour with its top-left corner at (x, y).
   void label(int x, int y, const QString& s, std::uint32_t c);
+  // `s`, then `after` in `after_c` right after it: as the two labels.
+  void label_pair(int x, int y, const QString& s, std::uint32_t c, const QString& after, std::uint32_t after_c);
   // The width of a text in the text font.
   int text_width(const QString& s);
 

@@ -302,11 +302,12 @@ TEST_F(MappingGraphs, ClippedLinesDrawAsTheWholeLine) {
   }
 }
 
-// Grid lines set dot by dot show the pixels the painter's dotted pen draws:
-// level and upright, either way, of every length up to a few dots, at the
-// picture's edges, and (drawn by the painter) where they leave the picture,
-// slant or meet a clip or antialiasing. The painter draws on over them.
-TEST(DottedLine, DrawsWhatTheDottedPenDraws) {
+// Lines set straight into a picture show the pixels the painter's pens
+// draw: dotted, and solid of every width the graphs use; level and upright,
+// either way, of every length up to a few dots, at the picture's edges, and
+// (drawn by the painter) where they leave the picture, slant or meet a clip
+// or antialiasing. The painter draws on over them.
+TEST(StraightLines, DrawWhatThePensDraw) {
   gui_app();
   struct case_t {
     QPoint a, b;
@@ -315,7 +316,7 @@ TEST(DottedLine, DrawsWhatTheDottedPenDraws) {
   std::vector<case_t> cases;
   const QSize size(40, 30);
   for (int length = 0; length <= 13; ++length) {
-    for (const QPoint a : {QPoint(0, 0), QPoint(17, 11), QPoint(39, 29)}) {
+    for (const QPoint a : {QPoint(0, 0), QPoint(17, 11), QPoint(39, 29), QPoint(2, 28)}) {
       for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
         cases.push_back({a, a + step * length, 0});
     }
@@ -325,25 +326,31 @@ TEST(DottedLine, DrawsWhatTheDottedPenDraws) {
   cases.push_back({QPoint(2, 3), QPoint(30, 20), 0});
   cases.push_back({QPoint(1, 8), QPoint(38, 8), 1});
   cases.push_back({QPoint(9, 28), QPoint(9, 1), 2});
-  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
-    for (const case_t& c : cases) {
-      QImage by_pen(size, format), by_dots(size, format);
-      for (QImage* img : {&by_pen, &by_dots}) {
-        img->fill(Qt::white);
-        QPainter p(img);
-        p.fillRect(QRect(10, 5, 12, 9), QColor(0x30, 0x90, 0x40));
-        if (c.setting == 1) p.setClipRect(QRect(5, 0, 20, 30));
-        p.setRenderHint(QPainter::Antialiasing, c.setting == 2);
-        if (img == &by_pen) {
-          p.setPen(mapping_paint::dotted_pen(0x8040C0));
-          p.drawLine(c.a, c.b);
-        } else {
-          mapping_paint::dotted_line(p, c.a, c.b, 0x8040C0);
+  const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied};
+  for (int width = 0; width <= 6; ++width) {  // 0: dotted
+    for (const QImage::Format format : formats) {
+      for (const case_t& c : cases) {
+        QImage by_pen(size, format), straight(size, format);
+        for (QImage* img : {&by_pen, &straight}) {
+          img->fill(Qt::white);
+          QPainter p(img);
+          p.fillRect(QRect(10, 5, 12, 9), QColor(0x30, 0x90, 0x40));
+          if (c.setting == 1) p.setClipRect(QRect(5, 0, 20, 30));
+          p.setRenderHint(QPainter::Antialiasing, c.setting == 2);
+          if (img == &by_pen) {
+            p.setPen(width ? mapping_paint::solid_pen(0x8040C0, width) : mapping_paint::dotted_pen(0x8040C0));
+            p.drawLine(c.a, c.b);
+          } else if (width) {
+            mapping_paint::solid_line(p, c.a, c.b, 0x8040C0, width);
+          } else {
+            mapping_paint::dotted_line(p, c.a, c.b, 0x8040C0);
+          }
+          p.setPen(QColor(0x20, 0x20, 0x20));
+          p.drawLine(QPoint(0, 15), QPoint(39, 15));
         }
-        p.drawLine(QPoint(0, 15), QPoint(39, 15));
+        EXPECT_TRUE(by_pen == straight) << c.a.x() << "," << c.a.y() << " to " << c.b.x() << "," << c.b.y()
+                                        << " width " << width << " setting " << c.setting << " format " << format;
       }
-      EXPECT_TRUE(by_pen == by_dots) << c.a.x() << "," << c.a.y() << " to " << c.b.x() << "," << c.b.y()
-                                     << " setting " << c.setting << " format " << format;
     }
   }
 }
