@@ -3,36 +3,21 @@
 //
 // A stream has n channels (position, extent, font height, ...). Rows given
 // while a window is built, "at parent extent K the channels are v0 .. vn-1",
-// make each channel a polyline through (0, 0) and the rows; after close() the
-// last line goes on past the last key. Everything is long double (64-bit
+// make each channel a polyline through (0, 0) and the rows; the last line
+// goes on past the last key. Everything is worked out in long double (64-bit
 // mantissa); nothing here rounds to whole pixels.
+//
+// A window holds a pair of streams for each of its thousands of controls for
+// as long as it lives, so a stream keeps only its rows (the keys and the
+// integers given) and works out a line from the two rows around it when it
+// is computed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <vector>
-
-// One channel: the line segments between consecutive rows.
-struct coeff_stream_t {
-  // The line through (x0, y0) and (x0 + dx, y0 + dy). It is evaluated as
-  // y0 + (x - x0) * dy / dx, multiplying before dividing, so that at a row's
-  // key the value is exactly the row's integer: a slope rounded first (1/115,
-  // say) would land one unit in the last place short and truncate to v - 1.
-  struct segment_t {
-    long double x0;
-    long double y0;
-    long double dx;
-    long double dy;
-  };
-
-  std::vector<segment_t> segments;
-
-  void add_segment(long double x0, long double x1, long double y0, long double y1);
-  // Repeats the last segment so that it serves every extent past the last key.
-  void close();
-  long double value(std::int32_t i, long double x) const;
-};
 
 class size_stream_t {
  public:
@@ -60,17 +45,24 @@ class size_stream_t {
   const std::vector<long double>& out() const { return outputs_; }
   std::vector<long double>& out() { return outputs_; }
 
+  // The keys: 0, then each row's.
   const std::vector<long double>& breakpoints() const { return breakpoints_; }
-  const std::vector<long double>& last_values() const { return last_values_; }
-  const std::vector<coeff_stream_t>& coeffs() const { return coeffs_; }
+  // The values given, row after row, `channels()` to a row.
+  const std::vector<std::int32_t>& values() const { return values_; }
+  std::size_t rows() const { return breakpoints_.size() - 1; }
+  // Each channel's value at the last key (0 without rows).
+  std::vector<long double> last_values() const;
   // Segment chosen by the latest compute.
   std::int32_t cur_segment() const { return cur_segment_; }
 
  private:
+  // Channel i of segment `seg` (the line from row seg - 1, or the origin, to
+  // row seg) at x.
+  long double value(std::size_t seg, unsigned i, long double x) const;
+
   unsigned channels_;
   std::vector<long double> breakpoints_;
-  std::vector<long double> last_values_;
-  std::vector<coeff_stream_t> coeffs_;
+  std::vector<std::int32_t> values_;
   std::vector<long double> outputs_;
   std::int32_t cur_segment_ = 0;
   bool closed_ = false;

@@ -34,7 +34,8 @@ TEST(SizeStream, WorkedExampleAtEveryExtent) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(s.out()[i], c.out[i]) << "x = " << static_cast<double>(c.x) << " ch " << i;
   }
   EXPECT_EQ(s.breakpoints(), (std::vector<long double>{0, 400, 800}));
-  EXPECT_EQ(s.coeffs()[0].segments.size(), 3u);
+  EXPECT_EQ(s.rows(), 2u);
+  EXPECT_EQ(s.values(), (std::vector<std::int32_t>{255, 145, 16, 615, 185, 20}));
 }
 
 // Rows of the main window's tables where a slope rounded before multiplying
@@ -125,7 +126,7 @@ TEST(SizeStream, CopyIsIndependentOfItsSource) {
 TEST(SizeStream, ClosingTwiceChangesNoResult) {
   size_stream_t s = worked_example();
   s.close();
-  EXPECT_EQ(s.coeffs()[0].segments.size(), 4u);
+  EXPECT_EQ(s.rows(), 2u);
   for (long double x : {0.0L, 300.0L, 800.0L, 1000.0L}) {
     size_stream_t once = worked_example();
     once.compute(x);
@@ -140,13 +141,14 @@ TEST(SizeStream, AClosedStreamKeepsNoSpareRoom) {
   size_stream_t s = worked_example();
   s.close();
   EXPECT_EQ(s.breakpoints().capacity(), s.breakpoints().size());
-  for (const coeff_stream_t& c : s.coeffs()) EXPECT_EQ(c.segments.capacity(), c.segments.size());
+  EXPECT_EQ(s.values().capacity(), s.values().size());
 }
 
 TEST(SizeStream, StreamWithoutRowsComputesZero) {
   size_stream_t s(3);
   s.close();
-  EXPECT_TRUE(s.coeffs()[0].segments.empty());
+  EXPECT_EQ(s.rows(), 0u);
+  EXPECT_TRUE(s.values().empty());
   s.compute(500);
   EXPECT_EQ(s.out(), (std::vector<long double>{0, 0, 0}));
 }
