@@ -210,6 +210,13 @@ void lanczos_scaler_t::set_source(const QImage& picture) {
   last_ = {};
 }
 
+void lanczos_scaler_t::release_passes() {
+  transposed_ = QImage();
+  cols_h_ = rows_w_ = 0;
+  cols_ = {};
+  rows_ = {};
+}
+
 QImage lanczos_scaler_t::scaled(QSize size) {
   if (src_.isNull() || size.isEmpty()) return {};
   ++scalings_;

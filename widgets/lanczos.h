@@ -79,6 +79,11 @@ class lanczos_scaler_t {
   const QImage& source() const { return src_; }
   // As lanczos_scaled(source(), size).
   QImage scaled(QSize size);
+  // Lets go of the first passes kept (and the transposed source): the next
+  // scaling makes its first pass anew, with the same pixels.
+  void release_passes();
+  // Whether a first pass is kept.
+  bool holds_passes() const { return cols_h_ != 0 || rows_w_ != 0; }
   // Scalings done and, of them, those that reused a first pass.
   std::uint64_t scalings() const { return scalings_; }
   std::uint64_t reused_passes() const { return reused_; }

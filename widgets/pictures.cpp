@@ -10,6 +10,7 @@
 #include <QResource>
 
 #include <array>
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <exception>
@@ -249,6 +250,11 @@ std::uint64_t picture_control_t::scalings() const {
   return scaler_.scalings();
 }
 
+bool picture_control_t::holds_passes() const {
+  settle();
+  return scaler_.holds_passes();
+}
+
 const QImage& picture_control_t::picture() const {
   settle();
   return picture_;
@@ -300,6 +306,17 @@ void picture_control_t::resizeEvent(QResizeEvent* event) {
   // being shown (its pending resize comes before it is visible) is scaled
   // exactly at once.
   if (!scaled_.isNull() && isVisible()) exact_timer_.start();
+}
+
+void picture_control_t::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // The first passes serve the next size while the control is on screen
+  // (several times the picture's own memory, in floats); a hidden one is
+  // shown again mostly at the size its copy has. A scaling still running
+  // on the other thread keeps its scaler.
+  if (coming_.valid() && coming_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  settle();
+  scaler_.release_passes();
 }
 
 void picture_control_t::paintEvent(QPaintEvent*) {

@@ -82,6 +82,8 @@ class picture_control_t : public QWidget {
   bool holds_exact_picture() const;
   // Whether the exact copy waits for the size to hold.
   bool exact_picture_pending() const { return exact_timer_.isActive(); }
+  // Whether the scaler keeps a first pass for the next size.
+  bool holds_passes() const;
   // Scalings done since the picture was set.
   std::uint64_t scalings() const;
   // Starts the exact scalings of the controls for their present sizes, one
@@ -97,6 +99,7 @@ class picture_control_t : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -161,6 +161,35 @@ TEST(Pictures, WhileResizedTheLastScalingIsStretchedAndTheExactOneFollowsWhenThe
   EXPECT_EQ(control.scalings(), after);
 }
 
+// A hidden control lets go of the first pass it kept; shown again at
+// another size it scales to the same pixels as a scaler that kept it.
+TEST(Pictures, AHiddenControlLetsGoOfItsPassesAndScalesTheSameWhenShownAgain) {
+  widgets_test_app();
+  QWidget parent;
+  parent.resize(300, 300);
+  auto* control = new picture_control_t(&parent);
+  control->set_picture(page_picture(page_picture_t::adaptation));
+  control->setGeometry(0, 0, 112, 101);
+  parent.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holds_exact_scaling(*control); }, 60000));
+  EXPECT_TRUE(control->holds_passes());
+  lanczos_scaler_t kept;
+  kept.set_source(control->picture());
+  kept.scaled(control->kept_picture().size());
+
+  parent.hide();
+  EXPECT_FALSE(control->holds_passes());
+  // Only the width changes: a scaler that kept its pass reuses it.
+  control->setGeometry(0, 0, 130, 101);
+  parent.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holds_exact_scaling(*control); }, 60000));
+  const QImage again = kept.scaled(control->kept_picture().size());
+  EXPECT_EQ(kept.reused_passes(), 1u);
+  EXPECT_EQ(pixel_bytes(control->kept_picture()), pixel_bytes(again));
+}
+
 TEST(Pictures, AControlBeingShownIsScaledExactlyAtOnce) {
   widgets_test_app();
   QWidget parent;
