@@ -715,7 +715,7 @@ class halo_blocks_t {
   }
 
  private:
-  static constexpr qsizetype step = 512;
+  static constexpr qsizetype step = 256;
   static constexpr std::size_t header = 16;
   static void give_back(void* block) {
     auto* b = static_cast<uchar*>(block);
@@ -723,7 +723,7 @@ class halo_blocks_t {
   }
   // By size in steps: up to 16 kilobytes, a line of text several times the
   // size the bars show.
-  std::array<std::vector<uchar*>, 33> free_;
+  std::array<std::vector<uchar*>, 65> free_;
 };
 
 // Whole pixels: a picture drawn at a fraction would be resampled. Placed as
