@@ -13,50 +13,57 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
 
 constexpr int dot_on = 3, dot_period = 6;  // TCanvas's dotted pen
 
-// Direct access to the pixels of a 32-bit picture, clipped to it.
+// Direct access to the pixels of a 32-bit picture, clipped to a rectangle
+// of it (the whole picture unless given).
 struct pixels_t {
   uchar* bits = nullptr;
   qsizetype bpl = 0;
-  int w = 0;
-  int h = 0;
+  int left = 0, top = 0, right = 0, bottom = 0;  // the clip, right and bottom excluded
 
-  explicit pixels_t(QImage& image) : bits(image.bits()), bpl(image.bytesPerLine()), w(image.width()), h(image.height()) {}
+  explicit pixels_t(QImage& image) : bits(image.bits()), bpl(image.bytesPerLine()), right(image.width()), bottom(image.height()) {}
+  pixels_t(QImage& image, const QRect& clip) : pixels_t(image) {
+    left = std::max(clip.left(), 0);
+    top = std::max(clip.top(), 0);
+    right = std::min(clip.left() + clip.width(), right);
+    bottom = std::min(clip.top() + clip.height(), bottom);
+  }
 
   QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits + y * bpl); }
   void set(int x, int y, QRgb c) const {
-    if (static_cast<unsigned>(x) < static_cast<unsigned>(w) && static_cast<unsigned>(y) < static_cast<unsigned>(h))
-      row(y)[x] = c;
+    if (x >= left && x < right && y >= top && y < bottom) row(y)[x] = c;
   }
   // Right and bottom excluded.
-  void fill(int left, int top, int right, int bottom, QRgb c) const {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, w);
-    bottom = std::min(bottom, h);
-    if (right <= left) return;
+  void fill(int l, int t, int r, int b, QRgb c) const {
+    l = std::max(l, left);
+    t = std::max(t, top);
+    r = std::min(r, right);
+    b = std::min(b, bottom);
+    if (r <= l) return;
     // A colour of four equal bytes (the white of every frame's clearing) is
     // a byte fill, which the C library does many pixels at a time; the
     // pixel loop is not vectorised at this optimisation level.
     const auto byte = static_cast<unsigned char>(c & 0xFF);
     if (c == byte * 0x01010101u) {
-      const std::size_t bytes = static_cast<std::size_t>(right - left) * sizeof(QRgb);
-      for (int y = top; y < bottom; ++y) std::memset(row(y) + left, byte, bytes);
+      const std::size_t bytes = static_cast<std::size_t>(r - l) * sizeof(QRgb);
+      for (int y = t; y < b; ++y) std::memset(row(y) + l, byte, bytes);
       return;
     }
-    for (int y = top; y < bottom; ++y) std::fill(row(y) + left, row(y) + right, c);
+    for (int y = t; y < b; ++y) std::fill(row(y) + l, row(y) + r, c);
   }
   // Bresenham from a towards b, b left out; a w x w square at every pixel
   // when w > 1 (the wide round pen, its corners filled).
-  void line(int x, int y, int bx, int by, QRgb c, int w = 1) const {
+  [[gnu::always_inline]] void line(int x, int y, int bx, int by, QRgb c, int w = 1) const {
     const int lo = (w - 1) / 2;
     const int dx = std::abs(bx - x), sx = x < bx ? 1 : -1;
     const int dy = -std::abs(by - y), sy = y < by ? 1 : -1;
@@ -132,11 +139,90 @@ void scope_label_pictures_t::draw(QPainter& p, QPoint baseline, const QString& t
 
 namespace {
 
-// multiscope_t::draw's canvas over a TCanvas that paints on `px`'s picture.
+// Which cells of a picture a set of clip rectangles (not overlapping) covers:
+// wholly, in part or not at all.
+class clip_cells_t {
+ public:
+  enum reach_t { none, all, some };
+  static constexpr int cell = scope_ink_t::cell;
+
+  void reset(int width, int height, const std::vector<QRect>& clips) {
+    w_ = width;
+    h_ = height;
+    cols_ = (width + cell - 1) / cell;
+    rows_ = (height + cell - 1) / cell;
+    covered_.assign(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_), 0);
+    for (const QRect& r0 : clips) {
+      const QRect r = r0.intersected(QRect(0, 0, width, height));
+      if (r.isEmpty()) continue;
+      for (int row = r.top() / cell; row <= r.bottom() / cell; ++row) {
+        const int t = std::max(r.top(), row * cell), b = std::min(r.bottom() + 1, (row + 1) * cell);
+        for (int col = r.left() / cell; col <= r.right() / cell; ++col) {
+          const int l = std::max(r.left(), col * cell), rr = std::min(r.right() + 1, (col + 1) * cell);
+          covered_[static_cast<std::size_t>(row * cols_ + col)] += (rr - l) * (b - t);
+        }
+      }
+    }
+    whole_rows_.assign(static_cast<std::size_t>(rows_), 1);
+    for (int row = 0; row < rows_; ++row)
+      for (int col = 0; col < cols_; ++col) {
+        int& c = covered_[static_cast<std::size_t>(row * cols_ + col)];
+        const int area = (std::min(w_, (col + 1) * cell) - col * cell) * (std::min(h_, (row + 1) * cell) - row * cell);
+        c = c == 0 ? none : c == area ? all : some;
+        if (c != all) whole_rows_[static_cast<std::size_t>(row)] = 0;
+      }
+  }
+  // How the clips cover pixels left .. right - 1, top .. bottom - 1 (those
+  // inside the picture).
+  reach_t reached(int left, int top, int right, int bottom) const {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, w_);
+    bottom = std::min(bottom, h_);
+    if (right <= left || bottom <= top) return none;
+    // Most paints repaint whole rows of cells.
+    const int r0 = top / cell, r1 = (bottom - 1) / cell;
+    if (whole_rows_[static_cast<std::size_t>(r0)] && whole_rows_[static_cast<std::size_t>(r1)] && r1 - r0 <= 1) return all;
+    bool any = false, every = true;
+    for (int row = top / cell; row <= (bottom - 1) / cell; ++row)
+      for (int col = left / cell; col <= (right - 1) / cell; ++col) {
+        const int c = covered_[static_cast<std::size_t>(row * cols_ + col)];
+        any |= c != none;
+        every &= c == all;
+      }
+    return every ? all : any ? some : none;
+  }
+  // How the clips cover cell k (row by row).
+  reach_t at(std::size_t k) const { return static_cast<reach_t>(covered_[k]); }
+
+ private:
+  std::vector<int> covered_;
+  std::vector<std::uint8_t> whole_rows_;  // rows of cells wholly covered
+  int w_ = 0, h_ = 0, cols_ = 0, rows_ = 0;
+};
+
+// Where a label drawn at baseline (0, 0) may touch: the ink's box and the
+// line's, as the kept label pictures hold them, and a pixel more.
+QRect label_reach(const QFont& font, const QString& text) {
+  // Measured as on the pictures the labels are drawn on (the resolution of
+  // a picture made from bare pixels).
+  static const QImage probe(1, 1, QImage::Format_RGB32);
+  const QFontMetrics fm(font, &probe);
+  return fm.boundingRect(text)
+      .united(QRect(0, -fm.ascent(), fm.horizontalAdvance(text), fm.height()))
+      .adjusted(-3, -3, 3, 3);
+}
+
+// multiscope_t::draw's canvas over a TCanvas that paints on a picture, inside
+// the clip rectangles only, and marks the cells each trace, marker and label
+// reaches (drawn or not).
 class scope_canvas_t {
  public:
-  scope_canvas_t(TCanvas& c, const pixels_t& px, scope_label_pictures_t& texts)
-      : c_(c), px_(px), texts_(texts) {}
+  scope_canvas_t(TCanvas& c, QImage& target, const std::vector<QRect>& clips, scope_label_pictures_t& texts,
+                 scope_ink_t& ink, std::function<QRect(const QFont&, const QString&)> reach)
+      : c_(c), target_(target), clips_(clips), texts_(texts), ink_(ink), reach_(std::move(reach)) {
+    cells_.reset(target_.width(), target_.height(), clips_);
+  }
 
   TBrushStyle brushStyle() const { return c_.brushStyle(); }
   void setBrushStyle(TBrushStyle s) { c_.setBrushStyle(s); }
@@ -146,23 +232,74 @@ class scope_canvas_t {
 
   void polyline(const spoint2d_t* p, int n) {
     if (n <= 0) return;
-    if (c_.penStyle() == TPenStyle::psSolid) {
-      const QRgb colour = rgb32(c_.penColor());
-      const int w = std::max(c_.penWidth(), 1);
-      for (int i = 1; i < n; ++i) px_.line(p[i - 1].x(), p[i - 1].y(), p[i].x(), p[i].y(), colour, w);
-      if (w > 1) {  // round caps: the end point too
-        const int lo = (w - 1) / 2;
-        px_.fill(p[n - 1].x() - lo, p[n - 1].y() - lo, p[n - 1].x() - lo + w, p[n - 1].y() - lo + w, colour);
+    const int w = std::max(c_.penWidth(), 1);
+    const int lo = (w - 1) / 2;
+    if (c_.penStyle() != TPenStyle::psSolid) {
+      // Not the scope's own traces: through the painter, clipped.
+      int l = p[0].x(), t = p[0].y(), r = l, b = t;
+      for (int i = 1; i < n; ++i) {
+        l = std::min(l, p[i].x());
+        r = std::max(r, p[i].x());
+        t = std::min(t, p[i].y());
+        b = std::max(b, p[i].y());
       }
+      ink_.mark(l - w, t - w, r + w + 1, b + w + 1);
+      scratch_.resize(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) scratch_[static_cast<std::size_t>(i)] = QPoint(p[i].x(), p[i].y());
+      QPainter* painter = c_.painter();
+      for (const QRect& clip : clips_) {
+        if (painter) painter->setClipRect(clip);
+        c_.polyline(scratch_.data(), n);
+      }
+      if (painter) painter->setClipping(false);
       c_.moveTo(p[n - 1].x(), p[n - 1].y());
       return;
     }
-    scratch_.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) scratch_[static_cast<std::size_t>(i)] = QPoint(p[i].x(), p[i].y());
-    c_.polyline(scratch_.data(), n);
+    // A segment covers the squares of its pixels, its end left out: its
+    // rows, worked out once for marking and for each clip.
+    tops_.resize(static_cast<std::size_t>(n));
+    bottoms_.resize(static_cast<std::size_t>(n));
+    for (int i = 1; i < n; ++i) {
+      const int a = p[i - 1].y(), b = p[i].y();
+      tops_[static_cast<std::size_t>(i)] = std::min(a, b) - lo;
+      bottoms_[static_cast<std::size_t>(i)] = std::max(a, b) - lo + w;
+    }
+    // The rows each column of cells is reached in; a wide pen's round cap
+    // covers the square at the last point.
+    for (int i = 1; i < n; ++i)
+      ink_.reach(std::min(p[i - 1].x(), p[i].x()) - lo, std::max(p[i - 1].x(), p[i].x()) - lo + w,
+                 tops_[static_cast<std::size_t>(i)], bottoms_[static_cast<std::size_t>(i)]);
+    if (w > 1) ink_.reach(p[n - 1].x() - lo, p[n - 1].x() - lo + w, p[n - 1].y() - lo, p[n - 1].y() - lo + w);
+    ink_.mark_reached();
+    {
+      const QRgb colour = rgb32(c_.penColor());
+      const pixels_t whole(target_);
+      // Each segment once: over the whole picture where all its cells are
+      // repainted, not at all where none is, else clip by clip.
+      for (int i = 1; i < n; ++i) {
+        const int l = std::min(p[i - 1].x(), p[i].x()) - lo, r = std::max(p[i - 1].x(), p[i].x()) - lo + w;
+        const int t = tops_[static_cast<std::size_t>(i)], b = bottoms_[static_cast<std::size_t>(i)];
+        switch (cells_.reached(l, t, r, b)) {
+          case clip_cells_t::none: break;
+          case clip_cells_t::all: whole.line(p[i - 1].x(), p[i - 1].y(), p[i].x(), p[i].y(), colour, w); break;
+          case clip_cells_t::some:
+            for (const QRect& clip : clips_)
+              if (clip.left() < r && clip.left() + clip.width() > l && clip.top() < b && clip.top() + clip.height() > t)
+                pixels_t(target_, clip).line(p[i - 1].x(), p[i - 1].y(), p[i].x(), p[i].y(), colour, w);
+            break;
+        }
+      }
+      if (w > 1)
+        for (const QRect& clip : clips_)
+          pixels_t(target_, clip).fill(p[n - 1].x() - lo, p[n - 1].y() - lo, p[n - 1].x() - lo + w, p[n - 1].y() - lo + w, colour);
+    }
+    c_.moveTo(p[n - 1].x(), p[n - 1].y());
   }
   void fillRect(int left, int top, int right, int bottom) {
-    if (c_.brushStyle() == TBrushStyle::bsSolid) px_.fill(left, top, right, bottom, rgb32(c_.brushColor()));
+    if (c_.brushStyle() != TBrushStyle::bsSolid) return;
+    ink_.mark(left, top, right, bottom);
+    const QRgb colour = rgb32(c_.brushColor());
+    for (const QRect& clip : clips_) pixels_t(target_, clip).fill(left, top, right, bottom, colour);
   }
 
   int fontHeight() const { return QFontMetrics(c_.font()).height(); }
@@ -170,34 +307,121 @@ class scope_canvas_t {
   int textHeight(const std::string& s) const { return c_.textHeight(std::string_view(s)); }
   void setFontBold(bool b) { c_.setFontBold(b); }
   void setFontColor(std::uint32_t colour) { c_.setFontColor(colour); }
-  // TCanvas::textOut with the text's layout kept.
+  // TCanvas::textOut with the text's layout kept, in the clips it reaches.
   void textOut(int x, int y, const std::string& s) {
-    c_.textOut(x, y, QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())),
-               [this](QPainter& p, QPoint baseline, const QString& t, const QFont& f) { texts_.draw(p, baseline, t, f); });
+    const QString text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    const QRect reach = reach_(c_.font(), text).translated(x, y + QFontMetrics(c_.font()).ascent());
+    ink_.mark(reach.left(), reach.top(), reach.left() + reach.width(), reach.top() + reach.height());
+    QPainter* painter = c_.painter();
+    if (!painter) return;
+    for (const QRect& clip : clips_) {
+      if (!clip.intersects(reach)) continue;
+      painter->setClipRect(clip);
+      c_.textOut(x, y, text,
+                 [this](QPainter& p, QPoint baseline, const QString& t, const QFont& f) { texts_.draw(p, baseline, t, f); });
+    }
+    painter->setClipping(false);
   }
 
  private:
   TCanvas& c_;
-  const pixels_t& px_;
+  QImage& target_;
+  const std::vector<QRect>& clips_;
   scope_label_pictures_t& texts_;
+  scope_ink_t& ink_;
+  std::function<QRect(const QFont&, const QString&)> reach_;
   std::vector<QPoint> scratch_;
+  std::vector<int> tops_, bottoms_;  // each segment's rows, bottom excluded
+  clip_cells_t cells_;
 };
-
-void draw_traces(multiscope_t& scope, QImage& image, TCanvas& canvas, const pixels_t& px, std::uint32_t selected,
-                 scope_label_pictures_t& texts) {
-  scope_canvas_t sc(canvas, px, texts);
-  scope.draw(sc, image.height(), selected);
-}
 
 }  // namespace
 
+// ---- scope_ink_t ----
+
+void scope_ink_t::reset(int width, int height, bool set) {
+  w_ = std::max(width, 0);
+  h_ = std::max(height, 0);
+  cols_ = (w_ + cell - 1) / cell;
+  rows_ = (h_ + cell - 1) / cell;
+  cells_.assign(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_), set ? 1 : 0);
+  reach_top_.assign(static_cast<std::size_t>(cols_), INT_MAX);
+  reach_bottom_.assign(static_cast<std::size_t>(cols_), INT_MIN);
+}
+
+void scope_ink_t::mark(int left, int top, int right, int bottom) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, w_);
+  bottom = std::min(bottom, h_);
+  if (right <= left || bottom <= top) return;
+  const int c0 = left / cell, c1 = (right - 1) / cell;
+  for (int r = top / cell, r1 = (bottom - 1) / cell; r <= r1; ++r)
+    std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(r) * cols_ + c0, c1 - c0 + 1, std::uint8_t{1});
+}
+
+void scope_ink_t::mark_reached() {
+  for (int c = 0; c < static_cast<int>(reach_top_.size()); ++c) {
+    int& t = reach_top_[static_cast<std::size_t>(c)];
+    int& b = reach_bottom_[static_cast<std::size_t>(c)];
+    if (t < b) mark(c * cell, t, c * cell + 1, b);
+    t = INT_MAX;
+    b = INT_MIN;
+  }
+}
+
+void scope_ink_t::repainted(const std::vector<QRect>& repainted, const scope_ink_t& drawn) {
+  if (!drawn.fits(w_, h_)) {
+    reset(drawn.w_, drawn.h_, true);
+    return;
+  }
+  clip_cells_t reached;
+  reached.reset(w_, h_, repainted);
+  for (std::size_t k = 0; k < cells_.size(); ++k)
+    cells_[k] = reached.at(k) == clip_cells_t::all ? drawn.cells_[k] : static_cast<std::uint8_t>(cells_[k] | drawn.cells_[k]);
+}
+
+QRegion scope_ink_t::region() const {
+  std::vector<QRect> rects;
+  for (int row = 0; row < rows_; ++row) {
+    const int top = row * cell, height = std::min(h_, top + cell) - top;
+    for (int col = 0; col < cols_;) {
+      const auto set = [&](int c) {
+        const std::size_t k = static_cast<std::size_t>(row * cols_ + c);
+        return cells_[k] != 0;
+      };
+      if (!set(col)) {
+        ++col;
+        continue;
+      }
+      const int first = col;
+      while (col < cols_ && set(col)) ++col;
+      const int left = first * cell;
+      rects.emplace_back(left, top, std::min(w_, col * cell) - left, height);
+    }
+  }
+  // Rows of rectangles of one height, left to right, none touching another
+  // in its row: the banded form a region keeps.
+  QRegion region;
+  region.setRects(rects.data(), static_cast<int>(rects.size()));
+  return region;
+}
+
 scope_picture_t::scope_picture_t() = default;
+
+scope_picture_t::grid_key_t scope_picture_t::grid_key(const multiscope_t& scope, int width, int height) {
+  return grid_key_t{width, height, scope.origin.y(), scope.size.y()};
+}
 
 const QImage& scope_picture_t::paint(multiscope_t& scope, int width, int height, const QFont& font,
                                      std::uint32_t selected) {
   if (width < 1 || height < 1) return bitmap_;
   if (bitmap_.width() != width || bitmap_.height() != height) bitmap_ = QImage(width, height, QImage::Format_RGB32);
-  draw(bitmap_, scope, font, selected);
+  clips_.assign(1, bitmap_.rect());
+  draw(bitmap_, scope, font, selected, clips_, clips_, frame_);
+  // Copied onto the screen where the caller's clip lets it, or elsewhere:
+  // nothing is known of what the box shows now.
+  forget_shown();
   return bitmap_;
 }
 
@@ -216,35 +440,58 @@ bool scope_picture_t::paint_in_place(QPainter& p, multiscope_t& scope, int width
   if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
     return false;
   const QRect box(static_cast<int>(t.dx()), static_cast<int>(t.dy()), width, height);
-  const QRegion clip = engine->systemClip();
-  if (!pixels->rect().contains(box) || clip.isEmpty()) return false;
-  // What the paint may not touch: kept aside and put back after.
-  const QRegion kept = QRegion(box) - clip;
-  qint64 kept_area = 0;
-  for (const QRect& r : kept) kept_area += qint64(r.width()) * r.height();
-  if (kept_area * 8 > qint64(width) * height) return false;
+  if (!pixels->rect().contains(box)) return false;
+  // Only what the paint may touch is drawn: the rest of the box keeps its
+  // pixels.
+  const QRegion clip =
+      (engine->systemClip().isEmpty() ? QRegion(box) : engine->systemClip() & box).translated(-box.topLeft());
+  clips_.assign(clip.begin(), clip.end());
+  if (clips_.empty()) return true;
+  // The pixels of the last frame are still there where the same picture
+  // holds the box at the same place and the window has not cleared what it
+  // repaints (a window with a see-through background makes the pixels
+  // transparent first; every pixel drawn here is opaque): there only the
+  // cells the last frame drew in are cleared and the grid drawn again, and
+  // the new frame's ink goes over the rest as over a cleared box.
+  const grid_key_t grid = grid_key(scope, width, height);
+  const store_key_t store{pixels->cacheKey() >> 32, box, pixels->bytesPerLine(), pixels->format()};
+  const QPoint probe = clips_.front().topLeft() + box.topLeft();
+  const bool cleared_by_window =
+      pixels->format() == QImage::Format_ARGB32_Premultiplied && qAlpha(pixels->pixel(probe)) != 255;
+  if (!shown_.fits(width, height) || shown_grid_ != grid || !(shown_store_ == store) || cleared_by_window) {
+    shown_.reset(width, height, true);
+    shown_grid_ = grid;
+    shown_store_ = store;
+  }
+  // What other widgets stand over holds their pixels, not the grid's.
+  for (const QRect& r : covered_) shown_.mark(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+  const QRegion cleared = shown_.region() & clip;
+  clears_.assign(cleared.begin(), cleared.end());
   uchar* const bits = pixels->bits();
   const qsizetype bpl = pixels->bytesPerLine();
-  const auto at = [&](int x, int y) { return bits + y * bpl + x * qsizetype(sizeof(QRgb)); };
-  // Kept in one buffer from paint to paint: a new one at each paint took
-  // fresh pages from the system.
-  put_back_.resize(static_cast<std::size_t>(kept_area));
-  QRgb* out = put_back_.data();
-  for (const QRect& r : kept)
-    for (int y = r.top(); y <= r.bottom(); ++y, out += r.width())
-      std::memcpy(out, at(r.x(), y), std::size_t(r.width()) * sizeof(QRgb));
-
-  QImage view(at(box.x(), box.y()), width, height, bpl, pixels->format());
-  draw(view, scope, font, selected);
-
-  const QRgb* in = put_back_.data();
-  for (const QRect& r : kept)
-    for (int y = r.top(); y <= r.bottom(); ++y, in += r.width())
-      std::memcpy(at(r.x(), y), in, std::size_t(r.width()) * sizeof(QRgb));
+  QImage view(bits + box.y() * bpl + box.x() * qsizetype(sizeof(QRgb)), width, height, bpl, pixels->format());
+  draw(view, scope, font, selected, clears_, clips_, frame_);
+  shown_.repainted(clips_, frame_);
   return true;
 }
 
-void scope_picture_t::draw(QImage& target, multiscope_t& scope, const QFont& font, std::uint32_t selected) {
+void scope_picture_t::forget_shown() { shown_ = scope_ink_t{}; }
+
+QRect scope_picture_t::label_box(const QFont& font, const QString& text) {
+  if (!(boxes_font_ == font)) {
+    boxes_.clear();
+    boxes_font_ = font;
+  }
+  auto it = boxes_.find(text);
+  if (it == boxes_.end()) {
+    if (boxes_.size() >= 256) boxes_.clear();
+    it = boxes_.emplace(text, label_reach(font, text)).first;
+  }
+  return it->second;
+}
+
+void scope_picture_t::draw(QImage& target, multiscope_t& scope, const QFont& font, std::uint32_t selected,
+                           const std::vector<QRect>& clears, const std::vector<QRect>& clips, scope_ink_t& ink) {
   const int width = target.width(), height = target.height();
   if (size_ != target.size()) {
     size_ = target.size();
@@ -257,13 +504,10 @@ void scope_picture_t::draw(QImage& target, multiscope_t& scope, const QFont& fon
     scope.set_column_count(width);
     scope.layout_columns();
   }
-  const pixels_t px(target);
 
   // White fill.
   canvas_.setBrushColor(clWhite);
   canvas_.setBrushStyle(TBrushStyle::bsSolid);
-  px.fill(0, 0, width, height, 0xFFFFFFFFu);
-
   // Grid: dotted silver, the gaps in the (solid, white) brush colour; each
   // line starts its own pattern.
   canvas_.setPenWidth(1);
@@ -275,20 +519,29 @@ void scope_picture_t::draw(QImage& target, multiscope_t& scope, const QFont& fon
     grid_row_.resize(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x) grid_row_[static_cast<std::size_t>(x)] = (x % dot_period) < dot_on ? on : off;
   }
-  for (int i = 0; i <= 10; ++i) {
-    const int y = static_cast<int>((static_cast<std::int64_t>(scope.size.y()) * i) / 10) + scope.origin.y();
-    if (y < 0 || y >= height) continue;
-    std::memcpy(px.row(y), grid_row_.data(), static_cast<std::size_t>(width) * sizeof(QRgb));
+  for (const QRect& clear : clears) {
+    const pixels_t px(target, clear);
+    px.fill(px.left, px.top, px.right, px.bottom, 0xFFFFFFFFu);
+    if (px.right <= px.left) continue;
+    for (int i = 0; i <= 10; ++i) {
+      const int y = static_cast<int>((static_cast<std::int64_t>(scope.size.y()) * i) / 10) + scope.origin.y();
+      if (y < px.top || y >= px.bottom) continue;
+      std::memcpy(px.row(y) + px.left, grid_row_.data() + px.left,
+                  static_cast<std::size_t>(px.right - px.left) * sizeof(QRgb));
+    }
+    // The columns at x = 39, 79, ... from the first at or past the clip's left.
+    for (int x = 39 + px.left / 40 * 40; x < px.right; x += 40)
+      for (int y = px.top; y < px.bottom; ++y) px.row(y)[x] = (y % dot_period) < dot_on ? on : off;
   }
-  for (int x = 39; x < width; x += 40)
-    for (int y = 0, phase = 0; y < height; ++y, phase = phase + 1 == dot_period ? 0 : phase + 1)
-      px.row(y)[x] = phase < dot_on ? on : off;
 
   // Traces, markers and labels.
   canvas_.setPenStyle(TPenStyle::psSolid);
   QPainter p(&target);
   canvas_.begin(&p);
-  draw_traces(scope, target, canvas_, px, selected, texts_);
+  ink.reset(width, height, false);
+  const auto reach = [this](const QFont& f, const QString& text) { return label_box(f, text); };
+  scope_canvas_t sc(canvas_, target, clips, texts_, ink, reach);
+  scope.draw(sc, height, selected);
   canvas_.end();
 }
 

@@ -9,9 +9,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +52,48 @@ class scope_label_pictures_t {
   std::vector<kind_t> kinds_;
 };
 
+// Cells of the scope's box, cell x cell pixels (the last column and row cut
+// by the box), each set or not: where a frame drew (traces, markers,
+// labels), or where the box may show more than its white grid, which the
+// next frame clears before it draws.
+class scope_ink_t {
+ public:
+  static constexpr int cell = 16;
+
+  // width x height pixels, every cell := `set`.
+  void reset(int width, int height, bool set);
+  bool fits(int width, int height) const { return width == w_ && height == h_; }
+  // Pixels left .. right - 1, top .. bottom - 1 (clipped to the box).
+  void mark(int left, int top, int right, int bottom);
+  // Pixels left .. right - 1, top .. bottom - 1 gathered by columns of cells
+  // (each column marked from the top to the bottom of what reached it) until
+  // mark_reached(): a line's many small boxes marked at once.
+  void reach(int left, int right, int top, int bottom) {
+    left = std::max(left, 0);
+    right = std::min(right, w_);
+    if (right <= left || bottom <= top) return;
+    for (int c = left / cell, c1 = (right - 1) / cell; c <= c1; ++c) {
+      int& t = reach_top_[static_cast<std::size_t>(c)];
+      int& b = reach_bottom_[static_cast<std::size_t>(c)];
+      t = std::min(t, top);
+      b = std::max(b, bottom);
+    }
+  }
+  void mark_reached();
+  // After a paint that drew `drawn` over `repainted` (rectangles that do not
+  // overlap, box coordinates): the cells wholly repainted hold what was
+  // drawn, the others may still hold what they held.
+  void repainted(const std::vector<QRect>& repainted, const scope_ink_t& drawn);
+  // The cells set, as rectangles in rows of cells (the bands a region is
+  // made of).
+  QRegion region() const;
+
+ private:
+  std::vector<std::uint8_t> cells_;
+  std::vector<int> reach_top_, reach_bottom_;
+  int w_ = 0, h_ = 0, cols_ = 0, rows_ = 0;
+};
+
 // The page's `bitmap` with its canvas (pen, brush and font persist between
 // paints, as the class library's bitmap canvas does).
 class scope_picture_t {
@@ -72,27 +117,65 @@ class scope_picture_t {
 
   // The same picture drawn straight into the pixels `p` paints on, a paint
   // box of width x height at the painter's origin, instead of into the kept
-  // picture and copied there: true when done. Pixels of the box outside the
-  // paint's clip (the selectors standing over it) are left as they were.
-  // False, with nothing drawn, where the painter's pixels cannot be reached
-  // so (not a plain 32-bit picture, turned or scaled, a clip of the
-  // painter's own, the paint's clip leaves out much of the box); the caller
-  // then copies paint()'s picture.
+  // picture and copied there: true when done. Only the pixels inside the
+  // paint's clip are drawn; the others are left as they are. False, with
+  // nothing drawn, where the painter's pixels cannot be reached so (not a
+  // plain 32-bit picture, turned or scaled, a clip of the painter's own);
+  // the caller then copies paint()'s picture.
   bool paint_in_place(QPainter& p, multiscope_t& scope, int width, int height, const QFont& font,
                       std::uint32_t selected);
+
+  // The parts of the box that other widgets stand over (box coordinates).
+  void set_covered(const QRegion& covered) { covered_ = covered; }
+  // What the box shows is no longer known (it was hidden or moved): the
+  // next paint clears all it repaints.
+  void forget_shown();
 
   TCanvas& canvas() { return canvas_; }
 
  private:
-  // Steps 2 to 6 on `target`, the picture's size.
-  void draw(QImage& target, multiscope_t& scope, const QFont& font, std::uint32_t selected);
+  // Steps 2 to 6 on `target`, the picture's size: the white fill and the
+  // grid inside `clears` only, the traces, markers and labels inside
+  // `clips` only (each a list of rectangles of the target that do not
+  // overlap); `ink` := the cells the frame draws in (over the whole box,
+  // drawn or not).
+  void draw(QImage& target, multiscope_t& scope, const QFont& font, std::uint32_t selected,
+            const std::vector<QRect>& clears, const std::vector<QRect>& clips, scope_ink_t& ink);
+  // The box's size and grid rows: a change repaints the whole box.
+  struct grid_key_t {
+    int width = -1, height = -1, top = 0, span = 0;
+    bool operator==(const grid_key_t&) const = default;
+  };
+  static grid_key_t grid_key(const multiscope_t& scope, int width, int height);
+  // Where a label's text drawn at baseline (0, 0) in `font` may touch.
+  QRect label_box(const QFont& font, const QString& text);
 
   QImage bitmap_;
   QSize size_;  // the size last drawn at
   TCanvas canvas_;
   std::vector<QRgb> grid_row_;  // one dotted grid row of the picture's width
-  std::vector<QRgb> put_back_;  // what paint_in_place leaves as it was
+  std::vector<QRect> clips_, clears_;
   scope_label_pictures_t texts_;
+  // The label boxes' reach by text, for the canvas's font.
+  QFont boxes_font_;
+  std::unordered_map<QString, QRect> boxes_;
+  // The picture and place the box was last drawn in.
+  struct store_key_t {
+    qint64 picture = 0;
+    QRect box;
+    qsizetype bytes_per_line = 0;
+    QImage::Format format = QImage::Format_Invalid;
+    bool operator==(const store_key_t&) const = default;
+  };
+  // The cells of the box that may show more than the white grid (what the
+  // last frames drew, or what is not known), the grid and the picture they
+  // were drawn with, the frame drawn last, the parts of the box other
+  // widgets stand over.
+  scope_ink_t shown_;
+  grid_key_t shown_grid_;
+  store_key_t shown_store_;
+  scope_ink_t frame_;
+  QRegion covered_;
 };
 
 // PaintBoxAxisPaint on `box` (the axis paint box itself during its paint

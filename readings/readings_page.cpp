@@ -1,6 +1,7 @@
 // The readings page's work: the broadcasts, the live tick and the channel
 // selectors' refusals (the rules themselves are in readings_rules).
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -22,11 +23,12 @@ void readings_page_t::init() {
   scope_setup(scope, channels);
   // The picture covers the whole box: nothing beneath it needs painting first.
   PaintBoxScope->setAttribute(Qt::WA_OpaquePaintEvent);
+  // Hidden or moved, the box's pixels in the window are no longer the last
+  // frame's.
+  PaintBoxScope->installEventFilter(this);
   PaintBoxScope->on_paint = [this](TPaintBox& box) {
     if (!box.isVisible()) return;
-    std::uint32_t selected = 0;
-    for (std::size_t n = 0; n < ComboBoxOsc.size(); ++n)
-      if (ComboBoxOsc[n]->hasFocus()) selected = static_cast<std::uint32_t>(ComboBoxOsc[n]->currentIndex());
+    const std::uint32_t selected = selected_item();
     QPainter bp(&box);
     if (bitmap.paint_in_place(bp, scope, box.width(), box.height(), box.font(), selected)) return;
     const QImage& img = bitmap.paint(scope, box.width(), box.height(), box.font(), selected);
@@ -193,8 +195,24 @@ void readings_page_t::show_live() {
   for (int id = 1; id <= readings::osc_channel_count; ++id) traces |= channels[static_cast<std::size_t>(id)]->is_shown();
   // Painted with the instruments, in the window's one update of this poll;
   // once more after the last trace went, to clear it away.
-  if (PaintBoxScope->isVisible() && (traces || scope_drew_traces_)) PaintBoxScope->update(scope_region());
+  if (PaintBoxScope->isVisible() && (traces || scope_drew_traces_)) {
+    const QRegion shown = scope_region();
+    bitmap.set_covered(QRegion(PaintBoxScope->rect()) - shown);
+    PaintBoxScope->update(shown);
+  }
   scope_drew_traces_ = traces;
+}
+
+bool readings_page_t::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == PaintBoxScope && (e->type() == QEvent::Hide || e->type() == QEvent::Move)) bitmap.forget_shown();
+  return QObject::eventFilter(watched, e);
+}
+
+std::uint32_t readings_page_t::selected_item() const {
+  std::uint32_t selected = 0;
+  for (std::size_t n = 0; n < ComboBoxOsc.size(); ++n)
+    if (ComboBoxOsc[n]->hasFocus()) selected = static_cast<std::uint32_t>(ComboBoxOsc[n]->currentIndex());
+  return selected;
 }
 
 QRegion readings_page_t::scope_region() const {

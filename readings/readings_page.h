@@ -101,12 +101,17 @@ class readings_page_t : public QObject {
   TPaintBox *PaintBoxAxis12{}, *PaintBoxAxis34{}, *PaintBoxScope{};
   std::array<QComboBox*, 4> ComboBoxOsc{};
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
  private:
   void build();
   void body();
   void lambda_setup();
-  // The part of the scope's box that a new frame repaints.
+  // The part of the scope's box that the selectors leave in sight.
   QRegion scope_region() const;
+  // The item of the focused selector, whose trace is drawn bold (0 none).
+  std::uint32_t selected_item() const;
   QString text_of(std::uint32_t id) const;
 
   std::function<QString(std::uint32_t)> texts_;

@@ -1,16 +1,21 @@
 // The readings page on its own, laid out by its layout table and fed live
 // frames of the simulator's engine model: what going unconnected resets, the
-// lambda types (none, and ones the tables do not know) and the scope's
-// legends and columns as selectors empty and the window narrows.
+// lambda types (none, and ones the tables do not know), the scope's legends
+// and columns as selectors empty and the window narrows, and the scope drawn
+// over its last frame.
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMoveEvent>
+#include <QRegion>
 #include <QTest>
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +25,7 @@
 #include "link/blocks.h"
 #include "link/params.h"
 #include "readings/readings_page.h"
+#include "tests/widgets/screen_compare.h"
 #include "tools/ecu_sim/live_block.h"
 #include "widgets/ab_controls.h"
 
@@ -308,6 +314,75 @@ TEST_F(ReadingsPage, AScopeWithNoTraceIsPaintedOnlyToClearTheLastTraceAway) {
   EXPECT_EQ(painted_per_frame(3), std::vector<int>(3, 1)) << "one trace left";
   choose(1, 0);
   EXPECT_EQ(painted_per_frame(4), (std::vector<int>{1, 0, 0, 0})) << "the last trace gone";
+}
+
+// A frame clears only the cells of the scope that the last frames drew in
+// and draws the new traces, markers and labels over the rest as it stands;
+// what the window shows is still what a whole repaint draws: with four
+// traces, a bold one, one trace taken away and the last ones gone.
+TEST_F(ReadingsPage, TheScopeDrawnOverItsLastFrameShowsWhatAWholeRepaintDraws) {
+  // The size the program opens at: the scope's box lies inside the window,
+  // where it is drawn straight into the window's pixels.
+  relayout(1000, 768);
+  tab->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(tab.get(), 60000));
+  // What the window shows against what it shows once the scope is drawn
+  // whole, from nothing, the same way: the box told it moved keeps nothing
+  // of its last frames. (A grab draws the scope apart, on a picture of
+  // another format.)
+  QWidget* box = page->PaintBoxScope;
+  const auto differs_from_whole_repaint = [&]() -> std::string {
+    const QImage shown = shown_by(*tab);
+    QMoveEvent moved(box->pos(), box->pos());
+    QCoreApplication::sendEvent(box, &moved);
+    box->update();
+    QCoreApplication::sendPostedEvents();
+    const QImage whole = shown_by(*tab);
+    if (shown.isNull() || shown.size() != whole.size()) return "no backing store to read";
+    // The scope's own pixels: not those of the selectors standing over it.
+    QRegion scope(QRect(box->mapTo(tab.get(), QPoint(0, 0)), box->size()));
+    for (QComboBox* c : page->ComboBoxOsc) scope -= QRect(c->mapTo(tab.get(), QPoint(0, 0)), c->size());
+    for (const QRect& r : scope)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+          if ((whole.pixel(x, y) | 0xFF000000u) != (shown.pixel(x, y) | 0xFF000000u))
+            return "at " + std::to_string(x) + "," + std::to_string(y);
+    return {};
+  };
+  struct step_t {
+    const char* what;
+    std::vector<std::pair<int, int>> choices;  // (selector, item) chosen before the frames
+    int focused;                                // the selector given the focus (-1 none)
+    int frames;
+  };
+  const int wide = page->PaintBoxScope->width();
+  const std::vector<step_t> steps = {
+      {"four traces", {{0, 3}, {1, 1}, {2, 8}, {3, 9}}, -1, 3},
+      {"four traces filling the box", {}, -1, 2 * wide},
+      {"the second trace bold", {}, 1, 40},
+      {"the first trace taken away", {{0, 0}}, 1, 30},
+      {"back to plain traces", {}, -1, 20},
+      {"the last traces gone", {{1, 0}, {2, 0}, {3, 0}}, -1, 3},
+  };
+  for (const step_t& s : steps) {
+    for (const auto& [selector, item] : s.choices) choose(selector, item);
+    if (s.focused >= 0) {
+      page->ComboBoxOsc[static_cast<std::size_t>(s.focused)]->setFocus();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return page->ComboBoxOsc[static_cast<std::size_t>(s.focused)]->hasFocus(); }));
+    } else if (QApplication::focusWidget()) {
+      QApplication::focusWidget()->clearFocus();
+    }
+    // Each frame shown as the window shows it; the screen checked as the
+    // traces grow, scroll and move. Not at the first frames after a change
+    // of the bold trace: the canvas keeps the last label's font style from
+    // one paint to the next, so a paint after one of another style may
+    // place the labels otherwise.
+    for (int i = 0; i < s.frames; ++i) {
+      live_frames(1);
+      QCoreApplication::sendPostedEvents();
+      if (i % 29 == 2 || i + 1 == s.frames) ASSERT_EQ(differs_from_whole_repaint(), "") << s.what << ", frame " << i;
+    }
+  }
 }
 
 }  // namespace
