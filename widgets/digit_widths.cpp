@@ -28,9 +28,6 @@ digit_widths_t::digit_widths_t(const QFont& font) : font_(font), fm_(font) {
     if (!fm_.inFont(QChar(d))) return;
     digit_[digit(QChar(d))] = measure(QString(QChar(d)));
   }
-  for (std::size_t a = 0; a < 10; ++a)
-    for (std::size_t b = 0; b < 10; ++b)
-      digit_pair_[a][b] = measure(pair(digit_char(a), digit_char(b))) - digit_[a] - digit_[b];
   usable_ = true;
   for (const char* t : k_checked) {
     const QString text = QString::fromLatin1(t);
@@ -41,27 +38,46 @@ digit_widths_t::digit_widths_t(const QFont& font) : font_(font), fm_(font) {
   }
 }
 
-const digit_widths_t::beside_t& digit_widths_t::beside(QChar c) {
-  if (const auto known = beside_.constFind(c.unicode()); known != beside_.constEnd()) return *known;
+digit_widths_t::beside_t& digit_widths_t::beside(QChar c) {
+  if (const auto known = beside_.find(c.unicode()); known != beside_.end()) return *known;
   if (beside_.size() >= 256) beside_.clear();
   beside_t b;
   b.usable = !c.isSurrogate() && c.isPrint() && !c.isMark();
-  if (b.usable) {
-    b.own = measure(QString(c));
-    for (std::size_t d = 0; d < 10; ++d) {
-      b.then_digit[d] = measure(pair(c, digit_char(d))) - b.own - digit_[d];
-      b.after_digit[d] = measure(pair(digit_char(d), c)) - digit_[d] - b.own;
-    }
-  }
+  if (b.usable) b.own = measure(QString(c));
   return *beside_.insert(c.unicode(), b);
+}
+
+qreal digit_widths_t::digit_pair(std::size_t a, std::size_t b) {
+  const auto bit = static_cast<std::uint16_t>(1u << b);
+  if (!(digit_pair_known_[a] & bit)) {
+    digit_pair_[a][b] = measure(pair(digit_char(a), digit_char(b))) - digit_[a] - digit_[b];
+    digit_pair_known_[a] |= bit;
+  }
+  return digit_pair_[a][b];
 }
 
 qreal digit_widths_t::kerning(const QString& text, qsizetype i) {
   const QChar a = text[i];
   const QChar b = text[i + 1];
-  if (is_digit(a) && is_digit(b)) return digit_pair_[digit(a)][digit(b)];
-  if (is_digit(a)) return beside(b).after_digit[digit(a)];
-  return beside(a).then_digit[digit(b)];
+  if (is_digit(a) && is_digit(b)) return digit_pair(digit(a), digit(b));
+  if (is_digit(a)) {
+    const std::size_t d = digit(a);
+    beside_t& c = beside(b);
+    const auto bit = static_cast<std::uint16_t>(1u << d);
+    if (!(c.after_known & bit)) {
+      c.after_digit[d] = measure(pair(a, b)) - digit_[d] - c.own;
+      c.after_known |= bit;
+    }
+    return c.after_digit[d];
+  }
+  const std::size_t d = digit(b);
+  beside_t& c = beside(a);
+  const auto bit = static_cast<std::uint16_t>(1u << d);
+  if (!(c.then_known & bit)) {
+    c.then_digit[d] = measure(pair(a, b)) - c.own - digit_[d];
+    c.then_known |= bit;
+  }
+  return c.then_digit[d];
 }
 
 QString digit_widths_t::pattern(const QString& text) {
@@ -105,7 +121,10 @@ std::shared_ptr<digit_widths_t> digit_widths(const QFont& font) {
   static auto* kept = new std::vector<std::shared_ptr<digit_widths_t>>;
   for (const auto& w : *kept)
     if (w->font() == font) return w;
-  if (kept->size() >= 8) kept->pop_back();
+  // Each step of a window's resize may give the bars another size of their
+  // font, and a drag back and forth comes by the same sizes again: room for
+  // the sizes of a drag, not only for those of one page.
+  if (kept->size() >= 32) kept->pop_back();
   kept->insert(kept->begin(), std::make_shared<digit_widths_t>(font));
   return kept->front();
 }

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 class digit_widths_t {
@@ -32,21 +33,27 @@ class digit_widths_t {
  private:
   qreal measure(const QString& text) const { return fm_.horizontalAdvance(text); }
   // What a character beside a digit adds: its advance and its kerning with
-  // each digit after it and before it.
+  // each digit after it and before it. A kerning is measured when first
+  // asked for (bit d of the masks): a font is measured anew at each size a
+  // window's resize gives it, and a reading shows few of the pairs.
   struct beside_t {
     bool usable = false;
     qreal own = 0;
+    std::uint16_t then_known = 0, after_known = 0;
     std::array<qreal, 10> then_digit{};  // c d
     std::array<qreal, 10> after_digit{};  // d c
   };
-  const beside_t& beside(QChar c);
+  beside_t& beside(QChar c);
   // The kerning of the pair at `i`, `i` + 1 of `text`, one of them a digit.
   qreal kerning(const QString& text, qsizetype i);
+  // The kerning of two digits, measured when first asked for.
+  qreal digit_pair(std::size_t a, std::size_t b);
 
   QFont font_;
   QFontMetricsF fm_;
   bool usable_ = false;
   std::array<qreal, 10> digit_{};
+  std::array<std::uint16_t, 10> digit_pair_known_{};  // bit b of row a
   std::array<std::array<qreal, 10>, 10> digit_pair_{};
   QHash<char16_t, beside_t> beside_;
   QHash<QString, qreal> by_pattern_;
