@@ -111,8 +111,11 @@ int group_title_lift(const QFont& title_font, const QString& title, int room) {
 
 int TGroupBox::title_room() const {
   // Asked at every paint; the style measures the title to answer, so the
-  // answer is kept for what it is worked out from.
-  room_key_t key{title(), font(), size(), style(), isCheckable(), isFlat()};
+  // answer is kept for what it is worked out from. The style puts the title
+  // and the frame at the same heights in a box of any size (only across does
+  // the title move), so a drag of the window, which resizes the box at every
+  // step, measures nothing again.
+  room_key_t key{title(), font(), style(), alignment(), layoutDirection(), isCheckable(), isFlat()};
   if (!room_known_ || !(room_key_ == key)) {
     room_ = style_title_room();
     room_key_ = std::move(key);
@@ -334,11 +337,51 @@ void TGroupBox::paintEvent(QPaintEvent* e) {
   }
   strips_ = true;
   box.subControls &= ~QStyle::SC_GroupBoxFrame;
-  if (!repainted.intersects(title_reach(box))) return;
+  // A title drawn outside the repaint touches no pixel, so skipping it only
+  // saves time: worth a look where it reaches for a part repaint (a reading),
+  // not for a repaint across the whole box (each step of a window's resize),
+  // where the look would cost about what the drawing does.
+  const bool whole = repainted.boundingRect().contains(rect());
+  if (!whole && !repainted.intersects(title_reach(box))) return;
   if (!centred.isNull()) {
     draw_centred_title(p, box, centred);
     return;
   }
   p.translate(0, -title_lift());
-  p.drawComplexControl(QStyle::CC_GroupBox, box);
+  if (!draw_plain_title(p, box)) p.drawComplexControl(QStyle::CC_GroupBox, box);
+}
+
+const QRect* TGroupBox::plain_label(const QStyleOptionGroupBox& box) {
+  // A title at the left of a left-to-right box without a check box or
+  // focus: the style puts it at the same place in a box of any size, and
+  // draws it alone as its own group box does, text over whatever lies below.
+  const Qt::Alignment across = box.textAlignment & Qt::AlignHorizontal_Mask;
+  if ((box.subControls & QStyle::SC_GroupBoxCheckBox) || (box.state & QStyle::State_HasFocus) ||
+      box.direction != Qt::LeftToRight || (across != 0 && across != Qt::AlignLeft))
+    return nullptr;
+  label_key_t key{box.text, font(), style(), box.textAlignment, static_cast<int>(box.features)};
+  if (!label_known_ || !(label_key_ == key)) {
+    label_ = style()->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxLabel, this);
+    label_key_ = std::move(key);
+    label_known_ = true;
+  }
+  return &label_;
+}
+
+bool TGroupBox::draw_plain_title(QPainter& p, const QStyleOptionGroupBox& box) {
+  // The style's group box, frame left out, measures the title twice before
+  // it draws it: at every step of a window's resize, as the box's size
+  // changes. Only the Fusion style's way of drawing it is known.
+  if (style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) return false;
+  const QRect* label = plain_label(box);
+  if (!label) return false;
+  if (!(box.subControls & QStyle::SC_GroupBoxLabel) || box.text.isEmpty()) return true;
+  p.save();
+  p.setPen(QPen(box.palette.windowText(), 1));
+  int alignment = static_cast<int>(box.textAlignment);
+  if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &box, this)) alignment |= Qt::TextHideMnemonic;
+  style()->drawItemText(&p, *label, Qt::TextShowMnemonic | Qt::AlignLeft | alignment, box.palette,
+                        box.state & QStyle::State_Enabled, box.text, QPalette::NoRole);
+  p.restore();
+  return true;
 }

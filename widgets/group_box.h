@@ -55,6 +55,11 @@ class TGroupBox : public QGroupBox {
   // The height the title may take from its top: the line of the box's font,
   // below which the style draws the frame.
   virtual int title_room() const;
+  // The same, measured anew by the style (title_room keeps it).
+  int style_title_room() const;
+  // The style's room for the label of a box whose title it places the same
+  // at any size, kept for what it is worked out from; null for other boxes.
+  const QRect* plain_label(const QStyleOptionGroupBox& box);
 
  private:
   // Rows filled at a time: a larger fill goes to Qt's painting threads.
@@ -80,7 +85,6 @@ class TGroupBox : public QGroupBox {
   // Null when the frame has no such inside.
   const inside_t* inside_of(const QStyleOptionFrame& frame);
 
-  int style_title_room() const;
   // A rectangle holding every pixel the title and check box may touch, in
   // the box's coordinates.
   const QRect& title_reach(const QStyleOptionGroupBox& box);
@@ -88,6 +92,10 @@ class TGroupBox : public QGroupBox {
   // The room the title is centred in (set_title_centred); empty otherwise.
   QRect centred_title_room(const QStyleOptionGroupBox& box) const;
   void draw_centred_title(QPainter& p, const QStyleOptionGroupBox& box, const QRect& room) const;
+  // Draws the title (the frame left out) as the style's group box would,
+  // from the label's room kept; false where this is not known to be the
+  // style's drawing, for the style to draw it.
+  bool draw_plain_title(QPainter& p, const QStyleOptionGroupBox& box);
 
   inside_t inside_;
   bool strips_ = false;
@@ -96,8 +104,9 @@ class TGroupBox : public QGroupBox {
   struct room_key_t {
     QString title;
     QFont font;
-    QSize size;
     const QStyle* style = nullptr;
+    Qt::Alignment alignment;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
     bool checkable = false, flat = false;
     bool operator==(const room_key_t&) const = default;
   };
@@ -110,6 +119,18 @@ class TGroupBox : public QGroupBox {
   int room_seen_ = 0;
   int title_lift_ = 0;
   bool title_known_ = false;
+  // plain_label and what it was found for.
+  struct label_key_t {
+    QString text;
+    QFont font;
+    const QStyle* style = nullptr;
+    Qt::Alignment alignment;
+    int features = 0;
+    bool operator==(const label_key_t&) const = default;
+  };
+  label_key_t label_key_;
+  QRect label_;
+  bool label_known_ = false;
   // title_reach and what it was found for.
   struct reach_key_t {
     QString text;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "tests/widgets/paint_counter.h"
@@ -78,6 +79,67 @@ TEST(GroupBox, DrawsTheSamePixelsAsQtsGroupBoxOnAnyBackground) {
     for (std::size_t i = 0; i < sizes.size(); ++i)
       EXPECT_TRUE(ours[i] == qts[i]) << look.title.toStdString() << " " << look.pixel_size << " at "
                                      << sizes[i].width() << "x" << sizes[i].height();
+  }
+}
+
+// Opens the kept title room and the style's own measure of it.
+class measured_box_t : public TGroupBox {
+ public:
+  using TGroupBox::TGroupBox;
+  int kept_room() const { return title_room(); }
+  int fresh_room() const { return style_title_room(); }
+  // The kept label's room, and the style's, where one is kept.
+  std::pair<QRect, QRect> labels() {
+    QStyleOptionGroupBox box;
+    initStyleOption(&box);
+    const QRect* kept = plain_label(box);
+    return {kept ? *kept : QRect(),
+            kept ? style()->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxLabel, this) : QRect()};
+  }
+};
+
+// The title's room and font are kept across sizes: at every size and after
+// every change of what they come from, they are what a fresh measure gives.
+TEST(GroupBox, KeptTitleRoomAndFontAreTheFreshOnesAtEverySize) {
+  widgets_test_app();
+  QWidget window;
+  window.resize(700, 500);
+  auto* box = new measured_box_t("Enrichment", &window);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+  std::unique_ptr<QStyle> windows(QStyleFactory::create("Windows"));
+  const std::vector<QSize> sizes{{241, 150}, {600, 420}, {60, 40}, {30, 12}, {4, 3}, {29, 70}, {1, 1}, {243, 151}};
+  const auto set_pixel_size = [&](int px) {
+    QFont f = box->font();
+    f.setPixelSize(px);
+    box->setFont(f);
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes{
+      {"as built", [] {}},
+      {"a taller script", [&] { box->setTitle(QString::fromUtf8("\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22")); }},
+      {"a larger font", [&] { set_pixel_size(23); }},
+      {"a smaller font", [&] { set_pixel_size(8); }},
+      {"flat", [&] { box->setFlat(true); }},
+      {"another language", [&] { box->setTitle("Wzbogacenie mieszanki"); }},
+      {"a check box", [&] { box->setCheckable(true); }},
+      {"centred", [&] { box->setAlignment(Qt::AlignHCenter); }},
+      {"right to left", [&] { box->setLayoutDirection(Qt::RightToLeft); }},
+      {"another style", [&] { box->setStyle(windows.get()); }},
+      {"centred low", [&] { box->setAlignment(Qt::AlignHCenter | Qt::AlignBottom); }},
+      {"the style again", [&] { box->setStyle(nullptr); }},
+      {"no title", [&] { box->setTitle({}); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    for (const QSize& s : sizes) {
+      box->resize(s);
+      const int fresh = box->fresh_room();
+      EXPECT_EQ(box->kept_room(), fresh) << what << " at " << s.width() << "x" << s.height();
+      EXPECT_EQ(box->title_font(), group_title_font(box->font(), box->title(), fresh))
+          << what << " at " << s.width() << "x" << s.height();
+      const auto [kept, style_label] = box->labels();
+      EXPECT_EQ(kept, style_label) << what << " at " << s.width() << "x" << s.height();
+    }
   }
 }
 
