@@ -100,14 +100,20 @@ bool TCanvas::copy_text(int x, int y, const QString& text) {
         q.setPen(to_qcolor(font_color_));
         q.drawText(QPoint(room, room + fm.ascent()), text);
       }
+      // Rows above and below the box whole, beside it its two sides: a
+      // new picture is made for each text at each size a resize gives the
+      // font, and a look at every pixel's place was most of the making.
       bool outside = false;
-      for (int row = 0; row < img.height() && !outside; ++row) {
+      const int width = img.width(), height = img.height();
+      const auto differs = [ground](const QRgb* from, const QRgb* to) {
+        return std::any_of(from, to, [ground](QRgb v) { return v != ground; });
+      };
+      for (int row = 0; row < height && !outside; ++row) {
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(row));
-        for (int col = 0; col < img.width(); ++col)
-          if (!inside.contains(col, row) && line[col] != ground) {
-            outside = true;
-            break;
-          }
+        if (row < inside.top() || row > inside.bottom() || inside.isEmpty())
+          outside = differs(line, line + width);
+        else
+          outside = differs(line, line + inside.left()) || differs(line + inside.right() + 1, line + width);
       }
       if (outside) {
         pic.image = QImage();
