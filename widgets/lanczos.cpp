@@ -105,11 +105,9 @@ void columns_pass(const std::uint8_t* src, std::ptrdiff_t stride, int src_w, con
   }
 }
 
-std::uint8_t to_byte(double v, long limit) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, limit)); }
-
-void put_pixel(const double* acc, std::uint8_t* out) {
-  const std::uint8_t alpha = to_byte(acc[3] * result_scale, 255);
-  for (int c = 0; c < 3; ++c) out[c] = to_byte(acc[c] * result_scale, alpha);
+inline void put_pixel(const double* acc, std::uint8_t* out) {
+  const std::uint8_t alpha = lanczos_byte(acc[3] * result_scale, 255);
+  for (int c = 0; c < 3; ++c) out[c] = lanczos_byte(acc[c] * result_scale, alpha);
   out[3] = alpha;
 }
 

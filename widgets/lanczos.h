@@ -42,6 +42,18 @@ std::shared_ptr<const lanczos_axis_t> lanczos_weights(int src_n, int dst_n);
 // How many weight tables were worked out so far (the cache missed).
 std::uint64_t lanczos_weight_tables_made();
 
+// An output value as a byte: rounded half away from zero, as std::lround
+// rounds, and held to 0..limit (0 <= limit <= 255). Without the library
+// call: four a pixel were most of a rescale. The fraction is taken off
+// exactly (the value is below 2^52 once under the limit).
+inline std::uint8_t lanczos_byte(double v, long limit) {
+  if (!(v > 0)) return 0;
+  if (v >= static_cast<double>(limit)) return static_cast<std::uint8_t>(limit);
+  long r = static_cast<long>(v);
+  if (v - static_cast<double>(r) >= 0.5) ++r;
+  return static_cast<std::uint8_t>(r < limit ? r : limit);
+}
+
 // Resamples 4-byte pixels whose fourth byte is alpha and whose colour is
 // premultiplied by it (premultiplied ARGB32 on a little-endian machine) from
 // src to dst. Each output byte is rounded and held to 0..255, colour to at

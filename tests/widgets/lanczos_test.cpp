@@ -5,6 +5,7 @@
 #include <QColor>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <algorithm>
 #include <vector>
@@ -162,6 +163,27 @@ int largest_difference(const QImage& a, const QImage& b) {
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width() * 4; ++x) most = std::max(most, std::abs(a.constScanLine(y)[x] - b.constScanLine(y)[x]));
   return most;
+}
+
+// Output bytes round as std::lround does, held to their limit: halves,
+// values a hair either side of them, the limits, below zero, and a sweep of
+// sums in the passes' own steps (whole multiples of 2^-28).
+TEST(Lanczos, BytesRoundAsTheLibraryRounds) {
+  const auto library = [](double v, long limit) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, limit));
+  };
+  const double hair = std::ldexp(1.0, -28);
+  std::vector<double> values{0.0, -0.0, -0.5, -1e-300, 1e-300, 0.5, std::nextafter(0.5, 0.0), 1.5, 2.5,
+                             254.5, 255.0, 255.5, 256.0, 1e9, -1e9, 127.49999999999999, 0.49999999999999994};
+  for (double v = -3.0; v < 260.0; v += 0.25) {
+    values.push_back(v);
+    values.push_back(v + hair);
+    values.push_back(v - hair);
+  }
+  for (std::uint64_t i = 0; i < 20000; ++i)
+    values.push_back(std::ldexp(static_cast<double>(i * 2654435761u % (300ull << 28)), -28) - 20.0);
+  for (const long limit : {0L, 1L, 17L, 128L, 254L, 255L})
+    for (const double v : values) ASSERT_EQ(widgets::lanczos_byte(v, limit), library(v, limit)) << v << " to " << limit;
 }
 
 TEST(Lanczos, WithinOneLevelOfTheDirectFilter) {
