@@ -50,8 +50,10 @@ void ab_bar_base_t::setName(const QString& s) {
 
 QString ab_bar_base_t::valueText() const {
   QString t = formatted_value();
-  if (!format_.isEmpty() && !unit_.isEmpty()) t += ' ' + unit_;
-  return t;
+  if (format_.isEmpty() || unit_.isEmpty()) return t;
+  if (value_text_.look != look_gen_ || value_text_.formatted != t)
+    value_text_ = {look_gen_, t, t + ' ' + unit_};
+  return value_text_.text;
 }
 
 void ab_bar_base_t::setBarFont(const QFont& f) {
@@ -404,21 +406,22 @@ void ab_bar_base_t::paint_vertical(QPainter& p, const QRectF& area) {
   }
 }
 
-void ab_bar_base_t::paint_own_backdrop(QPainter& p, const QRegion& region) {
-  if (const std::optional<QColor> colour = backdrop_colour())
-    for (const QRect& r : region) p.fillRect(r, *colour);
-}
+void ab_bar_base_t::paint_own_backdrop(QPainter& p, const QRegion& region) { paint_backdrop(p, region); }
 
 bool ab_bar_base_t::track_pictures_ready(const QRectF& track, QRgb ground) const {
   const track_pictures_t& t = pictures_;
+  if (t.full.isNull() || t.look != look_gen_ || t.under_renders != under_.renders() || t.track != track ||
+      t.ground != ground)
+    return false;
   const qreal dpr = devicePixelRatioF();
-  return !t.full.isNull() && t.look == look_gen_ && t.under_renders == under_.renders() && t.track == track &&
-         t.ground == ground && t.full.devicePixelRatio() == dpr && t.full.size() == (QSizeF(size()) * dpr).toSize();
+  return t.full.devicePixelRatio() == dpr && t.full.size() == (QSizeF(size()) * dpr).toSize() &&
+         t.dpi_x == logicalDpiX() && t.dpi_y == logicalDpiY();
 }
 
 template <typename Under>
 void ab_bar_base_t::make_track_pictures(const QRectF& track, QRgb ground, Under&& under) {
   track_pictures_t& t = pictures_;
+  t.painter.reset();
   const qreal dpr = devicePixelRatioF();
   const QSize device = (QSizeF(size()) * dpr).toSize();
   const QRectF in = track.adjusted(2, 2, -2, -2);
@@ -440,8 +443,14 @@ void ab_bar_base_t::make_track_pictures(const QRectF& track, QRgb ground, Under&
       q.restore();
     }
   }
+  t.dpi_x = logicalDpiX();
+  t.dpi_y = logicalDpiY();
   t.frame = QImage(device, QImage::Format_RGB32);
   t.frame.setDevicePixelRatio(dpr);
+  t.frame.setDotsPerMeterX(static_cast<int>(std::lround(t.dpi_x / 0.0254)));
+  t.frame.setDotsPerMeterY(static_cast<int>(std::lround(t.dpi_y / 0.0254)));
+  t.painter = std::make_unique<QPainter>(&t.frame);
+  t.painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   t.look = look_gen_;
   t.under_renders = under_.renders();
   t.track = track;
@@ -449,14 +458,16 @@ void ab_bar_base_t::make_track_pictures(const QRectF& track, QRgb ground, Under&
 }
 
 template <typename Under>
-void ab_bar_base_t::paint_track(QPainter& p, const QRegion& region, const QRectF& track, Under&& under) {
+void ab_bar_base_t::paint_track(const QRegion& region, const QRectF& track, Under&& under) {
   const std::optional<QColor> ground = backdrop_colour();
   const QRectF in = track.adjusted(2, 2, -2, -2);
   // A track too low keeps its ticks in rows the glass lights: the glass
   // must then go over them, and the control is drawn in that order.
   const bool put_together = ground && in.height() >= 6 && under_.ready(*this, look_key());
   if (!put_together) {
+    QPainter p(this);
     paint_own_backdrop(p, region);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     under(p);
     paint_track_live(p, track);
     return;
@@ -491,15 +502,50 @@ void ab_bar_base_t::paint_track(QPainter& p, const QRegion& region, const QRectF
       out[edge] = qRgb(mix(qRed(a), qRed(b)), mix(qGreen(a), qGreen(b)), mix(qBlue(a), qBlue(b)));
     }
   }
+  // The ticks and the texts go over the bar in the frame: the same blends
+  // over the same pixels as on the screen.
+  paint_track_live(*t.painter, track, true);
+  if (copy_to_device(region, t.frame)) return;
+  QPainter p(this);
+  p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   ab_blit(p, QRectF(QPointF(0, 0), QSizeF(size())), t.frame);
-  paint_track_live(p, track, true);
+}
+
+bool ab_bar_base_t::copy_to_device(const QRegion& region, const QImage& frame) {
+  if (sharedPainter()) return false;
+  // Where a paint of the control goes, and where the control lies in it
+  // (the point of the device at the control's corner, negated).
+  QPoint offset;
+  QPaintDevice* device = redirected(&offset);
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* store = static_cast<QImage*>(device);
+  const QImage::Format f = store->format();
+  // The frame's pixels are opaque: the same words in any of these formats.
+  // A store shared with another picture would be copied on the first write.
+  if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) ||
+      !store->isDetached() || store->paintingActive() || store->devicePixelRatio() != 1 ||
+      frame.devicePixelRatio() != 1 || frame.format() != QImage::Format_RGB32 || frame.size() != size())
+    return false;
+  const QRect store_rect = store->rect();
+  const qsizetype store_stride = store->bytesPerLine();
+  const qsizetype frame_stride = frame.bytesPerLine();
+  uchar* const store_bits = store->bits();
+  const uchar* const frame_bits = frame.constBits();
+  for (const QRect& r : region) {
+    const QRect at = (r & frame.rect()).translated(-offset) & store_rect;
+    if (at.isEmpty()) continue;
+    const QPoint from = at.topLeft() + offset;
+    const auto row_bytes = static_cast<std::size_t>(at.width()) * sizeof(QRgb);
+    for (int y = 0; y < at.height(); ++y)
+      std::memcpy(store_bits + (at.top() + y) * store_stride + qsizetype(at.left()) * qsizetype(sizeof(QRgb)),
+                  frame_bits + (from.y() + y) * frame_stride + qsizetype(from.x()) * qsizetype(sizeof(QRgb)), row_bytes);
+  }
+  return true;
 }
 
 TAbBar::TAbBar(QWidget* parent) : ab_bar_base_t(parent) {}
 
 void TAbBar::paintEvent(QPaintEvent* e) {
-  QPainter p(this);
-  p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   const QRectF r = QRectF(rect());
   if (width() >= height()) {
     QRectF track = r.adjusted(0, 0, 0, -1);
@@ -511,11 +557,13 @@ void TAbBar::paintEvent(QPaintEvent* e) {
       track.setHeight(std::max<double>(min_height_, scale_fits ? r.height() - fm.height() * 0.8 - 1
                                                                 : r.height() - 1));
     }
-    paint_track(p, e->region(), track, [&](QPainter& q) {
+    paint_track(e->region(), track, [&](QPainter& q) {
       under_.draw(q, *this, look_key(), [&](QPainter& l) { paint_track_under(l, track, scale_fits); });
     });
   } else {
+    QPainter p(this);
     paint_own_backdrop(p, e->region());
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     paint_vertical(p, r);
   }
 }
@@ -523,12 +571,12 @@ void TAbBar::paintEvent(QPaintEvent* e) {
 TAbHBar::TAbHBar(QWidget* parent) : ab_bar_base_t(parent) { bar_color_ = QColor(30, 140, 230); }
 
 void TAbHBar::paintEvent(QPaintEvent* e) {
-  QPainter p(this);
-  p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   const QRectF r = QRectF(rect());
   const QRectF inner = r.adjusted(2, 2, -2, -2);
   if (inner.height() <= 2 || inner.width() <= 2) {
+    QPainter p(this);
     paint_own_backdrop(p, e->region());
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     plate(p, r);
     return;
   }
@@ -538,7 +586,7 @@ void TAbHBar::paintEvent(QPaintEvent* e) {
   thick = std::clamp(thick, std::min(4.0, inner.height()), inner.height());
   const bool scale_below = inner.height() - thick >= fm.height() * 0.9;
   const QRectF track(inner.left(), inner.top(), inner.width(), thick);
-  paint_track(p, e->region(), track, [&](QPainter& q) {
+  paint_track(e->region(), track, [&](QPainter& q) {
     under_.draw(q, *this, look_key(), [&](QPainter& l) {
       plate(l, r);
       paint_track_under(l, track, scale_below);

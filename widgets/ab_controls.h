@@ -122,10 +122,14 @@ class ab_ranged_base_t : public QWidget {
   // Paints the panel colour under the control itself where that is all the
   // panels would paint there (see backdrop.h).
   bool event(QEvent* e) override;
-  // True when the coming paint paints the panel colour under the control
-  // itself (so it is not painted first); backdrop_colour() is then set.
+  // True when the coming paint paints what lies under the control itself
+  // (so it is not painted first).
   virtual bool paints_own_backdrop() const { return false; }
   std::optional<QColor> backdrop_colour() const { return backdrop_.colour(*this); }
+  // The backdrop as the panels would paint it under the control, by `p`
+  // (begun on the control, with none of its state changed yet).
+  void paint_backdrop(QPainter& p, const QRegion& region) { backdrop_.draw(*this, p, region); }
+  bool backdrop_known() const { return backdrop_.has_look(); }
   // The look's generation as the kept layers' key, spelled once per change:
   // a paint asks for it more than once.
   const QString& look_key() const {
@@ -205,11 +209,18 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // step or two differently at another place, so the bar may differ from one
   // drawn in place by a step or two here and there, as much as the same bar
   // drawn a few hundred pixels lower does.
+  // The pictures and what moves are put together in a kept picture of the
+  // whole control, by a painter kept on it (a painter begun on the control
+  // at every value cost more than all it drew), and the picture goes to the
+  // screen in one copy.
   template <typename Under>
-  void paint_track(QPainter& p, const QRegion& region, const QRectF& track, Under&& under);
-  // The panel colour over `region`, where the control paints it itself.
+  void paint_track(const QRegion& region, const QRectF& track, Under&& under);
+  // What lies under the control over `region`, where the control paints it
+  // itself: any look its backdrop has, a plain colour or a picture of a
+  // gradient, a styled panel or a frame's edge (drawn in the painter the
+  // control paints with, not in one of its own).
   void paint_own_backdrop(QPainter& p, const QRegion& region);
-  bool paints_own_backdrop() const override { return backdrop_colour().has_value(); }
+  bool paints_own_backdrop() const override { return backdrop_known(); }
   // What moves with the value; `bar_drawn` when the bar and the glass are
   // already there (only the ticks and the texts go over them).
   void paint_track_live(QPainter& p, const QRectF& track, bool bar_drawn = false);
@@ -255,9 +266,22 @@ class ab_bar_base_t : public ab_ranged_base_t {
     int under_renders = -1;
     QRectF track;
     QRgb ground = 0;
+    // The control's logical resolution, which the frame takes on: its texts
+    // are measured and drawn as on the control.
+    int dpi_x = 0;
+    int dpi_y = 0;
     QImage full, empty, frame;
+    // Kept on `frame` while the pictures stay; ended before they go.
+    std::unique_ptr<QPainter> painter;
   };
   bool track_pictures_ready(const QRectF& track, QRgb ground) const;
+  // Copies `frame` (the whole control) over `region` straight into the
+  // backing store the control is being painted into, where that is a
+  // picture of one of the 32-bit formats at the frame's scale: the same
+  // pixels a painter would draw it as, without a painter begun on the
+  // control. False where it did not (a grab, a scaled screen): the caller
+  // draws it.
+  bool copy_to_device(const QRegion& region, const QImage& frame);
   template <typename Under>
   void make_track_pictures(const QRectF& track, QRgb ground, Under&& under);
   // The bar from 0 to f of the track's inside `in`.
@@ -277,6 +301,14 @@ class ab_bar_base_t : public ab_ranged_base_t {
   text_boxes_t text_boxes_;
   QString shown_value_;
   double shown_value_room_ = 0;
+  // The last value text and the formatted value it was made of, for the
+  // look it was made in: a reading shows the same text at several paints.
+  struct value_text_t {
+    int look = -1;
+    QString formatted;
+    QString text;
+  };
+  mutable value_text_t value_text_;
   QString name_;
   QFont bar_font_;
   int min_height_ = 0;

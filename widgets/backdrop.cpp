@@ -217,6 +217,11 @@ void backdrop_t::paint(QWidget& w, const QRegion& region, bool fill) {
   }
   if (!fill || !look_) return;
   QPainter p(&w);
+  draw(w, p, region);
+}
+
+void backdrop_t::draw(QWidget& w, QPainter& p, const QRegion& region) {
+  if (!look_) return;
   if (look_->frames.empty() && !look_->ground && !look_->styled) {
     for (const QRect& r : region) p.fillRect(r, look_->colour);
     return;

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -87,6 +88,11 @@ class backdrop_t {
  public:
   void refresh(QWidget& w);
   void paint(QWidget& w, const QRegion& region, bool fill = true);
+  // What `paint` fills `region` with, through the control's own painter (one
+  // painter for the backdrop and the control): for a control that paints
+  // its backdrop itself while it has a look.
+  void draw(QWidget& w, QPainter& p, const QRegion& region);
+  bool has_look() const { return look_.has_value(); }
   // Around the control's own QWidget::event: the backdrop painted before a
   // paint event, refreshed after the events that change what lies under it.
   void before_event(QWidget& w, QEvent* e, bool fill = true);

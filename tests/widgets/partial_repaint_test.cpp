@@ -153,3 +153,68 @@ TEST(PartialRepaint, AThermometerStepRepaintsTheLiquidsTopAndTheReading) {
   for (const QRect& r : seen.painted) EXPECT_LT(r.height(), thermo->height() / 8) << r.y() << " " << r.height();
   EXPECT_EQ(first_difference(host), "");
 }
+
+// Bars on a plain panel put each new value together in a picture of their
+// own and copy it into the window's store: after many values, with a panel
+// between them and the window and a control lying over part of one, the
+// window holds what a whole repaint draws, the control over it included.
+TEST(PartialRepaint, BarsMovedByLiveValuesLookAsIfPaintedWhole) {
+  widgets_test_app();
+  QWidget host;
+  host.resize(520, 200);
+  host.setAutoFillBackground(true);
+  QPalette pal = host.palette();
+  pal.setColor(QPalette::Window, QColor(212, 208, 200));
+  host.setPalette(pal);
+  auto* panel = new QWidget(&host);
+  panel->setGeometry(13, 7, 500, 185);
+  auto* plain = new TAbBar(panel);
+  plain->setGeometry(3, 4, 150, 22);
+  plain->setRange(0, 35);
+  plain->setFormat("##0.00");
+  plain->setUnit("ms");
+  plain->setScaleVisible(false);
+  auto* named_bar = new TAbBar(panel);
+  named_bar->setGeometry(160, 4, 230, 30);
+  named_bar->setRange(-10, 90);
+  named_bar->setFormat("#0.0");
+  named_bar->setName("Tg");
+  named_bar->setSectors({{0, 300, QColor(30, 90, 220)}, {800, 1000, QColor(220, 40, 30)}});
+  auto* scaled = new TAbHBar(panel);
+  scaled->setGeometry(5, 50, 300, 44);
+  scaled->setRange(0, 8000);
+  scaled->setFormat("#0");
+  auto* covered = new TAbBar(panel);
+  covered->setGeometry(5, 110, 260, 26);
+  covered->setRange(0, 100);
+  covered->setFormat("#0.0");
+  covered->setUnit("%");
+  // Opaque, stacked over the right half of the last bar: its paints leave
+  // that part out.
+  auto* over = new QWidget(panel);
+  over->setAutoFillBackground(true);
+  QPalette over_pal = over->palette();
+  over_pal.setColor(QPalette::Window, QColor(40, 120, 200));
+  over->setPalette(over_pal);
+  over->setGeometry(135, 100, 80, 50);
+  const std::vector<ab_bar_base_t*> bars{plain, named_bar, scaled, covered};
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 60000));
+  ASSERT_TRUE(settled(counter));
+  for (ab_bar_base_t* b : bars) ASSERT_TRUE(b->testAttribute(Qt::WA_OpaquePaintEvent)) << b->objectName().toStdString();
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> d(-0.1, 1.1);
+  for (int i = 0; i < 40; ++i) {
+    // Across the range and past its ends; every few values the same one
+    // again, and a jump to an end.
+    const double f = i % 7 == 3 ? 1.0 : i % 7 == 5 ? 0.0 : d(rng);
+    for (ab_bar_base_t* b : bars) b->setValue(b->valueFrom() + f * (b->valueTo() - b->valueFrom()));
+    ASSERT_TRUE(settled(counter));
+    const std::string diff = first_difference(host);
+    EXPECT_EQ(diff, "") << "step " << i << " at " << f;
+    if (!diff.empty()) break;
+  }
+  qApp->removeEventFilter(&counter);
+}
