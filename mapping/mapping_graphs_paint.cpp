@@ -152,8 +152,9 @@ class graphs_drawing_t : graph_canvas_t {
   QRect plot_area() const;
 
   // Steps 10 to 14 draw only here when set (the rest of the picture holds
-  // what they drew there last). Their lines are cut to the plot area
-  // whether set or not.
+  // what they drew there last), and stroke only the stretches of their
+  // lines that reach it. Their lines are cut to the plot area whether set
+  // or not.
   QRegion only;
   std::vector<scale_item_t> strokes;
 
@@ -309,13 +310,13 @@ void graphs_drawing_t::samples() {
 }
 
 // 11. Fitted curves over the whole ms the samples span, never past the curve's own points.
-void graphs_drawing_t::fitted_curves() { draw_fitted_curves(p, d, f.sp, px(h(7)), plot_area()); }
+void graphs_drawing_t::fitted_curves() { draw_fitted_curves(p, d, f.sp, px(h(7)), plot_area(), only); }
 
 // 12. The map with a dot at each cell.
 void graphs_drawing_t::map_line() {
   const plot2d_t& cp = f.cp;
   p.setPen(solid_pen(col.correction_line_color, px(h(5))));
-  stroke_polyline(p, cp, 0, 17, plot_area());
+  stroke_polyline(p, cp, 0, 17, plot_area(), only);
   const int dot = px(h(6));
   p.setPen(solid_pen(col.dot_pen_color, px(h(3) / 2)));
   p.setBrush(colour(col.dot_brush_color));
@@ -363,7 +364,7 @@ void graphs_drawing_t::readout() {
 void graphs_drawing_t::proposal() {
   if (d.proposal_ready) {
     p.setPen(solid_pen(col.proposal_line_color, px(h(10))));
-    stroke_polyline(p, f.cp, 18, 35, plot_area());
+    stroke_polyline(p, f.cp, 18, 35, plot_area(), only);
   }
   p.restore();
   p.end();

@@ -155,7 +155,85 @@ void stroke_polyline(QPainter& p, const plot2d_t& plot, int first, int last) {
                   p.hasClipping() ? p.clipBoundingRect() : QRectF(0, 0, p.device()->width(), p.device()->height()));
 }
 
-void stroke_polyline(QPainter& p, const plot2d_t& plot, int first, int last, QRectF shown) {
+namespace {
+
+// The n points from a of a line, or of them the stretches whose segments
+// can reach `drawn` (all when it is empty), stroked with the painter's pen.
+// A segment reaches the pixels its box touches, widened by half the pen (its
+// joins and caps reach no further) and the edge shading. Each stretch takes
+// one more segment of length at either end: the join there is drawn as the
+// whole line draws it, and the cap that stands for the rest lies where
+// nothing is drawn again. The raster engine sums each pixel's cover from the
+// edges over it and to its left, exactly: edges left out away from a pixel
+// change nothing of it.
+template <typename Point>
+void stroke_reaching(QPainter& p, const Point* a, int n, const QRegion& drawn) {
+  if (n < 2) return;
+  if (drawn.isEmpty()) {
+    p.drawPolyline(a, n);
+    return;
+  }
+  const qreal margin = std::max<qreal>(1, p.pen().widthF()) / 2 + 2;
+  const QRect bound = drawn.boundingRect();
+  const bool one_rect = drawn.rectCount() == 1;
+  const auto reaches = [&](int k) {
+    const qreal x0 = std::min<qreal>(a[k].x(), a[k + 1].x()) - margin;
+    const qreal x1 = std::max<qreal>(a[k].x(), a[k + 1].x()) + margin;
+    const qreal y0 = std::min<qreal>(a[k].y(), a[k + 1].y()) - margin;
+    const qreal y1 = std::max<qreal>(a[k].y(), a[k + 1].y()) + margin;
+    if (!(x0 <= bound.right() + 1 && x1 >= bound.left() && y0 <= bound.bottom() + 1 && y1 >= bound.top()))
+      return false;
+    if (one_rect) return true;
+    return drawn.intersects(QRect(QPoint(static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0))),
+                                  QPoint(static_cast<int>(std::ceil(x1)), static_cast<int>(std::ceil(y1)))));
+  };
+  // Shorter ones the strokers may pass over as nothing.
+  const auto has_length = [&](int k) {
+    return std::abs(a[k + 1].x() - a[k].x()) + std::abs(a[k + 1].y() - a[k].y()) >= 1;
+  };
+  const int segments = n - 1;
+  int k = 0;
+  for (;;) {
+    while (k < segments && !reaches(k)) ++k;
+    if (k == segments) break;
+    // Nothing between the last stretch and k reaches: back to the segment
+    // of length before k, after that stretch's last.
+    int begin = k;
+    while (begin > 0 && !has_length(--begin)) {
+    }
+    int end = k;
+    for (;;) {
+      while (end + 1 < segments && reaches(end + 1)) ++end;
+      // The next segment of length closes the stretch, unless one that
+      // reaches comes first, or comes with none of length in between after
+      // it (the next stretch would start with it): then one stretch on.
+      int pad = end + 1;
+      while (pad < segments && !has_length(pad) && !reaches(pad)) ++pad;
+      if (pad == segments) {
+        end = segments - 1;
+        break;
+      }
+      if (reaches(pad)) {
+        end = pad;
+        continue;
+      }
+      int next = pad + 1;
+      while (next < segments && !has_length(next) && !reaches(next)) ++next;
+      if (next < segments && reaches(next)) {
+        end = next;
+        continue;
+      }
+      end = pad;
+      break;
+    }
+    p.drawPolyline(a + begin, end - begin + 2);
+    k = end + 1;
+  }
+}
+
+}  // namespace
+
+void stroke_polyline(QPainter& p, const plot2d_t& plot, int first, int last, QRectF shown, const QRegion& drawn) {
   const QPolygon poly = polyline(plot, first, last);
   if (poly.size() < 2) return;
   // The caps and joins of what is cut off stay outside what is shown.
@@ -171,14 +249,14 @@ void stroke_polyline(QPainter& p, const plot2d_t& plot, int first, int last, QRe
   }
   // Nothing cut: the very same line as ever.
   if (inside) {
-    p.drawPolyline(poly);
+    stroke_reaching(p, poly.constData(), static_cast<int>(poly.size()), drawn);
     return;
   }
   for (const std::vector<rpoint2d_t>& run : clip_polyline(points, box)) {
     QPolygonF part;
     part.reserve(static_cast<qsizetype>(run.size()));
     for (const rpoint2d_t& r : run) part.append(QPointF(static_cast<qreal>(r.x()), static_cast<qreal>(r.y())));
-    p.drawPolyline(part);
+    stroke_reaching(p, part.constData(), static_cast<int>(part.size()), drawn);
   }
 }
 
@@ -229,13 +307,14 @@ void draw_fitted_curves(QPainter& p, const map_2d_t& d, const plot2d_t& plot, in
                      p.hasClipping() ? p.clipBoundingRect() : QRectF(0, 0, p.device()->width(), p.device()->height()));
 }
 
-void draw_fitted_curves(QPainter& p, const map_2d_t& d, const plot2d_t& plot, int width, const QRectF& shown) {
+void draw_fitted_curves(QPainter& p, const map_2d_t& d, const plot2d_t& plot, int width, const QRectF& shown,
+                        const QRegion& drawn) {
   const auto curve = [&](bool ok, const measure_table_t& table, int offset, std::uint32_t c) {
     if (!ok) return;
     const auto span = curve_span(table.y_low(), table.y_high());
     if (!span) return;
     p.setPen(solid_pen(c, width));
-    stroke_polyline(p, plot, offset + span->first, offset + span->last, shown);
+    stroke_polyline(p, plot, offset + span->first, offset + span->last, shown, drawn);
   };
   curve(d.petrol_fit_ok, d.petrol_table, 0, d.colors.petrol_curve_color);
   curve(d.gas_fit_ok, d.gas_table, curve_points, d.colors.gas_curve_color);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
+#include <QRegion>
 
 #include <cstdint>
 
@@ -54,8 +55,13 @@ QPolygon polyline(const plot2d_t& plot, int first, int last);
 void stroke_polyline(QPainter& p, const plot2d_t& plot, int first, int last);
 // The same cut to `shown` instead: a part of a picture drawn again under a
 // smaller clip cuts its lines where the whole picture's drawing cut them, so
-// that they meet its pixels exactly.
-void stroke_polyline(QPainter& p, const plot2d_t& plot, int first, int last, QRectF shown);
+// that they meet its pixels exactly. With `drawn` not empty (the part drawn
+// again), only the stretches of the line that can reach it are stroked, each
+// with one more segment at either end: the joins next to it are then the
+// whole line's, and what the raster engine makes of the line there is the
+// same, pixel for pixel.
+void stroke_polyline(QPainter& p, const plot2d_t& plot, int first, int last, QRectF shown,
+                     const QRegion& drawn = {});
 
 // Every sample at (time, pressure) as a circle or a square of half size r,
 // with the painter's pen and brush.
@@ -70,8 +76,10 @@ void draw_fuel_samples(QPainter& p, const map_2d_t& d, bool gas_mode, int marker
 // The fitted curves, `width` wide, over the whole ms their samples span and
 // never past the curve's own points.
 void draw_fitted_curves(QPainter& p, const map_2d_t& d, const plot2d_t& plot, int width);
-// The same, their lines cut to `shown` (see stroke_polyline).
-void draw_fitted_curves(QPainter& p, const map_2d_t& d, const plot2d_t& plot, int width, const QRectF& shown);
+// The same, their lines cut to `shown` and stroked only where they can
+// reach `drawn` when that is set (see stroke_polyline).
+void draw_fitted_curves(QPainter& p, const map_2d_t& d, const plot2d_t& plot, int width, const QRectF& shown,
+                        const QRegion& drawn = {});
 
 // Text with its top-left corner at (x, y).
 void text_at(QPainter& p, int x, int y, const QString& s);

@@ -302,6 +302,63 @@ TEST_F(MappingGraphs, ClippedLinesDrawAsTheWholeLine) {
   }
 }
 
+// Fitted curves and the map's line stroked only where they can reach the
+// part of the picture drawn again draw there the very pixels the whole lines
+// draw: their joins at every cut, at every pen width, over level, upright
+// and small parts, two parts at once, and with the lines running off the
+// plot (cut to it first).
+TEST_F(MappingGraphs, CurvesStrokedWhereTheyReachDrawAsTheWholeCurves) {
+  const QSize size(722, 422);
+  const graph_metrics_t m = mapping_settings_metrics(size.width(), size.height());
+  const QRect plot(static_cast<int>(m.hk(0)), static_cast<int>(m.vk(0)), static_cast<int>(m.hk(1)) + 1,
+                   static_cast<int>(m.vk(1)) + 1);
+  std::vector<QRegion> parts;
+  for (int y = plot.top() - 3; y < plot.bottom(); y += 7) {
+    parts.emplace_back(QRect(0, y, size.width(), 1 + y % 5));
+    parts.emplace_back(QRect(0, y, size.width(), 13));
+  }
+  for (int x = plot.left() - 3; x < plot.right(); x += 11) {
+    parts.emplace_back(QRect(x, 0, 1 + x % 4, size.height()));
+    parts.emplace_back(QRect(x, 0, 17, size.height()));
+  }
+  for (int k = 0; k < 40; ++k) {
+    const QRect small(plot.left() + (k * 97) % plot.width(), plot.top() + (k * 61) % plot.height(), 3 + k % 9,
+                      2 + k % 7);
+    parts.emplace_back(small);
+    parts.emplace_back(QRegion(small) + small.translated(plot.width() / 3, plot.height() / 4));
+  }
+  const auto expect_same = [&](const char* curves) {
+    for (const int width : {1, 2, 3, 5}) {
+      int differ = 0;
+      for (const QRegion& part : parts) {
+        QImage whole(size, QImage::Format_RGB32), reached(size, QImage::Format_RGB32);
+        for (QImage* img : {&whole, &reached}) {
+          img->fill(Qt::white);
+          QPainter p(img);
+          p.setClipRect(plot);
+          p.setClipRegion(part, Qt::IntersectClip);
+          p.setRenderHint(QPainter::Antialiasing, true);
+          const QRegion drawn = img == &reached ? part : QRegion();
+          mapping_paint::draw_fitted_curves(p, d, d.samples_plot, width, plot, drawn);
+          p.setPen(mapping_paint::solid_pen(0x2060C0, width + 1));
+          mapping_paint::stroke_polyline(p, d.correction_plot, 0, 17, plot, drawn);
+        }
+        if (whole != reached) ++differ;
+      }
+      EXPECT_EQ(differ, 0) << curves << ", width " << width;
+    }
+  };
+  paint(graph_sample::view(), size);  // places the curves' points
+  expect_same("in the plot");
+  // Steep fits and a damaged axis: up out of the plot and back.
+  d.petrol_coeffs[2] += 0.02L;
+  d.gas_coeffs[3] -= 0.004L;
+  mapping_view_t damaged = graph_sample::view();
+  damaged.inj_axis = {0, 900, -50, 3, 700, 1e6L, 0.5L, 40, 2, 650, 1, 9, 300, 7, 1e9L, 5, 20, 22};
+  paint(damaged, size);
+  expect_same("off the plot and back");
+}
+
 // Lines set straight into a picture show the pixels the painter's pens
 // draw: dotted, and solid of every width the graphs use; level and upright,
 // either way, of every length up to a few dots, at the picture's edges, and
