@@ -73,7 +73,8 @@ std::optional<adv_window_t> follow_window(map_23d_t& a, const map_2d_t& d, const
 }
 
 // 5. The plot and the fitted curves.
-void place_plot(plot2d_t& plot, const map_2d_t& d, const graph_metrics_t& settings, const adv_window_t& w) {
+void place_plot(map_23d_t& a, const map_2d_t& d, const graph_metrics_t& settings, const adv_window_t& w) {
+  plot2d_t& plot = a.adv_plot;
   if (plot.point_count() < 2 * curve_points) {
     plot.resize(2 * curve_points);
     for (int i = 0; i < curve_points; ++i) {
@@ -86,15 +87,15 @@ void place_plot(plot2d_t& plot, const map_2d_t& d, const graph_metrics_t& settin
   plot.set_world_min(w.wmin);
   plot.set_world_max(w.wmax);
   plot.compute_transform();
-  for (int i = 0; i < curve_points; ++i) {
-    if (d.petrol_fit_ok) {
-      plot.set_y(i, measure_table_t::eval_polynomial(d.petrol_coeffs, d.petrol_table.fit_term_count, 0.1L * i));
-    }
-    if (d.gas_fit_ok) {
-      plot.set_y(curve_points + i,
-                 measure_table_t::eval_polynomial(d.gas_coeffs, d.gas_table.fit_term_count, 0.1L * i));
-    }
-  }
+  const auto place = [&](bool ok, curve_values_t& values, const fit_coeffs_t& coeffs, std::uint32_t terms,
+                         int offset) {
+    if (!ok) return;
+    const std::vector<long double>& y = values.of(coeffs, terms);
+    for (int i = 0; i < curve_points; ++i)
+      plot.set_y(static_cast<std::size_t>(offset + i), y[static_cast<std::size_t>(i)]);
+  };
+  place(d.petrol_fit_ok, a.curve_values[0], d.petrol_coeffs, d.petrol_table.fit_term_count, 0);
+  place(d.gas_fit_ok, a.curve_values[1], d.gas_coeffs, d.gas_table.fit_term_count, curve_points);
   plot.compute_screen_points();
 }
 
@@ -307,7 +308,7 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
     surface(p);
     return;
   }
-  place_plot(a.adv_plot, d, settings, *window);
+  place_plot(a, d, settings, *window);
   // 6. The live band.
   const live_band_t band = live_band(view.live ? view.manifold_pressure : window->low.y(), view.turbo);
   // Steps 1 and 8 to 11 change only with the window, the live band and cell:

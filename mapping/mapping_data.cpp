@@ -22,6 +22,16 @@ void init_curve_x(plot2d_t& plot) {
 
 }  // namespace
 
+const std::vector<long double>& curve_values_t::of(const fit_coeffs_t& coeffs, std::uint32_t terms) {
+  if (!y_.empty() && terms == terms_ && coeffs == coeffs_) return y_;
+  y_.resize(curve_points);
+  for (int i = 0; i < curve_points; ++i)
+    y_[static_cast<std::size_t>(i)] = measure_table_t::eval_polynomial(coeffs, terms, 0.1L * i);
+  coeffs_ = coeffs;
+  terms_ = terms;
+  return y_;
+}
+
 QRgb bgr_to_qrgb(std::uint32_t c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 void map_2d_t::init_plots(std::int32_t map_min) {

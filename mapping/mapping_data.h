@@ -85,6 +85,20 @@ struct scale_item_t {
   bool operator==(const scale_item_t&) const = default;
 };
 
+// A fitted curve's pressures at the curves' points (0 to 30 ms, 0.1 ms
+// apart), worked out again only when the fit's coefficients or their count
+// changed: the graphs place the curves at every paint, and a fit runs once
+// in many ticks.
+class curve_values_t {
+ public:
+  const std::vector<long double>& of(const fit_coeffs_t& coeffs, std::uint32_t terms);
+
+ private:
+  std::vector<long double> y_;
+  fit_coeffs_t coeffs_{};
+  std::uint32_t terms_ = 0;
+};
+
 struct map_2d_t {
   spoint2d_t mouse_pos{-1, -1};  // last pointer position over the graphs
   QImage graph_bitmap;
@@ -130,6 +144,7 @@ struct map_2d_t {
   bool proposal_ready = false;
   map_proposal_t proposal{};
   plot2d_t samples_plot;  // 0..300 petrol curve, 301..601 gas curve
+  std::array<curve_values_t, 2> curve_values;  // petrol, gas
   std::uint32_t fit_tick_count = 1;
 
   // As the part's init: plots sized with their world minima and curve x,
@@ -169,6 +184,7 @@ struct map_23d_t {
   rpoint2d_t view_fraction{0.4L, 0.3L};
   rpoint2d_t live_mark{-1, -1};
   plot2d_t adv_plot;  // 0..300 petrol curve, 301..601 gas curve
+  std::array<curve_values_t, 2> curve_values;  // petrol, gas
 
   void init();
   // After a disconnection: the trace holds the sample graph's world minimum

@@ -99,14 +99,16 @@ void place_map_points(const map_2d_t& d, const mapping_view_t& view, plot2d_t& c
 }
 
 // 3. Fitted curves.
-void place_fitted_curves(const map_2d_t& d, plot2d_t& sp) {
-  const std::uint32_t terms = d.petrol_table.fit_term_count;
-  for (int i = 0; i < curve_points; ++i) {
-    if (d.petrol_fit_ok) sp.set_y(i, measure_table_t::eval_polynomial(d.petrol_coeffs, terms, 0.1L * i));
-    if (d.gas_fit_ok) {
-      sp.set_y(curve_points + i, measure_table_t::eval_polynomial(d.gas_coeffs, d.gas_table.fit_term_count, 0.1L * i));
-    }
-  }
+void place_fitted_curves(map_2d_t& d, plot2d_t& sp) {
+  const auto place = [&](bool ok, curve_values_t& values, const fit_coeffs_t& coeffs, std::uint32_t terms,
+                         int offset) {
+    if (!ok) return;
+    const std::vector<long double>& y = values.of(coeffs, terms);
+    for (int i = 0; i < curve_points; ++i)
+      sp.set_y(static_cast<std::size_t>(offset + i), y[static_cast<std::size_t>(i)]);
+  };
+  place(d.petrol_fit_ok, d.curve_values[0], d.petrol_coeffs, d.petrol_table.fit_term_count, 0);
+  place(d.gas_fit_ok, d.curve_values[1], d.gas_coeffs, d.gas_table.fit_term_count, curve_points);
   sp.compute_screen_points();
 }
 

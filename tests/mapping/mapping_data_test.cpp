@@ -65,6 +65,31 @@ TEST(Map2dData, ResetDropsFitsSamplesAndProposal) {
   EXPECT_TRUE(d.petrol_table.samples.empty());
 }
 
+// A curve's kept values are the fit's at every point, after any change of
+// a coefficient, of their count, or back to values it held before.
+TEST(CurveValues, AreTheFitsValuesAfterEveryChange) {
+  fit_coeffs_t a{};
+  a[0] = 0.1L, a[1] = 0.08L, a[2] = 0.0012L, a[3] = -1e-5L;
+  fit_coeffs_t b = a;
+  b[3] = 2e-5L;
+  fit_coeffs_t beyond = a;
+  beyond[4] = 1;  // past a count of 4: the same curve
+  const struct {
+    const fit_coeffs_t* coeffs;
+    std::uint32_t terms;
+  } steps[] = {{&a, 4}, {&a, 4}, {&b, 4}, {&b, 3}, {&a, 4}, {&beyond, 4}, {&beyond, 5}, {&a, 5}};
+  curve_values_t kept;
+  int step = 0;
+  for (const auto& s : steps) {
+    const std::vector<long double>& y = kept.of(*s.coeffs, s.terms);
+    ASSERT_EQ(y.size(), 301u) << step;
+    for (int i = 0; i < 301; ++i)
+      ASSERT_EQ(y[static_cast<std::size_t>(i)], measure_table_t::eval_polynomial(*s.coeffs, s.terms, 0.1L * i))
+          << "step " << step << " point " << i;
+    ++step;
+  }
+}
+
 TEST(Map23dData, LiveTraceKeepsTheLastTenPoints) {
   map_23d_t a;
   a.init();
