@@ -3,7 +3,6 @@
 // live band and cell marked, the fitted curves, the samples of the fuel in
 // use and a half-transparent live dot.
 #include <QFontMetrics>
-#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -16,7 +15,6 @@
 #include "mapping/graph_logic.h"
 #include "mapping/mapping_paint.h"
 #include "mapping/paint_util.h"
-#include "platform/float_format.h"
 
 using namespace mapping_paint;
 
@@ -27,26 +25,7 @@ constexpr int marker_pad = 8;
 constexpr int marker_shift = 6;
 constexpr long double label_drop = 1.2L;  // time labels stand this many tick lengths below the axis
 
-// The scales' figures, kept by picture and value: the same few come at
-// every paint, and spelling one out cost as much as copying its label.
-struct figure_key_t {
-  const char* picture;
-  long double value;
-  bool negative;  // -0 apart from 0
-  bool operator==(const figure_key_t&) const = default;
-  // Through a double: a long double's hash reads its padding too.
-  friend size_t qHash(const figure_key_t& k, size_t seed = 0) {
-    return qHashMulti(seed, k.picture, static_cast<double>(k.value), k.negative);
-  }
-};
-
-QString fmt(const char* picture, long double v) {
-  static QHash<figure_key_t, QString> kept;
-  const figure_key_t key{picture, v, std::signbit(v)};
-  if (const auto it = kept.constFind(key); it != kept.constEnd()) return *it;
-  if (kept.size() >= 1024) kept.clear();
-  return *kept.insert(key, QString::fromStdString(platform::format_float(picture, v)));
-}
+QString fmt(const char* picture, long double v) { return figure_text(picture, v); }
 
 // The window's corners, and the full range's lower corner.
 struct adv_window_t {

@@ -18,7 +18,6 @@
 #include "mapping/graph_logic.h"
 #include "mapping/mapping_paint.h"
 #include "mapping/paint_util.h"
-#include "platform/float_format.h"
 
 using namespace mapping_paint;
 
@@ -28,9 +27,7 @@ constexpr long double correction_margin = 5;  // % beyond the map's range
 constexpr int marker_pad = 8;                  // white border around the live marker
 constexpr int marker_shift = 6;
 
-QString fmt(const char* picture, long double v) {
-  return QString::fromStdString(platform::format_float(picture, v));
-}
+QString fmt(const char* picture, long double v) { return figure_text(picture, v); }
 
 std::int32_t cell_of(const mapping_view_t& view, long double ms) {
   if (view.cell_of) return view.cell_of(ms);

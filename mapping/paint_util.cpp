@@ -1,5 +1,7 @@
 #include "mapping/paint_util.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,6 +10,7 @@
 
 #include "geometry/line_clip.h"
 #include "mapping/graph_logic.h"
+#include "platform/float_format.h"
 
 namespace mapping_paint {
 
@@ -138,6 +141,29 @@ const QString& font_key(const QFont& f) {
     it = known->insert(known->begin(), {f, f.key()});
   }
   return it->second;
+}
+
+namespace {
+
+struct figure_key_t {
+  const char* picture;
+  long double value;
+  bool negative;  // -0 apart from 0
+  bool operator==(const figure_key_t&) const = default;
+  // Through a double: a long double's hash reads its padding too.
+  friend size_t qHash(const figure_key_t& k, size_t seed = 0) {
+    return qHashMulti(seed, k.picture, static_cast<double>(k.value), k.negative);
+  }
+};
+
+}  // namespace
+
+QString figure_text(const char* picture, long double v) {
+  static QHash<figure_key_t, QString> kept;
+  const figure_key_t key{picture, v, std::signbit(v)};
+  if (const auto it = kept.constFind(key); it != kept.constEnd()) return *it;
+  if (kept.size() >= 1024) kept.clear();
+  return *kept.insert(key, QString::fromStdString(platform::format_float(picture, v)));
 }
 
 QPoint at(const spoint2d_t& s) { return QPoint(held(s.x()), held(s.y())); }

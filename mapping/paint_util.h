@@ -46,6 +46,11 @@ QFont sized_font(const QFont& base, long double points);
 // time cost as much as comparing all the rest.
 const QString& font_key(const QFont& f);
 
+// platform::format_float's text of a value, kept by picture and value: the
+// graphs' scales spell out the same few figures at every paint, and
+// spelling one out cost as much as drawing its label from a kept picture.
+QString figure_text(const char* picture, long double v);
+
 QPoint at(const spoint2d_t& s);
 // Screen points first..last of a plot, held to a range the raster engine
 // handles well (a wild fit can map far off the picture).
