@@ -105,7 +105,20 @@ void columns_pass(const std::uint8_t* src, std::ptrdiff_t stride, int src_w, con
   }
 }
 
-inline void put_pixel(const double* acc, std::uint8_t* out) {
+// The four sums of a pixel side by side, one vector operation for all four
+// channels of a tap where the processor has the width.
+typedef double sums4_t __attribute__((vector_size(4 * sizeof(double))));
+
+// One output pixel from `count` pixels of four sums each, weighted. Each
+// channel adds the same products in the same order as one at a time would
+// (whole numbers, exact in double), so the bytes are the same.
+inline void put_pixel(const float* w, const float* p, int count, std::uint8_t* out) {
+  sums4_t acc = {0, 0, 0, 0};
+  for (int k = 0; k < count; ++k) {
+    const float* q = p + static_cast<std::ptrdiff_t>(k) * 4;
+    const sums4_t px = {q[0], q[1], q[2], q[3]};
+    acc += static_cast<double>(w[k]) * px;
+  }
   const std::uint8_t alpha = lanczos_byte(acc[3] * result_scale, 255);
   for (int c = 0; c < 3; ++c) out[c] = lanczos_byte(acc[c] * result_scale, alpha);
   out[3] = alpha;
@@ -121,10 +134,7 @@ void finish_rows(const float* cols, int src_w, const lanczos_axis_t& h, int dst_
     for (int x = 0; x < h.dst_n; ++x) {
       const float* w = h.weights.data() + h.offset[static_cast<std::size_t>(x)];
       const float* p = line + static_cast<std::size_t>(h.first[static_cast<std::size_t>(x)]) * 4;
-      double acc[4] = {0, 0, 0, 0};
-      for (int k = 0; k < h.count[static_cast<std::size_t>(x)]; ++k)
-        for (int c = 0; c < 4; ++c) acc[c] += double(w[k]) * double(p[k * 4 + c]);
-      put_pixel(acc, out + x * 4);
+      put_pixel(w, p, h.count[static_cast<std::size_t>(x)], out + x * 4);
     }
   }
 }
@@ -139,10 +149,7 @@ void finish_transposed(const float* cols, int src_h, const lanczos_axis_t& v, in
     for (int y = 0; y < v.dst_n; ++y) {
       const float* w = v.weights.data() + v.offset[static_cast<std::size_t>(y)];
       const float* p = line + static_cast<std::size_t>(v.first[static_cast<std::size_t>(y)]) * 4;
-      double acc[4] = {0, 0, 0, 0};
-      for (int k = 0; k < v.count[static_cast<std::size_t>(y)]; ++k)
-        for (int c = 0; c < 4; ++c) acc[c] += double(w[k]) * double(p[k * 4 + c]);
-      put_pixel(acc, dst + y * dst_stride + x * 4);
+      put_pixel(w, p, v.count[static_cast<std::size_t>(y)], dst + y * dst_stride + x * 4);
     }
   }
 }
