@@ -40,6 +40,7 @@
 #include "layout/status_panel_layout.h"
 #include "layout/welcome_tab_layout.h"
 #include "widgets/ab_controls.h"
+#include "widgets/button_panel.h"
 #include "widgets/label_memo.h"
 #include "widgets/pictures.h"
 #include "widgets/popup_menu.h"
@@ -123,6 +124,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   };
 
   build_frame();
+  // Push buttons repaint at every step of a drag of the window's size.
+  widgets::band_button_panels(*this);
   build_menus();
   build_shortcuts();
 
@@ -511,6 +514,7 @@ bool TMainForm::build_lazy_page(std::size_t index) {
   if (part.built() || destroyed_) return false;
   part.panel = panel;
   part.build();
+  widgets::band_button_panels(*panel);
   bind_map_controls(panel);
   auto& layout = priv->main_form.layout;
   part.lay_out(layout);

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#include "widgets/button_panel.h"
+
+TToolButton::TToolButton(QWidget* parent) : QToolButton(parent) { widgets::band_button_panel(*this); }
+
 void TToolButton::paintEvent(QPaintEvent* e) {
   QStylePainter p(this);
   QStyleOptionToolButton opt;

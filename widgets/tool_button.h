@@ -6,6 +6,8 @@
 // the blend (the left bar's page buttons are that tall, and repaint on every
 // step of a window resize). Drawn band by band with a clip that only leaves
 // out rows, each blend stays under that size and the pixels are the same.
+// The picture itself, drawn anew at each new size, is drawn in bands too
+// (widgets/button_panel.h).
 #pragma once
 
 #include <QToolButton>
@@ -13,7 +15,8 @@
 class TToolButton : public QToolButton {
   Q_OBJECT
  public:
-  using QToolButton::QToolButton;
+  // With its panel drawn in bands too (widgets/button_panel.h).
+  explicit TToolButton(QWidget* parent = nullptr);
   // Rows of a band: well under the height Qt spreads over threads.
   static constexpr int band_rows = 24;
   // How many bands the last paint drew (for the tests).

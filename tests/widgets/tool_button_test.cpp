@@ -62,9 +62,9 @@ TEST(ToolButton, DrawsTheSamePixelsAsQtsToolButtonInBands) {
 
 // The point of the bands: no blend of the style's panel waits for Qt's
 // painting threads. Were one handed to them, the window thread would wait for
-// them and give up the processor (a voluntary switch). The style draws the
-// panel anew for each size and state, and that drawing is its own; the blend
-// of the panel it keeps is what the bands cut.
+// them and give up the processor (a voluntary switch). Here the size stays:
+// the blend of the kept panel is what the bands cut (a panel drawn anew at
+// each size is button_panel_test's).
 template <class Button>
 long switches_while_painting() {
   QWidget parent;
