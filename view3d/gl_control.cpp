@@ -18,6 +18,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -56,6 +57,49 @@ void keep_frame_memory() {
   (void)kept;
 #endif
 }
+
+// What a frame may change of the shared context's state, read before the
+// frame and set back after it. Pushing the whole state instead
+// (glPushAttrib) costs the driver a block for every attribute group on
+// first use, over 2.5 MB, kept for as long as the context lives; the
+// frames change only these.
+class frame_state_t {
+ public:
+  frame_state_t() {
+    glGetIntegerv(GL_VIEWPORT, viewport_);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor_);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_colour_);
+    glGetBooleanv(GL_COLOR_WRITEMASK, colour_mask_);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_mask_);
+    glGetFloatv(GL_LINE_WIDTH, &line_width_);
+    glGetFloatv(GL_CURRENT_COLOR, colour_);
+    glGetFloatv(GL_CURRENT_NORMAL, normal_);
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, tex_coords_);
+    glGetIntegerv(GL_MATRIX_MODE, &matrix_mode_);
+    for (std::size_t k = 0; k < switches.size(); ++k) on_[k] = glIsEnabled(switches[k]);
+  }
+  void restore() const {
+    glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+    glScissor(scissor_[0], scissor_[1], scissor_[2], scissor_[3]);
+    glClearColor(clear_colour_[0], clear_colour_[1], clear_colour_[2], clear_colour_[3]);
+    glColorMask(colour_mask_[0], colour_mask_[1], colour_mask_[2], colour_mask_[3]);
+    glDepthMask(depth_mask_);
+    glLineWidth(line_width_);
+    glColor4fv(colour_);
+    glNormal3fv(normal_);
+    glTexCoord4fv(tex_coords_);
+    glMatrixMode(static_cast<GLenum>(matrix_mode_));
+    for (std::size_t k = 0; k < switches.size(); ++k) (on_[k] ? glEnable : glDisable)(switches[k]);
+  }
+
+ private:
+  static constexpr std::array<GLenum, 5> switches{GL_SCISSOR_TEST, GL_CULL_FACE, GL_DEPTH_TEST, GL_BLEND,
+                                                  GL_LIGHTING};
+  GLint viewport_[4]{}, scissor_[4]{}, matrix_mode_ = 0;
+  GLfloat clear_colour_[4]{}, line_width_ = 1, colour_[4]{}, normal_[3]{}, tex_coords_[4]{};
+  GLboolean colour_mask_[4]{}, depth_mask_ = GL_TRUE;
+  std::array<GLboolean, switches.size()> on_{};
+};
 
 const std::array<glyph_metrics_t, 256> no_metrics{};
 const std::vector<float> no_triangles;
@@ -284,9 +328,10 @@ void TGLControl::paintGL() {
 
 void TGLControl::draw_frame(QSize device, const QColor& background) {
   // The context is every control's: the projection and the state are set
-  // for this one on each frame, and what its paint changes is undone after.
+  // for this one on each frame, and what its paint changes (the state
+  // frame_state_t keeps) is undone after.
   resizeGL(width(), height());
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  const frame_state_t before;
   glViewport(0, 0, device.width(), device.height());
   // The shared buffer may be larger than this control: nothing outside its
   // corner is cleared or drawn.
@@ -301,7 +346,7 @@ void TGLControl::draw_frame(QSize device, const QColor& background) {
   // translucent markers blend into the scene.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   if (OnPaint) OnPaint(this);
-  glPopAttrib();
+  before.restore();
   glFlush();
   if (OnPaintGDI) OnPaintGDI(this);
 }
@@ -425,11 +470,13 @@ void TGLControl::TextOutA(const std::string& text) const {
   if (text.empty() || !glyphs_) return;
   const unsigned base = gl_shared::glyph_lists(glyphs_);
   if (!base) return;
+  // The lists are named outright, on the list base this program leaves at
+  // 0: setting the base would take a push of the list state, and a push
+  // costs the driver a copy of the whole state (see frame_state_t).
   const std::string codes = to_glyph_codes(text);
-  glPushAttrib(GL_LIST_BIT);
-  glListBase(base);
-  glCallLists(static_cast<GLsizei>(codes.size()), GL_UNSIGNED_BYTE, codes.data());
-  glPopAttrib();
+  std::vector<GLuint> lists(codes.size());
+  for (std::size_t k = 0; k < codes.size(); ++k) lists[k] = base + static_cast<unsigned char>(codes[k]);
+  glCallLists(static_cast<GLsizei>(lists.size()), GL_UNSIGNED_INT, lists.data());
 }
 
 void TGLControl::mousePressEvent(QMouseEvent* e) {

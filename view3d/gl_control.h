@@ -49,7 +49,11 @@ class TGLControl : public QWidget {
 
   notify_t OnInitGL;        // when the control takes its part of the context, the context current
   projection_t OnSetProjection;  // before each frame, the projection matrix selected and reset
-  notify_t OnPaint;         // the scene, buffers cleared and the modelview at identity
+  // The scene, buffers cleared and the modelview at identity. What it changes
+  // of the viewport, scissor, clear colour, write masks, line width, current
+  // colour, normal and texture coordinates, matrix mode, and the scissor,
+  // cull-face, depth-test, blend and lighting switches is set back after.
+  notify_t OnPaint;
   notify_t OnPaintGDI;      // after the scene
   notify_t OnDoneGL;        // when the control lets its part go, the context current: free what OnInitGL made
   mouse_t OnMouseDown, OnMouseMove, OnMouseUp;
