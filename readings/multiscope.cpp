@@ -131,6 +131,9 @@ void scope_label_pictures_t::draw(QPainter& p, QPoint baseline, const QString& t
       sp.setPen(p.pen());
       sp.drawText(-box.topLeft(), text);
     }
+    // A picture keeps the paint engine it was drawn with (a few KB) for as
+    // long as it lives; the kept copy has none, and is only ever blended.
+    pic.image = pic.image.copy();
     pic.offset = box.topLeft();
     it = kind->pictures.emplace(text, std::move(pic)).first;
   }
