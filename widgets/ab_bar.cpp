@@ -421,7 +421,6 @@ bool ab_bar_base_t::track_pictures_ready(const QRectF& track, QRgb ground) const
 template <typename Under>
 void ab_bar_base_t::make_track_pictures(const QRectF& track, QRgb ground, Under&& under) {
   track_pictures_t& t = pictures_;
-  t.painter.reset();
   const qreal dpr = devicePixelRatioF();
   const QSize device = (QSizeF(size()) * dpr).toSize();
   const QRectF in = track.adjusted(2, 2, -2, -2);
@@ -445,12 +444,6 @@ void ab_bar_base_t::make_track_pictures(const QRectF& track, QRgb ground, Under&
   }
   t.dpi_x = logicalDpiX();
   t.dpi_y = logicalDpiY();
-  t.frame = QImage(device, QImage::Format_RGB32);
-  t.frame.setDevicePixelRatio(dpr);
-  t.frame.setDotsPerMeterX(static_cast<int>(std::lround(t.dpi_x / 0.0254)));
-  t.frame.setDotsPerMeterY(static_cast<int>(std::lround(t.dpi_y / 0.0254)));
-  t.painter = std::make_unique<QPainter>(&t.frame);
-  t.painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   t.look = look_gen_;
   t.under_renders = under_.renders();
   t.track = track;
@@ -483,13 +476,18 @@ void ab_bar_base_t::paint_track(const QRegion& region, const QRectF& track, Unde
   const int cover = edge < w ? static_cast<int>(std::lround((end - edge) * 255)) : 0;
   // Each picture's rows found once: asking the frame for a row checks
   // whether it is shared, at every row.
+  QPainter& q = frame_painter(t.full.size(), t.full.devicePixelRatio(), t.dpi_x, t.dpi_y);
+  QImage& scratch = *static_cast<QImage*>(q.device());
   const uchar* full_row = t.full.constBits();
   const uchar* empty_row = t.empty.constBits();
-  uchar* out_row = t.frame.bits();
+  uchar* out_row = scratch.bits();
   const qsizetype full_stride = t.full.bytesPerLine();
   const qsizetype empty_stride = t.empty.bytesPerLine();
-  const qsizetype out_stride = t.frame.bytesPerLine();
-  for (int y = 0, rows = t.frame.height(); y < rows;
+  const qsizetype out_stride = scratch.bytesPerLine();
+  // The frame: the scratch picture's corner the size of the control.
+  QImage frame(out_row, w, t.full.height(), out_stride, QImage::Format_RGB32);
+  frame.setDevicePixelRatio(t.full.devicePixelRatio());
+  for (int y = 0, rows = t.full.height(); y < rows;
        ++y, full_row += full_stride, empty_row += empty_stride, out_row += out_stride) {
     const auto* full = reinterpret_cast<const QRgb*>(full_row);
     const auto* empty = reinterpret_cast<const QRgb*>(empty_row);
@@ -504,11 +502,37 @@ void ab_bar_base_t::paint_track(const QRegion& region, const QRectF& track, Unde
   }
   // The ticks and the texts go over the bar in the frame: the same blends
   // over the same pixels as on the screen.
-  paint_track_live(*t.painter, track, true);
-  if (copy_to_device(region, t.frame)) return;
+  paint_track_live(q, track, true);
+  if (copy_to_device(region, frame)) return;
   QPainter p(this);
   p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-  ab_blit(p, QRectF(QPointF(0, 0), QSizeF(size())), t.frame);
+  ab_blit(p, QRectF(QPointF(0, 0), QSizeF(size())), frame);
+}
+
+QPainter& ab_bar_base_t::frame_painter(const QSize& device, qreal dpr, int dpi_x, int dpi_y) {
+  // Made again for a larger control, another scale or another resolution
+  // (only the corner a control covers is written and read; what lies
+  // beyond it in the picture is never shown).
+  struct scratch_t {
+    QImage image;
+    std::unique_ptr<QPainter> painter;
+  };
+  // Kept past the application's end: a painter may not outlive Qt's font
+  // caches.
+  static auto* s = new scratch_t;
+  QImage& image = s->image;
+  if (!s->painter || image.width() < device.width() || image.height() < device.height() ||
+      image.devicePixelRatio() != dpr || image.logicalDpiX() != dpi_x || image.logicalDpiY() != dpi_y) {
+    const QSize size = image.devicePixelRatio() == dpr ? device.expandedTo(image.size()) : device;
+    s->painter.reset();
+    image = QImage(size, QImage::Format_RGB32);
+    image.setDevicePixelRatio(dpr);
+    image.setDotsPerMeterX(static_cast<int>(std::lround(dpi_x / 0.0254)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(dpi_y / 0.0254)));
+    s->painter = std::make_unique<QPainter>(&image);
+    s->painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  }
+  return *s->painter;
 }
 
 bool ab_bar_base_t::copy_to_device(const QRegion& region, const QImage& frame) {

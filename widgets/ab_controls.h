@@ -209,9 +209,9 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // step or two differently at another place, so the bar may differ from one
   // drawn in place by a step or two here and there, as much as the same bar
   // drawn a few hundred pixels lower does.
-  // The pictures and what moves are put together in a kept picture of the
-  // whole control, by a painter kept on it (a painter begun on the control
-  // at every value cost more than all it drew), and the picture goes to the
+  // The pictures and what moves are put together in a picture of the whole
+  // control, by a painter kept on it (a painter begun on the control at
+  // every value cost more than all it drew), and the picture goes to the
   // screen in one copy.
   template <typename Under>
   void paint_track(const QRegion& region, const QRectF& track, Under&& under);
@@ -259,8 +259,8 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // caller sets it before it measures a new text itself).
   text_boxes_t& text_boxes_for(QPainter& p, const QRectF& text_r, bool& font_set);
 
-  // The two pictures paint_track puts together, and the one it puts them
-  // into; kept while the layer, the size, the track and the colour stay.
+  // The two pictures paint_track puts together; kept while the layer, the
+  // size, the track and the colour stay.
   struct track_pictures_t {
     int look = -1;
     int under_renders = -1;
@@ -270,10 +270,14 @@ class ab_bar_base_t : public ab_ranged_base_t {
     // are measured and drawn as on the control.
     int dpi_x = 0;
     int dpi_y = 0;
-    QImage full, empty, frame;
-    // Kept on `frame` while the pictures stay; ended before they go.
-    std::unique_ptr<QPainter> painter;
+    QImage full, empty;
   };
+  // The painter on the picture every bar puts its frame together in, at
+  // least `device` pixels large, at that scale and resolution: a frame is
+  // made anew at every paint, so one picture and one painter serve all the
+  // bars (each of its own would hold its memory and a paint engine between
+  // paints for nothing). Its device is that picture.
+  static QPainter& frame_painter(const QSize& device, qreal dpr, int dpi_x, int dpi_y);
   bool track_pictures_ready(const QRectF& track, QRgb ground) const;
   // Copies `frame` (the whole control) over `region` straight into the
   // backing store the control is being painted into, where that is a
