@@ -63,6 +63,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -581,6 +582,10 @@ class ab_dial_base_t : public ab_ranged_base_t {
   // Whether the reading's window comes from a kept picture where it can
   // (false draws it anew on every paint, for the tests to compare).
   static inline bool keep_reading_windows = true;
+  // Likewise the needle (see needles_t).
+  static inline bool keep_needles = true;
+  // How many paints drew the needle as kept (for the tests).
+  int needles_reused() const { return needles_reused_; }
 
  protected:
   explicit ab_dial_base_t(QWidget* parent);
@@ -608,6 +613,37 @@ class ab_dial_base_t : public ab_ranged_base_t {
   // as it is (the caller then draws the window itself).
   bool draw_readout_box(QPainter& p, const QRectF& box, const QRect& reach, const QString& layer_key);
   readout_boxes_t readout_boxes_;
+
+  // The needle as drawn over the face in `reach`, kept by its angle: a
+  // reading at rest wanders among a few values, and filling the needle and
+  // its shadow in bands costs several times as much as copying the result.
+  // Only where the face covers what lies beneath it.
+  struct needles_t {
+    struct kept_t {
+      double angle = 0;
+      QRect reach;
+      QString beneath;  // what lay under the needle besides the face
+      QImage picture;   // the device's pixels in reach, needle drawn
+      std::uint64_t used = 0;
+    };
+    std::array<kept_t, 16> kept;
+    std::uint64_t clock = 0;
+    qint64 under_key = 0;
+    QPoint at;  // where the dial lies on the device
+    QImage::Format format = QImage::Format_Invalid;
+    // Per row of the under layer, the run of opaque pixels about the face's
+    // middle column (first, last; empty when first > last).
+    std::vector<std::pair<int, int>> opaque_rows;
+  };
+  // Draws the needle at `angle` inside `reach`: as kept, or through `draw`
+  // (on `p`) and then kept where it can. False, with nothing drawn, where
+  // the device is not a picture at whole pixels over the under layer as it
+  // is (the caller then draws the needle itself).
+  bool draw_kept_needle(QPainter& p, double angle, const QRect& reach, const QString& beneath, int middle_x,
+                        const QString& layer_key, const std::function<void(QPainter&)>& draw);
+  needles_t needles_;
+  int needles_reused_ = 0;
+
 
   QFont unit_font_;
   QFont scale_font_;

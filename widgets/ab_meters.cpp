@@ -1,8 +1,10 @@
 #include "widgets/ab_controls.h"
 
+#include <QBackingStore>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -279,6 +281,90 @@ bool ab_dial_base_t::draw_readout_box(QPainter& p, const QRectF& box, const QRec
   return true;
 }
 
+bool ab_dial_base_t::draw_kept_needle(QPainter& p, double angle, const QRect& reach, const QString& beneath,
+                                      int middle_x, const QString& layer_key,
+                                      const std::function<void(QPainter&)>& draw) {
+  const QImage& under = under_.image();
+  if (!keep_needles || !under_.ready(*this, layer_key) || under.devicePixelRatio() != 1 ||
+      !p.transform().isIdentity() || p.hasClipping() || reach.isEmpty() || !under.rect().contains(reach))
+    return false;
+  // The needle is kept as the device's own pixels after it was drawn there:
+  // a needle drawn at another place in the device may round its shading a
+  // step apart. So only on the window's own store (a grab or a print draws
+  // anew), at whole pixels, and for as long as the dial stays where it was
+  // on it.
+  QPaintEngine* engine = p.paintEngine();
+  const QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  QBackingStore* store = window()->backingStore();
+  if (!device || !store || device != store->paintDevice() || engine->type() != QPaintEngine::Raster ||
+      device->devType() != QInternal::Image)
+    return false;
+  const auto* image = static_cast<const QImage*>(device);
+  const QTransform t = p.deviceTransform();
+  if (image->devicePixelRatio() != 1 || image->depth() != 32 || t.type() > QTransform::TxTranslate ||
+      t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+    return false;
+  const QPoint at(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+  const QRect on_device = reach.translated(at);
+  if (!image->rect().contains(on_device)) return false;
+
+  needles_t& k = needles_;
+  if (k.under_key != under.cacheKey() || k.at != at || k.format != image->format()) {
+    k = needles_t{};
+    k.under_key = under.cacheKey();
+    k.at = at;
+    k.format = image->format();
+    // Per row, the run of opaque pixels about the face's middle column: one
+    // pass over the layer per size and look, and a new picture then only
+    // asks for its rows.
+    middle_x = std::clamp(middle_x, 0, under.width() - 1);
+    k.opaque_rows.resize(static_cast<std::size_t>(under.height()));
+    for (int y = 0; y < under.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(under.constScanLine(y));
+      int first = middle_x;
+      int last = middle_x - 1;
+      if (qAlpha(row[middle_x]) == 255) {
+        while (first > 0 && qAlpha(row[first - 1]) == 255) --first;
+        last = middle_x;
+        while (last + 1 < under.width() && qAlpha(row[last + 1]) == 255) ++last;
+      }
+      k.opaque_rows[static_cast<std::size_t>(y)] = {first, last};
+    }
+  }
+  ++k.clock;
+  auto kept = std::find_if(k.kept.begin(), k.kept.end(), [&](const needles_t::kept_t& e) {
+    return !e.picture.isNull() && e.angle == angle && e.reach == reach && e.beneath == beneath;
+  });
+  if (kept != k.kept.end()) {
+    kept->used = k.clock;
+    // The pixels as they were: a plain copy.
+    const QPainter::CompositionMode mode = p.compositionMode();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    ab_blit(p, QRectF(reach), kept->picture);
+    p.setCompositionMode(mode);
+    ++needles_reused_;
+    return true;
+  }
+  draw(p);
+  // Kept where the layer covers what lies beneath the needle, so that the
+  // same needle over it gives the same pixels again, and where this paint
+  // drew all of its reach.
+  for (int y = reach.top(); y <= reach.bottom(); ++y) {
+    const auto [first, last] = k.opaque_rows[static_cast<std::size_t>(y)];
+    if (reach.left() < first || reach.right() > last) return true;
+  }
+  const QRegion clip = engine->systemClip();
+  if (!clip.isEmpty() && !QRegion(on_device).subtracted(clip).isEmpty()) return true;
+  kept = std::min_element(k.kept.begin(), k.kept.end(),
+                          [](const needles_t::kept_t& a, const needles_t::kept_t& b) { return a.used < b.used; });
+  kept->angle = angle;
+  kept->reach = reach;
+  kept->beneath = beneath;
+  kept->used = k.clock;
+  kept->picture = image->copy(on_device);
+  return true;
+}
+
 ab_dial_base_t::ab_dial_base_t(QWidget* parent)
     : ab_ranged_base_t(parent, QString()), unit_font_(font()), scale_font_(font()) {}
 
@@ -387,18 +473,37 @@ dial_layout_t layout_180(int width, int height, const QFont& scale_font, bool sc
   return g;
 }
 
+// Where a needle at `angle` paints, with its shadow and outline.
+QRect needle_reach(const dial_layout_t& g, double angle) {
+  const needle_shape_t shape(g.needle_length, g.needle_tail, g.needle_width);
+  return shape.reach(QTransform(), g.c, angle).toAlignedRect().adjusted(-3, -3, 3, 3);
+}
+
 // What a dial's new value repaints: where the needle stood and stands, with
 // its shadow, and the reading's old and new window when its text changed.
 // The rest of the dial does not move with the value.
 QRegion moved_region(const dial_layout_t& g, double old_angle, double angle, const QString& old_text,
                      const QString& text) {
-  const needle_shape_t shape(g.needle_length, g.needle_tail, g.needle_width);
   QRegion r;
-  for (const double a : {old_angle, angle}) r += shape.reach(QTransform(), g.c, a).toAlignedRect().adjusted(-3, -3, 3, 3);
+  for (const double a : {old_angle, angle}) r += needle_reach(g, a);
   if (old_text != text)
     for (const QString* t : {&old_text, &text})
       if (!t->isEmpty()) r += readout_reach(readout_box(g.readout_at, *t, g.readout_font));
   return r;
+}
+
+// The needle at `angle`, from the picture `kept_needle`(painter, reach,
+// beneath) keeps where it can (true). `beneath` tells what the picture holds
+// under the needle besides the face: the reading's window, drawn before the
+// needle, where its reach meets the needle's (`window` is how it was drawn).
+template <typename KeptNeedle>
+void draw_needle(QPainter& p, const dial_layout_t& g, double angle, const QString& text, const QString& window,
+                 KeptNeedle&& kept_needle) {
+  const QRect reach = needle_reach(g, angle);
+  const bool meets_reading =
+      !text.isEmpty() && readout_reach(readout_box(g.readout_at, text, g.readout_font)).intersects(reach);
+  if (kept_needle(p, reach, meets_reading ? text + '|' + window : QString())) return;
+  needle(p, g.c, g.needle_length, g.needle_tail, g.needle_width, angle);
 }
 
 }  // namespace
@@ -429,9 +534,17 @@ void TAb270Meter::paintEvent(QPaintEvent* e) {
     const QFontMetricsF ufm(unit_font);
     q.drawText(QRectF(c.x() - R, unit_at.y() - ufm.height() / 2, 2 * R, ufm.height()), Qt::AlignCenter, unit_);
   });
-  readout(p, g.readout_at, valueText(), g.readout_font, &e->region(),
-          [&](const QRectF& box, const QRect& reach) { return draw_readout_box(p, box, reach, key); });
-  needle(p, c, g.needle_length, g.needle_tail, g.needle_width, needleAngle());
+  QString window = QStringLiteral("none");
+  readout(p, g.readout_at, valueText(), g.readout_font, &e->region(), [&](const QRectF& box, const QRect& reach) {
+    const bool kept = draw_readout_box(p, box, reach, key);
+    window = kept ? QStringLiteral("kept") : QStringLiteral("drawn");
+    return kept;
+  });
+  draw_needle(p, g, needleAngle(), valueText(), window, [&](QPainter& q, const QRect& reach, const QString& beneath) {
+    return draw_kept_needle(q, needleAngle(), reach, beneath, static_cast<int>(c.x()), key, [&](QPainter& kq) {
+      needle(kq, c, g.needle_length, g.needle_tail, g.needle_width, needleAngle());
+    });
+  });
   over_.draw(p, *this, key, [&](QPainter& q) {
     hub(q, c, g.hub_r);
     ab_paint::glass(q, face, true);
@@ -486,9 +599,17 @@ void TAb180Meter::paintEvent(QPaintEvent* e) {
     q.setBrush(QColor(60, 62, 66));
     q.drawPie(QRectF(c.x() - R * 0.16, c.y() - R * 0.16, R * 0.32, R * 0.32), 0, 180 * 16);
   });
-  readout(p, g.readout_at, valueText(), g.readout_font, &e->region(),
-          [&](const QRectF& box, const QRect& reach) { return draw_readout_box(p, box, reach, key); });
-  needle(p, c, g.needle_length, g.needle_tail, g.needle_width, needleAngle());
+  QString window = QStringLiteral("none");
+  readout(p, g.readout_at, valueText(), g.readout_font, &e->region(), [&](const QRectF& box, const QRect& reach) {
+    const bool kept = draw_readout_box(p, box, reach, key);
+    window = kept ? QStringLiteral("kept") : QStringLiteral("drawn");
+    return kept;
+  });
+  draw_needle(p, g, needleAngle(), valueText(), window, [&](QPainter& q, const QRect& reach, const QString& beneath) {
+    return draw_kept_needle(q, needleAngle(), reach, beneath, static_cast<int>(c.x()), key, [&](QPainter& kq) {
+      needle(kq, c, g.needle_length, g.needle_tail, g.needle_width, needleAngle());
+    });
+  });
   over_.draw(p, *this, key, [&](QPainter& q) {
     hub(q, c, g.hub_r);
     ab_paint::glass(q, face, false);

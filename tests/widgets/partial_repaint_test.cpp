@@ -7,7 +7,10 @@
 #include <QPaintEvent>
 #include <QWidget>
 
+#include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "tests/widgets/paint_counter.h"
 #include "tests/widgets/screen_compare.h"
@@ -61,11 +64,75 @@ TEST(PartialRepaint, DialsAndThermometersMovedByLiveValuesLookAsIfPaintedWhole) 
     thermo->setValue(v * 17 - 40);
     thermo_short->setValue(v * 12);
     ASSERT_TRUE(settled(counter));
+    ab_dial_base_t::keep_needles = false;  // the whole repaint draws them anew
     const std::string diff = first_difference(host);
+    ab_dial_base_t::keep_needles = true;
     EXPECT_EQ(diff, "") << "value " << v;
     if (!diff.empty()) break;
   }
   qApp->removeEventFilter(&counter);
+}
+
+// A dial keeps its needle, as drawn over its face, for the angles it showed
+// of late. What the window shows after a series of readings, with values met
+// again, the scale's ends and beyond, a new size, a new look and a new place
+// in the window, must be what a whole repaint draws.
+TEST(PartialRepaint, KeptNeedlesLookAsNeedlesDrawnAnew) {
+  widgets_test_app();
+  QWidget host;
+  host.resize(620, 300);
+  auto* round = new TAb270Meter(&host);
+  round->setGeometry(5, 5, 250, 250);
+  round->setRange(0, 8);
+  round->setFormat("0.00");
+  round->setUnit("x1000 rpm");
+  auto* half = new TAb180Meter(&host);
+  half->setGeometry(262, 5, 300, 170);
+  half->setRange(0, 2000);
+  half->setFormat("#0");
+  const std::vector<ab_dial_base_t*> dials{round, half};
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 60000));
+  ASSERT_TRUE(settled(counter));
+  struct step_t {
+    double fraction;  // of each dial's range
+    std::function<void(ab_dial_base_t&)> change;  // besides the value
+  };
+  const auto jitter = [](double f) {
+    return std::vector<double>{f, f + 0.003, f - 0.002, f, f + 0.003, f, f - 0.002, f + 0.003};
+  };
+  std::vector<step_t> steps;
+  const auto add = [&](const std::vector<double>& fractions, std::function<void(ab_dial_base_t&)> change = {}) {
+    for (std::size_t i = 0; i < fractions.size(); ++i) steps.push_back({fractions[i], i == 0 ? change : nullptr});
+  };
+  add(jitter(0.31));
+  add({0.0, 0.0, 1.0, 1.0, -0.2, 0.0, 1.3, 1.0, 0.0});  // the ends and beyond
+  // The needles met before, over a new look, at a new size, at a new place.
+  add(jitter(0.31), [](ab_dial_base_t& d) { d.setSectors({{0, 1000, QColor(220, 40, 30)}}); });
+  add(jitter(0.31), [](ab_dial_base_t& d) { d.resize(d.width() - 37, d.height() - 23); });
+  add(jitter(0.31), [](ab_dial_base_t& d) { d.move(d.x() + 11, d.y() + 7); });
+  add(jitter(0.05), [](ab_dial_base_t& d) { d.setUnit("bar"); });
+  std::vector<int> reused_before;
+  for (const ab_dial_base_t* d : dials) reused_before.push_back(d->needles_reused());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    for (ab_dial_base_t* d : dials) {
+      if (steps[i].change) steps[i].change(*d);
+      d->setValue(d->valueFrom() + steps[i].fraction * (d->valueTo() - d->valueFrom()));
+    }
+    // A new size shows the face stretched for a moment, then drawn sharp.
+    ASSERT_TRUE(settled(counter));
+    ASSERT_TRUE(QTest::qWaitFor([] { return ab_layer_t::redraws_pending() == 0; }, 60000));
+    ASSERT_TRUE(settled(counter));
+    const std::string diff = first_difference(host);
+    EXPECT_EQ(diff, "") << "step " << i;
+    if (!diff.empty()) break;
+  }
+  qApp->removeEventFilter(&counter);
+  // The kept needles were drawn: the comparison above judged them.
+  for (std::size_t n = 0; n < dials.size(); ++n)
+    EXPECT_GT(dials[n]->needles_reused(), reused_before[n] + 10) << dials[n]->metaObject()->className();
 }
 
 // A blinking lamp on a panel repaints its lamp alone, eight times a second:
