@@ -482,10 +482,21 @@ QRect needle_reach(const dial_layout_t& g, double angle) {
 // What a dial's new value repaints: where the needle stood and stands, with
 // its shadow, and the reading's old and new window when its text changed.
 // The rest of the dial does not move with the value.
+// The needle's old and new place overlap most often: their union is then a
+// rectangle of a few more pixels than the two, and the window's repaint and
+// flush handle one rectangle for it instead of three or more.
 QRegion moved_region(const dial_layout_t& g, double old_angle, double angle, const QString& old_text,
                      const QString& text) {
   QRegion r;
-  for (const double a : {old_angle, angle}) r += needle_reach(g, a);
+  const QRect was = needle_reach(g, old_angle);
+  const QRect is = needle_reach(g, angle);
+  const QRect both = was.united(is);
+  const auto area = [](const QRect& a) { return static_cast<qint64>(a.width()) * a.height(); };
+  const QRect common = was.intersected(is);
+  if (4 * area(both) <= 5 * (area(was) + area(is) - area(common)))
+    r += both;
+  else
+    r = QRegion(was) + is;
   if (old_text != text)
     for (const QString* t : {&old_text, &text})
       if (!t->isEmpty()) r += readout_reach(readout_box(g.readout_at, *t, g.readout_font));
