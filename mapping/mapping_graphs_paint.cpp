@@ -26,6 +26,8 @@ namespace {
 constexpr long double correction_margin = 5;  // % beyond the map's range
 constexpr int marker_pad = 8;                  // white border around the live marker
 constexpr int marker_shift = 6;
+// The graph's plots key while the graph is a white picture holding no plots.
+constexpr qint64 no_plots = -1;
 
 QString fmt(const char* picture, long double v) { return figure_text(picture, v); }
 
@@ -836,9 +838,14 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
   const QRect all = d.graph_bitmap.rect();
   const std::optional<graphs_frame_t> frame = frame_plots(d, view, settings);
   if (!frame) {
+    // A white picture, left as it is while nothing it is drawn from changes:
+    // a controller with no time axis yet still sends its live frames.
     d.graph_bitmap.fill(Qt::white);
-    d.graph_key = 0;
-    d.graph_from = {};
+    d.graph_key = d.graph_bitmap.cacheKey();
+    d.graph_plots_key = no_plots;
+    d.graph_laid.clear();
+    inputs.figures.back() = pointer_cell(d, view);
+    d.graph_from = std::move(inputs);
     return all;
   }
   // 4. The live pressure band.
@@ -978,7 +985,7 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
   // it is the one composed last time, only the plots' changes, where the live
   // point was and is, and the legend if it moved or was drawn anew can differ
   // from what it showed.
-  const bool graph_kept = d.graph_bitmap.cacheKey() == d.graph_key;
+  const bool graph_kept = d.graph_bitmap.cacheKey() == d.graph_key && d.graph_plots_key != no_plots;
   QRegion changed = graph_kept ? plots_changed : QRegion(all);
   const std::vector<QRect> was_laid = d.graph_laid;
   const qint64 legend_key = d.legend_bitmap.cacheKey();

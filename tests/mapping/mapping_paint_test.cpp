@@ -714,6 +714,7 @@ TEST_F(MappingGraphs, AComposeSkipsOnlyWhenNothingItDrawsFromChanged) {
     const char* what;
     std::function<void()> make;
   };
+  std::array<long double, 18> axis_away{};
   const change_t changes[] = {
       {"the live reading", [&] { v.manifold_pressure = 0.62L; }},
       {"the live time", [&] { v.ref_inj_time = 8.4L; }},
@@ -722,6 +723,12 @@ TEST_F(MappingGraphs, AComposeSkipsOnlyWhenNothingItDrawsFromChanged) {
       {"the map", [&] { v.map[3] = 20; }},
       {"the map's range", [&] { v.map_max = 100; }},
       {"an axis breakpoint", [&] { v.inj_axis[8] += 0.3L; }},
+      {"no time axis: nothing to map", [&] { std::swap(v.inj_axis, axis_away); }},
+      {"still none, the pointer moved", [&] { d.mouse_pos = spoint2d_t(410, 190); }},
+      {"the time axis back as it was, the pointer too", [&] {
+         std::swap(v.inj_axis, axis_away);
+         d.mouse_pos = spoint2d_t(420, 200);
+       }},
       {"turbo", [&] { v.turbo = true; }},
       {"on gas", [&] { v.gas_mode = true; }},
       {"the pointer", [&] { d.mouse_pos = spoint2d_t(300, 150); }},
