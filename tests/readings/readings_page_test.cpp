@@ -380,7 +380,9 @@ TEST_F(ReadingsPage, TheScopeDrawnOverItsLastFrameShowsWhatAWholeRepaintDraws) {
     for (int i = 0; i < s.frames; ++i) {
       live_frames(1);
       QCoreApplication::sendPostedEvents();
-      if (i % 29 == 2 || i + 1 == s.frames) ASSERT_EQ(differs_from_whole_repaint(), "") << s.what << ", frame " << i;
+      if (i % 29 == 2 || i + 1 == s.frames) {
+        ASSERT_EQ(differs_from_whole_repaint(), "") << s.what << ", frame " << i;
+      }
     }
   }
 }

@@ -308,7 +308,9 @@ TEST(LiveView, ShowsTheLatestReadingOnlyInSightAndOnceOnComingIntoSight) {
       ++shows;
     });
     EXPECT_EQ(shows - shows_before, s.shows ? 1 : 0);
-    if (s.seen) EXPECT_EQ(shown, reading);
+    if (s.seen) {
+      EXPECT_EQ(shown, reading);
+    }
     EXPECT_EQ(view.behind, reading > shown);
   }
 }
