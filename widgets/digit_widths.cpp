@@ -22,7 +22,10 @@ constexpr const char* k_checked[] = {"1111", "0123456789", "9876543210", "-11.17
 
 }  // namespace
 
-digit_widths_t::digit_widths_t(const QFont& font) : font_(font), fm_(font) {
+digit_widths_t::digit_widths_t(const QFont& font) : font_(font), fm_(font) {}
+
+void digit_widths_t::make_table() {
+  made_ = true;
   for (char16_t d = u'0'; d <= u'9'; ++d) {
     // A digit from another font would bring its own height.
     if (!fm_.inFont(QChar(d))) return;
@@ -97,6 +100,13 @@ QString digit_widths_t::pattern(const QString& text) {
 }
 
 qreal digit_widths_t::advance(const QString& text) {
+  if (!made_) {
+    if (measured_ < measured_before_table) {
+      ++measured_;
+      return measure(text);
+    }
+    make_table();
+  }
   const QString p = pattern(text);
   if (p.isEmpty()) return measure(text);
   auto known = by_pattern_.constFind(p);

@@ -3,7 +3,10 @@
 // pattern ("00.00 ms") does, with each digit's own advance instead of the
 // zero's and each pair of neighbours' kerning instead of the pattern's, all
 // found once per font. Laying each new text out to measure it cost more
-// than drawing it.
+// than drawing it. The table's digits and its check against a dozen laid
+// out texts take about a hundred measures, more than a window's first texts
+// need: a font's first texts are measured one by one, and the table is made
+// only once the font keeps showing new texts.
 #pragma once
 
 #include <QFont>
@@ -24,13 +27,18 @@ class digit_widths_t {
   // way of the same pattern share. Empty where `text` has no digits, or one
   // beside a character that is not measured so (a mark, a surrogate, a
   // control) or ending in a space, or the font's digits are not all its
-  // own.
+  // own; and while the table is not made yet.
   QString pattern(const QString& text);
   // QFontMetricsF(font()).horizontalAdvance(text), from the pattern's where
   // `text` has one.
   qreal advance(const QString& text);
 
+  // The texts measured one by one before the table is made.
+  static constexpr int measured_before_table = 24;
+  bool has_table() const { return made_; }
+
  private:
+  void make_table();
   qreal measure(const QString& text) const { return fm_.horizontalAdvance(text); }
   // What a character beside a digit adds: its advance and its kerning with
   // each digit after it and before it. A kerning is measured when first
@@ -51,6 +59,8 @@ class digit_widths_t {
 
   QFont font_;
   QFontMetricsF fm_;
+  bool made_ = false;
+  int measured_ = 0;
   bool usable_ = false;
   std::array<qreal, 10> digit_{};
   std::array<std::uint16_t, 10> digit_pair_known_{};  // bit b of row a

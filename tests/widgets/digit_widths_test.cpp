@@ -69,3 +69,26 @@ TEST(DigitWidths, MeasureAsTheLayoutAndPlaceAlike) {
   // The texts were measured by way of their patterns, not one by one.
   EXPECT_GT(by_pattern, 1000);
 }
+
+// A font's first texts are measured one by one: a window's first bars make
+// no table, and the texts measured before the table and by it agree.
+TEST(DigitWidths, FirstTextsMeasuredAsTheyAre) {
+  widgets_test_app();
+  QFont font("Arial");
+  font.setPixelSize(13);
+  digit_widths_t widths(font);
+  const QFontMetricsF fm(font);
+  const std::vector<QString> texts = readings();
+  std::size_t i = 0;
+  for (; i < static_cast<std::size_t>(digit_widths_t::measured_before_table); ++i) {
+    EXPECT_EQ(widths.advance(texts[i]), fm.horizontalAdvance(texts[i])) << texts[i].toStdString();
+    EXPECT_TRUE(widths.pattern(texts[i]).isEmpty()) << texts[i].toStdString();
+  }
+  EXPECT_FALSE(widths.has_table());
+  EXPECT_EQ(widths.advance(texts[i]), fm.horizontalAdvance(texts[i])) << texts[i].toStdString();
+  EXPECT_TRUE(widths.has_table());
+  for (std::size_t k = 0; k < texts.size(); k += 13) {
+    EXPECT_EQ(widths.advance(texts[k]), fm.horizontalAdvance(texts[k])) << texts[k].toStdString();
+    EXPECT_FALSE(widths.pattern(texts[k]).isEmpty()) << texts[k].toStdString();
+  }
+}
