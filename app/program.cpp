@@ -11,6 +11,7 @@
 #include "platform/msgbox.h"
 #include "platform/qt/font_preload.h"
 #include "platform/qt/private_fonts.h"
+#include "widgets/font_lines.h"
 
 namespace {
 
@@ -51,6 +52,13 @@ int run_program() {
   platform::install_font_substitutes();
   const platform::font_resolve_ahead_t fonts_ahead(
       {QApplication::font().toString(), TMainForm::design_font().toString()}, QString::fromUtf8("A\u03bb"));
+  // The window's family at the size the layout works font sizes out at
+  // (ab_font_with_height), plain and bold.
+  QFont line = TMainForm::design_font();
+  line.setPixelSize(100);
+  QFont bold_line = line;
+  bold_line.setBold(true);
+  const font_lines::measure_ahead_t lines_ahead({line.toString(), bold_line.toString()});
   try {
     create_windows();
     // Quitting has no effect before the loop runs: the first show can refuse

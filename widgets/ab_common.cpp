@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "widgets/font_lines.h"
+
 QFont ab_font_with_height(const QFont& base, int height, const QFont& fallback) {
   QFont f = base;
   if (height == 0) {
@@ -35,7 +37,7 @@ QFont ab_font_with_height(const QFont& base, int height, const QFont& fallback) 
     // character size that gives it.
     QFont probe = base;
     probe.setPixelSize(100);
-    const double line = QFontMetricsF(probe).height();
+    const double line = font_lines::line_height(probe);
     const double em = line > 0 ? height * 100.0 / line : height;
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(em))));
   }
