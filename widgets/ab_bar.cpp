@@ -430,17 +430,22 @@ void ab_bar_base_t::make_track_pictures(const QRectF& track, QRgb ground, Under&
     *image = QImage(device, QImage::Format_RGB32);
     image->setDevicePixelRatio(dpr);
     image->fill(ground);
-    QPainter q(image);
-    q.setRenderHint(QPainter::Antialiasing);
-    q.setRenderHint(QPainter::TextAntialiasing);
-    under(q);
-    if (in.width() > 0 && in.height() > 0) {
-      q.save();
-      q.setClipRect(in);
-      if (image == &t.full) paint_bar(q, in, 1.0);
-      paint_glass(q, in);
-      q.restore();
+    {
+      QPainter q(image);
+      q.setRenderHint(QPainter::Antialiasing);
+      q.setRenderHint(QPainter::TextAntialiasing);
+      under(q);
+      if (in.width() > 0 && in.height() > 0) {
+        q.save();
+        q.setClipRect(in);
+        if (image == &t.full) paint_bar(q, in, 1.0);
+        paint_glass(q, in);
+        q.restore();
+      }
     }
+    // A picture keeps the paint engine it was drawn with (a few KB) for as
+    // long as it lives; the kept copy has none, and is only ever read.
+    *image = image->copy();
   }
   t.dpi_x = logicalDpiX();
   t.dpi_y = logicalDpiY();

@@ -117,9 +117,15 @@ class ab_layer_t {
   void draw(QPainter& p, QWidget& w, const QString& key, Paint&& paint) {
     if (!valid(w, key)) {
       if (stretch(p, w, key)) return;
-      QPainter ip(&begin(w, key));
-      prepare(ip, w);
-      paint(ip);
+      {
+        QPainter ip(&begin(w, key));
+        prepare(ip, w);
+        paint(ip);
+      }
+      // A picture keeps the paint engine it was drawn with (a few KB) for
+      // as long as it lives; the kept copy has none, and is only ever
+      // blended.
+      image_ = image_.copy();
     }
     ab_blit(p, QRectF(QPointF(0, 0), QSizeF(w.size())), image_);
   }
