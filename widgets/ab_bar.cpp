@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "widgets/text_fit.h"
 
@@ -408,60 +409,144 @@ void ab_bar_base_t::paint_vertical(QPainter& p, const QRectF& area) {
 
 void ab_bar_base_t::paint_own_backdrop(QPainter& p, const QRegion& region) { paint_backdrop(p, region); }
 
-bool ab_bar_base_t::track_pictures_ready(const QRectF& track, QRgb ground) const {
+bool ab_bar_base_t::track_pictures_ready(const QRectF& track, const track_ground_t& ground, int device_y) const {
   const track_pictures_t& t = pictures_;
   if (t.full.isNull() || t.look != look_gen_ || t.under_renders != under_.renders() || t.track != track ||
-      t.ground != ground)
+      t.ground != ground.colour || t.ground_made != ground.made || t.device_y != device_y)
     return false;
   const qreal dpr = devicePixelRatioF();
   return t.full.devicePixelRatio() == dpr && t.full.size() == (QSizeF(size()) * dpr).toSize() &&
          t.dpi_x == logicalDpiX() && t.dpi_y == logicalDpiY();
 }
 
+int ab_bar_base_t::device_row() const {
+  QPoint offset;
+  if (redirected(&offset)) return -offset.y();
+  return mapTo(window(), QPoint(0, 0)).y();
+}
+
 template <typename Under>
-void ab_bar_base_t::make_track_pictures(const QRectF& track, QRgb ground, Under&& under) {
+void ab_bar_base_t::make_track_pictures(const QRectF& track, const track_ground_t& ground, int device_y,
+                                        Under&& under) {
   track_pictures_t& t = pictures_;
   const qreal dpr = devicePixelRatioF();
   const QSize device = (QSizeF(size()) * dpr).toSize();
   const QRectF in = track.adjusted(2, 2, -2, -2);
-  // Painted as the control paints itself: its colour, the layer, the bar
-  // (all of it or none) and the glass, in the backing store's format.
-  for (QImage* image : {&t.full, &t.empty}) {
-    *image = QImage(device, QImage::Format_RGB32);
-    image->setDevicePixelRatio(dpr);
-    image->fill(ground);
-    {
-      QPainter q(image);
-      q.setRenderHint(QPainter::Antialiasing);
-      q.setRenderHint(QPainter::TextAntialiasing);
-      under(q);
-      if (in.width() > 0 && in.height() > 0) {
-        q.save();
-        q.setClipRect(in);
-        if (image == &t.full) paint_bar(q, in, 1.0);
-        paint_glass(q, in);
-        q.restore();
-      }
+  // Painted as the control paints itself, at its row of the device: its
+  // backdrop, the layer, the bar (all of it or none) and the glass, in the
+  // backing store's format. The rows above the control are never touched
+  // (nor, for a large picture, given memory by the system).
+  const int top = std::max(0, static_cast<int>(std::lround(device_y * dpr)));
+  QImage tall(device.width(), top + device.height(), QImage::Format_RGB32);
+  tall.setDevicePixelRatio(dpr);
+  const auto rows_of = [&] {
+    return QImage(tall.scanLine(top), device.width(), device.height(), tall.bytesPerLine(), QImage::Format_RGB32);
+  };
+  {
+    QImage rows = rows_of();
+    if (ground.picture) {
+      for (int y = 0; y < device.height(); ++y)
+        std::memcpy(rows.scanLine(y), ground.picture->constScanLine(y), static_cast<std::size_t>(device.width()) * 4);
+    } else {
+      rows.fill(ground.colour);
     }
-    // A picture keeps the paint engine it was drawn with (a few KB) for as
-    // long as it lives; the kept copy has none, and is only ever read.
-    *image = image->copy();
+  }
+  const auto painter = [&](QPainter& q) {
+    q.begin(&tall);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setRenderHint(QPainter::TextAntialiasing);
+    q.translate(0, top / dpr);
+    q.setClipRect(QRectF(QPointF(0, 0), QSizeF(size())));
+  };
+  // A kept copy has no paint engine, and is only ever read.
+  const auto keep = [&](QImage& image) {
+    image = rows_of().copy();
+    image.setDevicePixelRatio(dpr);
+  };
+  {
+    QPainter q;
+    painter(q);
+    under(q);
+  }
+  keep(t.bare);
+  const bool track_shown = in.width() > 0 && in.height() > 0;
+  for (QImage* image : {&t.empty, &t.full}) {
+    if (track_shown) {
+      if (image == &t.full) {
+        QImage rows = rows_of();
+        for (int y = 0; y < device.height(); ++y)
+          std::memcpy(rows.scanLine(y), t.bare.constScanLine(y), static_cast<std::size_t>(device.width()) * 4);
+      }
+      QPainter q;
+      painter(q);
+      q.setClipRect(in);
+      if (image == &t.full) paint_bar(q, in, 1.0);
+      paint_glass(q, in);
+    }
+    keep(*image);
   }
   t.dpi_x = logicalDpiX();
   t.dpi_y = logicalDpiY();
   t.look = look_gen_;
   t.under_renders = under_.renders();
   t.track = track;
-  t.ground = ground;
+  t.ground = ground.colour;
+  t.ground_made = ground.made;
+  t.device_y = device_y;
+}
+
+void ab_bar_base_t::paint_end_column(QImage& frame, int x, const QRectF& in) {
+  const track_pictures_t& t = pictures_;
+  const int rows = frame.height();
+  const int top = t.device_y;
+  // One column as tall as the device down to the control's bottom, kept with
+  // its painter for every bar (kept past the application's end: a painter
+  // may not outlive Qt's font caches).
+  struct column_t {
+    QImage image;
+    std::unique_ptr<QPainter> painter;
+  };
+  static auto* c = new column_t;
+  if (!c->painter || c->image.height() < top + rows) {
+    c->painter.reset();
+    c->image = QImage(1, std::max(top + rows, 1024), QImage::Format_RGB32);
+    c->painter = std::make_unique<QPainter>(&c->image);
+    c->painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  }
+  QImage& column = c->image;
+  uchar* bits = column.bits();
+  const qsizetype stride = column.bytesPerLine();
+  const uchar* bare = t.bare.constBits();
+  const qsizetype bare_stride = t.bare.bytesPerLine();
+  for (int y = 0; y < rows; ++y)
+    reinterpret_cast<QRgb*>(bits + (top + y) * stride)[0] = reinterpret_cast<const QRgb*>(bare + y * bare_stride)[x];
+  QPainter& q = *c->painter;
+  q.save();
+  // Only the column is on the device: the bar and the glass are clipped to
+  // it, drawn at the same place of the same row as in the control.
+  q.translate(-x, top);
+  q.setClipRect(in);
+  paint_bar(q, in, fraction());
+  paint_glass(q, in);
+  q.restore();
+  const qsizetype frame_stride = frame.bytesPerLine();
+  uchar* out = frame.bits();
+  for (int y = 0; y < rows; ++y)
+    reinterpret_cast<QRgb*>(out + y * frame_stride)[x] = reinterpret_cast<const QRgb*>(bits + (top + y) * stride)[0];
 }
 
 template <typename Under>
 void ab_bar_base_t::paint_track(const QRegion& region, const QRectF& track, Under&& under) {
-  const std::optional<QColor> ground = backdrop_colour();
+  track_ground_t ground;
+  if (const std::optional<QColor> colour = backdrop_colour()) {
+    ground.colour = colour->rgb();
+  } else if (backdrop_known()) {
+    ground.picture = backdrop_picture(ground.made);
+  }
   const QRectF in = track.adjusted(2, 2, -2, -2);
   // A track too low keeps its ticks in rows the glass lights: the glass
   // must then go over them, and the control is drawn in that order.
-  const bool put_together = ground && in.height() >= 6 && under_.ready(*this, look_key());
+  const bool put_together = backdrop_known() && in.height() >= 6 && under_.ready(*this, look_key());
   if (!put_together) {
     QPainter p(this);
     paint_own_backdrop(p, region);
@@ -470,15 +555,19 @@ void ab_bar_base_t::paint_track(const QRegion& region, const QRectF& track, Unde
     paint_track_live(p, track);
     return;
   }
-  if (!track_pictures_ready(track, ground->rgb())) make_track_pictures(track, ground->rgb(), under);
+  const int device_y = device_row();
+  if (!track_pictures_ready(track, ground, device_y)) make_track_pictures(track, ground, device_y, under);
   track_pictures_t& t = pictures_;
   // The bar's end, in device pixels: the columns before it are the full
-  // picture's, those after it the empty one's, the one it ends in both,
-  // mixed by how much of it the bar covers.
+  // picture's, those after it the empty one's; the one it ends in is drawn
+  // as in place (at another scale, mixed from the two by how much of it the
+  // bar covers).
   const int w = t.full.width();
   const double end = in.width() > 0 ? (in.left() + fraction() * in.width()) * t.full.devicePixelRatio() : 0;
   const int edge = std::clamp(static_cast<int>(std::floor(end)), 0, w);
   const int cover = edge < w ? static_cast<int>(std::lround((end - edge) * 255)) : 0;
+  const bool partial = edge < w && end > edge;
+  const bool drawn_edge = partial && t.full.devicePixelRatio() == 1;
   // Each picture's rows found once: asking the frame for a row checks
   // whether it is shared, at every row.
   QPainter& q = frame_painter(t.full.size(), t.full.devicePixelRatio(), t.dpi_x, t.dpi_y);
@@ -499,12 +588,13 @@ void ab_bar_base_t::paint_track(const QRegion& region, const QRectF& track, Unde
     auto* out = reinterpret_cast<QRgb*>(out_row);
     std::memcpy(out, full, static_cast<std::size_t>(edge) * sizeof(QRgb));
     std::memcpy(out + edge, empty + edge, static_cast<std::size_t>(w - edge) * sizeof(QRgb));
-    if (cover > 0) {
+    if (cover > 0 && !drawn_edge) {
       const auto mix = [cover](int a, int b) { return (a * cover + b * (255 - cover) + 127) / 255; };
       const QRgb a = full[edge], b = empty[edge];
       out[edge] = qRgb(mix(qRed(a), qRed(b)), mix(qGreen(a), qGreen(b)), mix(qBlue(a), qBlue(b)));
     }
   }
+  if (drawn_edge) paint_end_column(frame, edge, in);
   // The ticks and the texts go over the bar in the frame: the same blends
   // over the same pixels as on the screen.
   paint_track_live(q, track, true);

@@ -131,6 +131,9 @@ class ab_ranged_base_t : public QWidget {
   // (begun on the control, with none of its state changed yet).
   void paint_backdrop(QPainter& p, const QRegion& region) { backdrop_.draw(*this, p, region); }
   bool backdrop_known() const { return backdrop_.has_look(); }
+  // The backdrop as a picture of the whole control, where it is more than
+  // one plain colour; `made` changes whenever the picture is drawn anew.
+  const QImage* backdrop_picture(std::uint64_t& made) { return backdrop_.picture(*this, made); }
   // The look's generation as the kept layers' key, spelled once per change:
   // a paint asks for it more than once.
   const QString& look_key() const {
@@ -199,8 +202,9 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // (groove, sector zones, scale numbers beneath) and what moves with the
   // value (bar, ticks, glass, name and value).
   void paint_track_under(QPainter& p, const QRectF& track, bool scale_below);
-  // The under layer through `under`(QPainter&), then what moves. With a
-  // plain panel colour the control paints that colour itself, and the bar
+  // The under layer through `under`(QPainter&), then what moves. Where the
+  // control paints its backdrop itself (a plain panel colour, or the
+  // backdrop's picture of a gradient, a styled panel or a frame's edge) the bar
   // and its glass come from two kept pictures of the whole control, the bar
   // along all the track and along none of it, side by side at the bar's end:
   // a new value is then one picture put together and drawn, with the ticks
@@ -260,18 +264,33 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // caller sets it before it measures a new text itself).
   text_boxes_t& text_boxes_for(QPainter& p, const QRectF& text_r, bool& font_set);
 
+  // What the two pictures are drawn on: the panel's plain colour, or the
+  // backdrop's picture (a gradient, a styled panel, a frame's edge) and the
+  // number that tells one such picture from the next.
+  struct track_ground_t {
+    QRgb colour = 0;
+    const QImage* picture = nullptr;
+    std::uint64_t made = 0;
+  };
   // The two pictures paint_track puts together; kept while the layer, the
-  // size, the track and the colour stay.
+  // size, the track and the ground stay.
+  // The pictures are drawn as if at the control's row in the device it is
+  // painted on (Qt's gradients round a step apart from one row of the
+  // device to the next): the same pixels as the control drawn in place.
   struct track_pictures_t {
     int look = -1;
     int under_renders = -1;
     QRectF track;
     QRgb ground = 0;
+    std::uint64_t ground_made = 0;
+    int device_y = 0;
     // The control's logical resolution, which the frame takes on: its texts
     // are measured and drawn as on the control.
     int dpi_x = 0;
     int dpi_y = 0;
-    QImage full, empty;
+    // `bare` is the backdrop and the layer alone, under the column the bar
+    // ends in.
+    QImage full, empty, bare;
   };
   // The painter on the picture every bar puts its frame together in, at
   // least `device` pixels large, at that scale and resolution: a frame is
@@ -279,7 +298,13 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // bars (each of its own would hold its memory and a paint engine between
   // paints for nothing). Its device is that picture.
   static QPainter& frame_painter(const QSize& device, qreal dpr, int dpi_x, int dpi_y);
-  bool track_pictures_ready(const QRectF& track, QRgb ground) const;
+  bool track_pictures_ready(const QRectF& track, const track_ground_t& ground, int device_y) const;
+  // The row of the device a paint of the control now goes to, where its top
+  // lies.
+  int device_row() const;
+  // Draws the column `x` (device pixels) of `frame` as the bar ending in it
+  // is drawn in place: the bare column, the bar and the glass.
+  void paint_end_column(QImage& frame, int x, const QRectF& in);
   // Copies `frame` (the whole control) over `region` straight into the
   // backing store the control is being painted into, where that is a
   // picture of one of the 32-bit formats at the frame's scale: the same
@@ -288,7 +313,7 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // draws it.
   bool copy_to_device(const QRegion& region, const QImage& frame);
   template <typename Under>
-  void make_track_pictures(const QRectF& track, QRgb ground, Under&& under);
+  void make_track_pictures(const QRectF& track, const track_ground_t& ground, int device_y, Under&& under);
   // The bar from 0 to f of the track's inside `in`.
   void paint_bar(QPainter& p, const QRectF& in, double f);
 

@@ -220,12 +220,8 @@ void backdrop_t::paint(QWidget& w, const QRegion& region, bool fill) {
   draw(w, p, region);
 }
 
-void backdrop_t::draw(QWidget& w, QPainter& p, const QRegion& region) {
-  if (!look_) return;
-  if (look_->frames.empty() && !look_->ground && !look_->styled) {
-    for (const QRect& r : region) p.fillRect(r, look_->colour);
-    return;
-  }
+const QImage* backdrop_t::picture(QWidget& w, std::uint64_t& made) {
+  if (!look_ || (look_->frames.empty() && !look_->ground && !look_->styled)) return nullptr;
   // The gradient or the styled panel and the frames' edges as they paint
   // themselves (their own paint only: no children), over the colour as they
   // lie; drawn once into a picture of the control.
@@ -237,8 +233,22 @@ void backdrop_t::draw(QWidget& w, QPainter& p, const QRegion& region) {
     if (look_->ground && look_->ground->widget) draw_ground(*look_->ground->widget, framed_, look_->ground->at);
     if (look_->styled && look_->styled->widget) draw_styled(*look_->styled->widget, framed_, look_->styled->at);
     for (const backdrop_look_t::frame_t& f : look_->frames) draw_edge(*f.frame, framed_, f.at);
+    ++framed_made_;
   }
-  for (const QRect& r : region) p.drawImage(r, framed_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+  made = framed_made_;
+  return &framed_;
+}
+
+void backdrop_t::draw(QWidget& w, QPainter& p, const QRegion& region) {
+  if (!look_) return;
+  std::uint64_t made = 0;
+  const QImage* framed = picture(w, made);
+  if (!framed) {
+    for (const QRect& r : region) p.fillRect(r, look_->colour);
+    return;
+  }
+  const qreal dpr = framed->devicePixelRatio();
+  for (const QRect& r : region) p.drawImage(r, *framed, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
 }
 
 void backdrop_t::before_event(QWidget& w, QEvent* e, bool fill) {

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -93,6 +94,11 @@ class backdrop_t {
   // its backdrop itself while it has a look.
   void draw(QWidget& w, QPainter& p, const QRegion& region);
   bool has_look() const { return look_.has_value(); }
+  // The picture `draw` copies from, of the whole control, where the look is
+  // more than one plain colour (a gradient, a styled panel, a frame's edge);
+  // null otherwise. `made` tells one picture from the next: it changes each
+  // time the picture is drawn anew.
+  const QImage* picture(QWidget& w, std::uint64_t& made);
   // Around the control's own QWidget::event: the backdrop painted before a
   // paint event, refreshed after the events that change what lies under it.
   void before_event(QWidget& w, QEvent* e, bool fill = true);
@@ -109,6 +115,7 @@ class backdrop_t {
   // The colour, the gradient or the styled panel with the frames' edges
   // over it, made when first painted.
   QImage framed_;
+  std::uint64_t framed_made_ = 0;
   bool recheck_queued_ = false;
 };
 

@@ -1,8 +1,7 @@
 // An instrument over panels that paint nothing but one plain colour (and a
 // framed panel's edge) under it paints that itself and repaints alone;
 // anything else under it keeps it see-through, and either way the screen
-// shows the same (a bar drawn from its kept pictures within the step or two
-// that drawing it at another place on the screen changes).
+// shows the same, pixel for pixel (a bar drawn from its kept pictures too).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -209,9 +208,10 @@ TEST(Backdrop, AnOpaqueInstrumentShowsWhatASeeThroughOneShows) {
   // Inside the framed panel, and over its frame's edge.
   for (const QRect at : {QRect(20, 20, 150, 40), QRect(0, 0, 150, 40)}) {
     scene_t opaque(at);
-    // The same scene with an empty widget under the bar's middle, which paints
-    // nothing but keeps the bar see-through.
-    scene_t see_through(at, [&](scene_t& s) { (new QWidget(s.panel))->setGeometry(at.center().x(), at.center().y(), 1, 1); });
+    // The same scene with an empty widget under the bar's middle column,
+    // which paints nothing but keeps the bar see-through wherever it moves
+    // up or down.
+    scene_t see_through(at, [&](scene_t& s) { (new QWidget(s.panel))->setGeometry(at.center().x(), 0, 1, 120); });
     paint_counter_t counter;
     qApp->installEventFilter(&counter);
     ASSERT_NO_FATAL_FAILURE(show_side_by_side(opaque, see_through));
@@ -219,6 +219,10 @@ TEST(Backdrop, AnOpaqueInstrumentShowsWhatASeeThroughOneShows) {
       // The panel's edge drawn another way from here on.
       if (v == 10.0)
         for (scene_t* s : {&opaque, &see_through}) static_cast<QFrame*>(s->panel)->setFrameShape(QFrame::Box);
+      // The bar moved down on the same colour: its gradients round as at
+      // its new rows.
+      if (v == 9.99)
+        for (scene_t* s : {&opaque, &see_through}) s->bar->move(s->bar->pos() + QPoint(0, 55));
       opaque.bar->setValue(v);
       see_through.bar->setValue(v);
       ASSERT_TRUE(settled(counter));
@@ -227,9 +231,7 @@ TEST(Backdrop, AnOpaqueInstrumentShowsWhatASeeThroughOneShows) {
       const QImage a = on_screen(*opaque.host);
       const QImage b = on_screen(*see_through.host);
       ASSERT_EQ(a.size(), b.size());
-      const image_difference_t d = image_difference(a, b);
-      EXPECT_LE(d.most, 2) << "value " << v;
-      EXPECT_LE(d.pixels, at.width() * at.height() / 4) << "value " << v;
+      EXPECT_EQ(image_difference(a, b).pixels, 0) << "value " << v;
       EXPECT_TRUE(a == opaque.host->grab().toImage().convertToFormat(QImage::Format_RGB32)) << "value " << v;
       EXPECT_TRUE(b == see_through.host->grab().toImage().convertToFormat(QImage::Format_RGB32)) << "value " << v;
     }
