@@ -445,8 +445,7 @@ QRect graphs_drawing_t::legend_box() {
     d.legend_bitmap.fill(Qt::white);
     QPainter l(&d.legend_bitmap);
     l.setFont(small);
-    l.setPen(solid_pen(0x808080, 1));
-    l.drawRect(QRect(QPoint(half_title, half_title), QPoint(lw - half_title - 1, lh - half_title - 1)));
+    frame_rect(l, QRect(QPoint(half_title, half_title), QPoint(lw - half_title - 1, lh - half_title - 1)), 0x808080);
     // The title sits on the frame's top line with a white ground, as a group box's does.
     l.setBackgroundMode(Qt::OpaqueMode);
     l.setBackground(Qt::white);
@@ -485,7 +484,9 @@ QRect graphs_drawing_t::legend_box() {
     const auto circle = [&](QPoint c, int r, std::uint32_t pen, int pen_w, std::uint32_t brush) {
       l.setPen(solid_pen(pen, pen_w));
       l.setBrush(colour(brush));
-      l.drawEllipse(QRect(QPoint(c.x() - r, c.y() - r), QPoint(c.x() + r, c.y() + r)));
+      const QRect box(QPoint(c.x() - r, c.y() - r), QPoint(c.x() + r, c.y() + r));
+      const int out = pen_w / 2 + 2;
+      draw_in_rows(l, box.adjusted(-out, -out, out, out), [&] { l.drawEllipse(box); });
       l.setBrush(Qt::NoBrush);
     };
     circle(pt(12, 16), px(h(12)), col.hover_pen_color, px(h(12) / 2), col.hover_brush_color);

@@ -381,6 +381,46 @@ void graph_canvas_t::label_pair(int x, int y, const QString& s, std::uint32_t c,
 
 int graph_canvas_t::text_width(const QString& s) { return labels ? labels->width(p, s) : fm.horizontalAdvance(s); }
 
+void frame_rect(QPainter& p, const QRect& r, std::uint32_t bgr) {
+  const QTransform t = p.transform();
+  if (!r.isValid() || p.testRenderHint(QPainter::Antialiasing) || t.type() > QTransform::TxTranslate ||
+      t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) {
+    p.save();
+    p.setPen(solid_pen(bgr, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r);
+    p.restore();
+    return;
+  }
+  const QColor ink = colour(bgr);
+  p.fillRect(QRect(r.left(), r.top(), r.width() + 1, 1), ink);
+  p.fillRect(QRect(r.left(), r.bottom() + 1, r.width() + 1, 1), ink);
+  p.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 1), ink);
+  p.fillRect(QRect(r.right() + 1, r.top() + 1, 1, r.height() - 1), ink);
+}
+
+void draw_in_rows(QPainter& p, const QRect& reach, const std::function<void()>& draw) {
+  const QPaintDevice* dev = p.device();
+  const QTransform t = p.transform();
+  if (!dev || dev->devicePixelRatio() != 1 || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
+      t.dy() != std::floor(t.dy())) {
+    draw();
+    return;
+  }
+  // Eight rows: a row of an antialiased ring makes a dozen spans or fewer,
+  // and a blend of under a hundred stays on this thread.
+  constexpr int band_rows = 8;
+  const QRect rows = reach.translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()))
+                         .intersected(QRect(0, 0, dev->width(), dev->height()))
+                         .translated(-static_cast<int>(t.dx()), -static_cast<int>(t.dy()));
+  for (int y = rows.top(); y <= rows.bottom(); y += band_rows) {
+    p.save();
+    p.setClipRect(QRect(rows.left(), y, rows.width(), std::min(band_rows, rows.bottom() + 1 - y)), Qt::IntersectClip);
+    draw();
+    p.restore();
+  }
+}
+
 void keep_live_marker(QImage& picture, drawn_from_t& from, int side, int pad, int far, int pen_width,
                       std::uint32_t pen, std::uint32_t brush) {
   const std::vector<long double> figures{static_cast<long double>(side), static_cast<long double>(pad),
@@ -394,7 +434,10 @@ void keep_live_marker(QImage& picture, drawn_from_t& from, int side, int pad, in
     m.setRenderHint(QPainter::Antialiasing, true);
     m.setPen(solid_pen(pen, pen_width));
     m.setBrush(colour(brush));
-    m.drawEllipse(QRect(QPoint(pad, pad), QPoint(far, far)));
+    // The pen's half and the antialiased edge's pixel reach past the box.
+    const QRect box(QPoint(pad, pad), QPoint(far, far));
+    const int out = pen_width / 2 + 2;
+    draw_in_rows(m, box.adjusted(-out, -out, out, out), [&] { m.drawEllipse(box); });
   }
   from.figures = figures;
 }

@@ -10,6 +10,7 @@
 #include <QRegion>
 
 #include <cstdint>
+#include <functional>
 
 #include "mapping/mapping_data.h"
 #include "mapping/mapping_paint.h"
@@ -116,6 +117,19 @@ struct graph_canvas_t {
   const int W;     // the picture's width
   label_pictures_t* const labels;
 };
+
+// What p.drawRect(r) draws with solid_pen(bgr, 1) and no antialiasing (the
+// right and bottom lines a pixel past r), as four filled lines: stroked, the
+// upright sides make a span a row, which Qt hands to its painting threads.
+void frame_rect(QPainter& p, const QRect& r, std::uint32_t bgr);
+
+// Runs `draw` once for each band of a few rows across `reach` (the pixels of
+// a painter with no transform but whole-pixel moves), clipped to the band. A
+// clip of whole rows leaves every pixel as one unclipped run draws it, and an
+// antialiased circle or frame of a band is too few spans for Qt to hand its
+// blend to the painting threads and wait for them. Runs `draw` once,
+// unclipped, on any other painter.
+void draw_in_rows(QPainter& p, const QRect& reach, const std::function<void()>& draw);
 
 // The live marker kept in `picture` (Format_BGR888): a white square `side`
 // wide holding an antialiased ellipse from (pad, pad) to (far, far), drawn

@@ -412,6 +412,73 @@ TEST(StraightLines, DrawWhatThePensDraw) {
   }
 }
 
+// The legend's frame filled side by side, and rings and discs drawn in bands
+// of rows, against what the pen and one whole run draw: on the pictures'
+// formats, moved by whole and by part pixels, under a clip, partly off the
+// picture.
+TEST(FramesAndRings, DrawWhatOneWholeRunDraws) {
+  gui_app();
+  const QSize size(90, 70);
+  const QImage::Format formats[] = {QImage::Format_BGR888, QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied};
+  const QPointF moves[] = {QPointF(0, 0), QPointF(3, -2), QPointF(0.5, 1.25)};
+  struct setting_t {
+    bool clipped, antialiased;
+  };
+  const setting_t settings[] = {{false, false}, {true, false}, {false, true}};
+  const auto picture = [&](QImage::Format format, QPointF move, setting_t s,
+                           const std::function<void(QPainter&)>& draw) {
+    QImage img(size, format);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.fillRect(QRect(20, 10, 30, 25), QColor(0x30, 0x90, 0x40));
+    p.translate(move);
+    if (s.clipped) p.setClipRect(QRect(7, 3, 51, 44));
+    p.setRenderHint(QPainter::Antialiasing, s.antialiased);
+    draw(p);
+    return img;
+  };
+  const QRect frames[] = {QRect(4, 5, 30, 20), QRect(0, 0, 1, 1),  QRect(10, 10, 1, 40), QRect(10, 10, 40, 1),
+                          QRect(10, 10, 0, 0), QRect(-5, 60, 120, 30), QRect(2, 3, 86, 66)};
+  for (const QImage::Format format : formats) {
+    for (const QPointF move : moves) {
+      for (const setting_t s : settings) {
+        for (const QRect& r : frames) {
+          const QImage by_pen = picture(format, move, s, [&](QPainter& p) {
+            p.setPen(mapping_paint::solid_pen(0x808080, 1));
+            p.drawRect(r);
+          });
+          const QImage filled =
+              picture(format, move, s, [&](QPainter& p) { mapping_paint::frame_rect(p, r, 0x808080); });
+          EXPECT_TRUE(by_pen == filled) << "frame " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height()
+                                        << " format " << format << " move " << move.x() << "," << move.y()
+                                        << " clip " << s.clipped << " aa " << s.antialiased;
+        }
+        for (const int radius : {1, 3, 8, 17, 30, 44}) {
+          for (const int pen_width : {1, 2, 5, 9}) {
+            const QRect box(QPoint(45 - radius, 33 - radius), QPoint(45 + radius, 33 + radius));
+            const auto ring = [&](QPainter& p) {
+              p.setPen(mapping_paint::solid_pen(0x2040E0, pen_width));
+              p.setBrush(QColor(0xF0, 0xC0, 0x20));
+            };
+            const QImage whole = picture(format, move, s, [&](QPainter& p) {
+              ring(p);
+              p.drawEllipse(box);
+            });
+            const int out = pen_width / 2 + 2;
+            const QImage banded = picture(format, move, s, [&](QPainter& p) {
+              ring(p);
+              mapping_paint::draw_in_rows(p, box.adjusted(-out, -out, out, out), [&] { p.drawEllipse(box); });
+            });
+            EXPECT_TRUE(whole == banded) << "ring radius " << radius << " pen " << pen_width << " format " << format
+                                         << " move " << move.x() << "," << move.y() << " clip " << s.clipped
+                                         << " aa " << s.antialiased;
+          }
+        }
+      }
+    }
+  }
+}
+
 struct AdvGraph : MappingGraphs {
   map_23d_t a;
   void paint_adv(const mapping_view_t& v, QSize size = QSize(329, 89)) {
