@@ -154,22 +154,33 @@ ab_bar_base_t::text_boxes_t& ab_bar_base_t::text_boxes_for(QPainter& p, const QR
   const int dpi_x = dev ? dev->logicalDpiX() : 0;
   const int dpi_y = dev ? dev->logicalDpiY() : 0;
   const qreal dpr = dev ? dev->devicePixelRatioF() : 1.0;
-  if (m.look != look_gen_ || m.text_r != text_r || m.dpi_x != dpi_x || m.dpi_y != dpi_y || m.dpr != dpr) {
+  const bool same_font = m.look == look_gen_ && m.dpi_x == dpi_x && m.dpi_y == dpi_y && m.dpr == dpr;
+  if (same_font && m.text_r == text_r) return m;
+  p.setFont(bar_font_);
+  font_set = true;
+  if (!same_font) {
     m.look = look_gen_;
-    m.text_r = text_r;
     m.dpi_x = dpi_x;
     m.dpi_y = dpi_y;
     m.dpr = dpr;
     m.font = bar_font_;
-    p.setFont(bar_font_);
-    font_set = true;
     m.halo = ab_paint::halo_style(p, Qt::white, QColor(0, 0, 0, 120));
     m.values.clear();
     m.widths = digit_widths(bar_font_);
-    m.patterns.clear();
     m.name_width = name_.isEmpty() ? 0.0 : QFontMetricsF(bar_font_).horizontalAdvance(name_);
-    m.name_at = name_.isEmpty() ? QRectF() : p.boundingRect(text_r, Qt::AlignLeft | Qt::AlignVCenter, name_);
+  } else {
+    // Only the room moved (each step of a window's resize): what the font
+    // measures stays, where the texts go is found again.
+    for (const QString& text : m.values.keys()) {
+      value_box_t* v = m.values.object(text);
+      v->right.reset();
+      v->centre.reset();
+      v->fitted.reset();
+    }
   }
+  m.patterns.clear();
+  m.text_r = text_r;
+  m.name_at = name_.isEmpty() ? QRectF() : p.boundingRect(text_r, Qt::AlignLeft | Qt::AlignVCenter, name_);
   return m;
 }
 

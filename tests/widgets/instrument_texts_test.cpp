@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,48 @@ TEST(BarTexts, AValueShownAgainLooksAsOnABarNewlyShowingIt) {
     picture(kept);
     kept.setValue(2.5);
     EXPECT_EQ(picture(kept), picture(fresh)) << "after a change of " << changes[i].first;
+  }
+}
+
+// A bar whose texts over the track can be drawn on their own.
+class texts_bar_t : public TAbBar {
+ public:
+  QImage texts(const QSizeF& track) {
+    QImage img(track.toSize() + QSize(4, 4), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    paint_track_live(p, QRectF(QPointF(1, 1), track), true);
+    return img;
+  }
+};
+
+// A new size moves a bar's texts while its font measures them the same: at
+// every size they sit where a bar measuring them for the first time puts
+// them, the value too narrow to show whole and the name that no longer fits
+// beside it included.
+TEST(BarTexts, ANewSizeMovesTheTextsWhereAFirstMeasureDoes) {
+  widgets_test_app();
+  const auto set_up = [](TAbBar& b) {
+    b.setRange(0, 10);
+    b.setFormat("#0.00");
+    b.setUnit("V");
+    b.setName("lambda");
+    b.setScaleVisible(false);
+  };
+  texts_bar_t kept;
+  set_up(kept);
+  for (const QSizeF s : {QSizeF(220, 21), QSizeF(120, 19), QSizeF(34, 19), QSizeF(260, 25), QSizeF(261, 25.5),
+                         QSizeF(90, 16), QSizeF(220, 21)}) {
+    for (const double v : {2.5, 7.25}) {
+      texts_bar_t first;
+      set_up(first);
+      for (TAbBar* b : {static_cast<TAbBar*>(&kept), static_cast<TAbBar*>(&first)}) {
+        b->resize(s.toSize() + QSize(2, 2));
+        b->setValue(v);
+      }
+      EXPECT_EQ(kept.texts(s), first.texts(s)) << s.width() << "x" << s.height() << " showing " << v;
+    }
   }
 }
 
