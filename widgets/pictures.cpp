@@ -8,13 +8,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResource>
+#include <QThread>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -27,6 +31,9 @@ constexpr std::array<const char*, page_picture_count> page_files{
     "page_readings.jpg",   "page_parameters.jpg", "page_mapping.jpg", "page_advanced_map.jpg",
     "page_diagnostic.jpg", "page_adaptation.jpg", "page_advanced.jpg",
 };
+
+// The most threads one batch of scalings made ahead uses.
+constexpr std::size_t max_scaling_threads = 3;
 
 // The thread of the last scalings made ahead; a new batch waits for it, and
 // the program's end too.
@@ -162,15 +169,44 @@ QImage page_picture_at(page_picture_t page, QSize at_least) {
   // sizes one scale serves: decoded once per scale, from any thread. A scale
   // that no control holds any more (the window changed size) is let go: the
   // copies handed out are only ever made here, under the lock, so one held
-  // by nobody else stays so.
+  // by nobody else stays so. The decoding itself runs outside the lock, so
+  // that threads scaling other pictures decode theirs meanwhile; one asking
+  // for a scale being decoded waits for that decoding.
+  struct kept_t {
+    QImage img;
+    bool decoding = false;
+  };
   static std::mutex mu;
-  static std::map<std::pair<int, int>, QImage> kept;
+  static std::condition_variable decoded;
+  static std::map<std::pair<int, int>, std::shared_ptr<kept_t>> kept;
   const std::pair key(static_cast<int>(page), decode_eighths(page_picture_size, at_least));
-  std::lock_guard lock(mu);
-  std::erase_if(kept, [&key](const auto& k) { return k.first != key && k.second.isDetached(); });
-  QImage& img = kept[key];
-  if (img.isNull()) img = decode_page_picture(page, at_least);
-  return img;
+  std::unique_lock lock(mu);
+  std::erase_if(kept, [&key](const auto& k) {
+    return k.first != key && !k.second->decoding && k.second->img.isDetached();
+  });
+  std::shared_ptr<kept_t>& slot = kept[key];
+  if (!slot) slot = std::make_shared<kept_t>();
+  // Held here too: another key's caller may let it go while this one waits.
+  const std::shared_ptr<kept_t> entry = slot;
+  decoded.wait(lock, [&entry] { return !entry->decoding; });
+  if (entry->img.isNull()) {
+    entry->decoding = true;
+    lock.unlock();
+    QImage img;
+    try {
+      img = decode_page_picture(page, at_least);
+    } catch (...) {
+      lock.lock();
+      entry->decoding = false;
+      decoded.notify_all();
+      throw;
+    }
+    lock.lock();
+    entry->img = std::move(img);
+    entry->decoding = false;
+    decoded.notify_all();
+  }
+  return entry->img;
 }
 
 QImage busy_frame(int frame) {
@@ -206,20 +242,32 @@ void picture_control_t::scale_ahead(const std::vector<picture_control_t*>& contr
     c->coming_ = jobs.back().done.get_future();
   }
   if (jobs.empty()) return;
-  // One thread, so that the window thread keeps a processor to itself. A
-  // control waits for its own job before it is gone, and no later job
-  // touches it; until then the job alone uses its picture and scaler.
+  // A few threads, each taking every n-th job in the order the controls were
+  // given (the order they are painted in), so that the first to be painted
+  // are ready first; one processor is left to the window thread. A control
+  // waits for its own job before it is gone, and no later job touches it;
+  // until then the job alone uses its picture and scaler.
+  const std::size_t threads =
+      std::min({jobs.size(), static_cast<std::size_t>(std::max(1, QThread::idealThreadCount() - 1)),
+                max_scaling_threads});
   std::future<void>& batch = ahead_batch();
   if (batch.valid()) batch.wait();
-  batch = std::async(std::launch::async, [jobs = std::move(jobs)]() mutable {
-    for (job_t& j : jobs) {
-      try {
-        fit_source(*j.picture, *j.scaler, j.page, j.target);
-        j.done.set_value(j.scaler->scaled(j.target));
-      } catch (...) {
-        j.done.set_exception(std::current_exception());  // met where the paint would have met it
+  batch = std::async(std::launch::async, [jobs = std::move(jobs), threads]() mutable {
+    const auto run_every = [&jobs, threads](std::size_t first) {
+      for (std::size_t i = first; i < jobs.size(); i += threads) {
+        job_t& j = jobs[i];
+        try {
+          fit_source(*j.picture, *j.scaler, j.page, j.target);
+          j.done.set_value(j.scaler->scaled(j.target));
+        } catch (...) {
+          j.done.set_exception(std::current_exception());  // met where the paint would have met it
+        }
       }
-    }
+    };
+    std::vector<std::future<void>> others;
+    for (std::size_t t = 1; t < threads; ++t) others.push_back(std::async(std::launch::async, run_every, t));
+    run_every(0);
+    for (std::future<void>& o : others) o.wait();
   });
 }
 

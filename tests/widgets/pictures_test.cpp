@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -273,6 +274,49 @@ TEST(Pictures, APageControlScalesFromTheDecodingItsSizeNeeds) {
   picture_control_t::scale_ahead({&ahead});
   EXPECT_TRUE(holds_exact_scaling(ahead));
   EXPECT_EQ(ahead.picture().size(), QSize(100, 75) * dpr);
+}
+
+// Scaled ahead on several threads at once, controls sharing a page and a
+// scale among them: each shows the exact scaling of its decoding, the pixels
+// of the same control scaled on the window thread, and those of one scale
+// share one decoding.
+TEST(Pictures, ABatchScaledAheadOnSeveralThreadsShowsWhatTheWindowThreadWould) {
+  widgets_test_app();
+  struct case_t {
+    page_picture_t page;
+    QSize size;
+  };
+  const case_t cases[] = {
+      {page_picture_t::adaptation, {98, 69}},  {page_picture_t::advanced, {98, 69}},
+      {page_picture_t::adaptation, {97, 70}},  {page_picture_t::diagnostic, {130, 90}},
+      {page_picture_t::advanced, {98, 69}},    {page_picture_t::diagnostic, {210, 160}},
+      {page_picture_t::adaptation, {300, 220}},
+  };
+  std::vector<std::unique_ptr<picture_control_t>> ahead;
+  std::vector<picture_control_t*> batch;
+  for (const case_t& c : cases) {
+    ahead.push_back(std::make_unique<picture_control_t>());
+    ahead.back()->set_page_picture(c.page);
+    ahead.back()->resize(c.size);
+    batch.push_back(ahead.back().get());
+  }
+  picture_control_t::scale_ahead(batch);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    picture_control_t plain;
+    plain.set_page_picture(cases[i].page);
+    plain.resize(cases[i].size);
+    const QImage expected = plain.scaled_picture();
+    EXPECT_TRUE(holds_exact_scaling(*ahead[i]));
+    const QImage got = ahead[i]->scaled_picture();
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_EQ(pixel_bytes(got), pixel_bytes(expected));
+    EXPECT_EQ(ahead[i]->picture().size(), plain.picture().size());
+  }
+  // One decoding per page and scale, whichever thread made it.
+  EXPECT_EQ(ahead[0]->picture().cacheKey(), ahead[2]->picture().cacheKey());
+  EXPECT_EQ(ahead[1]->picture().cacheKey(), ahead[4]->picture().cacheKey());
+  EXPECT_NE(ahead[3]->picture().cacheKey(), ahead[5]->picture().cacheKey());
 }
 
 TEST(Pictures, PagePicturesDecodedStraightAreThePixelsOfTheJpegReader) {
