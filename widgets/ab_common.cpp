@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -467,10 +468,19 @@ namespace {
 // coverage grown by the halo's half width, so the glyphs come from the glyph
 // cache instead of being turned into paths and stroked on every paint (which
 // also sent every fill to Qt's painting thread pool).
+//
+// A picture is kept packed, its pixels named by their colours' numbers in
+// a palette (halo_palette_t) in half the memory of its colour pixels, and
+// turned back into its colour pixels to be drawn.
 struct halo_picture_t {
-  QImage image;
+  QImage image;                // the colour pixels; null where the picture is packed or empty
+  std::shared_ptr<const uchar> packed;  // a colour number (16 bits) for each pixel
+  std::uint64_t serial = 0;    // of the packed picture, never given twice
+  QSize size;                  // of the packed picture, in device pixels
+  qreal dpr = 1;
+  int dpm_x = 0, dpm_y = 0;    // dots per metre of the picture drawn
   QPointF origin;  // where the text's baseline start sits in the whole picture
-  QPoint crop;     // where `image`, the picture without its clear rows and columns, sits in it
+  QPoint crop;     // where the kept picture, the whole without its clear rows and columns, sits in it
 };
 
 // The key holds its hash, taken once from the style's (kept with the style)
@@ -697,13 +707,12 @@ class halo_blocks_t {
     static auto* blocks = new halo_blocks_t;
     return *blocks;
   }
-  // `source`'s `part` in a block of its own (null where `part` is too large
-  // for a block: the caller copies it the usual way).
-  QImage copy(const QImage& source, const QRect& part) {
-    const qsizetype line = qsizetype(part.width()) * qsizetype(sizeof(QRgb));
-    const qsizetype bytes = line * part.height();
+  // A block of at least `bytes`, 16-byte aligned; null where `bytes` is too
+  // large for a block. Given back through give_back().
+  uchar* take(qsizetype bytes) {
     const std::size_t size_class = static_cast<std::size_t>((bytes + step - 1) / step);
-    if (source.depth() != 32 || bytes <= 0 || size_class >= free_.size()) return {};
+    if (bytes <= 0 || size_class >= free_.size()) return nullptr;
+    out_bytes_ += std::size_t(size_class) * std::size_t(step);
     std::vector<uchar*>& list = free_[size_class];
     uchar* block = nullptr;
     if (list.empty()) {
@@ -713,11 +722,27 @@ class halo_blocks_t {
       block = list.back();
       list.pop_back();
     }
-    uchar* pixels = block + header;
+    return block + header;
+  }
+  static void give_back(void* taken) {
+    auto* b = static_cast<uchar*>(taken) - header;
+    const std::size_t size_class = *reinterpret_cast<std::size_t*>(b);
+    instance().out_bytes_ -= size_class * std::size_t(step);
+    instance().free_[size_class].push_back(b);
+  }
+  // The bytes of the blocks taken and not given back.
+  std::size_t out_bytes() const { return out_bytes_; }
+  // `source`'s `part` in a block of its own (null where `part` is too large
+  // for a block: the caller copies it the usual way).
+  QImage copy(const QImage& source, const QRect& part) {
+    const qsizetype line = qsizetype(part.width()) * qsizetype(sizeof(QRgb));
+    if (source.depth() != 32) return {};
+    uchar* pixels = take(line * part.height());
+    if (!pixels) return {};
     for (int y = 0; y < part.height(); ++y)
       std::memcpy(pixels + y * line, source.constScanLine(part.top() + y) + qsizetype(part.left()) * qsizetype(sizeof(QRgb)),
                   static_cast<std::size_t>(line));
-    QImage image(pixels, part.width(), part.height(), line, source.format(), &halo_blocks_t::give_back, block);
+    QImage image(pixels, part.width(), part.height(), line, source.format(), &halo_blocks_t::give_back, pixels);
     image.setDevicePixelRatio(source.devicePixelRatio());
     image.setDotsPerMeterX(source.dotsPerMeterX());
     image.setDotsPerMeterY(source.dotsPerMeterY());
@@ -725,27 +750,191 @@ class halo_blocks_t {
   }
 
  private:
-  static constexpr qsizetype step = 256;
+  static constexpr qsizetype step = 64;
   static constexpr std::size_t header = 16;
-  static void give_back(void* block) {
-    auto* b = static_cast<uchar*>(block);
-    instance().free_[*reinterpret_cast<std::size_t*>(b)].push_back(b);
-  }
   // By size in steps: up to 16 kilobytes, a line of text several times the
   // size the bars show.
-  std::array<std::vector<uchar*>, 65> free_;
+  std::array<std::vector<uchar*>, 257> free_;
+  std::size_t out_bytes_ = 0;
+};
+
+// The colours of every packed picture, numbered in the order they were first
+// met. The pictures' texts have one colour and their halos another, blended
+// at a few hundred levels, and the bars all draw theirs in the same two
+// colours: a few thousand colours serve every picture, so a pixel is named
+// by its colour's number in two bytes instead of four. Never shrinks; at
+// most 65536 colours (then a new colour's picture keeps its colour pixels).
+// Pictures are made on the window thread only.
+class halo_palette_t {
+ public:
+  static halo_palette_t& instance() {
+    static auto* palette = new halo_palette_t;
+    return *palette;
+  }
+  const QRgb* colours() const { return colours_.data(); }
+  // The number of `c`, given it when new; false when there is no room.
+  bool number(QRgb c, std::uint16_t& n) {
+    std::size_t at = slot_of(c);
+    if (numbers_[at] == 0) {
+      if (colours_.size() == 65536) return false;
+      colours_.push_back(c);
+      numbers_[at] = static_cast<std::uint32_t>(colours_.size());
+      if (2 * colours_.size() > numbers_.size()) grow();
+      at = slot_of(c);
+    }
+    n = static_cast<std::uint16_t>(numbers_[at] - 1);
+    return true;
+  }
+
+ private:
+  halo_palette_t() : numbers_(std::size_t(1) << bits_, 0) {}
+  // Where `c` is, or the empty slot where it would go.
+  std::size_t slot_of(QRgb c) const {
+    const std::size_t mask = numbers_.size() - 1;
+    // The product's high bits, which every bit of the colour reaches.
+    std::size_t at = static_cast<std::size_t>((std::uint64_t(c) * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+    while (numbers_[at] != 0 && colours_[numbers_[at] - 1] != c) at = (at + 1) & mask;
+    return at;
+  }
+  void grow() {
+    ++bits_;
+    std::vector<std::uint32_t>(std::size_t(1) << bits_, 0).swap(numbers_);
+    for (std::size_t k = 0; k < colours_.size(); ++k) numbers_[slot_of(colours_[k])] = static_cast<std::uint32_t>(k + 1);
+  }
+  std::vector<QRgb> colours_;
+  int bits_ = 10;  // of a slot's index
+  std::vector<std::uint32_t> numbers_;  // by slot: a colour's number + 1, 0 for an empty slot
+};
+
+// `part` of `source` (colour pixels) packed: its colours' numbers in the
+// palette, in a block of its own. False where a colour finds no room in the
+// palette or the picture is too large for a block.
+bool pack_halo_picture(const QImage& source, const QRect& part, halo_picture_t& picture) {
+  const int w = part.width();
+  const int h = part.height();
+  static std::vector<std::uint16_t> numbers;
+  numbers.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  halo_palette_t& palette = halo_palette_t::instance();
+  QRgb last = 0;
+  std::uint16_t last_number = 0;
+  bool known = false;
+  for (int y = 0; y < h; ++y) {
+    const auto* src = reinterpret_cast<const QRgb*>(source.constScanLine(part.top() + y)) + part.left();
+    std::uint16_t* dst = numbers.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+    for (int x = 0; x < w; ++x) {
+      const QRgb c = src[x];
+      if (!known || c != last) {
+        if (!palette.number(c, last_number)) return false;
+        last = c;
+        known = true;
+      }
+      dst[x] = last_number;
+    }
+  }
+  const auto bytes = static_cast<qsizetype>(numbers.size() * sizeof(std::uint16_t));
+  uchar* block = halo_blocks_t::instance().take(bytes);
+  if (!block) return false;
+  std::memcpy(block, numbers.data(), static_cast<std::size_t>(bytes));
+  static std::uint64_t serials = 0;
+  picture.packed = std::shared_ptr<const uchar>(block, &halo_blocks_t::give_back);
+  picture.serial = ++serials;
+  picture.size = part.size();
+  picture.dpr = source.devicePixelRatio();
+  picture.dpm_x = source.dotsPerMeterX();
+  picture.dpm_y = source.dotsPerMeterY();
+  return true;
+}
+
+// A packed picture's colour pixels. A bar draws its name's picture at every
+// paint and a reading's picture often a few times running: a picture drawn
+// again soon after is kept unpacked in one of a few slots, so that it is not
+// unpacked at each paint, while a picture drawn once (a reading gone at the
+// next poll) is unpacked into a buffer of its own and left there. Pictures
+// are drawn on the window thread only.
+class unpacked_pictures_t {
+ public:
+  // The picture's colour pixels, valid until the next call.
+  static const QImage& of(const halo_picture_t& picture) {
+    static auto* kept = new unpacked_pictures_t;
+    return kept->find(picture);
+  }
+
+ private:
+  struct slot_t {
+    std::uint64_t serial = 0;
+    std::vector<QRgb> pixels;
+    QImage image;  // over `pixels`
+  };
+  static constexpr std::size_t slot_count = 128;
+  static constexpr std::size_t seen_count = 1024;
+  // Pictures of more pixels than this are not kept in a slot.
+  static constexpr std::size_t slot_pixels = 2048;
+
+  const QImage& find(const halo_picture_t& picture) {
+    slot_t& slot = slots_[picture.serial % slot_count];
+    if (slot.serial == picture.serial) return slot.image;
+    const std::size_t count = std::size_t(picture.size.width()) * std::size_t(picture.size.height());
+    std::uint64_t& seen = seen_[picture.serial % seen_count];
+    const bool again = seen == picture.serial;
+    seen = picture.serial;
+    if (!again || count > slot_pixels) {
+      fill(once_, picture, count);
+      return once_.image;
+    }
+    // A slot that held a larger picture gives its room back.
+    if (slot.pixels.capacity() > 2 * count) std::vector<QRgb>().swap(slot.pixels);
+    fill(slot, picture, count);
+    return slot.image;
+  }
+
+  static void fill(slot_t& slot, const halo_picture_t& picture, std::size_t count) {
+    slot.serial = picture.serial;
+    slot.pixels.resize(count);
+    const QRgb* colours = halo_palette_t::instance().colours();
+    const auto* number = reinterpret_cast<const std::uint16_t*>(picture.packed.get());
+    QRgb* out = slot.pixels.data();
+    for (std::size_t i = 0; i < count; ++i) out[i] = colours[number[i]];
+    const int w = picture.size.width();
+    slot.image = QImage(reinterpret_cast<const uchar*>(out), w, picture.size.height(),
+                        qsizetype(w) * qsizetype(sizeof(QRgb)), QImage::Format_ARGB32_Premultiplied);
+    slot.image.setDevicePixelRatio(picture.dpr);
+    slot.image.setDotsPerMeterX(picture.dpm_x);
+    slot.image.setDotsPerMeterY(picture.dpm_y);
+  }
+
+  std::array<slot_t, slot_count> slots_;
+  std::array<std::uint64_t, seen_count> seen_{};
+  slot_t once_;
 };
 
 // Whole pixels: a picture drawn at a fraction would be resampled. Placed as
 // the whole picture would be, then moved to its drawn part.
 void draw_halo_picture(QPainter& p, const halo_style_t& style, const QRectF& at, const halo_picture_t& picture) {
-  if (picture.image.isNull()) return;
+  if (picture.image.isNull() && !picture.packed) return;
   const QPointF baseline(at.left(), at.top() + style.ascent);
   const QPoint topleft = (baseline - picture.origin).toPoint() + picture.crop;
-  p.drawImage(topleft, picture.image);
+  if (picture.packed)
+    p.drawImage(topleft, unpacked_pictures_t::of(picture));
+  else
+    p.drawImage(topleft, picture.image);
+}
+
+// The kept pictures, by the bytes of their colour pixels (see halo_text_at).
+QCache<halo_key_t, halo_picture_t>& halo_pictures() {
+  static QCache<halo_key_t, halo_picture_t> cache(10 << 20);
+  return cache;
 }
 
 }  // namespace
+
+halo_memory_t halo_pictures_memory() {
+  halo_memory_t m;
+  m.colour_bytes = static_cast<std::size_t>(halo_pictures().totalCost());
+  // A picture too large for a block (a text far larger than a bar's) holds
+  // colour pixels of its own, not counted here.
+  m.kept_bytes = halo_blocks_t::instance().out_bytes();
+  return m;
+}
 
 halo_style_t halo_style(const QPainter& p, const QColor& color, const QColor& halo) {
   const QPaintDevice* dev = p.device();
@@ -801,7 +990,7 @@ void halo_text_at(QPainter& p, const halo_style_t& style, const QRectF& at, cons
   // program's memory; the readings page alone holds about 7.7 MB through a
   // minute of the engine model, and with room for 2 MB it drew 25 times
   // as many pictures anew, however cheap a new one became.
-  static QCache<halo_key_t, halo_picture_t> cache(10 << 20);  // bytes of the pictures
+  QCache<halo_key_t, halo_picture_t>& cache = halo_pictures();
   const halo_key_t key{text,        style.font_key, style.color.rgba(), style.halo.rgba(), style.dpr,
                        style.dpi_x, style.dpi_y,    qHash(text, style.hash)};
   const halo_picture_t* kept = cache.object(key);
@@ -809,19 +998,21 @@ void halo_text_at(QPainter& p, const halo_style_t& style, const QRectF& at, cons
     auto* picture = new halo_picture_t;
     const auto [whole, part] = make_halo_picture(text, style.font, style.color, style.halo, style.halo_w, style.dpi_x,
                                                  style.dpi_y, style.dpr, picture->origin);
-    if (part.isEmpty())
-      picture->image = QImage();  // copy() of an empty rectangle would copy it all
-    else if (QImage blocked = halo_blocks_t::instance().copy(whole, part); !blocked.isNull())
-      picture->image = blocked;
-    else
-      picture->image = whole.copy(part);  // out of the scratch buffer
+    // Where nothing shows, nothing is kept (copy() of an empty rectangle
+    // would copy it all).
+    if (!part.isEmpty() && !pack_halo_picture(whole, part, *picture)) {
+      const QImage blocked = halo_blocks_t::instance().copy(whole, part);
+      picture->image = blocked.isNull() ? whole.copy(part) : blocked;  // out of the scratch buffer
+    }
     picture->crop = part.topLeft();
-    // Cost at least one: the empty picture of a text of spaces is kept too.
-    const qsizetype cost = std::max<qsizetype>(1, picture->image.sizeInBytes());
-    // Drawn from a copy: a cache may let go of what it is given at once.
-    const halo_picture_t shown = *picture;
+    // The cache weighs a picture by its colour pixels, packed or not: it
+    // keeps as many texts as it did before they were packed, so as few are
+    // drawn anew, in half the memory. At least one: the empty
+    // picture of a text of spaces is kept too.
+    const qsizetype cost = std::max<qsizetype>(1, qsizetype(part.width()) * part.height() * qsizetype(sizeof(QRgb)));
+    // Drawn before it is kept: a cache may let go of what it is given at once.
+    draw_halo_picture(p, style, at, *picture);
     cache.insert(key, picture, cost);
-    draw_halo_picture(p, style, at, shown);
     return;
   }
   draw_halo_picture(p, style, at, *kept);

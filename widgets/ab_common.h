@@ -209,4 +209,12 @@ halo_style_t halo_style(const QPainter& p, const QColor& color, const QColor& ha
 // halo_text_at in a kept style: the same picture, from the same cache.
 void halo_text_at(QPainter& p, const halo_style_t& style, const QRectF& at, const QString& text);
 
+// What the kept halo pictures hold now: the memory of their pixels (packed
+// or not), and what their pixels take as colour pixels.
+struct halo_memory_t {
+  std::size_t kept_bytes = 0;
+  std::size_t colour_bytes = 0;
+};
+halo_memory_t halo_pictures_memory();
+
 }  // namespace ab_paint

@@ -1,7 +1,8 @@
 // The halo text's pictures, made the quick way, against the plain way they
 // were first made (kept here as the reference): every pixel the same, for
 // texts, typefaces, sizes, colours and device pixel ratios, the first time a
-// text is drawn (its picture made) and the second (the kept picture drawn).
+// text is drawn (its picture made), the second (the kept picture drawn) and
+// the third (drawn again soon after, as a bar draws its name at each paint).
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -147,13 +148,38 @@ TEST(HaloText, PicturesAreTheReferencesPixelForPixel) {
         for (const QString& text : texts) {
           const QPointF at = drawn_cases % 2 ? QPointF(7.3, 5.6) : QPointF(4, 9);
           const QImage want = drawn(face, dpr, at, text, color, halo, true);
-          for (int pass = 0; pass < 2; ++pass)  // made, then kept
+          for (int pass = 0; pass < 3; ++pass)  // made, kept, kept and drawn again
             ASSERT_EQ(drawn(face, dpr, at, text, color, halo, false), want)
                 << face.family << " " << face.pixels << " px, \"" << text.toStdString() << "\", dpr " << dpr
                 << ", colours " << color.name(QColor::HexArgb).toStdString() << " / "
                 << halo.name(QColor::HexArgb).toStdString() << ", pass " << pass;
           ++drawn_cases;
         }
+}
+
+// The kept pictures of a bar's texts take half the memory of their colour
+// pixels (and a little for the rounding of their blocks), at the sizes the
+// bars show.
+TEST(HaloText, KeptPicturesOfABarsTextsArePacked) {
+  widgets_test_app();
+  QImage target(200, 40, QImage::Format_ARGB32_Premultiplied);
+  target.fill(QColor(40, 120, 40));
+  QPainter p(&target);
+  for (const int pixels : {9, 13, 20}) {
+    QFont font("Liberation Sans");
+    font.setPixelSize(pixels);
+    font.setBold(true);
+    p.setFont(font);
+    const ab_paint::halo_memory_t before = ab_paint::halo_pictures_memory();
+    for (int n = 0; n < 200; ++n)
+      ab_paint::halo_text_at(p, QRectF(5, 5, 190, 30), QString::number(1000 + n * 7.31 + pixels, 'f', 2), Qt::white,
+                             QColor(0, 0, 0, 120));
+    const ab_paint::halo_memory_t after = ab_paint::halo_pictures_memory();
+    const std::size_t colour = after.colour_bytes - before.colour_bytes;
+    const std::size_t kept = after.kept_bytes - before.kept_bytes;
+    EXPECT_GT(colour, 200u * 100u) << pixels << " px";
+    EXPECT_LE(100 * kept, 55 * colour) << pixels << " px";
+  }
 }
 
 }  // namespace
