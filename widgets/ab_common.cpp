@@ -474,7 +474,11 @@ namespace {
 // turned back into its colour pixels to be drawn.
 struct halo_picture_t {
   QImage image;                // the colour pixels; null where the picture is packed or empty
-  std::shared_ptr<const uchar> packed;  // a colour number (16 bits) for each pixel
+  // A colour number (16 bits) for each pixel, in a block of halo_blocks_t.
+  struct give_back_t {
+    void operator()(const uchar* block) const;
+  };
+  std::unique_ptr<const uchar, give_back_t> packed;
   std::uint64_t serial = 0;    // of the packed picture, never given twice
   QSize size;                  // of the packed picture, in device pixels
   qreal dpr = 1;
@@ -806,6 +810,10 @@ class halo_palette_t {
   std::vector<std::uint32_t> numbers_;  // by slot: a colour's number + 1, 0 for an empty slot
 };
 
+void halo_picture_t::give_back_t::operator()(const uchar* block) const {
+  halo_blocks_t::give_back(const_cast<uchar*>(block));
+}
+
 // `part` of `source` (colour pixels) packed: its colours' numbers in the
 // palette, in a block of its own. False where a colour finds no room in the
 // palette or the picture is too large for a block.
@@ -836,7 +844,7 @@ bool pack_halo_picture(const QImage& source, const QRect& part, halo_picture_t& 
   if (!block) return false;
   std::memcpy(block, numbers.data(), static_cast<std::size_t>(bytes));
   static std::uint64_t serials = 0;
-  picture.packed = std::shared_ptr<const uchar>(block, &halo_blocks_t::give_back);
+  picture.packed.reset(block);
   picture.serial = ++serials;
   picture.size = part.size();
   picture.dpr = source.devicePixelRatio();
