@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "widgets/backdrop.h"
+#include "widgets/store_copy.h"
 
 namespace {
 
@@ -92,6 +93,13 @@ void TReadingEdit::paintEvent(QPaintEvent* e) {
   }
   const QString shown = text();
   if (const QImage* kept = pictures_.object(shown)) {
+    QPoint offset;
+    QPaintDevice* const device = kept->isNull() || sharedPainter() ? nullptr : redirected(&offset);
+    if (kept->size() == size() && widgets::copy_to_store(device, offset, e->region(), *kept)) {
+      ++kept_paints_;
+      ++copied_paints_;
+      return;
+    }
     if (!kept->isNull()) {
       QPainter p(this);
       const auto* store = dynamic_cast<const QImage*>(p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr);

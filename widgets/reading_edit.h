@@ -23,8 +23,10 @@ class TReadingEdit : public TEdit {
  public:
   explicit TReadingEdit(QWidget* parent = nullptr);
 
-  // How many paints were served from a kept picture (for the tests).
+  // How many paints were served from a kept picture, and how many of them
+  // copied it straight into the backing store (for the tests).
   int kept_paints() const { return kept_paints_; }
+  int copied_paints() const { return copied_paints_; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -60,4 +62,5 @@ class TReadingEdit : public TEdit {
   // By text; a null picture for a text that does not fit.
   QCache<QString, QImage> pictures_;
   int kept_paints_ = 0;
+  int copied_paints_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
@@ -52,6 +53,14 @@ struct scene_t {
 
 QImage on_screen(QWidget& w) {
   return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// What the window's backing store holds: pixels written there outside what
+// is flushed do not show on the screen until a later flush.
+QImage in_store(QWidget& w) {
+  QPaintDevice* device = w.backingStore() ? w.backingStore()->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image) return {};
+  return static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32);
 }
 
 // The trim texts of a byte walking up and down again, and back over the
@@ -109,6 +118,22 @@ TEST(ReadingEdit, ShowsWhatThePlainEditShowsThroughTextsAndStates) {
       {"a trim on it", [](TEdit& e) { e.setText("-3.13"); }},
       {"left aligned", [](TEdit& e) { e.setAlignment(Qt::AlignLeft | Qt::AlignVCenter); }},
       {"a trim left", [](TEdit& e) { e.setText("12.50"); }},
+      {"a trim it showed, left", [](TEdit& e) { e.setText("-3.13"); }},
+      {"a corner of it painted", [](TEdit& e) { e.update(QRect(0, 0, 9, 7)); }},
+      {"the panel over a part of it painted", [](TEdit& e) {
+         e.parentWidget()->update(e.geometry().adjusted(6, 4, -30, -3));
+       }},
+      {"a panel over a part of it", [](TEdit& e) {
+         auto* over = new QWidget(e.parentWidget());
+         QPalette pal = over->palette();
+         pal.setColor(QPalette::Window, QColor(200, 40, 40));
+         over->setPalette(pal);
+         over->setAutoFillBackground(true);
+         over->setGeometry(e.geometry().adjusted(30, 3, 10, -4));
+         over->show();
+       }},
+      {"a trim under it", [](TEdit& e) { e.setText("0.78"); }},
+      {"a trim it showed under it", [](TEdit& e) { e.setText("12.50"); }},
   };
   steps.insert(steps.end(), states.begin(), states.end());
   for (const step_t& step : steps) {
@@ -119,9 +144,16 @@ TEST(ReadingEdit, ShowsWhatThePlainEditShowsThroughTextsAndStates) {
     const QImage b = on_screen(*plain.host);
     ASSERT_EQ(a.size(), b.size());
     ASSERT_EQ(image_difference(a, b).pixels, 0) << step.what;
+    const QImage stored_a = in_store(*kept.host);
+    const QImage stored_b = in_store(*plain.host);
+    ASSERT_FALSE(stored_a.isNull());
+    ASSERT_EQ(stored_a.size(), stored_b.size());
+    ASSERT_EQ(image_difference(stored_a, stored_b).pixels, 0) << step.what << ", in the backing store";
   }
-  // The walk came back over its values: most of them were pictures.
+  // The walk came back over its values: most of them were pictures, copied
+  // straight into the window's backing store.
   EXPECT_GT(reading->kept_paints(), 40);
+  EXPECT_EQ(reading->copied_paints(), reading->kept_paints());
   qApp->removeEventFilter(&counter);
 }
 
