@@ -223,15 +223,38 @@ QSize TAbColBitBtn::sizeHint() const {
   return {tw + 20, fm.height() + 12};
 }
 
+namespace {
+
+double button_radius(const QSize& s) { return std::min(4.0, std::min(s.width(), s.height()) / 5.0); }
+
+// The last paints of all colour buttons: the buttons of a row that show the
+// same state draw once between them.
+paint_pool_t& button_paints() {
+  static paint_pool_t pool(4);
+  return pool;
+}
+
+}  // namespace
+
+QColor TAbColBitBtn::shown_face(bool down) const {
+  const QColor face = checked_ ? on_ : off_;
+  if (!isEnabled())
+    return QColor::fromHslF(face.hslHueF() < 0 ? 0 : face.hslHueF(), face.hslSaturationF() * 0.3, face.lightnessF());
+  if (underMouse() && !down) return ab_paint::tint(face, 0.15);
+  return face;
+}
+
+QRegion TAbColBitBtn::see_through() const {
+  if (shown_face(down_ || key_down_).alpha() != 255) return QRegion(rect());
+  return ab_paint::rounded_see_through(rect(), button_radius(size()));
+}
+
 void TAbColBitBtn::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   prepare(p);
   const QRectF r = QRectF(rect());
   const bool down = down_ || key_down_;
-  QColor face = checked_ ? on_ : off_;
-  if (!isEnabled()) face = QColor::fromHslF(face.hslHueF() < 0 ? 0 : face.hslHueF(),
-                                            face.hslSaturationF() * 0.3, face.lightnessF());
-  else if (underMouse() && !down) face = ab_paint::tint(face, 0.15);
+  const QColor face = shown_face(down);
   QColor text = is_dark(face) ? QColor(250, 250, 250) : QColor(20, 22, 24);
   if (!isEnabled()) text = QColor(120, 120, 120);
   // Everything the drawing below depends on besides the pixels under it.
@@ -241,9 +264,13 @@ void TAbColBitBtn::paintEvent(QPaintEvent* e) {
     s << size() << static_cast<quint64>(face.rgba64()) << down << shownText() << font() << static_cast<quint64>(text.rgba64()) << hasFocus()
       << static_cast<int>(layoutDirection());
   }
-  if (memo_.replay(p, *this, e->region(), key == look_)) return;
+  const double radius = button_radius(size());
+  // An opaque face hides what lies under it but for its corners: a repaint
+  // over a new background elsewhere (a panel's gradient stretched to a new
+  // height) is put back all the same.
+  const QRegion shows = see_through();
+  if (memo_.replay(p, *this, e->region(), key == look_, &shows, button_paints(), key)) return;
   memo_.before(*this, e->region());
-  const double radius = std::min(4.0, std::min(r.width(), r.height()) / 5);
   ab_paint::raised(p, r, radius, face, down);
   const double off = down ? 1 : 0;
   const QRectF tr = r.adjusted(3 + off, 2 + off, -3 + off, -2 + off);
@@ -255,7 +282,7 @@ void TAbColBitBtn::paintEvent(QPaintEvent* e) {
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(r.adjusted(2.5, 2.5, -2.5, -2.5), radius / 2, radius / 2);
   }
-  if (memo_.after()) look_ = key;
+  if (memo_.after(button_paints(), key)) look_ = key;
 }
 
 void TAbColBitBtn::mousePressEvent(QMouseEvent* e) {

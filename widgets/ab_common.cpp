@@ -402,6 +402,17 @@ void raised(QPainter& p, const QRectF& r, double radius, const QColor& face, boo
   p.restore();
 }
 
+QRegion rounded_see_through(const QRect& r, double radius) {
+  // The arc, its pixel of antialiasing and the raised face's inner light
+  // line, which follows the arc a pixel further in.
+  const int c = std::min({static_cast<int>(std::ceil(std::max(0.0, radius))) + 2, r.width(), r.height()});
+  QRegion corners;
+  for (const QPoint& at : {r.topLeft(), QPoint(r.right() + 1 - c, r.top()), QPoint(r.left(), r.bottom() + 1 - c),
+                           QPoint(r.right() + 1 - c, r.bottom() + 1 - c)})
+    corners += QRect(at, QSize(c, c));
+  return corners;
+}
+
 void glass(QPainter& p, const QRectF& face, bool round) {
   p.save();
   p.setPen(Qt::NoPen);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <QRectF>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -176,6 +177,11 @@ QRectF housing_face(const QRectF& r, double radius);
 void sunken(QPainter& p, const QRectF& r, double radius, const QColor& fill);
 // Raised button face; `down` draws it pressed in.
 void raised(QPainter& p, const QRectF& r, double radius, const QColor& face, bool down);
+// Where raised or sunken, drawn over whole pixels `r` with an opaque face and
+// a corner radius up to `radius`, let what lies under them show: the
+// antialiased corners, a square of a few pixels in each. Everywhere else
+// their paint is opaque.
+QRegion rounded_see_through(const QRect& r, double radius);
 // Glass reflection over a dial face.
 void glass(QPainter& p, const QRectF& face, bool round);
 // Signal lamp in `r` of colour `on`: lit glows, unlit shows `off`.

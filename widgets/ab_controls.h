@@ -454,6 +454,9 @@ class TAbColBitBtn : public QWidget {
   QSize sizeHint() const override;
   // How many paints put the last one back (for the tests).
   int paints_put_back() const { return memo_.replays(); }
+  // Where its paint lets what lies under it show: the face's corners, or
+  // all of it when the face colour is not opaque.
+  QRegion see_through() const;
 
  signals:
   void clicked();
@@ -467,6 +470,9 @@ class TAbColBitBtn : public QWidget {
   void keyReleaseEvent(QKeyEvent*) override;
 
  private:
+  // The face's colour as drawn: by state, enabling and the mouse.
+  QColor shown_face(bool down) const;
+
   bool checked_ = false;
   bool down_ = false;
   bool key_down_ = false;
@@ -506,6 +512,8 @@ class TAbNumSpin : public QWidget {
   QLineEdit* editor() const { return edit_; }
   // How many paints put the last one back (for the tests).
   int paints_put_back() const { return memo_.replays(); }
+  // Where its paint lets what lies under it show: the box's corners.
+  QRegion see_through() const;
 
   QSize sizeHint() const override;
 

@@ -133,6 +133,8 @@ QSize TAbNumSpin::sizeHint() const {
   return {fm.horizontalAdvance(QStringLiteral("-0000.00")) + 14 + std::clamp(h * 6 / 10, 11, 20), h};
 }
 
+QRegion TAbNumSpin::see_through() const { return ab_paint::rounded_see_through(rect(), 2); }
+
 void TAbNumSpin::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -145,7 +147,10 @@ void TAbNumSpin::paintEvent(QPaintEvent* e) {
     QDataStream s(&key, QIODevice::WriteOnly);
     s << size() << static_cast<quint64>(base.rgba64()) << isEnabled() << held_dir_;
   }
-  if (memo_.replay(p, *this, e->region(), key == look_)) return;
+  // The box is opaque but for its corners: a repaint over a new background
+  // elsewhere is put back all the same.
+  const QRegion shows = see_through();
+  if (memo_.replay(p, *this, e->region(), key == look_, &shows)) return;
   memo_.before(*this, e->region());
   ab_paint::sunken(p, r, 2, base);
   for (int dir : {+1, -1}) {

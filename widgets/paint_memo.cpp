@@ -51,15 +51,28 @@ QRegion covered(const QWidget& w, const QRegion& region) {
 
 }  // namespace
 
-bool paint_memo_t::replay(QPainter& p, const QWidget& w, const QRegion& region, bool same_look) {
+bool paint_memo_t::replay(QPainter& p, const QWidget& w, const QRegion& region, bool same_look,
+                          const QRegion* see_through) {
   noted_ = false;
   store_ = backing_store(p, w, &at_now_);
-  if (!store_ || !same_look || drawn_.isNull() || at_now_.size() != drawn_.size() ||
-      store_->format() != drawn_.format())
+  return same_look && put_back(p, w, region, see_through, under_, drawn_);
+}
+
+bool paint_memo_t::replay(QPainter& p, const QWidget& w, const QRegion& region, bool same_look,
+                          const QRegion* see_through, const paint_pool_t& pool, const QByteArray& look) {
+  if (replay(p, w, region, same_look, see_through)) return true;
+  for (const paint_pool_t::kept_t& k : pool.kept_)
+    if (k.look == look && put_back(p, w, region, see_through, k.under, k.drawn)) return true;
+  return false;
+}
+
+bool paint_memo_t::put_back(QPainter& p, const QWidget& w, const QRegion& region, const QRegion* see_through,
+                            const QImage& under, const QImage& drawn) {
+  if (!store_ || drawn.isNull() || at_now_.size() != drawn.size() || store_->format() != drawn.format())
     return false;
   const QRegion area = covered(w, region);
-  for (const QRect& r : area)
-    if (!same_pixels(*store_, at_now_.topLeft(), under_, r)) return false;
+  for (const QRect& r : see_through ? area & *see_through : area)
+    if (!same_pixels(*store_, at_now_.topLeft(), under, r)) return false;
   // A plain copy, a band of rows at a time: a copy of many rows at once is
   // handed to Qt's painting threads.
   constexpr int band_rows = 24;
@@ -68,7 +81,7 @@ bool paint_memo_t::replay(QPainter& p, const QWidget& w, const QRegion& region, 
   for (const QRect& r : area)
     for (int y = r.top(); y <= r.bottom(); y += band_rows) {
       const QRect band(r.left(), y, r.width(), std::min(band_rows, r.bottom() + 1 - y));
-      p.drawImage(band.topLeft(), drawn_, band);
+      p.drawImage(band.topLeft(), drawn, band);
     }
   p.restore();
   ++replays_;
@@ -93,5 +106,14 @@ bool paint_memo_t::after() {
   if (!noted_) return false;
   noted_ = false;
   drawn_ = store_->copy(at_now_);
+  return true;
+}
+
+bool paint_memo_t::after(paint_pool_t& pool, const QByteArray& look) {
+  if (!after()) return false;
+  if (!pool.kept_.empty()) {
+    pool.kept_[pool.next_] = {look, under_, drawn_};
+    pool.next_ = (pool.next_ + 1) % pool.kept_.size();
+  }
   return true;
 }

@@ -5,35 +5,74 @@
 // lies below it gives, pixel for pixel, the same result over the same pixels,
 // wherever it lies (a shift by whole pixels draws alike): where its look and
 // size are those of the kept paint and every pixel under the repaint is as it
-// was then, the kept result is copied back instead of drawn. Only a painter
+// was then, the kept result is copied back instead of drawn. A widget that
+// covers most of itself with opaque paint names the part where what lies
+// under it shows through (the antialiased corners of a rounded face): only
+// the pixels under that part need to be as they were. Only a painter
 // on the window's own backing store qualifies (a grab or a print draws
 // anew), at whole pixels.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
+
+#include <cstddef>
+#include <vector>
 
 class QPainter;
 class QRegion;
 class QWidget;
+
+// The last few paints of the controls of one kind, by look: of two controls
+// that look alike (the buttons of one row in one state), one draws and the
+// other puts that paint back, where the pixels under it are alike too.
+class paint_pool_t {
+ public:
+  explicit paint_pool_t(std::size_t size) : kept_(size) {}
+
+ private:
+  friend class paint_memo_t;
+  struct kept_t {
+    QByteArray look;
+    QImage under, drawn;
+  };
+  std::vector<kept_t> kept_;
+  std::size_t next_ = 0;
+};
 
 class paint_memo_t {
  public:
   // Copies the kept paint back into `region` (the widget's coordinates) of
   // `p`, a painter just opened on `w`, when the widget looks as it did then
   // (`same_look`: all its drawing depends on but the pixels under it) and
-  // those pixels are as they were. False when it did not.
-  bool replay(QPainter& p, const QWidget& w, const QRegion& region, bool same_look);
+  // those pixels are as they were. `see_through` (the widget's coordinates):
+  // where its drawing lets the pixels under it show, the rest being covered
+  // with opaque paint whatever lies under it; null for all of the widget.
+  // False when it did not.
+  bool replay(QPainter& p, const QWidget& w, const QRegion& region, bool same_look,
+              const QRegion* see_through = nullptr);
+  // As replay, else with a paint that `pool` keeps under `look` (the key of
+  // all the widget's drawing depends on but the pixels under it).
+  bool replay(QPainter& p, const QWidget& w, const QRegion& region, bool same_look, const QRegion* see_through,
+              const paint_pool_t& pool, const QByteArray& look);
   // Before drawing anew, after a replay that did not: notes the pixels under
   // the widget, when the repaint covers all of it (else nothing is kept).
   void before(const QWidget& w, const QRegion& region);
   // After drawing: keeps what was drawn over them; false when nothing was
   // noted (the look drawn is then not the kept one's).
   bool after();
+  // As after, also keeping the paint in `pool` under `look`.
+  bool after(paint_pool_t& pool, const QByteArray& look);
   // How many paints were copied back (for the tests).
   int replays() const { return replays_; }
 
  private:
+  // Copies `drawn` back when the pixels under the widget are those of `under`
+  // where it lets them show.
+  bool put_back(QPainter& p, const QWidget& w, const QRegion& region, const QRegion* see_through,
+                const QImage& under, const QImage& drawn);
+
   QImage under_, drawn_;
   // The backing store of the paint in progress and the widget's place on it.
   const QImage* store_ = nullptr;

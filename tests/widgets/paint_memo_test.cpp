@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QWidget>
 
@@ -20,11 +21,13 @@
 
 namespace {
 
-// A panel whose background is plain or a gradient down its height.
+// A panel whose background is plain or a gradient down its height, with a
+// band of another colour across it.
 class panel_t : public QWidget {
  public:
   using QWidget::QWidget;
   QColor top{200, 210, 225}, bottom{200, 210, 225};
+  QRect band;
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -33,8 +36,75 @@ class panel_t : public QWidget {
     g.setColorAt(0, top);
     g.setColorAt(1, bottom);
     p.fillRect(rect(), g);
+    p.fillRect(band, QColor(30, 150, 60));
   }
 };
+
+// A picture of random pixels, to paint a control over.
+QImage noise(QSize size, quint32 seed) {
+  QRandomGenerator random(seed);
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, 0xFF000000u | random.generate());
+  return image;
+}
+
+// `w` painted over two different backgrounds: "" when the paints agree
+// wherever it says it hides what lies under it, else the first pixel where
+// they differ; `seen` counts the pixels where what lies under it shows.
+template <class Control>
+std::string covers_all_but_see_through(Control& w, int& seen) {
+  QImage a = noise(w.size(), 1), b = noise(w.size(), 2);
+  w.render(&a, QPoint(), QRegion(), QWidget::RenderFlags());
+  w.render(&b, QPoint(), QRegion(), QWidget::RenderFlags());
+  const QRegion shows = w.see_through();
+  for (int y = 0; y < w.height(); ++y)
+    for (int x = 0; x < w.width(); ++x) {
+      if (a.pixel(x, y) == b.pixel(x, y)) continue;
+      if (!shows.contains(QPoint(x, y))) return "at " + std::to_string(x) + "," + std::to_string(y);
+      ++seen;
+    }
+  return {};
+}
+
+// A colour button's face and a number spin's box cover everything under them
+// but for their corners, in every size, state and colour: a paint over pixels
+// that changed only there may be put back.
+TEST(PaintMemo, FacesHideWhatLiesUnderThemButTheirCorners) {
+  widgets_test_app();
+  struct face_t {
+    QColor colour;
+    bool checked, enabled;
+  };
+  const face_t faces[] = {{QColor(0x40, 0x40, 0xC0), false, true}, {QColor(230, 160, 30), true, true},
+                          {QColor(250, 250, 250), false, true},    {QColor(20, 20, 20), false, true},
+                          {QColor(0x40, 0xA0, 0x40), false, false}};
+  int seen = 0;
+  for (const face_t& f : faces)
+    for (int h = 6; h <= 46; h += 5)
+      for (int w = 8; w <= 150; w += 13) {
+        TAbColBitBtn b;
+        b.setOffText("Start");
+        b.setColorOff(f.colour);
+        b.setColorOn(f.colour);
+        b.setChecked(f.checked);
+        b.setEnabled(f.enabled);
+        b.resize(w, h);
+        EXPECT_EQ(covers_all_but_see_through(b, seen), "") << w << "x" << h << " " << qPrintable(f.colour.name());
+      }
+  for (int h = 12; h <= 40; h += 4)
+    for (int w = 30; w <= 140; w += 22)
+      for (int state = 0; state < 3; ++state) {
+        TAbNumSpin s;
+        s.setLimits(-2, 4);
+        s.setValue(state == 2 ? 9 : 1.5);
+        s.setEnabled(state != 1);
+        s.resize(w, h);
+        EXPECT_EQ(covers_all_but_see_through(s, seen), "") << w << "x" << h << " state " << state;
+      }
+  // The corners do show what lies under them.
+  EXPECT_GT(seen, 1000);
+}
 
 TEST(PaintMemo, ControlsPutBackLookAsIfDrawnAnew) {
   widgets_test_app();
@@ -76,6 +146,8 @@ TEST(PaintMemo, ControlsPutBackLookAsIfDrawnAnew) {
        }},
       {"a gradient under the buttons", [&] { window.bottom = QColor(90, 40, 20); }},
       {"the gradient's height", [&] { window.resize(430, 260); }},
+      {"a band across the middle of the controls", [&] { window.band = QRect(0, 40, 430, 12); }},
+      {"the band's place", [&] { window.band = QRect(0, 120, 430, 4); }},
       {"a caption and a state", [&] {
          buttons[0]->setOffText("Stop");
          buttons[1]->setChecked(false);
@@ -91,9 +163,13 @@ TEST(PaintMemo, ControlsPutBackLookAsIfDrawnAnew) {
   };
   const int before = put_back();
   for (const auto& [what, change] : changes) {
+    const int put_back_before = put_back();
     change();
     window.repaint();
     EXPECT_EQ(first_difference(window), "") << "after a change of " << what;
+    // A band under the middles, not the corners, leaves the first button
+    // and the spins as they were.
+    if (std::string(what).find("band") != std::string::npos) EXPECT_GE(put_back() - put_back_before, 3) << what;
     // A repaint of part of a button.
     buttons[3]->repaint(5, 4, 30, 9);
     spins[1]->repaint(90, 3, 20, 12);
@@ -101,6 +177,40 @@ TEST(PaintMemo, ControlsPutBackLookAsIfDrawnAnew) {
   }
   // The paints over pixels as they were were put back, not drawn.
   EXPECT_GE(put_back() - before, 40);
+}
+
+// Buttons alike in a row over a gradient that changes with the window's
+// height: one draws, the others put its paint back; one that differs in
+// anything draws its own.
+TEST(PaintMemo, ButtonsAlikeInARowDrawOnce) {
+  widgets_test_app();
+  panel_t window;
+  window.bottom = QColor(60, 80, 120);
+  window.resize(460, 120);
+  std::vector<TAbColBitBtn*> buttons;
+  for (int k = 0; k < 5; ++k) {
+    auto* b = new TAbColBitBtn(&window);
+    b->setOffText("OFF");
+    b->setOnText("ON");
+    b->setGeometry(10 + 90 * k, 40, 80, 26);
+    buttons.push_back(b);
+  }
+  buttons[3]->setChecked(true);
+  buttons[4]->move(buttons[4]->x(), 47);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+  for (int height : {130, 150, 175}) {
+    std::vector<int> before;
+    for (const TAbColBitBtn* b : buttons) before.push_back(b->paints_put_back());
+    window.resize(460, height);
+    window.repaint();
+    EXPECT_EQ(first_difference(window), "") << height;
+    std::vector<int> put_back;
+    for (std::size_t k = 0; k < buttons.size(); ++k) put_back.push_back(buttons[k]->paints_put_back() - before[k]);
+    // The first of the three alike drew, the other two put its paint back;
+    // the checked one and the one lower down drew their own.
+    EXPECT_EQ(put_back, (std::vector<int>{0, 1, 1, 0, 0})) << height;
+  }
 }
 
 // Captions of every kind over the same changes: plain, framed, wrapped,
