@@ -251,17 +251,11 @@ int fill_in_bands(QPainter& p, const QPolygonF& polygon, const QBrush& brush) {
   return fills;
 }
 
-namespace {
-bool whole_runs = false;
-}  // namespace
-
-void draw_whole_runs(bool whole) { whole_runs = whole; }
-
 int draw_in_bands(QPainter& p, const QRectF& bounds, const std::function<void(QPainter&)>& draw) {
   const QPaintDevice* dev = p.device();
   const QTransform t = p.transform();
-  if (whole_runs || !dev || dev->devicePixelRatio() != 1 || t.type() > QTransform::TxTranslate ||
-      t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) {
+  if (!dev || dev->devicePixelRatio() != 1 || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
+      t.dy() != std::floor(t.dy())) {
     draw(p);
     return 1;
   }
@@ -289,8 +283,7 @@ QRectF round_bezel(QPainter& p, const QRectF& r) {
   // Drop shadow.
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0, 0, 0, 60));
-  const QRectF shadow = sq.translated(d * 0.01, d * 0.015);
-  draw_in_bands(p, shadow, [&](QPainter& q) { q.drawEllipse(shadow); });
+  p.drawEllipse(sq.translated(d * 0.01, d * 0.015));
   // Outer chrome ring.
   QLinearGradient ring(sq.topLeft(), sq.bottomRight());
   ring.setColorAt(0.0, QColor(235, 235, 235));
@@ -298,7 +291,7 @@ QRectF round_bezel(QPainter& p, const QRectF& r) {
   ring.setColorAt(0.55, QColor(95, 97, 100));
   ring.setColorAt(1.0, QColor(40, 40, 42));
   p.setBrush(ring);
-  draw_in_bands(p, sq, [&](QPainter& q) { q.drawEllipse(sq); });
+  p.drawEllipse(sq);
   // Inner ring turned the other way round gives the bevel.
   const double w1 = d * 0.045;
   const QRectF inner = sq.adjusted(w1, w1, -w1, -w1);
@@ -307,7 +300,7 @@ QRectF round_bezel(QPainter& p, const QRectF& r) {
   ring2.setColorAt(0.5, QColor(110, 112, 116));
   ring2.setColorAt(1.0, QColor(35, 35, 38));
   p.setBrush(ring2);
-  draw_in_bands(p, inner, [&](QPainter& q) { q.drawEllipse(inner); });
+  p.drawEllipse(inner);
   const double w2 = d * 0.02;
   const QRectF face = inner.adjusted(w2, w2, -w2, -w2);
   p.restore();
@@ -336,15 +329,14 @@ QRectF housing(QPainter& p, const QRectF& r, double radius) {
   p.save();
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0, 0, 0, 60));
-  const QRectF shadow = r.adjusted(1, 2, 0, 0);
-  draw_in_bands(p, shadow, [&](QPainter& q) { q.drawRoundedRect(shadow, radius, radius); });
+  p.drawRoundedRect(r.adjusted(1, 2, 0, 0), radius, radius);
   const QRectF body = r.adjusted(0, 0, -1, -2);
   QLinearGradient g(body.topLeft(), body.bottomLeft());
   g.setColorAt(0.0, QColor(228, 229, 232));
   g.setColorAt(0.5, QColor(128, 130, 135));
   g.setColorAt(1.0, QColor(48, 49, 52));
   p.setBrush(g);
-  draw_in_bands(p, body, [&](QPainter& q) { q.drawRoundedRect(body, radius, radius); });
+  p.drawRoundedRect(body, radius, radius);
   const double w = std::max(2.0, std::min(body.width(), body.height()) * 0.04);
   const QRectF inner = body.adjusted(w, w, -w, -w);
   QLinearGradient g2(inner.topLeft(), inner.bottomLeft());
@@ -352,7 +344,7 @@ QRectF housing(QPainter& p, const QRectF& r, double radius) {
   g2.setColorAt(1.0, QColor(205, 206, 210));
   p.setBrush(g2);
   const double r2 = std::max(0.0, radius - w * 0.6);
-  draw_in_bands(p, inner, [&](QPainter& q) { q.drawRoundedRect(inner, r2, r2); });
+  p.drawRoundedRect(inner, r2, r2);
   const double w2 = std::max(1.0, w * 0.45);
   const QRectF face = inner.adjusted(w2, w2, -w2, -w2);
   p.restore();

@@ -91,9 +91,6 @@ int fill_in_bands(QPainter& p, const QPolygonF& polygon, const QBrush& brush);
 // unclipped, where a band would not lie on whole device pixels. Returns how
 // many times it ran `draw`.
 int draw_in_bands(QPainter& p, const QRectF& bounds, const std::function<void(QPainter&)>& draw);
-// With `whole` set, draw_in_bands runs `draw` once, unclipped, on every
-// painter (the tests compare the bands with one whole run).
-void draw_whole_runs(bool whole);
 
 }  // namespace ab_paint
 

@@ -48,13 +48,11 @@ void dial_face(QPainter& p, const QRectF& face, bool round) {
   g.setColorAt(1.0, QColor(212, 209, 198));
   p.setPen(Qt::NoPen);
   p.setBrush(g);
-  ab_paint::draw_in_bands(p, face, [&](QPainter& q) {
-    if (round) {
-      q.drawEllipse(face);
-    } else {
-      q.drawRoundedRect(face, 4, 4);
-    }
-  });
+  if (round) {
+    p.drawEllipse(face);
+  } else {
+    p.drawRoundedRect(face, 4, 4);
+  }
 }
 
 // Coloured sector bands along an arc between two radii.
@@ -873,8 +871,8 @@ void TAbThermometer::paintEvent(QPaintEvent* e) {
     // Shine on the glass.
     q.setPen(Qt::NoPen);
     q.setBrush(QColor(255, 255, 255, 120));
-    const QRectF shine(tube.left() + tube_w * 0.15, tube.top() + tube_w * 0.4, tube_w * 0.18, tube.height() - tube_w);
-    ab_paint::draw_in_bands(q, shine, [&](QPainter& b) { b.drawRoundedRect(shine, tube_w * 0.1, tube_w * 0.1); });
+    q.drawRoundedRect(QRectF(tube.left() + tube_w * 0.15, tube.top() + tube_w * 0.4, tube_w * 0.18,
+                             tube.height() - tube_w), tube_w * 0.1, tube_w * 0.1);
     ab_paint::glass(q, face, false);
   });
 }

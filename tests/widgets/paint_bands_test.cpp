@@ -8,14 +8,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 
 #include <sys/resource.h>
 
 #include "tests/widgets/image_difference.h"
 #include "tests/widgets/test_app.h"
 #include "widgets/ab_common.h"
-#include "widgets/ab_controls.h"
 
 namespace {
 
@@ -144,50 +142,4 @@ TEST(PaintInBands, NoBandOfALiquidColumnWaitsForPaintingThreads) {
   const long before = switches();
   for (double top = 3; top < 90; top += 0.7) liquid_at(10.3, top, 9.5, true);
   EXPECT_LE(switches() - before, 2);
-}
-
-// The dials' and thermometers' kept layers (bezel, housing, face, the glass's
-// shine) drawn in bands, against the same controls drawn with one whole run
-// of every shape: at sizes of a window being dragged, with the fractional
-// edges they bring. Each picture from a control of its own, so that no kept
-// layer is stretched.
-TEST(PaintInBands, DialsAndThermometersDrawAsOneWholeRun) {
-  widgets_test_app();
-  const auto shot = [](int kind, QSize size, bool whole) {
-    std::unique_ptr<QWidget> w;
-    if (kind == 0) {
-      auto* d = new TAb270Meter;
-      d->setRange(0, 8);
-      d->setUnit("RPMx1000");
-      d->setValue(2.85);
-      w.reset(d);
-    } else if (kind == 1) {
-      auto* d = new TAb180Meter;
-      d->setRange(0, 100);
-      d->setUnit("kPa");
-      d->setValue(41);
-      w.reset(d);
-    } else {
-      auto* t = new TAbThermometer;
-      t->setRange(-40, 120);
-      t->setUnit("C");
-      t->setValue(87);
-      w.reset(t);
-    }
-    ab_paint::draw_whole_runs(whole);
-    w->resize(size);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(226, 228, 232));
-    w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    ab_paint::draw_whole_runs(false);
-    return image;
-  };
-  for (int kind = 0; kind < 3; ++kind) {
-    for (const QSize size : {QSize(220, 200), QSize(223, 202), QSize(157, 171), QSize(96, 250), QSize(301, 97)}) {
-      const QImage banded = shot(kind, size, false);
-      const QImage whole = shot(kind, size, true);
-      EXPECT_EQ(image_difference(whole, banded).pixels, 0) << "kind " << kind << " " << size.width() << "x"
-                                                           << size.height();
-    }
-  }
 }
