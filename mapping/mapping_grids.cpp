@@ -55,15 +55,18 @@ void draw_map_cell(TStringGrid* grid, std::int32_t col, std::int32_t row, const 
     draw_text();
     return;
   }
-  // Outline width as the layout scaled it (0 before the first layout), odd,
-  // at least 1 so that the frames stay drawable.
-  int w = std::max(grid_outline_width(grid), 1);
-  if (w % 2 == 0) ++w;
   const tcolor cell = look.header_as_cell ? clWhite : static_cast<tcolor>(drv::cell_color(look.value));
   c->setFontColor(look.live ? live_mark_color(cell) : clWindowText);
   c->setBrushColor(cell);
   c->fillRect(rect);
   draw_text();
+  const bool selected = (st & (gdSelected | gdFocused)) != 0;
+  if (!look.live && !selected) return;
+  // Outline width as the layout scaled it (0 before the first layout), odd,
+  // at least 1 so that the frames stay drawable: a property looked up by
+  // name, so only for the cells that draw a frame.
+  int w = std::max(grid_outline_width(grid), 1);
+  if (w % 2 == 0) ++w;
   const TBrushStyle kept = c->brushStyle();
   c->setBrushStyle(TBrushStyle::bsClear);
   int h = w / 2;
@@ -73,7 +76,7 @@ void draw_map_cell(TStringGrid* grid, std::int32_t col, std::int32_t row, const 
     c->rectangle(rect.left + h, rect.top + h, rect.right - h, rect.bottom - h);
   }
   h -= 1;
-  if (st & (gdSelected | gdFocused)) {
+  if (selected) {
     const TGridRect sel = grid->selection();
     const TRect a = grid->cellRect(std::max(sel.left, look.min_col), std::max(sel.top, look.min_row));
     const TRect b = grid->cellRect(sel.right, sel.bottom);
