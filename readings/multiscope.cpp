@@ -2,8 +2,9 @@
 // boxes are written straight into the 32-bit picture with the class library's
 // geometry (a one-pixel line leaves out its end pixel, a box its right and
 // bottom edges; a wider trace is a square of its width stamped along the
-// line, ends included, as a round pen of width 3 covers); texts go through
-// TCanvas.
+// line, ends included, as a round pen of width 3 covers); the traces are
+// kept apart and moved along with their samples (readings/scope_traces.h)
+// and laid over the grid; texts go through TCanvas.
 #include "readings/multiscope.h"
 
 #include <QFontMetrics>
@@ -20,71 +21,11 @@
 #include <functional>
 #include <vector>
 
+#include "readings/scope_pixels.h"
+
 namespace {
 
 constexpr int dot_on = 3, dot_period = 6;  // TCanvas's dotted pen
-
-// Direct access to the pixels of a 32-bit picture, clipped to a rectangle
-// of it (the whole picture unless given).
-struct pixels_t {
-  uchar* bits = nullptr;
-  qsizetype bpl = 0;
-  int left = 0, top = 0, right = 0, bottom = 0;  // the clip, right and bottom excluded
-
-  explicit pixels_t(QImage& image) : bits(image.bits()), bpl(image.bytesPerLine()), right(image.width()), bottom(image.height()) {}
-  pixels_t(QImage& image, const QRect& clip) : pixels_t(image) {
-    left = std::max(clip.left(), 0);
-    top = std::max(clip.top(), 0);
-    right = std::min(clip.left() + clip.width(), right);
-    bottom = std::min(clip.top() + clip.height(), bottom);
-  }
-
-  QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits + y * bpl); }
-  void set(int x, int y, QRgb c) const {
-    if (x >= left && x < right && y >= top && y < bottom) row(y)[x] = c;
-  }
-  // Right and bottom excluded.
-  void fill(int l, int t, int r, int b, QRgb c) const {
-    l = std::max(l, left);
-    t = std::max(t, top);
-    r = std::min(r, right);
-    b = std::min(b, bottom);
-    if (r <= l) return;
-    // A colour of four equal bytes (the white of every frame's clearing) is
-    // a byte fill, which the C library does many pixels at a time; the
-    // pixel loop is not vectorised at this optimisation level.
-    const auto byte = static_cast<unsigned char>(c & 0xFF);
-    if (c == byte * 0x01010101u) {
-      const std::size_t bytes = static_cast<std::size_t>(r - l) * sizeof(QRgb);
-      for (int y = t; y < b; ++y) std::memset(row(y) + l, byte, bytes);
-      return;
-    }
-    for (int y = t; y < b; ++y) std::fill(row(y) + l, row(y) + r, c);
-  }
-  // Bresenham from a towards b, b left out; a w x w square at every pixel
-  // when w > 1 (the wide round pen, its corners filled).
-  [[gnu::always_inline]] void line(int x, int y, int bx, int by, QRgb c, int w = 1) const {
-    const int lo = (w - 1) / 2;
-    const int dx = std::abs(bx - x), sx = x < bx ? 1 : -1;
-    const int dy = -std::abs(by - y), sy = y < by ? 1 : -1;
-    int err = dx + dy;
-    while (x != bx || y != by) {
-      if (w == 1)
-        set(x, y, c);
-      else
-        fill(x - lo, y - lo, x - lo + w, y - lo + w, c);
-      const int e2 = 2 * err;
-      if (e2 >= dy) {
-        err += dy;
-        x += sx;
-      }
-      if (e2 <= dx) {
-        err += dx;
-        y += sy;
-      }
-    }
-  }
-};
 
 QRgb rgb32(tcolor c) { return to_qcolor(c).rgb() | 0xFF000000u; }
 
@@ -218,13 +159,26 @@ QRect label_reach(const QFont& font, const QString& text) {
 
 // multiscope_t::draw's canvas over a TCanvas that paints on a picture, inside
 // the clip rectangles only, and marks the cells each trace, marker and label
-// reaches (drawn or not).
+// reaches (drawn or not). The traces and markers are held until the first
+// label (or flush()): then the picture is cleared where it has to be and the
+// kept traces laid over it, or, without them, each trace is drawn in turn.
 class scope_canvas_t {
  public:
+  // compose(traces) clears the picture where it may show more than the grid
+  // and lays `traces` (the kept picture of them, or null) over it.
   scope_canvas_t(TCanvas& c, QImage& target, const std::vector<QRect>& clips, scope_label_pictures_t& texts,
-                 scope_ink_t& ink, std::function<QRect(const QFont&, const QString&)> reach)
-      : c_(c), target_(target), clips_(clips), texts_(texts), ink_(ink), reach_(std::move(reach)) {
-    cells_.reset(target_.width(), target_.height(), clips_);
+                 scope_ink_t& ink, std::function<QRect(const QFont&, const QString&)> reach, scope_traces_t& traces,
+                 bool keep_traces, std::function<void(const QImage*)> compose)
+      : c_(c),
+        target_(target),
+        clips_(clips),
+        texts_(texts),
+        ink_(ink),
+        reach_(std::move(reach)),
+        traces_(traces),
+        keep_(keep_traces),
+        compose_(std::move(compose)) {
+    traces_.begin();
   }
 
   TBrushStyle brushStyle() const { return c_.brushStyle(); }
@@ -238,7 +192,9 @@ class scope_canvas_t {
     const int w = std::max(c_.penWidth(), 1);
     const int lo = (w - 1) / 2;
     if (c_.penStyle() != TPenStyle::psSolid) {
-      // Not the scope's own traces: through the painter, clipped.
+      // Not the scope's own traces: through the painter, clipped, over what
+      // was drawn before.
+      flush();
       int l = p[0].x(), t = p[0].y(), r = l, b = t;
       for (int i = 1; i < n; ++i) {
         l = std::min(l, p[i].x());
@@ -258,51 +214,34 @@ class scope_canvas_t {
       c_.moveTo(p[n - 1].x(), p[n - 1].y());
       return;
     }
-    // A segment covers the squares of its pixels, its end left out: its
-    // rows, worked out once for marking and for each clip.
-    tops_.resize(static_cast<std::size_t>(n));
-    bottoms_.resize(static_cast<std::size_t>(n));
-    for (int i = 1; i < n; ++i) {
-      const int a = p[i - 1].y(), b = p[i].y();
-      tops_[static_cast<std::size_t>(i)] = std::min(a, b) - lo;
-      bottoms_[static_cast<std::size_t>(i)] = std::max(a, b) - lo + w;
-    }
-    // The rows each column of cells is reached in; a wide pen's round cap
+    scope_traces_t one;
+    scope_traces_t& held = flushed_ ? one : traces_;
+    held.add(rgb32(c_.penColor()), w, p, n);
+    const scope_trace_t& tr = held.trace(held.count() - 1);
+    // The rows each column of cells is reached in (a segment covers the
+    // squares of its pixels, its end left out); a wide pen's round cap
     // covers the square at the last point.
-    for (int i = 1; i < n; ++i)
-      ink_.reach(std::min(p[i - 1].x(), p[i].x()) - lo, std::max(p[i - 1].x(), p[i].x()) - lo + w,
-                 tops_[static_cast<std::size_t>(i)], bottoms_[static_cast<std::size_t>(i)]);
+    if (tr.columns)
+      reach_columns(tr);
+    else
+      for (int i = 1; i < n; ++i) {
+        const int a = p[i - 1].y(), b = p[i].y();
+        ink_.reach(std::min(p[i - 1].x(), p[i].x()) - lo, std::max(p[i - 1].x(), p[i].x()) - lo + w,
+                   std::min(a, b) - lo, std::max(a, b) - lo + w);
+      }
     if (w > 1) ink_.reach(p[n - 1].x() - lo, p[n - 1].x() - lo + w, p[n - 1].y() - lo, p[n - 1].y() - lo + w);
     ink_.mark_reached();
-    {
-      const QRgb colour = rgb32(c_.penColor());
-      const pixels_t whole(target_);
-      // Each segment once: over the whole picture where all its cells are
-      // repainted, not at all where none is, else clip by clip.
-      for (int i = 1; i < n; ++i) {
-        const int l = std::min(p[i - 1].x(), p[i].x()) - lo, r = std::max(p[i - 1].x(), p[i].x()) - lo + w;
-        const int t = tops_[static_cast<std::size_t>(i)], b = bottoms_[static_cast<std::size_t>(i)];
-        switch (cells_.reached(l, t, r, b)) {
-          case clip_cells_t::none: break;
-          case clip_cells_t::all: whole.line(p[i - 1].x(), p[i - 1].y(), p[i].x(), p[i].y(), colour, w); break;
-          case clip_cells_t::some:
-            for (const QRect& clip : clips_)
-              if (clip.left() < r && clip.left() + clip.width() > l && clip.top() < b && clip.top() + clip.height() > t)
-                pixels_t(target_, clip).line(p[i - 1].x(), p[i - 1].y(), p[i].x(), p[i].y(), colour, w);
-            break;
-        }
-      }
-      if (w > 1)
-        for (const QRect& clip : clips_)
-          pixels_t(target_, clip).fill(p[n - 1].x() - lo, p[n - 1].y() - lo, p[n - 1].x() - lo + w, p[n - 1].y() - lo + w, colour);
-    }
+    if (flushed_) draw_direct(tr);
     c_.moveTo(p[n - 1].x(), p[n - 1].y());
   }
   void fillRect(int left, int top, int right, int bottom) {
     if (c_.brushStyle() != TBrushStyle::bsSolid) return;
     ink_.mark(left, top, right, bottom);
-    const QRgb colour = rgb32(c_.brushColor());
-    for (const QRect& clip : clips_) pixels_t(target_, clip).fill(left, top, right, bottom, colour);
+    const marker_t m{QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), rgb32(c_.brushColor()), traces_.count()};
+    if (flushed_)
+      draw_marker(m, false);
+    else
+      markers_.push_back(m);
   }
 
   int fontHeight() const { return QFontMetrics(c_.font()).height(); }
@@ -312,6 +251,7 @@ class scope_canvas_t {
   void setFontColor(std::uint32_t colour) { c_.setFontColor(colour); }
   // TCanvas::textOut with the text's layout kept, in the clips it reaches.
   void textOut(int x, int y, const std::string& s) {
+    flush();
     const QString text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
     const QRect reach = reach_(c_.font(), text).translated(x, y + QFontMetrics(c_.font()).ascent());
     ink_.mark(reach.left(), reach.top(), reach.left() + reach.width(), reach.top() + reach.height());
@@ -326,16 +266,119 @@ class scope_canvas_t {
     painter->setClipping(false);
   }
 
+  // The picture cleared and the traces and markers held so far drawn, as
+  // drawing each in its turn would have drawn them.
+  void flush() {
+    if (flushed_) return;
+    flushed_ = true;
+    const bool kept = keep_ && traces_.count() > 0 && traces_.fits();
+    if (kept)
+      traces_.update(target_.width(), target_.height());
+    else
+      traces_.forget();
+    compose_(kept ? &traces_.picture() : nullptr);
+    std::size_t drawn = 0;
+    for (const marker_t& m : markers_) {
+      if (!kept)
+        for (; drawn < m.after; ++drawn) draw_direct(traces_.trace(drawn));
+      draw_marker(m, kept);
+    }
+    if (!kept)
+      for (; drawn < traces_.count(); ++drawn) draw_direct(traces_.trace(drawn));
+  }
+
  private:
+  // A marker box and the number of traces drawn before it.
+  struct marker_t {
+    QRect box;
+    QRgb colour;
+    std::size_t after;
+  };
+
+  // The marker, and with the kept traces, the traces drawn after it laid
+  // over it again.
+  void draw_marker(const marker_t& m, bool kept) {
+    for (const QRect& clip : clips_) {
+      const QRect r = clip & m.box;
+      if (r.isEmpty()) continue;
+      const scope_pixels_t px(target_, r);
+      px.fill(px.left, px.top, px.right, px.bottom, m.colour);
+      if (kept) traces_.draw_from(m.after, px);
+    }
+  }
+
+  // The segments of a trace with a point per column, column of cells by
+  // column of cells: the rows of the segments reaching each, from the
+  // highest and lowest of their points.
+  void reach_columns(const scope_trace_t& tr) {
+    constexpr int cell = scope_ink_t::cell;
+    const int n = static_cast<int>(tr.ys.size());
+    if (n < 2) return;
+    const int w = std::max(tr.pen, 1), lo = (w - 1) / 2, x0 = tr.xs[0];
+    const int* ys = tr.ys.data();
+    // Segment i (points i - 1 and i) covers columns x0 + i - 1 - lo ..
+    // x0 + i - lo + w - 1.
+    const int left = std::max(0, x0 - lo), right = std::min(target_.width(), x0 + n - 1 - lo + w);
+    for (int c = left / cell; c * cell < right; ++c) {
+      const int l = std::max(c * cell, left), r = std::min((c + 1) * cell, right);
+      const int first = std::max(1, l - x0 + lo - w + 1), last = std::min(n - 1, r - x0 + lo);
+      if (first > last) continue;
+      int top = ys[first - 1], bottom = top;
+      for (int i = first; i <= last; ++i) {
+        top = std::min(top, ys[i]);
+        bottom = std::max(bottom, ys[i]);
+      }
+      ink_.reach(l, r, top - lo, bottom - lo + w);
+    }
+  }
+
+  // One trace straight onto the picture.
+  void draw_direct(const scope_trace_t& tr) {
+    const int n = static_cast<int>(tr.ys.size());
+    if (n <= 0) return;
+    if (!cells_ready_) {
+      cells_.reset(target_.width(), target_.height(), clips_);
+      cells_ready_ = true;
+    }
+    const int w = std::max(tr.pen, 1), lo = (w - 1) / 2;
+    const QRgb colour = tr.colour;
+    const int* xs = tr.xs.data();
+    const int* ys = tr.ys.data();
+    const scope_pixels_t whole(target_);
+    // Each segment once: over the whole picture where all its cells are
+    // repainted, not at all where none is, else clip by clip.
+    for (int i = 1; i < n; ++i) {
+      const int l = std::min(xs[i - 1], xs[i]) - lo, r = std::max(xs[i - 1], xs[i]) - lo + w;
+      const int t = std::min(ys[i - 1], ys[i]) - lo, b = std::max(ys[i - 1], ys[i]) - lo + w;
+      switch (cells_.reached(l, t, r, b)) {
+        case clip_cells_t::none: break;
+        case clip_cells_t::all: whole.line(xs[i - 1], ys[i - 1], xs[i], ys[i], colour, w); break;
+        case clip_cells_t::some:
+          for (const QRect& clip : clips_)
+            if (clip.left() < r && clip.left() + clip.width() > l && clip.top() < b && clip.top() + clip.height() > t)
+              scope_pixels_t(target_, clip).line(xs[i - 1], ys[i - 1], xs[i], ys[i], colour, w);
+          break;
+      }
+    }
+    if (w > 1)
+      for (const QRect& clip : clips_)
+        scope_pixels_t(target_, clip).fill(xs[n - 1] - lo, ys[n - 1] - lo, xs[n - 1] - lo + w, ys[n - 1] - lo + w, colour);
+  }
+
   TCanvas& c_;
   QImage& target_;
   const std::vector<QRect>& clips_;
   scope_label_pictures_t& texts_;
   scope_ink_t& ink_;
   std::function<QRect(const QFont&, const QString&)> reach_;
+  scope_traces_t& traces_;
+  bool keep_;
+  std::function<void(const QImage*)> compose_;
+  bool flushed_ = false;
+  std::vector<marker_t> markers_;
   std::vector<QPoint> scratch_;
-  std::vector<int> tops_, bottoms_;  // each segment's rows, bottom excluded
   clip_cells_t cells_;
+  bool cells_ready_ = false;
 };
 
 }  // namespace
@@ -378,36 +421,19 @@ void scope_ink_t::repainted(const std::vector<QRect>& repainted, const scope_ink
     reset(drawn.w_, drawn.h_, true);
     return;
   }
-  clip_cells_t reached;
-  reached.reset(w_, h_, repainted);
-  for (std::size_t k = 0; k < cells_.size(); ++k)
-    cells_[k] = reached.at(k) == clip_cells_t::all ? drawn.cells_[k] : static_cast<std::uint8_t>(cells_[k] | drawn.cells_[k]);
-}
-
-QRegion scope_ink_t::region() const {
-  std::vector<QRect> rects;
-  for (int row = 0; row < rows_; ++row) {
-    const int top = row * cell, height = std::min(h_, top + cell) - top;
-    for (int col = 0; col < cols_;) {
-      const auto set = [&](int c) {
-        const std::size_t k = static_cast<std::size_t>(row * cols_ + c);
-        return cells_[k] != 0;
-      };
-      if (!set(col)) {
-        ++col;
-        continue;
-      }
-      const int first = col;
-      while (col < cols_ && set(col)) ++col;
-      const int left = first * cell;
-      rects.emplace_back(left, top, std::min(w_, col * cell) - left, height);
-    }
+  // The same rectangles paint after paint: which cells they cover wholly is
+  // worked out once for them.
+  if (whole_w_ != w_ || whole_h_ != h_ || whole_for_ != repainted) {
+    clip_cells_t reached;
+    reached.reset(w_, h_, repainted);
+    whole_.resize(cells_.size());
+    for (std::size_t k = 0; k < cells_.size(); ++k) whole_[k] = reached.at(k) == clip_cells_t::all;
+    whole_for_ = repainted;
+    whole_w_ = w_;
+    whole_h_ = h_;
   }
-  // Rows of rectangles of one height, left to right, none touching another
-  // in its row: the banded form a region keeps.
-  QRegion region;
-  region.setRects(rects.data(), static_cast<int>(rects.size()));
-  return region;
+  for (std::size_t k = 0; k < cells_.size(); ++k)
+    cells_[k] = whole_[k] ? drawn.cells_[k] : static_cast<std::uint8_t>(cells_[k] | drawn.cells_[k]);
 }
 
 scope_picture_t::scope_picture_t() = default;
@@ -421,7 +447,7 @@ const QImage& scope_picture_t::paint(multiscope_t& scope, int width, int height,
   if (width < 1 || height < 1) return bitmap_;
   if (bitmap_.width() != width || bitmap_.height() != height) bitmap_ = QImage(width, height, QImage::Format_RGB32);
   clips_.assign(1, bitmap_.rect());
-  draw(bitmap_, scope, font, selected, clips_, clips_, frame_);
+  draw(bitmap_, scope, font, selected, clips_, nullptr, frame_);
   // Copied onto the screen where the caller's clip lets it, or elsewhere:
   // nothing is known of what the box shows now.
   forget_shown();
@@ -468,12 +494,10 @@ bool scope_picture_t::paint_in_place(QPainter& p, multiscope_t& scope, int width
   }
   // What other widgets stand over holds their pixels, not the grid's.
   for (const QRect& r : covered_) shown_.mark(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
-  const QRegion cleared = shown_.region() & clip;
-  clears_.assign(cleared.begin(), cleared.end());
   uchar* const bits = pixels->bits();
   const qsizetype bpl = pixels->bytesPerLine();
   QImage view(bits + box.y() * bpl + box.x() * qsizetype(sizeof(QRgb)), width, height, bpl, pixels->format());
-  draw(view, scope, font, selected, clears_, clips_, frame_);
+  draw(view, scope, font, selected, clips_, &shown_, frame_);
   shown_.repainted(clips_, frame_);
   return true;
 }
@@ -493,8 +517,98 @@ QRect scope_picture_t::label_box(const QFont& font, const QString& text) {
   return it->second;
 }
 
+namespace {
+
+using rgb4_t = std::uint32_t __attribute__((vector_size(16)));
+
+// out := the trace pixel where there is one, else the background's (or
+// out's own when bg is out): four pixels at a time.
+void lay_traces(QRgb* out, const QRgb* traces, const QRgb* bg, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    rgb4_t t, b;
+    std::memcpy(&t, traces + i, sizeof t);
+    std::memcpy(&b, bg + i, sizeof b);
+    // No trace pixel is 0: each is opaque.
+    const rgb4_t r = t | (b & reinterpret_cast<rgb4_t>(t == 0));
+    std::memcpy(out + i, &r, sizeof r);
+  }
+  for (; i < n; ++i) out[i] = traces[i] ? traces[i] : bg[i];
+}
+
+}  // namespace
+
+void scope_picture_t::set_background(const multiscope_t& scope, int width, int height) {
+  const QRgb on = rgb32(clSilver), off = 0xFFFFFFFFu;
+  if (background_width_ != width) {
+    background_width_ = width;
+    // Plain or a grid row (dotted), with the columns at x = 39, 79, ... on
+    // or off: every row of the box is one of the four.
+    for (int kind = 0; kind < 4; ++kind) {
+      std::vector<QRgb>& row = backgrounds_[static_cast<std::size_t>(kind)];
+      row.assign(static_cast<std::size_t>(width), off);
+      if (kind & 2)
+        for (int x = 0; x < width; ++x) row[static_cast<std::size_t>(x)] = (x % dot_period) < dot_on ? on : off;
+      for (int x = 39; x < width; x += 40) row[static_cast<std::size_t>(x)] = (kind & 1) ? on : off;
+    }
+  }
+  row_kinds_.resize(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) row_kinds_[static_cast<std::size_t>(y)] = (y % dot_period) < dot_on ? 1 : 0;
+  for (int i = 0; i <= 10; ++i) {
+    const int y = static_cast<int>((static_cast<std::int64_t>(scope.size.y()) * i) / 10) + scope.origin.y();
+    if (y >= 0 && y < height) row_kinds_[static_cast<std::size_t>(y)] |= 2;
+  }
+}
+
+void scope_picture_t::compose(QImage& target, const std::vector<QRect>& clips, const scope_ink_t* shown,
+                              const scope_ink_t& ink, const QImage* traces) {
+  constexpr int cell = scope_ink_t::cell;
+  enum : std::uint8_t { keep, lay, clear };
+  struct run_t {
+    int left, right;
+    std::uint8_t kind;
+  };
+  std::vector<run_t> runs;
+  const QRect all = target.rect();
+  for (const QRect& clip : clips) {
+    const QRect r = clip & all;
+    if (r.isEmpty()) continue;
+    const int right = r.left() + r.width(), bottom = r.top() + r.height();
+    for (int row = r.top() / cell; row <= (bottom - 1) / cell; ++row) {
+      // Along the row of cells: the cells that may show more than the grid
+      // are cleared, with the traces over them; those the traces reach only
+      // get the traces; the others hold the grid already.
+      runs.clear();
+      for (int col = r.left() / cell; col <= (right - 1) / cell; ++col) {
+        const std::uint8_t kind = !shown || shown->at(col, row) ? clear : traces && ink.at(col, row) ? lay : keep;
+        const int l = std::max(col * cell, r.left()), rr = std::min((col + 1) * cell, right);
+        if (!runs.empty() && runs.back().kind == kind)
+          runs.back().right = rr;
+        else
+          runs.push_back(run_t{l, rr, kind});
+      }
+      for (int y = std::max(r.top(), row * cell), y1 = std::min(bottom, (row + 1) * cell); y < y1; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
+        const QRgb* bg = backgrounds_[row_kinds_[static_cast<std::size_t>(y)]].data();
+        const QRgb* t = traces ? reinterpret_cast<const QRgb*>(traces->constScanLine(y)) : nullptr;
+        for (const run_t& run : runs) {
+          const int n = run.right - run.left;
+          if (run.kind == clear) {
+            if (t)
+              lay_traces(out + run.left, t + run.left, bg + run.left, n);
+            else
+              std::memcpy(out + run.left, bg + run.left, static_cast<std::size_t>(n) * sizeof(QRgb));
+          } else if (run.kind == lay) {
+            lay_traces(out + run.left, t + run.left, out + run.left, n);
+          }
+        }
+      }
+    }
+  }
+}
+
 void scope_picture_t::draw(QImage& target, multiscope_t& scope, const QFont& font, std::uint32_t selected,
-                           const std::vector<QRect>& clears, const std::vector<QRect>& clips, scope_ink_t& ink) {
+                           const std::vector<QRect>& clips, const scope_ink_t* shown, scope_ink_t& ink) {
   const int width = target.width(), height = target.height();
   if (size_ != target.size()) {
     size_ = target.size();
@@ -508,43 +622,25 @@ void scope_picture_t::draw(QImage& target, multiscope_t& scope, const QFont& fon
     scope.layout_columns();
   }
 
-  // White fill.
+  // White fill, then the grid: dotted silver, the gaps in the (solid,
+  // white) brush colour; each line starts its own pattern.
   canvas_.setBrushColor(clWhite);
   canvas_.setBrushStyle(TBrushStyle::bsSolid);
-  // Grid: dotted silver, the gaps in the (solid, white) brush colour; each
-  // line starts its own pattern.
   canvas_.setPenWidth(1);
   canvas_.setPenStyle(TPenStyle::psDot);
   canvas_.setPenColor(clSilver);
-  const QRgb on = rgb32(clSilver), off = 0xFFFFFFFFu;
-  // Every grid row is the same dotted line: made once, copied.
-  if (static_cast<int>(grid_row_.size()) != width) {
-    grid_row_.resize(static_cast<std::size_t>(width));
-    for (int x = 0; x < width; ++x) grid_row_[static_cast<std::size_t>(x)] = (x % dot_period) < dot_on ? on : off;
-  }
-  for (const QRect& clear : clears) {
-    const pixels_t px(target, clear);
-    px.fill(px.left, px.top, px.right, px.bottom, 0xFFFFFFFFu);
-    if (px.right <= px.left) continue;
-    for (int i = 0; i <= 10; ++i) {
-      const int y = static_cast<int>((static_cast<std::int64_t>(scope.size.y()) * i) / 10) + scope.origin.y();
-      if (y < px.top || y >= px.bottom) continue;
-      std::memcpy(px.row(y) + px.left, grid_row_.data() + px.left,
-                  static_cast<std::size_t>(px.right - px.left) * sizeof(QRgb));
-    }
-    // The columns at x = 39, 79, ... from the first at or past the clip's left.
-    for (int x = 39 + px.left / 40 * 40; x < px.right; x += 40)
-      for (int y = px.top; y < px.bottom; ++y) px.row(y)[x] = (y % dot_period) < dot_on ? on : off;
-  }
+  set_background(scope, width, height);
 
-  // Traces, markers and labels.
+  // Traces, markers and labels; the clearing is done with the traces.
   canvas_.setPenStyle(TPenStyle::psSolid);
   QPainter p(&target);
   canvas_.begin(&p);
   ink.reset(width, height, false);
   const auto reach = [this](const QFont& f, const QString& text) { return label_box(f, text); };
-  scope_canvas_t sc(canvas_, target, clips, texts_, ink, reach);
+  const auto compose_traces = [&](const QImage* traces) { compose(target, clips, shown, ink, traces); };
+  scope_canvas_t sc(canvas_, target, clips, texts_, ink, reach, traces_, keep_traces_, compose_traces);
   scope.draw(sc, height, selected);
+  sc.flush();
   canvas_.end();
 }
 

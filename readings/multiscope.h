@@ -15,11 +15,13 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "readings/multiscope_data.h"
+#include "readings/scope_traces.h"
 #include "widgets/canvas.h"
 
 class QPaintDevice;
@@ -84,14 +86,20 @@ class scope_ink_t {
   // overlap, box coordinates): the cells wholly repainted hold what was
   // drawn, the others may still hold what they held.
   void repainted(const std::vector<QRect>& repainted, const scope_ink_t& drawn);
-  // The cells set, as rectangles in rows of cells (the bands a region is
-  // made of).
-  QRegion region() const;
+  // Whether the cell in column col, row row is set (false outside).
+  bool at(int col, int row) const {
+    return col >= 0 && col < cols_ && row >= 0 && row < rows_ &&
+           cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(col)] != 0;
+  }
 
  private:
   std::vector<std::uint8_t> cells_;
   std::vector<int> reach_top_, reach_bottom_;
   int w_ = 0, h_ = 0, cols_ = 0, rows_ = 0;
+  // repainted(): the cells that whole_for_ covers wholly.
+  std::vector<QRect> whole_for_;
+  std::vector<std::uint8_t> whole_;
+  int whole_w_ = -1, whole_h_ = -1;
 };
 
 // The page's `bitmap` with its canvas (pen, brush and font persist between
@@ -133,14 +141,27 @@ class scope_picture_t {
 
   TCanvas& canvas() { return canvas_; }
 
+  // The traces are kept in a picture of their own and moved along with
+  // their samples (on, the default), or drawn anew at every paint (off):
+  // the pixels are the same.
+  void keep_traces(bool on) { keep_traces_ = on; }
+  const scope_traces_t& kept_traces() const { return traces_; }
+
  private:
-  // Steps 2 to 6 on `target`, the picture's size: the white fill and the
-  // grid inside `clears` only, the traces, markers and labels inside
-  // `clips` only (each a list of rectangles of the target that do not
-  // overlap); `ink` := the cells the frame draws in (over the whole box,
-  // drawn or not).
+  // Steps 2 to 6 on `target`, the picture's size, inside `clips` only (a
+  // list of rectangles of the target that do not overlap): the white fill
+  // and the grid in the cells of `shown` (every cell when null), the
+  // traces, markers and labels; `ink` := the cells the frame draws in (over
+  // the whole box, drawn or not).
   void draw(QImage& target, multiscope_t& scope, const QFont& font, std::uint32_t selected,
-            const std::vector<QRect>& clears, const std::vector<QRect>& clips, scope_ink_t& ink);
+            const std::vector<QRect>& clips, const scope_ink_t* shown, scope_ink_t& ink);
+  // The rows of white and grid for a box of width x height.
+  void set_background(const multiscope_t& scope, int width, int height);
+  // Inside `clips`: the background with `traces` over it in the cells of
+  // `shown` (every cell when null), `traces` alone in the other cells of
+  // `ink`.
+  void compose(QImage& target, const std::vector<QRect>& clips, const scope_ink_t* shown, const scope_ink_t& ink,
+               const QImage* traces);
   // The box's size and grid rows: a change repaints the whole box.
   struct grid_key_t {
     int width = -1, height = -1, top = 0, span = 0;
@@ -153,8 +174,13 @@ class scope_picture_t {
   QImage bitmap_;
   QSize size_;  // the size last drawn at
   TCanvas canvas_;
-  std::vector<QRgb> grid_row_;  // one dotted grid row of the picture's width
-  std::vector<QRect> clips_, clears_;
+  // The four kinds of background row and the kind of each row.
+  std::array<std::vector<QRgb>, 4> backgrounds_;
+  int background_width_ = -1;
+  std::vector<std::uint8_t> row_kinds_;
+  std::vector<QRect> clips_;
+  scope_traces_t traces_;
+  bool keep_traces_ = true;
   scope_label_pictures_t texts_;
   // The label boxes' reach by text, for the canvas's font.
   QFont boxes_font_;

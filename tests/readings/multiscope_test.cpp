@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -178,11 +180,12 @@ TEST(MultiscopePicture, ANarrowerPaintBoxBeforeTheNextAppend) {
   p.paint();
 }
 
-// Drawn straight into the window's pixels, the picture is the one painted
-// apart and copied (each painted as often: the canvas keeps its font's
-// style from one paint to the next); a widget standing over the box (as
-// the selectors do) keeps its pixels; where the painter's pixels are out of
-// reach nothing is drawn.
+// Drawn straight into the window's pixels, with the traces kept and moved
+// along, the picture is the one painted apart with every trace drawn anew
+// and copied (each painted as often: the canvas keeps its font's style from
+// one paint to the next); a widget standing over the box (as the selectors
+// do) keeps its pixels; where the painter's pixels are out of reach nothing
+// is drawn.
 TEST(MultiscopePicture, DrawnInPlaceAsCopiedAroundWhatStandsOverIt) {
   page p(400, 300);
   p.ch[1]->bind(&combo[0], scope_trace_colours[0]);
@@ -191,6 +194,7 @@ TEST(MultiscopePicture, DrawnInPlaceAsCopiedAroundWhatStandsOverIt) {
     p.ch[1]->push(i % 40);
     p.ch[9]->push(i % 7 * 3);
   }
+  p.picture.keep_traces(false);
   scope_picture_t in_place;
   in_place.set_font(p.font);
   QWidget window;
@@ -216,7 +220,7 @@ TEST(MultiscopePicture, DrawnInPlaceAsCopiedAroundWhatStandsOverIt) {
   };
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 12; ++round) {
     paints = drawn = 0;
     box.repaint();
     ASSERT_EQ(paints, 1);
@@ -236,8 +240,8 @@ TEST(MultiscopePicture, DrawnInPlaceAsCopiedAroundWhatStandsOverIt) {
     EXPECT_EQ(wrong, 0) << "round " << round;
     EXPECT_EQ(covered, 120 * 21) << "round " << round;
     // The next frame draws over the last one.
-    p.ch[1]->push(20 + round);
-    p.ch[9]->push(9 - round);
+    p.ch[1]->push(20 + round * 7 % 23);
+    p.ch[9]->push(9 - round % 5);
   }
 
   // A painter with a clip of its own, or one that scales: out of reach.
@@ -253,6 +257,90 @@ TEST(MultiscopePicture, DrawnInPlaceAsCopiedAroundWhatStandsOverIt) {
   EXPECT_FALSE(in_place.paint_in_place(scaled, p.scope, 200, 150, p.font, 0));
   scaled.end();
   EXPECT_EQ(elsewhere.pixel(5, 5), qRgb(0, 0, 0));
+}
+
+// The kept traces, moved along with their samples, give the pixels of
+// drawing every trace anew, poll after poll, through whatever changes the
+// scope meets: samples in and beyond the ranges, a poll without a sample or
+// with a few, the selected trace (three pixels wide), traces bound and
+// unbound, a trace cleared, a group's range, the box's size. In the steady
+// run the picture is moved a column and only a few columns drawn again.
+TEST(MultiscopePicture, KeptTracesDrawAsDrawnAnew) {
+  page p(300, 200);
+  scope_picture_t plain;
+  plain.set_font(p.font);
+  plain.keep_traces(false);
+  const int ids[] = {1, 3, 5, 7, 9, 10, 11};
+  const long double lows[] = {0, 0, 0, -10, 0, 0, 0}, highs[] = {35, 8000, 3, 90, 20, 1, 5};
+  p.ch[1]->bind(&combo[0], scope_trace_colours[0]);
+  p.ch[3]->bind(&combo[1], scope_trace_colours[1]);
+  p.ch[7]->bind(&combo[2], scope_trace_colours[2]);
+  p.ch[9]->bind(&combo[3], scope_trace_colours[3]);
+  std::uint32_t selected = 0;
+  unsigned seed = 12345;
+  const auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const auto push_all = [&] {
+    for (std::size_t k = 0; k < std::size(ids); ++k) {
+      scope_data_t& c = *p.ch[static_cast<std::size_t>(ids[k])];
+      if (!c.is_shown()) continue;
+      const long double span = highs[k] - lows[k];
+      // Now and then calm (the same value), else anywhere, a little past
+      // the range both ways.
+      const long double v = next(4) == 0 && !c.raw.empty() ? c.raw.back()
+                                                         : lows[k] - span / 10 + span * 1.2L * next(1000) / 999;
+      c.push(v);
+    }
+  };
+  int moved = 0, steady = 0;
+  for (int poll = 0; poll < 700; ++poll) {
+    const unsigned event = next(40);
+    if (poll < 350 || event > 7) {
+      push_all();
+    } else if (event == 0) {
+      // no sample
+    } else if (event == 1) {
+      for (unsigned n = 2 + next(4); n > 0; --n) push_all();
+    } else if (event == 2) {
+      selected = selected ? 0 : ids[next(7)];
+    } else if (event == 3) {
+      const int id = ids[next(7)];
+      scope_data_t& c = *p.ch[static_cast<std::size_t>(id)];
+      if (c.is_shown())
+        c.bind(nullptr);
+      else
+        c.bind(&combo[next(4)], scope_trace_colours[next(4)]);
+    } else if (event == 4) {
+      p.ch[static_cast<std::size_t>(ids[next(7)])]->clear();
+    } else if (event == 5) {
+      p.scope.group("LAM").set_range({0.1L * next(3), 0.9L + 0.1L * next(3)});
+      push_all();
+    } else if (event == 6) {
+      p.geometry(250 + static_cast<int>(next(100)), 150 + static_cast<int>(next(100)));
+      p.scope.layout_columns();
+    } else {
+      for (unsigned n = 1 + next(3); n > 0; --n) push_all();
+      selected = 0;
+    }
+    const QImage want = plain.paint(p.scope, p.w, p.h, p.font, selected).copy();
+    const QImage& got = p.paint(selected);
+    ASSERT_EQ(got.size(), want.size()) << "poll " << poll;
+    int wrong = 0;
+    for (int y = 0; y < want.height(); ++y)
+      wrong += std::memcmp(got.constScanLine(y), want.constScanLine(y), static_cast<std::size_t>(want.width()) * 4) != 0;
+    ASSERT_EQ(wrong, 0) << "rows differ at poll " << poll << " (event " << event << ")";
+    const scope_traces_t& kept = p.picture.kept_traces();
+    moved += kept.moved() > 0;
+    if (poll > 5 && poll < 350) {
+      EXPECT_EQ(kept.moved(), 1) << "poll " << poll;
+      EXPECT_LE(kept.redrawn_columns(), 16) << "poll " << poll;
+      ++steady;
+    }
+  }
+  EXPECT_EQ(steady, 344);
+  EXPECT_GT(moved, 400);
 }
 
 TEST(MultiscopePicture, EmptyOrTinyBoxes) {
