@@ -525,11 +525,22 @@ using rgb4_t = std::uint32_t __attribute__((vector_size(16)));
 // out's own when bg is out): four pixels at a time.
 void lay_traces(QRgb* out, const QRgb* traces, const QRgb* bg, int n) {
   int i = 0;
+  // No trace pixel is 0: each is opaque.
+  for (; i + 8 <= n; i += 8) {
+    rgb4_t t0, t1, b0, b1;
+    std::memcpy(&t0, traces + i, sizeof t0);
+    std::memcpy(&t1, traces + i + 4, sizeof t1);
+    std::memcpy(&b0, bg + i, sizeof b0);
+    std::memcpy(&b1, bg + i + 4, sizeof b1);
+    const rgb4_t r0 = t0 | (b0 & reinterpret_cast<rgb4_t>(t0 == 0));
+    const rgb4_t r1 = t1 | (b1 & reinterpret_cast<rgb4_t>(t1 == 0));
+    std::memcpy(out + i, &r0, sizeof r0);
+    std::memcpy(out + i + 4, &r1, sizeof r1);
+  }
   for (; i + 4 <= n; i += 4) {
     rgb4_t t, b;
     std::memcpy(&t, traces + i, sizeof t);
     std::memcpy(&b, bg + i, sizeof b);
-    // No trace pixel is 0: each is opaque.
     const rgb4_t r = t | (b & reinterpret_cast<rgb4_t>(t == 0));
     std::memcpy(out + i, &r, sizeof r);
   }
@@ -570,6 +581,10 @@ void scope_picture_t::compose(QImage& target, const std::vector<QRect>& clips, c
   };
   std::vector<run_t> runs;
   const QRect all = target.rect();
+  uchar* const out_bits = target.bits();
+  const qsizetype out_bpl = target.bytesPerLine();
+  const uchar* const trace_bits = traces ? traces->constBits() : nullptr;
+  const qsizetype trace_bpl = traces ? traces->bytesPerLine() : 0;
   for (const QRect& clip : clips) {
     const QRect r = clip & all;
     if (r.isEmpty()) continue;
@@ -588,9 +603,9 @@ void scope_picture_t::compose(QImage& target, const std::vector<QRect>& clips, c
           runs.push_back(run_t{l, rr, kind});
       }
       for (int y = std::max(r.top(), row * cell), y1 = std::min(bottom, (row + 1) * cell); y < y1; ++y) {
-        auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(out_bits + y * out_bpl);
         const QRgb* bg = backgrounds_[row_kinds_[static_cast<std::size_t>(y)]].data();
-        const QRgb* t = traces ? reinterpret_cast<const QRgb*>(traces->constScanLine(y)) : nullptr;
+        const auto* t = trace_bits ? reinterpret_cast<const QRgb*>(trace_bits + y * trace_bpl) : nullptr;
         for (const run_t& run : runs) {
           const int n = run.right - run.left;
           if (run.kind == clear) {

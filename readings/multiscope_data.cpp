@@ -37,6 +37,7 @@ void scope_data_t::bind(const void* bound_control, std::uint32_t colour) {
 void scope_data_t::clear() {
   normalised.clear();
   raw.clear();
+  screen.clear();
   window_start = 0;
   window_count = 0;
 }
@@ -56,6 +57,7 @@ void scope_data_t::scroll() {
     std::move(raw.begin() + static_cast<std::ptrdiff_t>(from), raw.end(), raw.begin());
     normalised.resize(keep);
     raw.resize(keep);
+    screen.clear();
     window_start = 0;
   }
   window_count = n;
@@ -67,6 +69,7 @@ void scope_data_t::push(long double v) {
   if (raw.capacity() < room) {
     raw.reserve(room);
     normalised.reserve(room);
+    screen.reserve(room);
   }
   raw.push_back(v);
   normalised.push_back(group->normalise(v));
@@ -105,7 +108,20 @@ const std::vector<spoint2d_t>& scope_data_t::screen_points() const {
   multiscope_t& s = *group->owner;
   const std::int32_t n = shown_count();
   if (n <= 0) return s.columns;
-  return s.to_screen(normalised.data() + (normalised.size() - static_cast<std::size_t>(n)), n, group->y_offset());
+  // As multiscope_t::to_screen, from the samples' kept y where the band is
+  // the one they were worked out for.
+  if (screen_height != s.size.y() || screen_offset != group->y_offset() || screen.size() > normalised.size()) {
+    screen.clear();
+    screen_height = s.size.y();
+    screen_offset = group->y_offset();
+  }
+  const long double h = s.size.y();
+  for (std::size_t j = screen.size(); j < normalised.size(); ++j)
+    screen.push_back(trunc32(h * normalised[j] + screen_offset));
+  const std::size_t first = normalised.size() - static_cast<std::size_t>(n);
+  for (std::int32_t k = 0; k < n; ++k)
+    s.columns[static_cast<std::size_t>(n - 1 - k)].y() = screen[first + static_cast<std::size_t>(k)];
+  return s.columns;
 }
 
 // ---- multiscope_group_t ----

@@ -71,6 +71,13 @@ struct scope_data_t {
 
   multiscope_group_t* group;
   std::vector<long double> normalised;  // 0 = top (high end), 1 = bottom (low end)
+  // The y of normalised[0 .. screen.size() - 1] in the band of height
+  // screen_height at screen_offset: each sample's is worked out once, as
+  // the traces move along a column a sample. Emptied with the samples and
+  // when they move in their vector.
+  mutable std::vector<std::int32_t> screen;
+  mutable std::int32_t screen_height = 0;
+  mutable std::int32_t screen_offset = 0;
   std::vector<long double> raw;         // engineering units
   std::int32_t window_start = 0;
   std::int32_t window_count = 0;

@@ -282,6 +282,48 @@ TEST(Multiscope, ToScreenPutsTheNewestSampleInColumnZero) {
   EXPECT_EQ(scope.to_screen(many.data(), 50, 0).size(), 10u);
 }
 
+// A trace's points are those to_screen gives from its shown samples, though
+// each sample's y is worked out once: through appends (one or many between
+// two draws), the compaction of the samples, a cleared trace, a lower column
+// count, and the band's height, origin and range changing between draws.
+TEST(Multiscope, ScreenPointsAreToScreensThroughEveryChange) {
+  multiscope_t scope;
+  scope.set_size({40, 90});
+  scope.set_column_count(40);
+  scope.set_origin({0, 12}, true);
+  scope.layout_columns();
+  multiscope_group_t& g = scope.group("G");
+  g.set_range({-5, 35});
+  scope_data_t& ch = g.channel(1);
+  ch.bind(&ch, 0xFF);
+  multiscope_t direct;
+  unsigned seed = 7;
+  for (int step = 0; step < 400; ++step) {
+    seed = seed * 1103515245u + 12345u;
+    const unsigned r = (seed >> 16) % 100;
+    if (r == 0) ch.clear();
+    if (r == 1) scope.set_size({40, 60 + static_cast<std::int32_t>(seed % 50)});
+    if (r == 2) scope.set_origin({0, static_cast<std::int32_t>(seed % 30)}, true);
+    if (r == 3) g.set_range({-5, 20 + static_cast<long double>(seed % 30)});
+    if (r == 4) {
+      scope.set_column_count(25 + static_cast<std::int32_t>(seed % 20));
+      scope.layout_columns();
+    }
+    // Now and then many samples come between two draws (a hidden page).
+    for (unsigned more = r == 5 ? 30 + seed % 50 : 0; more > 0; --more) ch.push(static_cast<long double>(more % 30));
+    ch.push(-10 + static_cast<long double>((seed >> 8) % 5000) / 100);
+    const std::int32_t n = ch.shown_count();
+    ASSERT_GT(n, 0);
+    direct.set_size(scope.size);
+    direct.set_column_count(scope.column_count());
+    direct.layout_columns();
+    const std::vector<spoint2d_t> want =
+        direct.to_screen(ch.normalised.data() + (ch.normalised.size() - static_cast<std::size_t>(n)), n, g.y_offset());
+    const std::vector<spoint2d_t>& got = ch.screen_points();
+    for (std::int32_t k = 0; k < n; ++k) ASSERT_EQ(got[static_cast<std::size_t>(k)].y(), want[static_cast<std::size_t>(k)].y()) << "step " << step << " point " << k;
+  }
+}
+
 TEST(Multiscope, SetOriginShiftsTheBandsOfExistingGroups) {
   multiscope_t scope;
   auto& a = scope.group("A");
