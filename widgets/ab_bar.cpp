@@ -479,14 +479,15 @@ void ab_bar_base_t::make_track_pictures(const QRectF& track, const track_ground_
     painter(q);
     under(q);
   }
-  keep(t.bare);
+  QImage bare;
+  keep(bare);
   const bool track_shown = in.width() > 0 && in.height() > 0;
   for (QImage* image : {&t.empty, &t.full}) {
     if (track_shown) {
       if (image == &t.full) {
         QImage rows = rows_of();
         for (int y = 0; y < device.height(); ++y)
-          std::memcpy(rows.scanLine(y), t.bare.constScanLine(y), static_cast<std::size_t>(device.width()) * 4);
+          std::memcpy(rows.scanLine(y), bare.constScanLine(y), static_cast<std::size_t>(device.width()) * 4);
       }
       QPainter q;
       painter(q);
@@ -504,6 +505,8 @@ void ab_bar_base_t::make_track_pictures(const QRectF& track, const track_ground_
   t.ground = ground.colour;
   t.ground_made = ground.made;
   t.device_y = device_y;
+  // Only a bar drawn in place at every value before draws its end column.
+  t.bare = ground.picture ? std::move(bare) : QImage();
 }
 
 void ab_bar_base_t::paint_end_column(QImage& frame, int x, const QRectF& in) {
@@ -566,19 +569,24 @@ void ab_bar_base_t::paint_track(const QRegion& region, const QRectF& track, Unde
     paint_track_live(p, track);
     return;
   }
-  const int device_y = device_row();
+  // The column the bar ends in drawn as in place costs about as much as the
+  // rest of the frame. A bar on a plain colour has its pictures drawn at the
+  // device's top and that column mixed from the two: a step apart from the
+  // bar drawn in place here and there. One on a picture (a gradient, a
+  // styled panel, a frame's edge) is drawn as in place, pixel for pixel.
+  const bool in_place = ground.picture && devicePixelRatioF() == 1;
+  const int device_y = in_place ? device_row() : 0;
   if (!track_pictures_ready(track, ground, device_y)) make_track_pictures(track, ground, device_y, under);
   track_pictures_t& t = pictures_;
   // The bar's end, in device pixels: the columns before it are the full
   // picture's, those after it the empty one's; the one it ends in is drawn
-  // as in place (at another scale, mixed from the two by how much of it the
-  // bar covers).
+  // as in place or mixed from the two by how much of it the bar covers.
   const int w = t.full.width();
   const double end = in.width() > 0 ? (in.left() + fraction() * in.width()) * t.full.devicePixelRatio() : 0;
   const int edge = std::clamp(static_cast<int>(std::floor(end)), 0, w);
   const int cover = edge < w ? static_cast<int>(std::lround((end - edge) * 255)) : 0;
   const bool partial = edge < w && end > edge;
-  const bool drawn_edge = partial && t.full.devicePixelRatio() == 1;
+  const bool drawn_edge = partial && in_place && !t.bare.isNull();
   // Each picture's rows found once: asking the frame for a row checks
   // whether it is shared, at every row.
   QPainter& q = frame_painter(t.full.size(), t.full.devicePixelRatio(), t.dpi_x, t.dpi_y);

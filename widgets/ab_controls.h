@@ -209,11 +209,13 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // along all the track and along none of it, side by side at the bar's end:
   // a new value is then one picture put together and drawn, with the ticks
   // and texts over it, instead of the panel, the layer, the bar and the
-  // glass drawn anew. The column the bar ends in is mixed from the two. The
-  // pictures are drawn at the window's corner, and Qt's gradients round a
-  // step or two differently at another place, so the bar may differ from one
-  // drawn in place by a step or two here and there, as much as the same bar
-  // drawn a few hundred pixels lower does.
+  // glass drawn anew. On a plain colour the column the bar ends in is mixed
+  // from the two and the pictures are drawn at the window's corner, and Qt's
+  // gradients round a step or two differently at another place, so the bar
+  // may differ from one drawn in place by a step or two here and there, as
+  // much as the same bar drawn a few hundred pixels lower does. On a
+  // picture of its backdrop the bar is drawn as in place (see
+  // track_pictures_t).
   // The pictures and what moves are put together in a picture of the whole
   // control, by a painter kept on it (a painter begun on the control at
   // every value cost more than all it drew), and the picture goes to the
@@ -274,9 +276,10 @@ class ab_bar_base_t : public ab_ranged_base_t {
   };
   // The two pictures paint_track puts together; kept while the layer, the
   // size, the track and the ground stay.
-  // The pictures are drawn as if at the control's row in the device it is
-  // painted on (Qt's gradients round a step apart from one row of the
-  // device to the next): the same pixels as the control drawn in place.
+  // On a picture of its backdrop, the pictures are drawn as if at the
+  // control's row in the device it is painted on (Qt's gradients round a
+  // step apart from one row of the device to the next): the same pixels as
+  // the control drawn in place; on a plain colour, at the device's top.
   struct track_pictures_t {
     int look = -1;
     int under_renders = -1;
