@@ -106,7 +106,9 @@ TEST_F(MainWindow, ARelayoutThatMovesNothingRepaintsNothingAndPicturesKeepTheirS
     if (ab_layer_t::redraws_pending() != 0) return false;
     return w.PanelAll->size() == QSize(1000, 768);
   }, 30000));
-  ASSERT_TRUE(settled(counter));
+  // The paint a sharp redraw asks for may stretch a layer once more (its last
+  // sharp picture being recent): settled only with none pending.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return settled(counter) && ab_layer_t::redraws_pending() == 0; }, 30000));
   std::vector<std::uint64_t> scalings;
   for (auto* p : shown_pictures()) scalings.push_back(p->scalings());
 

@@ -121,10 +121,12 @@ TEST(PartialRepaint, KeptNeedlesLookAsNeedlesDrawnAnew) {
       if (steps[i].change) steps[i].change(*d);
       d->setValue(d->valueFrom() + steps[i].fraction * (d->valueTo() - d->valueFrom()));
     }
-    // A new size shows the face stretched for a moment, then drawn sharp.
-    ASSERT_TRUE(settled(counter));
-    ASSERT_TRUE(QTest::qWaitFor([] { return ab_layer_t::redraws_pending() == 0; }, 60000));
-    ASSERT_TRUE(settled(counter));
+    // A new size shows the face stretched for a moment, then drawn sharp;
+    // the paint the sharp drawing asks for may stretch once more when the
+    // last sharp picture is recent, so the wait is over only when the window
+    // has settled with no redraw pending.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return settled(counter) && ab_layer_t::redraws_pending() == 0; }, 60000));
     const std::string diff = first_difference(host);
     EXPECT_EQ(diff, "") << "step " << i;
     if (!diff.empty()) break;
