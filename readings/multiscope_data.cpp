@@ -124,6 +124,20 @@ const std::vector<spoint2d_t>& scope_data_t::screen_points() const {
   return s.columns;
 }
 
+const std::string& scope_data_t::label_text(int which, const std::string& format, long double value) const {
+  label_t& l = kept_labels[which == 0 ? 0 : 1];
+  const char separator = platform::decimal_separator();
+  // Not a number never equals itself: written anew each time.
+  if (l.separator == 0 || !(l.value == value) || std::signbit(l.value) != std::signbit(value) ||
+      l.separator != separator || l.format != format) {
+    l.text = format_float(format, value);
+    l.format = format;
+    l.value = value;
+    l.separator = separator;
+  }
+  return l.text;
+}
+
 // ---- multiscope_group_t ----
 
 multiscope_group_t::multiscope_group_t(multiscope_t* owner_scope) : owner(owner_scope) {}

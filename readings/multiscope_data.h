@@ -68,6 +68,10 @@ struct scope_data_t {
   // The owning scope's columns with the y of the first shown_count() points
   // set from the shown samples: point 0 is the newest.
   const std::vector<spoint2d_t>& screen_points() const;
+  // format_float(format, value) for the minimum's (which 0) or maximum's
+  // (1) label: the last text of each is kept, as the extremes of the shown
+  // samples seldom change from one draw to the next.
+  const std::string& label_text(int which, const std::string& format, long double value) const;
 
   multiscope_group_t* group;
   std::vector<long double> normalised;  // 0 = top (high end), 1 = bottom (low end)
@@ -78,6 +82,13 @@ struct scope_data_t {
   mutable std::vector<std::int32_t> screen;
   mutable std::int32_t screen_height = 0;
   mutable std::int32_t screen_offset = 0;
+  struct label_t {
+    std::string format;
+    long double value = 0;
+    char separator = 0;
+    std::string text;
+  };
+  mutable std::array<label_t, 2> kept_labels;
   std::vector<long double> raw;         // engineering units
   std::int32_t window_start = 0;
   std::int32_t window_count = 0;
@@ -187,14 +198,14 @@ void multiscope_t::draw(Canvas& canvas, std::int32_t bitmap_height, std::uint32_
       canvas.setBrushStyle(brush_t::bsSolid);
       canvas.fillRect(lo.x() - 2, lo.y() - 1, lo.x() + 2, lo.y() + 3);
       canvas.setBrushStyle(brush_t::bsClear);
-      labels.add(canvas, format_float(g.formats[1], mm.min), lo.x(), lo.y(), colour, owner);
+      labels.add(canvas, ch.label_text(0, g.formats[1], mm.min), lo.x(), lo.y(), colour, owner);
 
       const spoint2d_t& hi = pts[static_cast<std::size_t>(mm.max_pos)];
       canvas.setBrushColor(0x008000u);
       canvas.setBrushStyle(brush_t::bsSolid);
       canvas.fillRect(hi.x() - 2, hi.y() - 3, hi.x() + 2, hi.y() + 1);
       canvas.setBrushStyle(brush_t::bsClear);
-      labels.add(canvas, ch.name + " " + format_float(g.formats[1], mm.max), hi.x(), hi.y() - canvas.fontHeight(),
+      labels.add(canvas, ch.name + " " + ch.label_text(1, g.formats[1], mm.max), hi.x(), hi.y() - canvas.fontHeight(),
                  colour, owner);
     }
   }

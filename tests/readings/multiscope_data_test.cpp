@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -471,6 +472,46 @@ TEST(MultiscopeDraw, SingleSampleMarksOnePointTwice) {
   EXPECT_EQ(c.texts[1].y, 35);
   EXPECT_EQ(c.texts[0].colour, 0x00AA00u);
   EXPECT_FALSE(c.texts[0].bold);
+}
+
+// The labels' texts follow the extremes, the label format (a new language)
+// and the decimal separator from one draw to the next, though each text is
+// kept while they stay.
+TEST(MultiscopeDraw, LabelTextsFollowTheExtremesTheFormatAndTheSeparator) {
+  one_channel s(100);
+  s.ch->bind(&control_tag, 0x00AA00);
+  s.ch->name = "N";
+  const char separator = platform::decimal_separator();
+  struct step_t {
+    long double push;
+    const char* format;
+    char separator;
+    const char* min;
+    const char* max;
+  };
+  const step_t steps[] = {
+      {75, "#0.0", '.', "75.0", "N 75.0"},    {75, "#0.0", '.', "75.0", "N 75.0"},
+      {80, "#0.0", '.', "75.0", "N 80.0"},    {80, "#0.00", '.', "75.00", "N 80.00"},
+      {80, "#0.00", ',', "75,00", "N 80,00"}, {70, "#0.00", ',', "70,00", "N 80,00"},
+      {-0.0L, "#0", ',', nullptr, "N 80"},    {0.0L, "#0", ',', nullptr, "N 80"},
+  };
+  for (const step_t& st : steps) {
+    s.ch->push(st.push);
+    s.scope.group("G").formats[1] = st.format;
+    platform::set_decimal_separator(st.separator);
+    fake_canvas c;
+    s.scope.draw(c, 200, 0);
+    platform::set_decimal_separator(separator);
+    const scope_data_t::min_max_t mm = s.ch->min_max();
+    const std::string min = platform::format_float(st.format, mm.min, st.separator);
+    if (st.min) EXPECT_EQ(min, st.min);
+    std::vector<std::string> texts;
+    for (const auto& t : c.texts) texts.push_back(t.text);
+    std::sort(texts.begin(), texts.end());
+    std::vector<std::string> want = {min, st.max};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(texts, want) << st.format << " " << st.separator;
+  }
 }
 
 TEST(MultiscopeDraw, PolylineRunsFromTheNewestAtTheLeftIntoThePast) {
