@@ -58,6 +58,28 @@ QAction* make_action(QObject* owner, const char* name) {
   return a;
 }
 
+// Whether a control not shown yet will be out of sight once its window is
+// shown: outside what its parents show (as the left bar is, moved aside for
+// the welcome page), or under a sibling of it or of a parent stacked above
+// and filling its background over the whole control.
+bool out_of_sight_when_shown(const QWidget& w, const QWidget& window) {
+  const auto in_window = [&window](const QWidget& c) { return QRect(c.mapTo(&window, QPoint(0, 0)), c.size()); };
+  const QRect r = in_window(w);
+  QRect seen = r;
+  for (const QWidget* a = w.parentWidget(); a && a != &window; a = a->parentWidget()) seen &= in_window(*a);
+  if (seen.isEmpty()) return true;
+  for (const QWidget* a = &w; a != &window && a->parentWidget(); a = a->parentWidget()) {
+    const QObjectList& siblings = a->parentWidget()->children();
+    for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(a)) + 1; i < siblings.size(); ++i) {
+      const auto* s = qobject_cast<const QWidget*>(siblings[i]);
+      if (!s || s->isWindow() || !s->isVisibleTo(&window)) continue;
+      if (!s->autoFillBackground() && !s->testAttribute(Qt::WA_OpaquePaintEvent)) continue;
+      if (in_window(*s).contains(seen)) return true;
+    }
+  }
+  return false;
+}
+
 // The focused control as the key routing sees it. The menu bar waits for
 // keys while one of its items is highlighted; left by Escape it may keep the
 // focus with none. A read-only box is a display.
@@ -668,7 +690,7 @@ void TMainForm::showEvent(QShowEvent* e) {
   guarded([this] {
     // Written once the window's layout has given the frame its size.
     save_settings();
-    scale_shown_pictures_ahead();
+    if (!pictures_ahead_) scale_shown_pictures_ahead();
   });
 }
 
@@ -699,12 +721,16 @@ void TMainForm::FormShow() {
 void TMainForm::scale_shown_pictures_ahead() {
   // The window is painted next, at the size just restored: the pictures it
   // will paint (shown and not covered, as the left bar is by the welcome
-  // page) are decoded and scaled on another thread while the window is made
-  // and drawn.
+  // page) are decoded and scaled on other threads while the window is made
+  // and drawn. Before the window is shown (its first show scales them once
+  // it is laid out), those it will show.
+  const bool shown_now = isVisible();
   std::vector<widgets::picture_control_t*> shown;
   for (const auto* pictures : {&Image32, &Image32Welcome})
     for (widgets::picture_control_t* p : *pictures)
-      if (p->isVisible() && !p->visibleRegion().isEmpty()) shown.push_back(p);
+      if (shown_now ? p->isVisible() && !p->visibleRegion().isEmpty()
+                    : p->isVisibleTo(this) && !out_of_sight_when_shown(*p, *this))
+        shown.push_back(p);
   widgets::picture_control_t::scale_ahead(shown);
 }
 
@@ -786,6 +812,12 @@ void TMainForm::resizeEvent(QResizeEvent* e) {
   m.resize_pending = true;
   m.layout.resized(priv->tick_status.poll_count);
   FormResize();
+  // The first show lays the window out here, before its controls are shown
+  // and polished: the pictures it will paint are scaled meanwhile.
+  if (first_show_done_ && !pictures_ahead_ && !isVisible() && !terminating_) {
+    pictures_ahead_ = true;
+    scale_shown_pictures_ahead();
+  }
 }
 
 void TMainForm::FormResize() {

@@ -365,6 +365,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<platform::screensaver_inhibitor_t> screensaver_;
   bool terminating_ = false;
   bool first_show_done_ = false;
+  bool pictures_ahead_ = false;  // the first show's pictures are being scaled ahead
   bool settings_due_ = false;  // loaded before the first show, written at it
   bool closed_ = false;
   bool destroyed_ = false;

@@ -10,6 +10,8 @@
 
 #include "layout/main_frame.h"
 #include "layout/params_tab_layout.h"
+#include "platform/dirs.h"
+#include "platform/ini_file.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/widgets/paint_counter.h"
 #include "widgets/ab_controls.h"
@@ -127,6 +129,55 @@ TEST_F(MainWindow, ARelayoutThatMovesNothingRepaintsNothingAndPicturesKeepTheirS
   ASSERT_FALSE(pictures.empty());
   for (std::size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i]->scalings(), scalings[i]) << i;
   qApp->removeEventFilter(&counter);
+}
+
+// Whether each picture held a scaling made ahead when it was shown, before
+// any paint (the first show scales those it will paint on other threads),
+// against whether the shown window has it in sight.
+struct pictures_at_show_t : QObject {
+  std::map<const QObject*, bool> scaled_when_shown;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && !scaled_when_shown.count(o))
+      scaled_when_shown[o] = static_cast<widgets::picture_control_t*>(o)->holds_exact_picture();
+    return false;
+  }
+};
+
+void expect_the_pictures_in_sight_scaled_before_shown(MainWindow& fixture, bool welcome) {
+  platform::app_dirs.init();
+  platform::ini_file_t ini(platform::app_dirs.data_dir() + "/settings.ini");
+  ini.write_bool("Simple.Settings", "Show Welcome Tab", welcome);
+  pictures_at_show_t seen;
+  std::vector<widgets::picture_control_t*> pictures;
+  TMainForm& w = fixture.open_window([&](TMainForm& f) {
+    for (const auto* row : {&f.Image32, &f.Image32Welcome})
+      for (widgets::picture_control_t* p : *row) {
+        pictures.push_back(p);
+        p->installEventFilter(&seen);
+      }
+  });
+  EXPECT_EQ(w.current_tab(), welcome ? "TabWelcome" : "TabReadings");
+  int in_sight = 0;
+  for (widgets::picture_control_t* p : pictures) {
+    SCOPED_TRACE(p->objectName().toStdString());
+    const bool shown = p->isVisible() && !p->visibleRegion().isEmpty();
+    in_sight += shown;
+    if (shown) {
+      ASSERT_TRUE(seen.scaled_when_shown.count(p));
+      EXPECT_TRUE(seen.scaled_when_shown[p]);
+    } else {
+      EXPECT_FALSE(seen.scaled_when_shown.count(p) && seen.scaled_when_shown[p]);
+    }
+  }
+  EXPECT_EQ(in_sight, 6);
+}
+
+TEST_F(MainWindow, TheFirstShowScalesTheWelcomePicturesBeforeShowingThemAndNotTheBarItHides) {
+  expect_the_pictures_in_sight_scaled_before_shown(*this, true);
+}
+
+TEST_F(MainWindow, TheFirstShowScalesTheBarPicturesBeforeShowingThemWhenItOpensOnAPage) {
+  expect_the_pictures_in_sight_scaled_before_shown(*this, false);
 }
 
 // Where every shown widget of the page in front stands, with its font's
