@@ -76,12 +76,13 @@ bool TCanvas::copy_text(int x, int y, const QString& text) {
     pictures_dpi_x_ = device->logicalDpiX();
     pictures_dpi_y_ = device->logicalDpiY();
   }
-  const QFontMetrics fm(font_);
-  const QSize box(textWidth(text), fm.height());
-  const QString key = QString::number(font_color_, 16) + QLatin1Char(' ') + QString::number(brush_color_, 16) +
-                      QLatin1Char(' ') + text;
+  // Looked up at every cell of every repaint: by the colours and the text
+  // as they are, and the box is the picture's own size.
+  text_key_t key{font_color_, brush_color_, text};
   auto it = pictures_.find(key);
   if (it == pictures_.end()) {
+    const QFontMetrics fm(font_);
+    const QSize box(textWidth(text), fm.height());
     // The box on the brush amid white, and amid black: a pixel the text
     // touches outside the box shows on one of them at least.
     const int room = std::max(fm.height(), 4);
@@ -121,13 +122,13 @@ bool TCanvas::copy_text(int x, int y, const QString& text) {
       }
       pic.image = img.copy(inside);
     }
-    it = pictures_.insert(key, pic);
+    it = pictures_.insert(std::move(key), pic);
   }
   if (it->image.isNull()) return false;
   p.setFont(font_);
   p.setPen(to_qcolor(font_color_));
-  if (!box.isEmpty()) p.drawImage(QPoint(x, y), it->image);
-  pen_pos_ = QPoint(x + box.width(), y);
+  p.drawImage(QPoint(x, y), it->image);
+  pen_pos_ = QPoint(x + it->image.width(), y);
   return true;
 }
 

@@ -150,12 +150,20 @@ class TCanvas {
   // few figures again at every live reading, and laying each out anew cost
   // most of its repaint. A null picture: the text reaches out of its box.
   struct text_picture_t {
-    QImage image;
+    QImage image;  // the box's size
+  };
+  struct text_key_t {
+    tcolor font_color = 0, brush_color = 0;
+    QString text;
+    bool operator==(const text_key_t&) const = default;
+    friend size_t qHash(const text_key_t& k, size_t seed = 0) {
+      return qHashMulti(seed, k.font_color, k.brush_color, k.text);
+    }
   };
   QFont pictures_font_;
   int pictures_hints_ = -1;
   int pictures_dpi_x_ = 0, pictures_dpi_y_ = 0;
-  QHash<QString, text_picture_t> pictures_;
+  QHash<text_key_t, text_picture_t> pictures_;
   tcolor font_color_ = clWindowText;
   QPoint pen_pos_;
   int pattern_phase_ = 0;  // where the dash pattern stands along a polyline

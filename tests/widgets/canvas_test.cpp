@@ -244,12 +244,15 @@ class texts_widget_t : public QWidget {
  public:
   texts_widget_t(std::vector<text_case_t> cases, bool kept) : cases_(std::move(cases)), kept_(kept) {}
   int rounds = 0;
+  // Where the pen stood after each text of the last paint.
+  std::vector<QPoint> pen_after;
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     for (int y = 0; y < height(); y += 3) p.fillRect(0, y, width(), 1, QColor(40 + y % 200, 90, 160));
     canvas_.begin(&p);
+    pen_after.clear();
     for (const text_case_t& c : cases_) {
       QFont f = font();
       f.setPixelSize(c.pixels);
@@ -262,6 +265,7 @@ class texts_widget_t : public QWidget {
       } else {
         canvas_.textOut(c.x, c.y, c.text, [](QPainter& q, QPoint at, const QString& t, const QFont&) { q.drawText(at, t); });
       }
+      pen_after.push_back(canvas_.penPos());
     }
     canvas_.end();
     ++rounds;
@@ -307,5 +311,6 @@ TEST(CanvasTexts, TextsCopiedFromKeptPicturesLeaveThePixelsOfTheTextsDrawn) {
     const QImage shown = shown_by(window).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.copy(0, 0, 200, 100), shown.copy(210, 0, 200, 100)) << "round " << round;
+    EXPECT_EQ(kept->pen_after, drawn->pen_after) << "round " << round;
   }
 }
