@@ -11,6 +11,10 @@
 #include <QRadialGradient>
 #include <QWidget>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -856,6 +860,33 @@ bool pack_halo_picture(const QImage& source, const QRect& part, halo_picture_t& 
   return true;
 }
 
+// Colours by number: out[i] = colours[number[i]].
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels in one gather where the processor has one: a reading's
+// picture is unpacked at each poll it is drawn at.
+__attribute__((target("avx2"))) void unpack_by_eight(const QRgb* colours, const std::uint16_t* number, QRgb* out,
+                                                     std::size_t count) {
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i at = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(number + i)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), at, 4));
+  }
+  for (; i < count; ++i) out[i] = colours[number[i]];
+}
+#endif
+
+void unpack(const QRgb* colours, const std::uint16_t* number, QRgb* out, std::size_t count) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool by_eight = __builtin_cpu_supports("avx2");
+  if (by_eight) {
+    unpack_by_eight(colours, number, out, count);
+    return;
+  }
+#endif
+  for (std::size_t i = 0; i < count; ++i) out[i] = colours[number[i]];
+}
+
 // A packed picture's colour pixels. A bar draws its name's picture at every
 // paint and a reading's picture often a few times running: a picture drawn
 // again soon after is kept unpacked in one of a few slots, so that it is not
@@ -875,6 +906,11 @@ class unpacked_pictures_t {
     std::uint64_t serial = 0;
     std::vector<QRgb> pixels;
     QImage image;  // over `pixels`
+    // What `image` was made with.
+    const QRgb* image_over = nullptr;
+    QSize image_size;
+    qreal image_dpr = 0;
+    int image_dpm_x = 0, image_dpm_y = 0;
   };
   static constexpr std::size_t slot_count = 128;
   static constexpr std::size_t seen_count = 1024;
@@ -900,17 +936,28 @@ class unpacked_pictures_t {
 
   static void fill(slot_t& slot, const halo_picture_t& picture, std::size_t count) {
     slot.serial = picture.serial;
-    slot.pixels.resize(count);
-    const QRgb* colours = halo_palette_t::instance().colours();
-    const auto* number = reinterpret_cast<const std::uint16_t*>(picture.packed.get());
+    // Grown only (a shorter size would write the grown part again next time).
+    if (slot.pixels.size() < count) slot.pixels.resize(count);
     QRgb* out = slot.pixels.data();
-    for (std::size_t i = 0; i < count; ++i) out[i] = colours[number[i]];
+    unpack(halo_palette_t::instance().colours(), reinterpret_cast<const std::uint16_t*>(picture.packed.get()), out,
+           count);
+    // The picture over the pixels is made anew only where they moved or
+    // it differs in size or resolution: the buffer of pictures drawn once
+    // holds one of the same size time after time.
+    if (out == slot.image_over && picture.size == slot.image_size && picture.dpr == slot.image_dpr &&
+        picture.dpm_x == slot.image_dpm_x && picture.dpm_y == slot.image_dpm_y)
+      return;
     const int w = picture.size.width();
     slot.image = QImage(reinterpret_cast<const uchar*>(out), w, picture.size.height(),
                         qsizetype(w) * qsizetype(sizeof(QRgb)), QImage::Format_ARGB32_Premultiplied);
     slot.image.setDevicePixelRatio(picture.dpr);
     slot.image.setDotsPerMeterX(picture.dpm_x);
     slot.image.setDotsPerMeterY(picture.dpm_y);
+    slot.image_over = out;
+    slot.image_size = picture.size;
+    slot.image_dpr = picture.dpr;
+    slot.image_dpm_x = picture.dpm_x;
+    slot.image_dpm_y = picture.dpm_y;
   }
 
   std::array<slot_t, slot_count> slots_;
