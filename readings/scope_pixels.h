@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "widgets/line_walk.h"
+
 // Direct access to the pixels of a 32-bit picture, clipped to a rectangle
 // of it (the whole picture unless given).
 struct scope_pixels_t {
@@ -52,23 +54,11 @@ struct scope_pixels_t {
   // when w > 1 (the wide round pen, its corners filled).
   [[gnu::always_inline]] void line(int x, int y, int bx, int by, QRgb c, int w = 1) const {
     const int lo = (w - 1) / 2;
-    const int dx = std::abs(bx - x), sx = x < bx ? 1 : -1;
-    const int dy = -std::abs(by - y), sy = y < by ? 1 : -1;
-    int err = dx + dy;
-    while (x != bx || y != by) {
+    widgets::walk_line(x, y, bx, by, [&](int px, int py) {
       if (w == 1)
-        set(x, y, c);
+        set(px, py, c);
       else
-        fill(x - lo, y - lo, x - lo + w, y - lo + w, c);
-      const int e2 = 2 * err;
-      if (e2 >= dy) {
-        err += dy;
-        x += sx;
-      }
-      if (e2 <= dx) {
-        err += dx;
-        y += sy;
-      }
-    }
+        fill(px - lo, py - lo, px - lo + w, py - lo + w, c);
+    });
   }
 };

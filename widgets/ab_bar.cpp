@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "widgets/store_copy.h"
 #include "widgets/text_fit.h"
 
 namespace {
@@ -655,30 +656,8 @@ bool ab_bar_base_t::copy_to_device(const QRegion& region, const QImage& frame) {
   // (the point of the device at the control's corner, negated).
   QPoint offset;
   QPaintDevice* device = redirected(&offset);
-  if (!device || device->devType() != QInternal::Image) return false;
-  auto* store = static_cast<QImage*>(device);
-  const QImage::Format f = store->format();
-  // The frame's pixels are opaque: the same words in any of these formats.
-  // A store shared with another picture would be copied on the first write.
-  if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) ||
-      !store->isDetached() || store->paintingActive() || store->devicePixelRatio() != 1 ||
-      frame.devicePixelRatio() != 1 || frame.format() != QImage::Format_RGB32 || frame.size() != size())
-    return false;
-  const QRect store_rect = store->rect();
-  const qsizetype store_stride = store->bytesPerLine();
-  const qsizetype frame_stride = frame.bytesPerLine();
-  uchar* const store_bits = store->bits();
-  const uchar* const frame_bits = frame.constBits();
-  for (const QRect& r : region) {
-    const QRect at = (r & frame.rect()).translated(-offset) & store_rect;
-    if (at.isEmpty()) continue;
-    const QPoint from = at.topLeft() + offset;
-    const auto row_bytes = static_cast<std::size_t>(at.width()) * sizeof(QRgb);
-    for (int y = 0; y < at.height(); ++y)
-      std::memcpy(store_bits + (at.top() + y) * store_stride + qsizetype(at.left()) * qsizetype(sizeof(QRgb)),
-                  frame_bits + (from.y() + y) * frame_stride + qsizetype(from.x()) * qsizetype(sizeof(QRgb)), row_bytes);
-  }
-  return true;
+  if (frame.format() != QImage::Format_RGB32 || frame.size() != size()) return false;
+  return widgets::copy_to_store(device, offset, region, frame);
 }
 
 TAbBar::TAbBar(QWidget* parent) : ab_bar_base_t(parent) {}

@@ -1,5 +1,6 @@
 #include "widgets/canvas.h"
 
+#include "widgets/line_walk.h"
 #include "widgets/text_fit.h"
 
 #include <QFontMetrics>
@@ -221,25 +222,9 @@ void TCanvas::draw(int x, int y, const QImage& image) {
 }
 
 void TCanvas::thin_line(QPoint a, QPoint b) {
-  // Bresenham from a towards b, b itself left out.
   std::vector<QPoint> pixels;
-  int x = a.x(), y = a.y();
-  const int dx = std::abs(b.x() - x), sx = x < b.x() ? 1 : -1;
-  const int dy = -std::abs(b.y() - y), sy = y < b.y() ? 1 : -1;
-  int err = dx + dy;
-  pixels.reserve(static_cast<std::size_t>(std::max(dx, -dy)));
-  while (x != b.x() || y != b.y()) {
-    pixels.emplace_back(x, y);
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+  pixels.reserve(static_cast<std::size_t>(std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()))));
+  widgets::walk_line(a.x(), a.y(), b.x(), b.y(), [&](int x, int y) { pixels.emplace_back(x, y); });
   plot_pattern(pixels);
 }
 

@@ -11,8 +11,13 @@ namespace widgets {
 bool copy_to_store(QPaintDevice* device, const QPoint& offset, const QRegion& region, const QImage& picture) {
   if (!device || device->devType() != QInternal::Image) return false;
   auto* store = static_cast<QImage*>(device);
+  // An opaque picture's pixels are the same words in a store with alpha.
+  const QImage::Format f = store->format();
+  const bool same_words =
+      f == picture.format() || (picture.format() == QImage::Format_RGB32 &&
+                                (f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied));
   // A store shared with another picture would be copied on the first write.
-  if (store->format() != picture.format() || store->depth() != 32 || !store->isDetached() ||
+  if (!same_words || store->depth() != 32 || !store->isDetached() ||
       store->paintingActive() || store->devicePixelRatio() != 1 || picture.devicePixelRatio() != 1)
     return false;
   const QRect store_rect = store->rect();

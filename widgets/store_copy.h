@@ -15,7 +15,8 @@ namespace widgets {
 // the control's corner at -`offset` (what QWidget::redirected gives during
 // its paint event; null where a shared painter paints it): the very words a
 // painter in source mode would write, where the device is a 32-bit picture
-// in `picture`'s format at a pixel ratio of 1. False where it did not (a
+// in `picture`'s format (or with alpha, for an opaque picture) at a pixel
+// ratio of 1. False where it did not (a
 // grab, a scaled screen, another format): the caller paints the picture.
 bool copy_to_store(QPaintDevice* device, const QPoint& offset, const QRegion& region, const QImage& picture);
 
