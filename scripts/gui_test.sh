@@ -28,6 +28,12 @@ trap cleanup EXIT
 trap 'exit 143' TERM INT HUP
 mkdir -m 700 "$dir/run"
 export XDG_RUNTIME_DIR="$dir/run"
+# No session bus: an address that refuses at once. Without one, the D-Bus
+# library starts its own by forking the test's process, and under the
+# address sanitizer that child can hang for good in the sanitizer's
+# allocator (held by another thread at the fork), so the program never
+# finishes starting. A test that needs a bus runs a private one.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-session-bus"
 
 if [ -n "${CTEST_RESOURCE_GROUP_0_DISPLAY:-}" ]; then
   # "id:<n>,slots:1"
