@@ -28,6 +28,20 @@
 //                                         page repaints at each poll instead
 //                                         of changing its label: what is left
 //                                         above it is the program's own work
+//   TALVOR_FLOOR_WIRE=1                   beside it a second floor: the same
+//                                         window also running the program's
+//                                         own link against a restless
+//                                         simulator of its own at the same
+//                                         tick and poll (bench/
+//                                         bare_link_window_main.cpp); its
+//                                         share and the page's against it
+//                                         (wire_floor_percent, x_wire_floor):
+//                                         what is left above it is not the
+//                                         wire's
+//   TALVOR_IDLE_EVENTS=1                  lists the events per poll the
+//                                         program's objects receive, by type
+//                                         and receiver (bare_window_cpu_share
+//                                         /1 lists the bare window's)
 // page_frame_cost gives what one poll period of each page costs without the
 // simulator, the port and the event loop's waiting: a live frame of the
 // engine model, the three ticks without one, and the paint they ask for,
@@ -63,6 +77,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,6 +85,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -100,6 +116,38 @@ void run_for_ms(int ms) {
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
 }
+
+// Counts the events delivered to the process's objects, by type and
+// receiver (class and object name), for a list per poll.
+class event_counter_t final : public QObject {
+ public:
+  event_counter_t() { QApplication::instance()->installEventFilter(this); }
+  ~event_counter_t() override { QApplication::instance()->removeEventFilter(this); }
+  event_counter_t(const event_counter_t&) = delete;
+  event_counter_t& operator=(const event_counter_t&) = delete;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    ++counts_[{static_cast<int>(e->type()), std::string(o->metaObject()->className()) + " " +
+                                                 o->objectName().toStdString()}];
+    return false;
+  }
+  void print(const char* what, double polls) const {
+    if (polls <= 0) return;
+    std::vector<std::pair<long, std::pair<int, std::string>>> rows;
+    long all = 0;
+    for (const auto& [key, n] : counts_) {
+      rows.emplace_back(n, key);
+      all += n;
+    }
+    std::sort(rows.rbegin(), rows.rend());
+    std::fprintf(stderr, "events per poll on %s: %.2f\n", what, static_cast<double>(all) / polls);
+    for (const auto& [n, key] : rows)
+      if (static_cast<double>(n) / polls >= 0.01)
+        std::fprintf(stderr, "  %7.2f  type %3d  %s\n", static_cast<double>(n) / polls, key.first, key.second.c_str());
+  }
+
+ private:
+  std::map<std::pair<int, std::string>, long> counts_;
+};
 
 // The window at 1000 x 768 in the advanced view (so the advanced page can be
 // shown), connected through the auto-detection dialog.
@@ -177,6 +225,9 @@ void bare_window_cpu_share(benchmark::State& state) {
   });
   timer.start();
   run_for_ms(3000);
+  std::optional<event_counter_t> events;
+  if (std::getenv("TALVOR_IDLE_EVENTS")) events.emplace();
+  const int ticks0 = ticks;
   for (auto _ : state) {
     const double cpu0 = cpu_seconds();
     QElapsedTimer wall;
@@ -185,6 +236,7 @@ void bare_window_cpu_share(benchmark::State& state) {
     state.counters["cpu_percent"] = 100.0 * (cpu_seconds() - cpu0) / (wall.elapsed() / 1000.0);
     state.counters["load_avg_1min"] = load_average();
   }
+  if (events) events->print("the bare window", (ticks - ticks0) / 4.0);
   const char* labels[] = {"the timer alone", "a label changed every 80 ms",
                           "the readings page's areas filled every 80 ms"};
   state.SetLabel(labels[state.range(0)]);
@@ -351,6 +403,36 @@ std::vector<QRect> repainted_areas(TMainForm& window, int polls) {
   return outer;
 }
 
+// The floor of the wire: bare_link_window as a process of its own, talking to
+// a restless simulator of its own.
+struct wire_floor_t {
+  bench_folders_t folders;
+  QProcess sim;
+  bench_child::child_t window;
+
+  bool start() {
+    const std::string line = (folders.root / "wire_ecu").string();
+    sim.start(QCoreApplication::applicationDirPath() + "/ecu-sim",
+              {"--link", QString::fromStdString(line), "--restless"});
+    QElapsedTimer started;
+    started.start();
+    while (!std::filesystem::exists(line) && started.elapsed() < 5000)
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return std::filesystem::exists(line) &&
+           window.start({bench_child::own_folder() + "/bare_link_window", "--link=" + line}, {});
+  }
+  // False once it has given up (no controller answered).
+  bool running() { return window.pid > 0 && ::waitpid(window.pid, nullptr, WNOHANG) == 0; }
+  ~wire_floor_t() {
+    window.reap(0);
+    sim.terminate();
+    sim.waitForFinished();
+  }
+  wire_floor_t() = default;
+  wire_floor_t(const wire_floor_t&) = delete;
+  wire_floor_t& operator=(const wire_floor_t&) = delete;
+};
+
 void online_share_against_floor(benchmark::State& state) {
   TMainForm* const online = online_on_page(state);
   if (!online) return;
@@ -378,18 +460,35 @@ void online_share_against_floor(benchmark::State& state) {
     state.SkipWithError("the bare window did not start");
     return;
   }
+  // With TALVOR_FLOOR_WIRE, the wire's floor beside it: its own restless
+  // simulator, so that neither simulator serves two.
+  std::optional<wire_floor_t> wire;
+  if (std::getenv("TALVOR_FLOOR_WIRE")) {
+    wire.emplace();
+    if (!wire->start()) {
+      state.SkipWithError("the wire's floor did not connect");
+      return;
+    }
+  }
   // The floor's start-up is not its steady state.
   run_for_ms(3000);
+  if (wire && !wire->running()) {
+    state.SkipWithError("the wire's floor found no controller");
+    return;
+  }
   const char* pair_seconds = std::getenv("TALVOR_PAIR_SECONDS");
   const int interval_ms = pair_seconds ? std::max(1, std::atoi(pair_seconds)) * 1000 : 4000;
   constexpr int pairs = 5;
-  std::vector<double> program, bare, ratios;
+  std::vector<double> program, bare, ratios, wired, wire_ratios;
   flush_counter_t flushes(w);
+  std::optional<event_counter_t> events;
+  if (std::getenv("TALVOR_IDLE_EVENTS")) events.emplace();
   const std::uint32_t polls0 = w.priv->tick_status.poll_count;
   for (auto _ : state) {
     for (int k = 0; k < pairs; ++k) {
       const double cpu0 = cpu_seconds();
       const double floor0 = floor.cpu_ms();
+      const double wire0 = wire ? wire->window.cpu_ms() : 0;
       QElapsedTimer wall;
       wall.start();
       run_for_ms(interval_ms);
@@ -397,12 +496,20 @@ void online_share_against_floor(benchmark::State& state) {
       program.push_back(100.0 * (cpu_seconds() - cpu0) / seconds);
       bare.push_back(0.1 * (floor.cpu_ms() - floor0) / seconds);
       ratios.push_back(bare.back() > 0 ? program.back() / bare.back() : 0);
+      if (!wire) continue;
+      wired.push_back(0.1 * (wire->window.cpu_ms() - wire0) / seconds);
+      wire_ratios.push_back(wired.back() > 0 ? program.back() / wired.back() : 0);
     }
   }
   const std::uint32_t polls = w.priv->tick_status.poll_count - polls0;
   state.counters["program_percent"] = median(program);
   state.counters["floor_percent"] = median(bare);
   state.counters["x_floor"] = median(ratios);
+  if (wire) {
+    state.counters["wire_floor_percent"] = median(wired);
+    state.counters["x_wire_floor"] = median(wire_ratios);
+  }
+  if (events) events->print(w.current_tab().toStdString().c_str(), polls);
   state.counters["flushes_per_poll"] = polls ? static_cast<double>(flushes.flushes) / polls : 0;
   flushes.print(polls);
   state.counters["load_avg_1min"] = load_average();
