@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -27,8 +29,39 @@ std::optional<speed_t> speed_of(std::uint32_t baud) {
   }
 }
 
+// What a port's driver has refused as unknown to it (a pseudo-terminal has
+// no modem lines and no line status register; some adapters lack one or the
+// other): asked once per open port, not at every frame. A driver that
+// answers is asked every time. Indexed by descriptor; one beyond the table is
+// always asked.
+namespace refused {
+inline constexpr std::uint8_t modem_lines = 1;
+inline constexpr std::uint8_t line_status = 2;
+}  // namespace refused
+std::array<std::atomic<std::uint8_t>, 1024> refused_by_fd{};
+
+bool is_refused(int fd, std::uint8_t what) {
+  return fd >= 0 && static_cast<std::size_t>(fd) < refused_by_fd.size() &&
+         (refused_by_fd[static_cast<std::size_t>(fd)].load(std::memory_order_relaxed) & what) != 0;
+}
+
+// An answer that says the driver does not know the request at all, as
+// opposed to a failure of this one call.
+void note_refusal(int fd, std::uint8_t what, int err) {
+  if ((err == ENOTTY || err == EINVAL) && fd >= 0 && static_cast<std::size_t>(fd) < refused_by_fd.size())
+    refused_by_fd[static_cast<std::size_t>(fd)].fetch_or(what, std::memory_order_relaxed);
+}
+
+void forget_refusals(int fd) {
+  if (fd >= 0 && static_cast<std::size_t>(fd) < refused_by_fd.size())
+    refused_by_fd[static_cast<std::size_t>(fd)].store(0, std::memory_order_relaxed);
+}
+
 // Modem lines: a pseudo-terminal has none and refuses, which is fine.
-void modem_line(int fd, unsigned long request, int bits) { (void)::ioctl(fd, request, &bits); }
+void modem_line(int fd, unsigned long request, int bits) {
+  if (is_refused(fd, refused::modem_lines)) return;
+  if (::ioctl(fd, request, &bits) != 0) note_refusal(fd, refused::modem_lines, errno);
+}
 
 void sleep_ms(unsigned ms) {
   timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
@@ -52,9 +85,13 @@ int output_pending(port_handle_t fd) {
   int queued = 0;
   if (::ioctl(fd, TIOCOUTQ, &queued) != 0) return serial_errno_is_gone(errno) ? -1 : 0;
   if (queued > 0) return queued;
+  if (is_refused(fd, refused::line_status)) return 0;
   unsigned lsr = 0;
-  if (::ioctl(fd, TIOCSERGETLSR, &lsr) == 0 && (lsr & TIOCSER_TEMT) == 0) return 1;
-  return 0;
+  if (::ioctl(fd, TIOCSERGETLSR, &lsr) != 0) {
+    note_refusal(fd, refused::line_status, errno);
+    return 0;
+  }
+  return (lsr & TIOCSER_TEMT) == 0 ? 1 : 0;
 }
 
 using clock = std::chrono::steady_clock;
@@ -103,6 +140,8 @@ port_handle_t serial_open(const std::string& device, std::uint32_t baud) {
     return invalid_port_handle;
   }
   (void)::ioctl(fd, TIOCEXCL);
+  // The descriptor number may have belonged to another device before.
+  forget_refusals(fd);
 
   termios tio{};
   if (::tcgetattr(fd, &tio) != 0) {
@@ -214,6 +253,7 @@ void serial_close(port_handle_t h) {
   if (h < 0) return;
   (void)::ioctl(h, TIOCNXCL);
   (void)::flock(h, LOCK_UN);
+  forget_refusals(h);
   close_fd(h);
 }
 

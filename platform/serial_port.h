@@ -32,7 +32,9 @@ bool serial_errno_is_gone(int err);
 // plus an advisory lock, so a second opener fails even with privileges),
 // without becoming its controlling terminal. Sets raw 8N1 at `baud`
 // (57600 or 38400), no parity checking, no XON/XOFF, no RTS/CTS, and drops
-// DTR. Modem-line ioctls that a pseudo-terminal refuses are not errors.
+// DTR. Modem-line and line-status requests that the driver refuses as
+// unknown to it (a pseudo-terminal does) are not errors, and are not asked
+// again while this port stays open.
 // Returns invalid_port_handle on failure.
 port_handle_t serial_open(const std::string& device, std::uint32_t baud);
 

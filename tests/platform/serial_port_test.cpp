@@ -4,13 +4,17 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <future>
 #include <mutex>
 #include <cstdlib>
@@ -31,6 +35,37 @@ extern "C" int tcdrain(int) {
   std::unique_lock lock(wedge_mu);
   wedge_cv.wait(lock, [] { return wedge_released; });
   return 0;
+}
+
+// The port's requests to its driver, counted for one descriptor; with
+// `ioctl_driver_answers` the driver also answers the modem-line and
+// line-status requests a pseudo-terminal refuses, as a real UART's does.
+namespace {
+std::atomic<int> ioctl_watched_fd{-1};
+std::atomic<bool> ioctl_driver_answers{false};
+std::mutex ioctl_mu;
+std::map<unsigned long, int> ioctl_asked;
+}  // namespace
+
+extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
+  va_list args;
+  va_start(args, request);
+  void* arg = va_arg(args, void*);
+  va_end(args);
+  if (fd == ioctl_watched_fd.load()) {
+    {
+      std::lock_guard lock(ioctl_mu);
+      ++ioctl_asked[request];
+    }
+    if (ioctl_driver_answers.load()) {
+      if (request == TIOCMBIS || request == TIOCMBIC) return 0;
+      if (request == TIOCSERGETLSR) {
+        *static_cast<unsigned*>(arg) = TIOCSER_TEMT;
+        return 0;
+      }
+    }
+  }
+  return static_cast<int>(::syscall(SYS_ioctl, fd, request, arg));
 }
 
 namespace {
@@ -308,6 +343,48 @@ TEST_F(PtyTest, AVanishedDeviceIsToldApartFromAQuietLine) {
   EXPECT_EQ(status, serial_status_t::gone);
   const std::uint8_t frame[6] = {0x01, 0, 0, 0, 0x01, 0xF0};
   EXPECT_EQ(serial_write(h, frame, sizeof frame), serial_status_t::gone);
+}
+
+// Raising and dropping RTS around a frame and asking whether the last byte
+// has left: a driver that refuses them as unknown (a pseudo-terminal) is
+// asked once per open port, one that answers at every frame; the frames
+// arrive whole either way.
+TEST_F(PtyTest, RefusedModemAndLineStatusRequestsAreAskedOncePerOpen) {
+  struct {
+    bool answers;
+    int modem_asks;   // the open's DTR drop, then RTS up and down per frame
+    int status_asks;  // one look per frame at a drained queue
+  } cases[] = {{false, 1, 1}, {true, 1 + 2 * 3, 3}};
+  const std::vector<std::uint8_t> frame = {0xAA, 0x05, 0x00, 0x00, 0xEB, 0xF0};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers ? "a driver that answers" : "a driver that refuses");
+    ioctl_driver_answers = c.answers;
+    // Twice: a fresh open asks again.
+    for (int open = 0; open < 2; ++open) {
+      {
+        std::lock_guard lock(ioctl_mu);
+        ioctl_asked.clear();
+      }
+      // The descriptor the open will get: the lowest free one.
+      const int next = ::dup(0);
+      ASSERT_GE(next, 0);
+      ::close(next);
+      ioctl_watched_fd = next;
+      const port_handle_t h = open_port();
+      ASSERT_EQ(h, next);
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(serial_write(h, frame.data(), frame.size()), serial_status_t::ok);
+        EXPECT_EQ(read_master(frame.size()), frame);
+      }
+      close_port(h);
+      ioctl_watched_fd = -1;
+      std::lock_guard lock(ioctl_mu);
+      EXPECT_EQ(ioctl_asked[TIOCMBIS] + ioctl_asked[TIOCMBIC], c.modem_asks);
+      EXPECT_EQ(ioctl_asked[TIOCSERGETLSR], c.status_asks);
+      EXPECT_EQ(ioctl_asked[TIOCOUTQ], 3);
+    }
+  }
+  ioctl_driver_answers = false;
 }
 
 TEST(SerialPort, OpenOfMissingPathOrNonTerminalFails) {
