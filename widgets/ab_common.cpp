@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "widgets/font_lines.h"
+#include "widgets/numbered_blend.h"
 
 QFont ab_font_with_height(const QFont& base, int height, const QFont& fallback) {
   QFont f = base;
@@ -971,6 +972,16 @@ void draw_halo_picture(QPainter& p, const halo_style_t& style, const QRectF& at,
   if (picture.image.isNull() && !picture.packed) return;
   const QPointF baseline(at.left(), at.top() + style.ascent);
   const QPoint topleft = (baseline - picture.origin).toPoint() + picture.crop;
+  // On a plain picture (a bar's frame) the numbers are blended straight
+  // over it: the same pixels, without unpacking them first.
+  QPoint move;
+  if (picture.packed && picture.dpr == 1) {
+    if (QImage* target = widgets::plain_raster_target(p, move)) {
+      widgets::blend_numbered(*target, topleft + move, halo_palette_t::instance().colours(),
+                              reinterpret_cast<const std::uint16_t*>(picture.packed.get()), picture.size);
+      return;
+    }
+  }
   if (picture.packed)
     p.drawImage(topleft, unpacked_pictures_t::of(picture));
   else
