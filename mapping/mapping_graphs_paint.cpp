@@ -28,6 +28,10 @@ constexpr int marker_pad = 8;                  // white border around the live m
 constexpr int marker_shift = 6;
 // The graph's plots key while the graph is a white picture holding no plots.
 constexpr qint64 no_plots = -1;
+// The graph's plots key while the graph was drawn straight onto its own
+// picture at a new size: the scales' and the plots' pictures were not drawn
+// for it, though plots_from names what the graph was drawn from.
+constexpr qint64 drawn_straight = -2;
 
 QString fmt(const char* picture, long double v) { return figure_text(picture, v); }
 
@@ -130,6 +134,21 @@ class graphs_drawing_t : graph_canvas_t {
         c_right_bottom(at(f.cp.to_screen(rpoint2d_t(f.axis_end, f.c_bottom)))),
         cell(cell_bounds(view, view.live_inj_cell)) {}
 
+  // Steps 6 to 9, drawn whole; steps 10 to 14.
+  void scales() {
+    percent_scale();
+    time_scale();
+    pressure_scale();
+    axis_lines();
+    draw_scales(strokes, {});
+  }
+  void plots() {
+    samples();
+    fitted_curves();
+    map_line();
+    readout();
+    proposal();
+  }
   // Steps 6 to 9 append their strokes to `strokes`; draw_scales draws them.
   void percent_scale();
   void time_scale();
@@ -834,6 +853,12 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
   drawn_from_t inputs = graph_inputs(d, view, settings, legend, texts, font, size);
   if (d.graph_key != 0 && d.graph_bitmap.cacheKey() == d.graph_key && d.graph_from.same(inputs.figures, inputs.words))
     return {};
+  // At a size the graph was not drawn at (a window dragged to new sizes, a
+  // step after a step), the scales and the plots are drawn straight onto the
+  // graph: each of their pictures would be drawn whole and copied whole for
+  // that one paint. They are drawn on their own at the next compose at the
+  // same size, from which the live point's moves start.
+  const bool straight = d.graph_bitmap.size() != size;
   // 32-bit: the raster engine draws it natively, much faster than 24-bit.
   fit_picture(d.graph_bitmap, d.graph_store, size);
   const QRect all = d.graph_bitmap.rect();
@@ -856,6 +881,8 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
   // Whether the graph's own pixels were, before this call, those composed
   // from the plots as they are now but for plots_changed.
   const bool plots_composed = d.plots_bitmap.cacheKey() == d.graph_plots_key;
+  // The graph was drawn straight: its scales and plots have no pictures yet.
+  const bool layers_missing = d.graph_plots_key == drawn_straight;
   // When only the live readings changed since the last compose, and the live
   // cell and band stand where they stood (the scales' last figures), the
   // scales and the plots are what they were drawn from: only the live point
@@ -866,7 +893,28 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
                                same_but_live(d.graph_from, inputs) && scales_were.size() >= std::size(live_marks_now) &&
                                std::equal(std::begin(live_marks_now), std::end(live_marks_now),
                                           scales_were.end() - static_cast<std::ptrdiff_t>(std::size(live_marks_now)));
-  if (!only_live_point) {
+  if (straight) {
+    place_map_points(d, view, frame->cp, frame->axis_end);
+    place_fitted_curves(d, frame->sp);
+    std::vector<long double> figures = scales_figures(d, view, settings, *frame, band, size);
+    QStringList words{texts.percent, texts.ms, texts.bar, font_key(font)};
+    d.graph_bitmap.fill(Qt::white);
+    {
+      QPainter sp(&d.graph_bitmap);
+      graphs_drawing_t s(sp, d, view, settings, legend, texts, *frame, band, font, size, &d.scale_labels);
+      s.scales();
+    }
+    // The scales' picture holds none of this: it is drawn whole next time.
+    d.scales_from = {};
+    d.scales_items.clear();
+    figures.push_back(-1);
+    add_plots_figures(figures, d, view, *frame);
+    QPainter pp(&d.graph_bitmap);
+    graphs_drawing_t g(pp, d, view, settings, legend, texts, *frame, band, font, size);
+    g.plots();
+    d.plots_from.figures = std::move(figures);
+    d.plots_from.words = std::move(words);
+  } else if (!only_live_point) {
     place_map_points(d, view, frame->cp, frame->axis_end);
     place_fitted_curves(d, frame->sp);
     // Steps 6 to 9 change only with the map's ranges, the live cell and the
@@ -925,8 +973,11 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
     // The samples' figures follow the fuel and their count.
     const std::size_t samples_at = figures.size() + 2;
     add_plots_figures(figures, d, view, *frame);
-    if (!d.plots_from.same(figures, words)) {
-      const bool kept = d.plots_bitmap.size() == size && d.plots_from.words == words;
+    // Drawn straight onto the graph last time, the plots are drawn whole on
+    // their own now: the graph holds what plots_from names, and differs from
+    // them only where a kept plots picture would be drawn again.
+    if (layers_missing || !d.plots_from.same(figures, words)) {
+      const bool kept = (layers_missing || d.plots_bitmap.size() == size) && d.plots_from.words == words;
       // When only the live cell or band moved, what steps 10 to 14 draw stands
       // as it was: only the strips where the scales' live marks lie are drawn
       // again, over the scales' new pixels there. When only samples came or
@@ -953,7 +1004,14 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
       }
       // What they draw may come out as it was: nothing to draw again.
       const bool nothing_moved = moved && only.isEmpty();
-      if (!only.isEmpty()) {
+      if (layers_missing) {
+        fit_picture(d.plots_bitmap, d.plots_store, size);
+        copy_pixels(d.plots_bitmap, d.scales_bitmap);
+        plots_changed = moved || marks_only ? only : QRegion(all);
+        QPainter pp(&d.plots_bitmap);
+        graphs_drawing_t g(pp, d, view, settings, legend, texts, *frame, band, font, size);
+        g.plots();
+      } else if (!only.isEmpty()) {
         plots_changed = only;
         for (const QRect& r : only)
           for (int y = r.top(); y <= r.bottom(); ++y)
@@ -965,15 +1023,11 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
         copy_pixels(d.plots_bitmap, d.scales_bitmap);
         plots_changed = all;
       }
-      if (!nothing_moved) {
+      if (!layers_missing && !nothing_moved) {
         QPainter pp(&d.plots_bitmap);
         graphs_drawing_t g(pp, d, view, settings, legend, texts, *frame, band, font, size);
         g.only = only;
-        g.samples();
-        g.fitted_curves();
-        g.map_line();
-        g.readout();
-        g.proposal();
+        g.plots();
       }
       d.plots_from.figures = std::move(figures);
       d.plots_from.words = std::move(words);
@@ -1000,16 +1054,22 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
   const QRect legend_at = g.legend_box();
   const bool legend_same =
       was_laid.size() == 2 && was_laid[1] == legend_at && d.legend_bitmap.cacheKey() == legend_key;
-  if (only_live_point && legend_same && was_laid[0] == live_at) {
+  // The plots drawn on their own now are those the graph was drawn with.
+  const bool plots_as_drawn = layers_missing && graph_kept && plots_changed.isEmpty();
+  if ((only_live_point || plots_as_drawn) && legend_same && was_laid[0] == live_at) {
     // The live readings moved the point by less than a pixel: laid again, it
     // would leave every pixel as it is.
     d.graph_key = d.graph_bitmap.cacheKey();
+    d.graph_plots_key = d.plots_bitmap.cacheKey();
     inputs.figures.back() = pointer_cell(d, view);
     d.graph_from = std::move(inputs);
     return {};
   }
   bool lay_legend = true;
-  if (graph_kept && plots_composed && plots_changed != QRegion(all) && was_laid.size() == 2) {
+  if (straight) {
+    // The scales and the plots are on it.
+  } else if (graph_kept && (plots_composed || layers_missing) && plots_changed != QRegion(all) &&
+             was_laid.size() == 2) {
     QRegion put_back = plots_changed + was_laid[0];
     // The legend lies over the live point: where nothing under it or over
     // it changes, its pixels stand as they were blended.
@@ -1030,7 +1090,7 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
   if (lay_legend) g.lay_legend(legend_at);
   d.graph_laid = {live_at, legend_at};
   d.graph_key = d.graph_bitmap.cacheKey();
-  d.graph_plots_key = d.plots_bitmap.cacheKey();
+  d.graph_plots_key = straight ? drawn_straight : d.plots_bitmap.cacheKey();
   // The pointer's cell as this compose's frames find it, as the next call's
   // inputs will when nothing has changed.
   inputs.figures.back() = pointer_cell(d, view);

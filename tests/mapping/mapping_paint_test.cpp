@@ -689,6 +689,81 @@ TEST_F(MappingGraphs, KeptLayersDrawAsTheWholeGraph) {
   check("smaller");
 }
 
+// While the window is dragged, each step's graph is drawn at its new size as
+// the graph drawn whole, with no picture of the scales or the plots made for
+// that size; once the size holds, the first frames (the live point moved, a
+// sample learned, nothing changed at all) are the graph drawn whole again,
+// say changed only what differs from the last step's picture, and the
+// frames after them start from kept scales and plots.
+TEST_F(MappingGraphs, ADraggedGraphIsDrawnStraightAndKeepsItsLayersOnceTheSizeHolds) {
+  mapping_view_t v = graph_sample::view();
+  d.mouse_pos = spoint2d_t(420, 200);
+  const QSize held(722, 422);
+  const auto whole_of = [&](QSize size) {
+    map_2d_t whole = d;
+    whole.let_pictures_go();
+    paint_mapping_graphs(whole, v, mapping_settings_metrics(size.width(), size.height()),
+                         mapping_legend_metrics(size.width(), size.height()), texts, graph_font(), size);
+    return whole.graph_bitmap;
+  };
+  paint(v, QSize(640, 400));
+  v.ref_inj_time = 7.3L;
+  paint(v, QSize(640, 400));  // the layers made at the size before the drag
+  const QSize layers_before = d.plots_bitmap.size();
+  ASSERT_EQ(layers_before, QSize(640, 400));
+  for (int step = 1; step <= 5; ++step) {
+    const QSize size(640 + 16 * step + step % 2, 400 + 5 * step);
+    v.manifold_pressure += 0.03L;  // polls come in between
+    EXPECT_EQ(paint(v, size), QRegion(QRect(QPoint(0, 0), size))) << step;
+    EXPECT_EQ(d.graph_bitmap, whole_of(size)) << step;
+    EXPECT_EQ(d.plots_bitmap.size(), layers_before) << step;
+    EXPECT_EQ(d.scales_bitmap.size(), layers_before) << step;
+  }
+  paint(v, held);
+  struct frame_t {
+    const char* what;
+    std::function<void()> make;
+    bool small;  // under a fifth of the graph said changed
+    bool draws = true;
+  };
+  const frame_t frames[] = {
+      {"nothing changed", [] {}, true, false},
+      {"a sub-pixel move", [&] { v.manifold_pressure += 1e-7L; }, true},
+      {"the live point moved within its cell and band", [&] {
+         v.ref_inj_time += 0.04L;
+         v.manifold_pressure += 0.004L;
+       }, true},
+      {"the live point moved", [&] { v.ref_inj_time = 5.1L; }, true},
+      {"a sample learned", [&] { d.petrol_table.add(0.55L, 6.2L); }, true},
+      {"another live cell and band", [&] {
+         v.live_inj_cell = 9;
+         v.manifold_pressure = 0.35L;
+       }, true},
+      {"the map edited", [&] { v.map[4] = 20; }, false},
+  };
+  for (const frame_t& f : frames) {
+    for (const bool after_drag : {true, false}) {
+      const std::string what = std::string(f.what) + (after_drag ? " after the drag" : " later");
+      if (after_drag) {
+        paint(v, QSize(700, 410));
+        paint(v, held);
+      }
+      f.make();
+      const QImage before = d.graph_bitmap.copy();
+      const QRegion changed = paint(v, held);
+      EXPECT_EQ(d.graph_bitmap, whole_of(held)) << what;
+      EXPECT_EQ(outside(d.graph_bitmap, changed), outside(before, changed)) << what;
+      if (f.small) {
+        EXPECT_LT(area(changed), 0.2 * held.width() * held.height()) << what;
+      }
+      // A compose that finds nothing changed does nothing at all.
+      if (f.draws) {
+        EXPECT_EQ(d.plots_bitmap.size(), held) << what;
+      }
+    }
+  }
+}
+
 // As the live point walks over the graph from cell to cell and band to band
 // (with and without a turbo, the pointer over the graph, onto the axes'
 // ends and off them), while samples are learned in the same frames (on
