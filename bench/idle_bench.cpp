@@ -51,6 +51,9 @@
 //   TALVOR_IDLE_RESTLESS=1  the engine model as the simulator's --restless
 //                        session drives it: every shown reading changes at
 //                        every poll, the diagnostic bus's trims among them
+//   TALVOR_IDLE_EVENTS=1 prints, per poll period, the events delivered by
+//                        type, the paints by widget, and the memory blocks
+//                        allocated
 // page_frame_cost_paced is the same period with the window thread asleep for
 // one 20 ms tick before each, as in the running program, and
 // page_pixels_replayed_paced its floor: the same pixels shown again with
@@ -73,6 +76,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +102,32 @@
 #include "bench/engine_drive.h"
 #include "link/blocks.h"
 #include "link/connection.h"
+
+// Memory blocks asked of the C library while counting is on (every
+// allocation of the program and of Qt goes through these; the address
+// sanitizer has its own).
+std::atomic<bool> count_allocations{false};
+std::atomic<long> allocations{0};
+
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* malloc(std::size_t n) {
+  if (count_allocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t size) {
+  if (count_allocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t n) {
+  if (count_allocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(p, n);
+}
+}
+#endif
 
 namespace {
 
@@ -618,6 +648,28 @@ class driven_page_t {
   bool timer_was_on_ = false;
 };
 
+// The events delivered, by type, and the paints, by widget, while counting.
+class event_counts_t final : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    ++by_type_[e->type()];
+    if (e->type() == QEvent::Paint && o->isWidgetType())
+      ++paints_[std::string(o->metaObject()->className()) + " " + o->objectName().toStdString()];
+    return false;
+  }
+  void print(long polls, long allocated) const {
+    if (polls <= 0) return;
+    const auto per_poll = [polls](long n) { return static_cast<double>(n) / static_cast<double>(polls); };
+    std::fprintf(stderr, "per poll period, over %ld: %.1f memory blocks allocated\n", polls, per_poll(allocated));
+    for (const auto& [type, n] : by_type_) std::fprintf(stderr, "  %7.2f events of type %d\n", per_poll(n), type);
+    for (const auto& [name, n] : paints_) std::fprintf(stderr, "  %7.2f paints of %s\n", per_poll(n), name.c_str());
+  }
+
+ private:
+  std::map<int, long> by_type_;
+  std::map<std::string, long> paints_;
+};
+
 void page_frame_cost(benchmark::State& state) {
   const driven_page_t page(state);
   std::optional<painted_widgets_t> painted;
@@ -626,7 +678,16 @@ void page_frame_cost(benchmark::State& state) {
     painted.emplace();
     QApplication::instance()->installEventFilter(&*painted);
   }
+  std::optional<event_counts_t> events;
+  long polls = 0;
+  if (std::getenv("TALVOR_IDLE_EVENTS")) {
+    events.emplace();
+    QApplication::instance()->installEventFilter(&*events);
+    allocations = 0;
+    count_allocations = true;
+  }
   for (auto _ : state) {
+    ++polls;
     poll_period(driven_page_t::tick);
     if (!painted) continue;
     unchanged.compare(painted->take());
@@ -635,6 +696,11 @@ void page_frame_cost(benchmark::State& state) {
   if (painted) {
     QApplication::instance()->removeEventFilter(&*painted);
     unchanged.print();
+  }
+  if (events) {
+    count_allocations = false;
+    QApplication::instance()->removeEventFilter(&*events);
+    events->print(polls, allocations.load());
   }
 }
 BENCHMARK(page_frame_cost)

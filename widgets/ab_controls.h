@@ -651,9 +651,11 @@ class ab_dial_base_t : public ab_ranged_base_t {
   readout_boxes_t readout_boxes_;
 
   // The needle as drawn over the face in `reach`, kept by its angle: a
-  // reading at rest wanders among a few values, and filling the needle and
-  // its shadow in bands costs several times as much as copying the result.
-  // Only where the face covers what lies beneath it.
+  // reading wanders among a few values at rest and a few dozen with the
+  // engine running (the noise about a slowly moving mean), and filling the
+  // needle and its shadow in bands costs several times as much as copying
+  // the result. Only where the face covers what lies beneath it; a picture
+  // is the needle's box, 15 to 20 kB on the readings page.
   struct needles_t {
     struct kept_t {
       double angle = 0;
@@ -662,7 +664,7 @@ class ab_dial_base_t : public ab_ranged_base_t {
       QImage picture;   // the device's pixels in reach, needle drawn
       std::uint64_t used = 0;
     };
-    std::array<kept_t, 16> kept;
+    std::array<kept_t, 64> kept;
     std::uint64_t clock = 0;
     qint64 under_key = 0;
     QPoint at;  // where the dial lies on the device

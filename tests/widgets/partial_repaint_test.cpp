@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -135,6 +136,53 @@ TEST(PartialRepaint, KeptNeedlesLookAsNeedlesDrawnAnew) {
   // The kept needles were drawn: the comparison above judged them.
   for (std::size_t n = 0; n < dials.size(); ++n)
     EXPECT_GT(dials[n]->needles_reused(), reused_before[n] + 10) << dials[n]->metaObject()->className();
+}
+
+// A running engine's reading wanders among a few dozen values: a dial
+// keeps the needles of as many, and the needles it draws from them look as
+// needles drawn anew.
+TEST(PartialRepaint, ADialKeepsTheNeedlesOfAFewDozenReadings) {
+  widgets_test_app();
+  QWidget host;
+  host.resize(560, 260);
+  auto* round = new TAb270Meter(&host);
+  round->setGeometry(5, 5, 250, 250);
+  round->setRange(0, 8);
+  round->setFormat("0.00");
+  auto* half = new TAb180Meter(&host);
+  half->setGeometry(262, 5, 290, 170);
+  half->setRange(0, 2000);
+  half->setFormat("#0");
+  const std::vector<ab_dial_base_t*> dials{round, half};
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 60000));
+  ASSERT_TRUE(settled(counter));
+  // 48 readings about a mean, in a shuffled order, twice: the second round
+  // finds every needle kept.
+  std::vector<double> fractions;
+  for (int i = 0; i < 48; ++i) fractions.push_back(0.4 + 0.001 * i);
+  std::shuffle(fractions.begin(), fractions.end(), std::mt19937(5));
+  for (int round_no = 0; round_no < 2; ++round_no) {
+    std::vector<int> reused_before;
+    for (const ab_dial_base_t* d : dials) reused_before.push_back(d->needles_reused());
+    for (std::size_t i = 0; i < fractions.size(); ++i) {
+      for (ab_dial_base_t* d : dials) d->setValue(d->valueFrom() + fractions[i] * (d->valueTo() - d->valueFrom()));
+      ASSERT_TRUE(settled(counter));
+      if (round_no == 0 && i % 8 != 0) continue;
+      ab_dial_base_t::keep_needles = false;  // the whole repaint draws them anew
+      const std::string diff = first_difference(host);
+      ab_dial_base_t::keep_needles = true;
+      EXPECT_EQ(diff, "") << "round " << round_no << " step " << i;
+      if (!diff.empty()) break;
+    }
+    if (round_no == 1)
+      for (std::size_t n = 0; n < dials.size(); ++n)
+        EXPECT_GE(dials[n]->needles_reused(), reused_before[n] + static_cast<int>(fractions.size()))
+            << dials[n]->metaObject()->className();
+  }
+  qApp->removeEventFilter(&counter);
 }
 
 // A blinking lamp on a panel repaints its lamp alone, eight times a second:
