@@ -519,29 +519,40 @@ QRect scope_picture_t::label_box(const QFont& font, const QString& text) {
 
 namespace {
 
-using rgb4_t = std::uint32_t __attribute__((vector_size(16)));
+using rgb8_t = std::uint32_t __attribute__((vector_size(32)));
+
+// The traces cover most of the box when every reading changes at every
+// poll, and this loop is then most of the box's paint: eight pixels to a
+// vector where the processor has the wide ones (two halves elsewhere). A
+// choice of pixels, the same either way.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define TALVOR_SCOPE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TALVOR_SCOPE_CLONES
+#endif
 
 // out := the trace pixel where there is one, else the background's (or
-// out's own when bg is out): four pixels at a time.
+// out's own when bg is out).
+TALVOR_SCOPE_CLONES
 void lay_traces(QRgb* out, const QRgb* traces, const QRgb* bg, int n) {
   int i = 0;
   // No trace pixel is 0: each is opaque.
-  for (; i + 8 <= n; i += 8) {
-    rgb4_t t0, t1, b0, b1;
+  for (; i + 16 <= n; i += 16) {
+    rgb8_t t0, t1, b0, b1;
     std::memcpy(&t0, traces + i, sizeof t0);
-    std::memcpy(&t1, traces + i + 4, sizeof t1);
+    std::memcpy(&t1, traces + i + 8, sizeof t1);
     std::memcpy(&b0, bg + i, sizeof b0);
-    std::memcpy(&b1, bg + i + 4, sizeof b1);
-    const rgb4_t r0 = t0 | (b0 & reinterpret_cast<rgb4_t>(t0 == 0));
-    const rgb4_t r1 = t1 | (b1 & reinterpret_cast<rgb4_t>(t1 == 0));
+    std::memcpy(&b1, bg + i + 8, sizeof b1);
+    const rgb8_t r0 = t0 | (b0 & reinterpret_cast<rgb8_t>(t0 == 0));
+    const rgb8_t r1 = t1 | (b1 & reinterpret_cast<rgb8_t>(t1 == 0));
     std::memcpy(out + i, &r0, sizeof r0);
-    std::memcpy(out + i + 4, &r1, sizeof r1);
+    std::memcpy(out + i + 8, &r1, sizeof r1);
   }
-  for (; i + 4 <= n; i += 4) {
-    rgb4_t t, b;
+  for (; i + 8 <= n; i += 8) {
+    rgb8_t t, b;
     std::memcpy(&t, traces + i, sizeof t);
     std::memcpy(&b, bg + i, sizeof b);
-    const rgb4_t r = t | (b & reinterpret_cast<rgb4_t>(t == 0));
+    const rgb8_t r = t | (b & reinterpret_cast<rgb8_t>(t == 0));
     std::memcpy(out + i, &r, sizeof r);
   }
   for (; i < n; ++i) out[i] = traces[i] ? traces[i] : bg[i];
