@@ -31,6 +31,7 @@
 
 #include "layout/caption_room.h"
 #include "layout/widget_layout.h"
+#include "widgets/list_combo.h"
 #include "widgets/ab_controls.h"
 #include "widgets/text_fit.h"
 
@@ -327,6 +328,11 @@ void fit(QWidget* w, kind_t k) {
 
 // The drop-down list may be wider than its box: wide enough for its items.
 void fit_popup(QComboBox* c) {
+  // A list not made yet is fitted when it opens: looking at it would make it.
+  if (auto* lc = qobject_cast<list_combo_t*>(c); lc && !lc->list_ready()) {
+    lc->fit_list_when_open();
+    return;
+  }
   QAbstractItemView* v = c->view();
   if (!v) return;
   fit_state_t& st = state_for(c);
@@ -351,11 +357,7 @@ void fit_popup(QComboBox* c) {
   if (st.has_seen && st.seen == items) return;
   st.has_seen = true;
   st.seen = items;
-  const QFontMetrics fm(v->font());
-  int widest = 0;
-  for (int i = 0; i < c->count(); ++i) widest = std::max(widest, fm.horizontalAdvance(c->itemText(i)));
-  int want = widest + 2 * v->frameWidth() + 16;  // the item's own margins
-  if (c->count() > c->maxVisibleItems()) want += v->verticalScrollBar()->sizeHint().width();
+  const int want = widgets::list_width(c, v);
   if (v->minimumWidth() != want) v->setMinimumWidth(want);
 }
 

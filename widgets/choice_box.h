@@ -5,14 +5,15 @@
 // them, so fitting the choice moves nothing.
 #pragma once
 
-#include <QComboBox>
 #include <QFont>
 #include <QString>
 
-class choice_box_t : public QComboBox {
+#include "widgets/list_combo.h"
+
+class choice_box_t : public list_combo_t {
   Q_OBJECT
  public:
-  explicit choice_box_t(QWidget* parent = nullptr) : QComboBox(parent) {}
+  explicit choice_box_t(QWidget* parent = nullptr) : list_combo_t(parent) {}
 
   // The smallest pixel size a choice is drawn in.
   void setLeastPixelSize(int px);

@@ -10,6 +10,7 @@
 
 #include "lang/localization.h"
 #include "widgets/ab_controls.h"
+#include "widgets/list_combo.h"
 #include "widgets/wheel_guard.h"
 
 namespace form_rows {
@@ -68,7 +69,7 @@ std::vector<std::string> numbers(int first, int last, int step) {
 
 QComboBox* make_item_combo(QWidget* parent, std::span<const std::uint32_t> ids,
                            std::span<const std::string> fixed, const text_fn& text) {
-  auto* c = new QComboBox(parent);
+  auto* c = new list_combo_t(parent);
   widgets::wheel_needs_focus(c);
   for (std::uint32_t n : ids) c->addItem(text(n));
   for (const std::string& s : fixed) c->addItem(QString::fromStdString(s));

@@ -217,7 +217,12 @@ void measure(QWidget* w, std::vector<cut_t>& out) {
       how = "cut: title " + std::to_string(tr.width()) + " px from " + std::to_string(tr.left()) + " in " +
             std::to_string(w->width());
   } else if (auto* c = qobject_cast<QComboBox*>(w)) {
-    // The drop-down list, not the box, has to show every item whole.
+    // The drop-down list, not the box, has to show every item whole: as it
+    // opens (a list may be made and fitted only then).
+    if (c->isVisible() && !c->view()->isVisible()) {
+      c->showPopup();
+      c->hidePopup();
+    }
     const QFontMetrics vfm(c->view()->font());
     for (int i = 0; i < c->count(); ++i) {
       const int need = vfm.horizontalAdvance(c->itemText(i)) + 8;
