@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -117,7 +118,10 @@ class adv_drawing_t : graph_canvas_t {
   void edges();
   void live_marks();
   void samples_and_curves();
-  void live_dot();
+  // The live dot's picture made ready, and where it lies on the graph
+  // (nothing when it has no size).
+  QRect live_dot_at();
+  void lay_live_dot(const QRect& at);
 
  private:
   map_23d_t& a;
@@ -231,9 +235,9 @@ void adv_drawing_t::samples_and_curves() {
 // 14. The live dot, half transparent; offline at the window's lower-left
 // corner. Its picture changes only with its size, pen and colours: kept, it
 // is only laid over the graph again.
-void adv_drawing_t::live_dot() {
+QRect adv_drawing_t::live_dot_at() {
   const int side = px(h(9) + 2 * marker_pad);
-  if (side <= 0) return;
+  if (side <= 0) return {};
   const int far = px(h(9) + marker_pad);
   keep_live_marker(a.live_marker_bitmap, a.live_marker_from, side, marker_pad, far, px(h(14)), col.live_pen_color,
                    col.live_brush_color);
@@ -242,8 +246,52 @@ void adv_drawing_t::live_dot() {
                                                              clip_to(view.manifold_pressure, wmin.y(), wmax.y())))
                                  : plot.to_screen(wmin);
   const long double shift = h(9) * 0.5L + marker_shift;
-  blend_onto(a.graph_bitmap, a.live_marker_bitmap, a.live_marker_runs, col.live_blend, px(q.x() - shift),
-             px(q.y() - shift));
+  return QRect(QPoint(px(q.x() - shift), px(q.y() - shift)), a.live_marker_bitmap.size());
+}
+
+void adv_drawing_t::lay_live_dot(const QRect& at) {
+  if (at.isEmpty()) return;
+  blend_onto(a.graph_bitmap, a.live_marker_bitmap, a.live_marker_runs, col.live_blend, at.x(), at.y());
+}
+
+// Everything the samples and the curves are drawn from besides the scales'
+// figures: the fuel shown and its samples, the curves' spans and points on
+// the screen, their colours, and the live dot's blend.
+void add_plots_figures(std::vector<long double>& n, const map_2d_t& d, const mapping_view_t& view,
+                       const plot2d_t& plot) {
+  const measure_table_t& shown = view.gas_mode ? d.gas_table : d.petrol_table;
+  n.reserve(n.size() + 32 + 2 * (shown.samples.size() + plot.point_count()));
+  n.insert(n.end(), {static_cast<long double>(view.gas_mode), static_cast<long double>(shown.samples.size())});
+  for (const measure_t& m : shown.samples) n.insert(n.end(), {m.x, m.y});
+  for (const measure_table_t* t : {&d.petrol_table, &d.gas_table})
+    n.insert(n.end(), {static_cast<long double>(t->y_low()), static_cast<long double>(t->y_high())});
+  n.insert(n.end(), {static_cast<long double>(d.petrol_fit_ok), static_cast<long double>(d.gas_fit_ok),
+                     static_cast<long double>(plot.point_count())});
+  for (std::size_t i = 0; i < plot.point_count(); ++i) {
+    const spoint2d_t p = plot.screen_point(i);
+    n.insert(n.end(), {static_cast<long double>(p.x()), static_cast<long double>(p.y())});
+  }
+  const mapping_colors_t& c = d.colors;
+  for (std::uint32_t colour : {c.petrol_pen_color, c.petrol_brush_color, c.petrol_curve_color, c.gas_pen_color,
+                               c.gas_brush_color, c.gas_curve_color})
+    n.push_back(colour);
+  n.push_back(static_cast<long double>(c.live_blend));
+}
+
+// The graph's pixels in `at` kept in `under`, and put back from there.
+void keep_under(const QImage& graph, const QRect& at, std::vector<QRgb>& under) {
+  under.resize(static_cast<std::size_t>(at.width()) * static_cast<std::size_t>(std::max(0, at.height())));
+  QRgb* to = under.data();
+  for (int y = at.top(); y <= at.bottom(); ++y, to += at.width())
+    std::memcpy(to, reinterpret_cast<const QRgb*>(graph.constScanLine(y)) + at.left(),
+                static_cast<std::size_t>(at.width()) * sizeof(QRgb));
+}
+
+void put_back(QImage& graph, const QRect& at, const std::vector<QRgb>& under) {
+  const QRgb* from = under.data();
+  for (int y = at.top(); y <= at.bottom(); ++y, from += at.width())
+    std::memcpy(reinterpret_cast<QRgb*>(graph.scanLine(y)) + at.left(), from,
+                static_cast<std::size_t>(at.width()) * sizeof(QRgb));
 }
 
 // Every figure steps 1 and 8 to 11 read: the picture's size, the metrics,
@@ -269,10 +317,13 @@ std::vector<long double> scales_figures(const map_2d_t& d, const mapping_view_t&
 
 }  // namespace
 
-void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& view,
-                         const graph_metrics_t& settings, const mapping_texts_t& texts, const QFont& font,
-                         QSize size) {
-  if (size.isEmpty()) return;
+QRegion paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& view,
+                            const graph_metrics_t& settings, const mapping_texts_t& texts, const QFont& font,
+                            QSize size) {
+  if (size.isEmpty()) return {};
+  const QRect all(QPoint(0, 0), size);
+  // The graph as this call found it is the one it composed last.
+  const bool graph_kept = a.graph_key != 0 && a.graph_bitmap.cacheKey() == a.graph_key && a.graph_bitmap.size() == size;
   fit_picture(a.graph_bitmap, a.graph_store, size);
 
   // 1. A white surface with a maroon frame.
@@ -283,20 +334,50 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
   };
   const std::optional<adv_window_t> window = follow_window(a, d, view, settings);
   if (!window) {
+    // The surface alone, left as it is while it stays so.
+    const std::vector<long double> bare{static_cast<long double>(size.width()),
+                                        static_cast<long double>(size.height()), -1};
+    if (graph_kept && a.plots_from.same(bare, {})) return {};
     QPainter p(&a.graph_bitmap);
     surface(p);
-    return;
+    p.end();
+    a.plots_from = {bare, {}};
+    a.dot_at = QRect();
+    a.graph_key = a.graph_bitmap.cacheKey();
+    return all;
   }
   place_plot(a, d, settings, *window);
   // 6. The live band.
   const live_band_t band = live_band(view.live ? view.manifold_pressure : window->low.y(), view.turbo);
+  std::vector<long double> figures = scales_figures(d, view, settings, *window, band, size);
+  QStringList words{texts.bar, texts.ms, font_key(font)};
+  std::vector<long double> plots = figures;
+  add_plots_figures(plots, d, view, a.adv_plot);
+  if (graph_kept && a.plots_from.same(plots, words)) {
+    // Only the live point may have moved: the dot is lifted where it lay and
+    // laid where it lies now, over the pixels the graph had under it.
+    QPainter p(&a.graph_bitmap);
+    adv_drawing_t g(p, a, d, view, settings, texts, *window, band, font, size);
+    p.end();
+    // A painter's begin counts as a change of the picture's pixels.
+    a.graph_key = a.graph_bitmap.cacheKey();
+    const QRect dot = g.live_dot_at();
+    const QRect at = dot.intersected(all);
+    if (at == a.dot_at && a.live_marker_bitmap.cacheKey() == a.dot_key) return {};
+    const QRegion changed = QRegion(a.dot_at) + at;
+    put_back(a.graph_bitmap, a.dot_at, a.under_dot);
+    keep_under(a.graph_bitmap, at, a.under_dot);
+    g.lay_live_dot(dot);
+    a.dot_at = at;
+    a.dot_key = a.live_marker_bitmap.cacheKey();
+    a.graph_key = a.graph_bitmap.cacheKey();
+    return changed;
+  }
   // Steps 1 and 8 to 11 change only with the window, the live band and cell:
   // drawn on a picture of their own and kept while those hold still. While
   // they move from paint to paint (the window follows a driving engine),
   // they are drawn straight onto the graph, and kept only once they have
   // held still for a paint: no copy of a picture that is not used again.
-  std::vector<long double> figures = scales_figures(d, view, settings, *window, band, size);
-  QStringList words{texts.bar, texts.ms, font_key(font)};
   const bool held = a.scales_from.same(figures, words);
   if (!held || !a.scales_kept) {
     if (held) fit_picture(a.scales_bitmap, a.scales_store, size);
@@ -318,11 +399,19 @@ void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& 
     sp.end();
     a.scales_kept = held;
     a.scales_from.figures = std::move(figures);
-    a.scales_from.words = std::move(words);
+    a.scales_from.words = words;
   }
   if (a.scales_kept) copy_pixels(a.graph_bitmap, a.scales_bitmap);
   QPainter p(&a.graph_bitmap);
   adv_drawing_t g(p, a, d, view, settings, texts, *window, band, font, size);
   g.samples_and_curves();
-  g.live_dot();
+  const QRect dot = g.live_dot_at();
+  a.dot_at = dot.intersected(all);
+  keep_under(a.graph_bitmap, a.dot_at, a.under_dot);
+  g.lay_live_dot(dot);
+  a.dot_key = a.live_marker_bitmap.cacheKey();
+  a.plots_from.figures = std::move(plots);
+  a.plots_from.words = std::move(words);
+  a.graph_key = a.graph_bitmap.cacheKey();
+  return all;
 }

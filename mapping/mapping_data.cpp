@@ -100,6 +100,10 @@ void map_23d_t::let_pictures_go() {
   scales_from = live_marker_from = drawn_from_t{};
   scales_kept = false;
   live_marker_runs = blend_runs_t{};
+  graph_key = dot_key = 0;
+  plots_from = drawn_from_t{};
+  dot_at = QRect();
+  under_dot = std::vector<QRgb>();
 }
 
 void map_23d_t::push_live(const rpoint2d_t& p) {

@@ -183,6 +183,16 @@ struct map_23d_t {
   std::uint32_t live_trace_limit = 10;
   rpoint2d_t view_fraction{0.4L, 0.3L};
   rpoint2d_t live_mark{-1, -1};
+  // The graph as last composed (its cacheKey) and what its scales, samples
+  // and curves were drawn from; where the live dot lies on it, which picture
+  // of the dot was laid there and the pixels the dot covers, as they were
+  // before it was laid: while only the live point moves, the dot is lifted
+  // and laid again, and nothing else is drawn.
+  qint64 graph_key = 0;
+  drawn_from_t plots_from;
+  QRect dot_at;
+  qint64 dot_key = 0;
+  std::vector<QRgb> under_dot;
   plot2d_t adv_plot;  // 0..300 petrol curve, 301..601 gas curve
   std::array<curve_values_t, 2> curve_values;  // petrol, gas
 

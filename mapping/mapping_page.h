@@ -121,6 +121,10 @@ class mapping_page_t : public QObject {
   void ComboBoxInjTdefsChange(QComboBox* sender);
   void ComboBoxMapResetChange();
   void PaintBoxMap2Din3DPaint();
+  // The advanced map graph drawn from what the page shows now; returns
+  // where it changed. Refreshed: drawn now, and only what changed repainted.
+  QRegion compose_adv_graph();
+  void refresh_adv_graph();
 
   page_part_t& state;
   mapping_page_hooks_t hooks;

@@ -62,11 +62,24 @@ void mapping_page_t::PaintBoxMapowaniePaint() {
   blit(PaintBoxMapowanie, map_2d.graph_bitmap);
 }
 
+QRegion mapping_page_t::compose_adv_graph() {
+  const bool loaded = hooks.trip_flags && (hooks.trip_flags() & trip_flag::loaded);
+  return paint_adv_map_graph(map_23d, map_2d, mapping_view_from_link(loaded, live_inj_cell),
+                             metrics_of(hooks, PaintBoxMap2Din3D, "Settings", false, true), graph_texts,
+                             PaintBoxMap2Din3D->font(), PaintBoxMap2Din3D->size());
+}
+
+void mapping_page_t::refresh_adv_graph() {
+  if (!PaintBoxMap2Din3D->isVisible()) return;  // drawn whole when shown
+  const QRegion changed = compose_adv_graph();
+  if (!changed.isEmpty()) PaintBoxMap2Din3D->update(changed);
+}
+
 void mapping_page_t::PaintBoxMap2Din3DPaint() {
   if (!PaintBoxMap2Din3D->isVisible()) return;
-  const bool loaded = hooks.trip_flags && (hooks.trip_flags() & trip_flag::loaded);
-  paint_adv_map_graph(map_23d, map_2d, mapping_view_from_link(loaded, live_inj_cell),
-                      metrics_of(hooks, PaintBoxMap2Din3D, "Settings", false, true), graph_texts,
-                      PaintBoxMap2Din3D->font(), PaintBoxMap2Din3D->size());
+  // After a poll's refresh nothing has changed and the picture stands; what
+  // changed since without a refresh and lies outside this paint is asked for.
+  const QRegion missed = compose_adv_graph() - PaintBoxMap2Din3D->repainted();
   blit(PaintBoxMap2Din3D, map_23d.graph_bitmap);
+  if (!missed.isEmpty()) PaintBoxMap2Din3D->update(missed);
 }

@@ -78,7 +78,9 @@ QRegion paint_mapping_graphs(map_2d_t& d, const mapping_view_t& view, const grap
 void follow_live_trace(map_23d_t& a, const map_2d_t& d, long double axis_end, bool turbo);
 
 // Draws the advanced map graph into a.graph_bitmap, moving a.live_mark as the
-// window follows the live point.
-void paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& view,
-                         const graph_metrics_t& settings, const mapping_texts_t& texts, const QFont& font,
-                         QSize size);
+// window follows the live point. Returns where the picture may differ from
+// what it held before: the whole picture when it was drawn anew, else where
+// the live dot was and is.
+QRegion paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_t& view,
+                            const graph_metrics_t& settings, const mapping_texts_t& texts, const QFont& font,
+                            QSize size);

@@ -178,5 +178,5 @@ void mapping_page_t::show_live() {
   }
   // Mostly only the live point moves: the rest of the graph is not repainted.
   refresh_mapping_graph();
-  PaintBoxMap2Din3D->update();
+  refresh_adv_graph();
 }

@@ -937,6 +937,70 @@ TEST_F(MappingPage, APollRepaintsWhatChangedOfTheGraphAndTheScreenShowsTheWholeG
   qApp->removeEventFilter(&counter);
 }
 
+// The advanced map graph on the screen is the graph composed afresh after
+// every poll: while its window follows the engine (drawn whole) and while the
+// window holds and only the live dot moves (only where the dot was and is
+// repainted).
+TEST_F(MappingPage, TheAdvancedMapGraphOnTheScreenIsTheWholeGraphAfterEachPoll) {
+  start_sim();
+  TMainForm& w = open_still();
+  mapping_page_t& p = page_of(w);
+  p.show_sheet(1);
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  ASSERT_TRUE(settled(counter));
+  struct box_paints_t : QObject {
+    QWidget* box = nullptr;
+    double area = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint && o == box)
+        for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) area += double(r.width()) * r.height();
+      return false;
+    }
+  } box;
+  TPaintBox* const graph_box = p.PaintBoxMap2Din3D;
+  box.box = graph_box;
+  const double box_area = double(graph_box->width()) * graph_box->height();
+  restless_drive_t drive;
+  drive.in.fuel = ecu_sim::fuel_mode::gas;
+  for (unsigned b = 4; b < 30; ++b) learn(b, 1.2L + b * 0.3L, 1.3L + b * 0.34L);
+  const auto screen_shows_the_whole_graph = [&](int poll) {
+    const QRect graph(graph_box->mapTo(&w, QPoint(0, 0)), graph_box->size());
+    const QImage screen = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    map_23d_t whole = p.map_23d;
+    whole.let_pictures_go();
+    const bool loaded = p.hooks.trip_flags && (p.hooks.trip_flags() & trip_flag::loaded);
+    ASSERT_TRUE(p.hooks.metrics);
+    paint_adv_map_graph(whole, p.map_2d, mapping_view_from_link(loaded, p.live_inj_cell),
+                        p.hooks.metrics(graph_box, "Settings"), p.graph_texts, graph_box->font(), graph_box->size());
+    EXPECT_TRUE(screen.copy(graph) == whole.graph_bitmap.convertToFormat(QImage::Format_RGB32)) << poll;
+  };
+  for (int k = 0; k < 12; ++k) {
+    drive.poll(p);
+    ASSERT_TRUE(settled(counter));
+    screen_shows_the_whole_graph(k);
+  }
+  // A trace so long that a poll's point moves its mean by less than the
+  // window follows: the window holds, the live dot goes on moving.
+  p.map_23d.live_trace_limit = 1000000;
+  p.map_23d.live_trace.insert(p.map_23d.live_trace.begin(), 200000, p.map_23d.live_trace.back());
+  drive.poll(p);
+  ASSERT_TRUE(settled(counter));
+  int dot_moves = 0;
+  for (int k = 0; k < 12; ++k) {
+    box.area = 0;
+    qApp->installEventFilter(&box);
+    drive.poll(p);
+    ASSERT_TRUE(settled(counter));
+    qApp->removeEventFilter(&box);
+    screen_shows_the_whole_graph(100 + k);
+    EXPECT_LT(box.area, 0.25 * box_area) << k;
+    dot_moves += box.area > 0;
+  }
+  EXPECT_GE(dot_moves, 6);
+  qApp->removeEventFilter(&counter);
+}
+
 // As the engine's working point moves from poll to poll, each sheet's grid
 // repaints only where its live mark was and is, and the screen shows what
 // the whole grid painted at once shows.

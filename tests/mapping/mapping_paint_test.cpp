@@ -964,32 +964,65 @@ TEST_F(AdvGraph, PicturesLetGoAreDrawnAnew) {
   }
 }
 
+// The advanced map graph as a graph never painted draws it from the same data.
+QImage adv_drawn_whole(const map_23d_t& a, const map_2d_t& d, const mapping_view_t& v, const mapping_texts_t& texts,
+                       QSize size) {
+  map_23d_t whole = a;
+  whole.let_pictures_go();
+  paint_adv_map_graph(whole, d, v, adv_settings_metrics(size.width(), size.height()), texts, graph_font(), size);
+  return whole.graph_bitmap;
+}
+
 // Frame after frame, the advanced map graph with its kept scales and live dot
 // is the graph drawn whole, as the live point moves and the window follows,
-// and as the window holds still for a few paints (the scales kept, then
-// taken as kept).
+// as the window holds still for a few paints (the scales kept, then taken as
+// kept) and as only the dot moves over it; and what changed lies where the
+// graph says it changed.
 TEST_F(AdvGraph, KeptLayersDrawAsTheWholeGraph) {
   mapping_view_t v = graph_sample::view();
   a.init();
   QSize size(329, 89);
-  for (int frame = 0; frame < 12; ++frame) {
-    v.ref_inj_time = 3.0L + 0.7L * frame;
-    v.manifold_pressure = graph_sample::petrol_line(v.ref_inj_time) + 0.01L * (frame % 3);
+  QImage shown;
+  for (int frame = 0; frame < 24; ++frame) {
+    // The first frames drive the window along; from frame 12 on the trace
+    // stands and only the live point wanders about it.
+    const bool driving = frame < 12;
+    // Standing, the point keeps to its live band and cell.
+    v.ref_inj_time = driving ? 3.0L + 0.7L * frame : 10.7L + 0.1L * ((frame * 7) % 5);
+    v.manifold_pressure = graph_sample::petrol_line(driving ? v.ref_inj_time : 10.7L) + 0.003L * (frame % 3);
     if (frame == 6) v.gas_mode = true;
     if (frame == 9) size = QSize(400, 120);
-    a.push_live(rpoint2d_t(v.ref_inj_time, v.manifold_pressure));
+    if (frame == 17) d.colors.live_brush_color = 0x00FF00;
+    if (frame == 20) d.colors.gas_curve_color = d.colors.gas_brush_color = 0xFF0000;
+    if (frame == 22) v.live = false;
+    if (driving) a.push_live(rpoint2d_t(v.ref_inj_time, v.manifold_pressure));
     for (int paint = 0; paint < (frame % 4 == 2 ? 3 : 1); ++paint) {
-      map_23d_t whole = a;
-      whole.scales_from = {};
-      whole.live_marker_from = {};
-      whole.live_marker_runs = {};
-      whole.surface_bitmap = QImage();
-      whole.scale_labels.clear();
-      paint_adv(v, size);
-      paint_adv_map_graph(whole, d, v, adv_settings_metrics(size.width(), size.height()), texts, graph_font(), size);
-      EXPECT_EQ(a.graph_bitmap, whole.graph_bitmap) << "frame " << frame << " paint " << paint;
+      const QRegion changed =
+          paint_adv_map_graph(a, d, v, adv_settings_metrics(size.width(), size.height()), texts, graph_font(), size);
+      EXPECT_EQ(a.graph_bitmap, adv_drawn_whole(a, d, v, texts, size)) << "frame " << frame << " paint " << paint;
+      if (shown.size() == size) {
+        // What the screen showed, with the changed part copied in, is the graph.
+        QPainter p(&shown);
+        for (const QRect& r : changed) p.drawImage(r.topLeft(), a.graph_bitmap, r);
+        p.end();
+        EXPECT_EQ(shown, a.graph_bitmap) << "frame " << frame << " paint " << paint;
+        if (paint > 0) {
+          EXPECT_TRUE(changed.isEmpty()) << "frame " << frame << " paint " << paint;
+        }
+      }
+      shown = a.graph_bitmap.copy();
     }
   }
+  // While the trace stands, the moves of the live point leave the rest of the
+  // graph as it was.
+  v.live = true;
+  v.ref_inj_time = 10.9L;
+  paint_adv_map_graph(a, d, v, adv_settings_metrics(size.width(), size.height()), texts, graph_font(), size);
+  v.ref_inj_time = 11.0L;
+  const QRegion moved =
+      paint_adv_map_graph(a, d, v, adv_settings_metrics(size.width(), size.height()), texts, graph_font(), size);
+  EXPECT_FALSE(moved.isEmpty());
+  EXPECT_LT(moved.boundingRect().width(), size.width() / 4);
 }
 
 }  // namespace
