@@ -52,6 +52,20 @@ std::optional<adv_window_t> follow_window(map_23d_t& a, const map_2d_t& d, const
   return adv_window_t{range->first, win.world_min, win.world_max};
 }
 
+// The point spans of the plot draw_fitted_curves strokes: each fit's curve
+// over its table's time range.
+std::vector<std::pair<int, int>> drawn_spans(const map_2d_t& d) {
+  std::vector<std::pair<int, int>> spans;
+  const auto add = [&](bool ok, const measure_table_t& table, int offset) {
+    if (!ok) return;
+    if (const auto span = curve_span(table.y_low(), table.y_high()))
+      spans.emplace_back(offset + span->first, offset + span->last);
+  };
+  add(d.petrol_fit_ok, d.petrol_table, 0);
+  add(d.gas_fit_ok, d.gas_table, curve_points);
+  return spans;
+}
+
 // 5. The plot and the fitted curves.
 void place_plot(map_23d_t& a, const map_2d_t& d, const graph_metrics_t& settings, const adv_window_t& w) {
   plot2d_t& plot = a.adv_plot;
@@ -76,7 +90,15 @@ void place_plot(map_23d_t& a, const map_2d_t& d, const graph_metrics_t& settings
   };
   place(d.petrol_fit_ok, a.curve_values[0], d.petrol_coeffs, d.petrol_table.fit_term_count, 0);
   place(d.gas_fit_ok, a.curve_values[1], d.gas_coeffs, d.gas_table.fit_term_count, curve_points);
-  plot.compute_screen_points();
+  // Only the points of the spans the curves are drawn over are read: the
+  // window moves at almost every poll, and each point costs two long double
+  // truncations.
+  for (const auto& [first, last] : drawn_spans(d)) {
+    for (int i = first; i <= last; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      plot.screen_pts[k] = plot.to_screen(plot.world_points[k]);
+    }
+  }
 }
 
 }  // namespace
@@ -265,11 +287,13 @@ void add_plots_figures(std::vector<long double>& n, const map_2d_t& d, const map
   for (const measure_t& m : shown.samples) n.insert(n.end(), {m.x, m.y});
   for (const measure_table_t* t : {&d.petrol_table, &d.gas_table})
     n.insert(n.end(), {static_cast<long double>(t->y_low()), static_cast<long double>(t->y_high())});
-  n.insert(n.end(), {static_cast<long double>(d.petrol_fit_ok), static_cast<long double>(d.gas_fit_ok),
-                     static_cast<long double>(plot.point_count())});
-  for (std::size_t i = 0; i < plot.point_count(); ++i) {
-    const spoint2d_t p = plot.screen_point(i);
-    n.insert(n.end(), {static_cast<long double>(p.x()), static_cast<long double>(p.y())});
+  n.insert(n.end(), {static_cast<long double>(d.petrol_fit_ok), static_cast<long double>(d.gas_fit_ok)});
+  for (const auto& [first, last] : drawn_spans(d)) {
+    n.insert(n.end(), {static_cast<long double>(first), static_cast<long double>(last)});
+    for (int i = first; i <= last; ++i) {
+      const spoint2d_t p = plot.screen_point(static_cast<std::size_t>(i));
+      n.insert(n.end(), {static_cast<long double>(p.x()), static_cast<long double>(p.y())});
+    }
   }
   const mapping_colors_t& c = d.colors;
   for (std::uint32_t colour : {c.petrol_pen_color, c.petrol_brush_color, c.petrol_curve_color, c.gas_pen_color,
