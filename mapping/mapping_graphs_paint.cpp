@@ -301,13 +301,14 @@ void graphs_drawing_t::draw_scales(const std::vector<scale_item_t>& items, const
   for (const scale_item_t& it : items) {
     if (!area.isEmpty() && !area.intersects(it.reach)) continue;
     switch (it.kind) {
+      // Level and upright lines (all the scales' ticks and grid lines) are
+      // set straight into the picture where the painter allows it: Qt's
+      // stroker and dash pattern cost most of the scales.
       case scale_item_t::kind_t::line:
-        p.setPen(solid_pen(it.colour, it.width));
-        p.drawLine(it.line);
+        solid_line(p, it.line.p1(), it.line.p2(), it.colour, it.width);
         break;
       case scale_item_t::kind_t::dots:
-        p.setPen(dotted_pen(it.colour));
-        p.drawLine(it.line);
+        dotted_line(p, it.line.p1(), it.line.p2(), it.colour);
         break;
       case scale_item_t::kind_t::text:
         label(it.line.x1(), it.line.y1(), it.text, it.colour);
