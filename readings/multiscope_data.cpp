@@ -35,6 +35,7 @@ void scope_data_t::bind(const void* bound_control, std::uint32_t colour) {
 }
 
 void scope_data_t::clear() {
+  ++appends;
   normalised.clear();
   raw.clear();
   screen.clear();
@@ -73,6 +74,7 @@ void scope_data_t::push(long double v) {
   }
   raw.push_back(v);
   normalised.push_back(group->normalise(v));
+  ++appends;
 }
 
 std::int32_t scope_data_t::shown_count() const {
@@ -89,18 +91,42 @@ scope_data_t::min_max_t scope_data_t::min_max() const {
   const std::int32_t n = shown_count();
   if (n <= 0) return r;
   const std::size_t newest = raw.size() - 1;
-  r.min = r.max = raw[newest];
-  for (std::int32_t p = 1; p < n; ++p) {
-    const long double v = raw[newest - static_cast<std::size_t>(p)];
-    if (v < r.min) {
+  kept_min_max_t& k = kept_min_max;
+  const auto is_number = [](long double v) { return v == v; };
+  if (k.valid && k.appends == appends && k.count == n) return k.extremes;
+  // One sample more: the newest comes in, and the oldest goes when the
+  // window did not grow. Ties keep the newer, so the newcomer takes an
+  // equal extreme.
+  if (k.valid && k.appends + 1 == appends && (n == k.count || n == k.count + 1) && k.count > 0 &&
+      is_number(k.extremes.min) && is_number(k.extremes.max) && is_number(raw[newest]) &&
+      (n == k.count + 1 || (k.extremes.min_pos + 1 < n && k.extremes.max_pos + 1 < n))) {
+    r = k.extremes;
+    ++r.min_pos;
+    ++r.max_pos;
+    const long double v = raw[newest];
+    if (v <= r.min) {
       r.min = v;
-      r.min_pos = p;
+      r.min_pos = 0;
     }
-    if (v > r.max) {
+    if (v >= r.max) {
       r.max = v;
-      r.max_pos = p;
+      r.max_pos = 0;
+    }
+  } else {
+    r.min = r.max = raw[newest];
+    for (std::int32_t p = 1; p < n; ++p) {
+      const long double v = raw[newest - static_cast<std::size_t>(p)];
+      if (v < r.min) {
+        r.min = v;
+        r.min_pos = p;
+      }
+      if (v > r.max) {
+        r.max = v;
+        r.max_pos = p;
+      }
     }
   }
+  k = {true, appends, n, r};
   return r;
 }
 

@@ -64,6 +64,9 @@ struct scope_data_t {
     std::int32_t max_pos = 0;
   };
   // Over the shown samples (shown_count(), at least 1); ties keep the newer.
+  // Moved along from the last result where one sample came since (the
+  // window then gains the newest and loses at most its oldest); gone over
+  // anew when that was an extreme, or not a number is met.
   min_max_t min_max() const;
   // The owning scope's columns with the y of the first shown_count() points
   // set from the shown samples: point 0 is the newest.
@@ -89,6 +92,16 @@ struct scope_data_t {
     std::string text;
   };
   mutable std::array<label_t, 2> kept_labels;
+  // Samples appended, and cleared, so far: what min_max() last gave is
+  // known to be over the same samples by it.
+  std::uint64_t appends = 0;
+  struct kept_min_max_t {
+    bool valid = false;
+    std::uint64_t appends = 0;
+    std::int32_t count = 0;
+    min_max_t extremes;
+  };
+  mutable kept_min_max_t kept_min_max;
   std::vector<long double> raw;         // engineering units
   std::int32_t window_start = 0;
   std::int32_t window_count = 0;

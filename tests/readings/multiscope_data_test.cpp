@@ -406,6 +406,68 @@ TEST(Multiscope, MinMaxPositionsCountFromTheNewest) {
   EXPECT_EQ(s.ch->min_max().min_pos, 2);
 }
 
+// The extremes as worked out from the last ones, poll after poll, are those
+// of going over every shown sample: through ties, not-a-number samples,
+// extremes leaving the window, a window that grows, shrinks and is cleared.
+TEST(Multiscope, MinMaxMovedAlongIsMinMaxGoneOverAnew) {
+  const auto gone_over = [](const scope_data_t& ch) {
+    scope_data_t::min_max_t r;
+    const std::int32_t n = ch.shown_count();
+    if (n <= 0) return r;
+    const std::size_t newest = ch.raw.size() - 1;
+    r.min = r.max = ch.raw[newest];
+    for (std::int32_t p = 1; p < n; ++p) {
+      const long double v = ch.raw[newest - static_cast<std::size_t>(p)];
+      if (v < r.min) r = {v, p, r.max, r.max_pos};
+      if (v > r.max) r = {r.min, r.min_pos, v, p};
+    }
+    return r;
+  };
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  one_channel s(40, 60);
+  s.ch->bind(&control_tag, 0xFF);
+  unsigned seed = 7;
+  const auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  int moved = 0;
+  for (int step = 0; step < 5000; ++step) {
+    const unsigned event = next(200);
+    if (event == 0) {
+      s.ch->clear();
+    } else if (event == 1) {
+      s.scope.set_column_count(20 + static_cast<int>(next(40)));
+      s.scope.layout_columns();
+    } else if (event == 2) {
+      s.ch->push(nan);
+    } else if (event < 60) {
+      s.ch->push(static_cast<long double>(next(5)));  // many ties
+    } else {
+      s.ch->push(static_cast<long double>(next(1000)) / 7 - 50);
+    }
+    const std::uint64_t appends_before = s.ch->kept_min_max.appends;
+    const auto got = s.ch->min_max();
+    const auto want = gone_over(*s.ch);
+    moved += s.ch->shown_count() > 1 && appends_before + 1 == s.ch->appends;
+    SCOPED_TRACE(step);
+    if (std::isnan(want.min)) {
+      EXPECT_TRUE(std::isnan(got.min));
+    } else {
+      EXPECT_EQ(got.min, want.min);
+    }
+    if (std::isnan(want.max)) {
+      EXPECT_TRUE(std::isnan(got.max));
+    } else {
+      EXPECT_EQ(got.max, want.max);
+    }
+    EXPECT_EQ(got.min_pos, want.min_pos);
+    EXPECT_EQ(got.max_pos, want.max_pos);
+    if (got.min_pos != want.min_pos || got.max_pos != want.max_pos) break;
+  }
+  EXPECT_GT(moved, 4000);
+}
+
 TEST(Multiscope, NextShownGroup) {
   multiscope_t scope;
   for (const char* k : {"A", "B", "C", "D"}) scope.group(k).channel(1);
