@@ -52,8 +52,8 @@
 //                        session drives it: every shown reading changes at
 //                        every poll, the diagnostic bus's trims among them
 //   TALVOR_IDLE_EVENTS=1 prints, per poll period, the events delivered by
-//                        type, the paints by widget, and the memory blocks
-//                        allocated
+//                        type, the paints by widget (with the rectangles of
+//                        their regions), and the memory blocks allocated
 // page_frame_cost_paced is the same period with the window thread asleep for
 // one 20 ms tick before each, as in the running program, and
 // page_pixels_replayed_paced its floor: the same pixels shown again with
@@ -653,8 +653,11 @@ class event_counts_t final : public QObject {
  public:
   bool eventFilter(QObject* o, QEvent* e) override {
     ++by_type_[e->type()];
-    if (e->type() == QEvent::Paint && o->isWidgetType())
-      ++paints_[std::string(o->metaObject()->className()) + " " + o->objectName().toStdString()];
+    if (e->type() == QEvent::Paint && o->isWidgetType()) {
+      auto& [paints, rects] = paints_[std::string(o->metaObject()->className()) + " " + o->objectName().toStdString()];
+      ++paints;
+      rects += static_cast<const QPaintEvent*>(e)->region().rectCount();
+    }
     return false;
   }
   void print(long polls, long allocated) const {
@@ -662,12 +665,14 @@ class event_counts_t final : public QObject {
     const auto per_poll = [polls](long n) { return static_cast<double>(n) / static_cast<double>(polls); };
     std::fprintf(stderr, "per poll period, over %ld: %.1f memory blocks allocated\n", polls, per_poll(allocated));
     for (const auto& [type, n] : by_type_) std::fprintf(stderr, "  %7.2f events of type %d\n", per_poll(n), type);
-    for (const auto& [name, n] : paints_) std::fprintf(stderr, "  %7.2f paints of %s\n", per_poll(n), name.c_str());
+    for (const auto& [name, n] : paints_)
+      std::fprintf(stderr, "  %7.2f paints of %s, %.1f rectangles each\n", per_poll(n.first), name.c_str(),
+                   static_cast<double>(n.second) / static_cast<double>(std::max(n.first, 1L)));
   }
 
  private:
   std::map<int, long> by_type_;
-  std::map<std::string, long> paints_;
+  std::map<std::string, std::pair<long, long>> paints_;  // paints, their rectangles
 };
 
 void page_frame_cost(benchmark::State& state) {
