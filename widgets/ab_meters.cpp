@@ -854,10 +854,15 @@ void TAbThermometer::paintEvent(QPaintEvent* e) {
     QRectF rows = liquid;
     rows.setTop(std::max(liquid.top(), double(dirty.top()) - 1));
     rows.setBottom(std::min(liquid.bottom(), double(dirty.bottom()) + 2));
+    // A band the bulb does not reach leaves it out: an antialiased ellipse
+    // is laid out whole however little of it the band lets through, and a
+    // reading's step repaints a band or two near the liquid's top.
+    const QRectF bulb_reach = bulb.adjusted(-2, -2, 2, 2);
     if (rows.height() > 0)
       ab_paint::draw_in_bands(p, rows, [&](QPainter& q) {
         q.drawRect(column);
-        q.drawEllipse(bulb_c, bulb_r * 0.78, bulb_r * 0.78);
+        if (!q.hasClipping() || q.clipBoundingRect().intersects(bulb_reach))
+          q.drawEllipse(bulb_c, bulb_r * 0.78, bulb_r * 0.78);
       });
   } else {
     QPainterPath liquid_path;
