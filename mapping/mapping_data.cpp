@@ -110,3 +110,18 @@ void map_23d_t::push_live(const rpoint2d_t& p) {
   live_trace.push_back(p);
   while (live_trace.size() > live_trace_limit && !live_trace.empty()) live_trace.erase(live_trace.begin());
 }
+
+void screen_points_t::place(plot2d_t& plot) {
+  const std::array<long double, 4> transform{plot.scale_x, plot.offset_x, plot.scale_y, plot.offset_y};
+  const auto same_world = [&] {
+    if (world_.size() != plot.world_points.size()) return false;
+    for (std::size_t i = 0; i < world_.size(); ++i)
+      if (world_[i].x != plot.world_points[i].x || world_[i].y != plot.world_points[i].y) return false;
+    return true;
+  };
+  if (placed_ && transform == transform_ && plot.screen_pts.size() == world_.size() && same_world()) return;
+  plot.compute_screen_points();
+  transform_ = transform;
+  world_ = plot.world_points;
+  placed_ = true;
+}

@@ -99,6 +99,20 @@ class curve_values_t {
   std::uint32_t terms_ = 0;
 };
 
+// A plot's screen points as last worked out, and what from: its transform
+// and world points. Placed again from the same ones, the points stand as
+// they are (each costs two long double truncations, and the sample graph's
+// 602 are placed at most paints while its frame and curves hold still).
+class screen_points_t {
+ public:
+  void place(plot2d_t& plot);
+
+ private:
+  std::array<long double, 4> transform_{};
+  std::vector<plot2d_t::ipt_t> world_;
+  bool placed_ = false;
+};
+
 struct map_2d_t {
   spoint2d_t mouse_pos{-1, -1};  // last pointer position over the graphs
   QImage graph_bitmap;
@@ -144,6 +158,7 @@ struct map_2d_t {
   bool proposal_ready = false;
   map_proposal_t proposal{};
   plot2d_t samples_plot;  // 0..300 petrol curve, 301..601 gas curve
+  screen_points_t samples_placed;
   std::array<curve_values_t, 2> curve_values;  // petrol, gas
   std::uint32_t fit_tick_count = 1;
 

@@ -112,7 +112,7 @@ void place_fitted_curves(map_2d_t& d, plot2d_t& sp) {
   };
   place(d.petrol_fit_ok, d.curve_values[0], d.petrol_coeffs, d.petrol_table.fit_term_count, 0);
   place(d.gas_fit_ok, d.curve_values[1], d.gas_coeffs, d.gas_table.fit_term_count, curve_points);
-  sp.compute_screen_points();
+  d.samples_placed.place(sp);
 }
 
 // Steps 5 to 16, in order: they draw with one painter in the text font

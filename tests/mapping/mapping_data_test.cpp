@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 learned_table_t learned_line(int count) {
@@ -87,6 +89,47 @@ TEST(CurveValues, AreTheFitsValuesAfterEveryChange) {
       ASSERT_EQ(y[static_cast<std::size_t>(i)], measure_table_t::eval_polynomial(*s.coeffs, s.terms, 0.1L * i))
           << "step " << step << " point " << i;
     ++step;
+  }
+}
+
+// Placed through the kept points, a plot's screen points are those worked
+// out afresh after every kind of change: none, a frame moved or resized, a
+// world point's x or y changed, points added.
+TEST(ScreenPoints, AreThePlotsPointsAfterEveryChange) {
+  map_2d_t d;
+  d.init();
+  plot2d_t& plot = d.samples_plot;
+  plot.set_screen_origin(rpoint2d_t(40, 300));
+  plot.set_screen_size(rpoint2d_t(500, 260));
+  plot.set_world_max(rpoint2d_t(20, 1.15L));
+  for (std::size_t i = 0; i < plot.point_count(); ++i) plot.set_y(i, 0.05L + 0.003L * static_cast<long double>(i % 301));
+  plot.compute_transform();
+  struct change_t {
+    const char* what;
+    std::function<void(plot2d_t&)> apply;
+  };
+  const change_t changes[] = {
+      {"nothing", [](plot2d_t&) {}},
+      {"the frame moved", [](plot2d_t& p) { p.set_screen_origin(rpoint2d_t(41, 300)); }},
+      {"the frame resized", [](plot2d_t& p) { p.set_screen_size(rpoint2d_t(500, 200)); }},
+      {"the range changed", [](plot2d_t& p) { p.set_world_max(rpoint2d_t(25, 1.15L)); }},
+      {"a y changed", [](plot2d_t& p) { p.set_y(450, 0.9L); }},
+      {"an x changed", [](plot2d_t& p) { p.set_x(17, 1.75L); }},
+      {"points added", [](plot2d_t& p) { p.resize(610); }},
+      {"nothing again", [](plot2d_t&) {}},
+  };
+  for (const change_t& c : changes) {
+    c.apply(plot);
+    plot.compute_transform();
+    d.samples_placed.place(plot);
+    plot2d_t fresh = plot;
+    fresh.screen_pts.assign(fresh.screen_pts.size(), spoint2d_t(-7, -7));
+    fresh.compute_screen_points();
+    ASSERT_EQ(plot.point_count(), fresh.point_count()) << c.what;
+    for (std::size_t i = 0; i < plot.point_count(); ++i) {
+      ASSERT_EQ(plot.screen_point(i).x(), fresh.screen_point(i).x()) << c.what << " " << i;
+      ASSERT_EQ(plot.screen_point(i).y(), fresh.screen_point(i).y()) << c.what << " " << i;
+    }
   }
 }
 
