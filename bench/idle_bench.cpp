@@ -436,12 +436,15 @@ std::vector<QRect> repainted_areas(TMainForm& window, int polls) {
 // The floor of the wire: bare_link_window as a process of its own, talking to
 // a restless simulator of its own.
 struct wire_floor_t {
-  bench_folders_t folders;
+  // A folder of its own: the session's folders stay the session's.
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("talvor_wire_floor_" + std::to_string(::getpid()));
   QProcess sim;
   bench_child::child_t window;
 
   bool start() {
-    const std::string line = (folders.root / "wire_ecu").string();
+    std::filesystem::create_directories(folder);
+    const std::string line = (folder / "ecu").string();
     sim.start(QCoreApplication::applicationDirPath() + "/ecu-sim",
               {"--link", QString::fromStdString(line), "--restless"});
     QElapsedTimer started;
@@ -457,6 +460,8 @@ struct wire_floor_t {
     window.reap(0);
     sim.terminate();
     sim.waitForFinished();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
   }
   wire_floor_t() = default;
   wire_floor_t(const wire_floor_t&) = delete;
@@ -510,9 +515,11 @@ void online_share_against_floor(benchmark::State& state) {
   const int interval_ms = pair_seconds ? std::max(1, std::atoi(pair_seconds)) * 1000 : 4000;
   constexpr int pairs = 5;
   std::vector<double> program, bare, ratios, wired, wire_ratios;
-  flush_counter_t flushes(w);
+  // Before the flush counter: its filter then runs first and the update
+  // request it hands on is counted once.
   std::optional<event_counter_t> events;
   if (std::getenv("TALVOR_IDLE_EVENTS")) events.emplace();
+  flush_counter_t flushes(w);
   const std::uint32_t polls0 = w.priv->tick_status.poll_count;
   for (auto _ : state) {
     for (int k = 0; k < pairs; ++k) {
