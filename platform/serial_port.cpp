@@ -8,7 +8,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -230,17 +229,19 @@ std::size_t serial_read_queued(port_handle_t h, std::uint8_t* dst, std::size_t m
   serial_status_t& st = status ? *status : dummy;
   st = serial_status_t::ok;
   if (h < 0 || dst == nullptr || max == 0) return 0;
-  const std::size_t want = std::min(max, serial_queued(h));
-  if (want == 0) {
+  // The port is open without blocking and with no minimum count, so a read
+  // takes what is queued, up to `max`, and never waits: no need to ask how
+  // much is there first.
+  for (;;) {
+    const ssize_t n = ::read(h, dst, max);
+    if (n > 0) return static_cast<std::size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      if (serial_errno_is_gone(errno)) st = serial_status_t::gone;
+      return 0;
+    }
     // Nothing queued: an empty line, or a device that has gone away.
     if (hung_up(h)) st = serial_status_t::gone;
-    return 0;
-  }
-  for (;;) {
-    const ssize_t n = ::read(h, dst, want);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno == EINTR) continue;
-    if (serial_errno_is_gone(errno)) st = serial_status_t::gone;
     return 0;
   }
 }

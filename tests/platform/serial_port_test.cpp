@@ -387,6 +387,33 @@ TEST_F(PtyTest, RefusedModemAndLineStatusRequestsAreAskedOncePerOpen) {
   ioctl_driver_answers = false;
 }
 
+// Reading what has arrived takes one read: the port never asks first how
+// much is queued. What is read and what stays queued are as before.
+TEST_F(PtyTest, ReadingTakesWhatIsQueuedWithoutAskingHowMuch) {
+  const port_handle_t h = open_port();
+  ASSERT_NE(h, invalid_port_handle);
+  {
+    std::lock_guard lock(ioctl_mu);
+    ioctl_asked.clear();
+  }
+  ioctl_watched_fd = h;
+  write_master({1, 2, 3, 4, 5});
+  const auto until = clock_type::now() + arrival_limit;
+  std::vector<std::uint8_t> got;
+  std::uint8_t buf[3];
+  while (got.size() < 5 && clock_type::now() < until) {
+    serial_status_t status = serial_status_t::failed;
+    const std::size_t n = serial_read_queued(h, buf, sizeof buf, &status);
+    EXPECT_EQ(status, serial_status_t::ok);
+    EXPECT_LE(n, sizeof buf);
+    got.insert(got.end(), buf, buf + n);
+  }
+  ioctl_watched_fd = -1;
+  EXPECT_EQ(got, (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
+  std::lock_guard lock(ioctl_mu);
+  EXPECT_EQ(ioctl_asked[FIONREAD], 0);
+}
+
 TEST(SerialPort, OpenOfMissingPathOrNonTerminalFails) {
   EXPECT_EQ(serial_open("/nonexistent/ttyUSB0", 57600), invalid_port_handle);
   EXPECT_EQ(serial_open("", 57600), invalid_port_handle);
