@@ -421,12 +421,12 @@ void ab_bar_base_t::paint_vertical(QPainter& p, const QRectF& area) {
 
 void ab_bar_base_t::paint_own_backdrop(QPainter& p, const QRegion& region) { paint_backdrop(p, region); }
 
-bool ab_bar_base_t::track_pictures_ready(const QRectF& track, const track_ground_t& ground, int device_y) const {
+bool ab_bar_base_t::track_pictures_ready(const QRectF& track, const track_ground_t& ground, int device_y,
+                                         qreal dpr) const {
   const track_pictures_t& t = pictures_;
   if (t.full.isNull() || t.look != look_gen_ || t.under_renders != under_.renders() || t.track != track ||
       t.ground != ground.colour || t.ground_made != ground.made || t.device_y != device_y)
     return false;
-  const qreal dpr = devicePixelRatioF();
   return t.full.devicePixelRatio() == dpr && t.full.size() == (QSizeF(size()) * dpr).toSize() &&
          t.dpi_x == logicalDpiX() && t.dpi_y == logicalDpiY();
 }
@@ -561,7 +561,10 @@ void ab_bar_base_t::paint_track(const QRegion& region, const QRectF& track, Unde
   const QRectF in = track.adjusted(2, 2, -2, -2);
   // A track too low keeps its ticks in rows the glass lights: the glass
   // must then go over them, and the control is drawn in that order.
-  const bool put_together = backdrop_known() && in.height() >= 6 && under_.ready(*this, look_key());
+  // The device's pixel ratio asked once: the control asks its window's
+  // screen for it at each call.
+  const qreal dpr = devicePixelRatioF();
+  const bool put_together = backdrop_known() && in.height() >= 6 && under_.ready(*this, look_key(), dpr);
   if (!put_together) {
     QPainter p(this);
     paint_own_backdrop(p, region);
@@ -575,9 +578,9 @@ void ab_bar_base_t::paint_track(const QRegion& region, const QRectF& track, Unde
   // device's top and that column mixed from the two: a step apart from the
   // bar drawn in place here and there. One on a picture (a gradient, a
   // styled panel, a frame's edge) is drawn as in place, pixel for pixel.
-  const bool in_place = ground.picture && devicePixelRatioF() == 1;
+  const bool in_place = ground.picture && dpr == 1;
   const int device_y = in_place ? device_row() : 0;
-  if (!track_pictures_ready(track, ground, device_y)) make_track_pictures(track, ground, device_y, under);
+  if (!track_pictures_ready(track, ground, device_y, dpr)) make_track_pictures(track, ground, device_y, under);
   track_pictures_t& t = pictures_;
   // The bar's end, in device pixels: the columns before it are the full
   // picture's, those after it the empty one's; the one it ends in is drawn

@@ -68,8 +68,7 @@ void ab_blit(QPainter& p, const QRectF& target, const QImage& image, int band_ro
   }
 }
 
-bool ab_layer_t::valid(const QWidget& w, const QString& key) const {
-  const qreal dpr = w.devicePixelRatioF();
+bool ab_layer_t::valid(const QWidget& w, const QString& key, qreal dpr) const {
   return !image_.isNull() && image_.devicePixelRatio() == dpr &&
          image_.size() == (QSizeF(w.size()) * dpr).toSize() && key_ == key;
 }

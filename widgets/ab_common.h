@@ -132,6 +132,8 @@ class ab_layer_t {
   }
   // Whether the kept picture is the one `draw` would draw now, unstretched.
   bool ready(const QWidget& w, const QString& key) const { return valid(w, key); }
+  // The same, for a widget whose device has the pixel ratio `dpr`.
+  bool ready(const QWidget& w, const QString& key, qreal dpr) const { return valid(w, key, dpr); }
   // The kept picture (null before the first draw; stretched or stale when
   // not ready()).
   const QImage& image() const { return image_; }
@@ -142,7 +144,8 @@ class ab_layer_t {
   static int redraws_pending() { return pending_; }
 
  private:
-  bool valid(const QWidget& w, const QString& key) const;
+  bool valid(const QWidget& w, const QString& key) const { return valid(w, key, w.devicePixelRatioF()); }
+  bool valid(const QWidget& w, const QString& key, qreal dpr) const;
   // Draws the kept picture stretched when only the size changed and the
   // picture is recent; schedules the sharp one. False when it did not.
   bool stretch(QPainter& p, QWidget& w, const QString& key);

@@ -301,7 +301,10 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // bars (each of its own would hold its memory and a paint engine between
   // paints for nothing). Its device is that picture.
   static QPainter& frame_painter(const QSize& device, qreal dpr, int dpi_x, int dpi_y);
-  bool track_pictures_ready(const QRectF& track, const track_ground_t& ground, int device_y) const;
+  // Whether the kept pictures are those of `track` on `ground` at the
+  // device's row `device_y`, at the control's size and its device's pixel
+  // ratio `dpr` (asked of the control once per paint).
+  bool track_pictures_ready(const QRectF& track, const track_ground_t& ground, int device_y, qreal dpr) const;
   // The row of the device a paint of the control now goes to, where its top
   // lies.
   int device_row() const;
