@@ -12,9 +12,40 @@ namespace {
 
 char g_decimal_separator = '.';
 
+// Up to 18 significant digits and one more a rounding carries into, kept
+// in place: a value is formatted at every poll, and a string of them took
+// memory from the allocator each time (more digits than a short string
+// holds in itself).
+class digits_t {
+ public:
+  bool empty() const { return n_ == 0; }
+  std::size_t size() const { return n_; }
+  const char* data() const { return d_.data(); }
+  char& operator[](std::size_t i) { return d_[i]; }
+  char operator[](std::size_t i) const { return d_[i]; }
+  char back() const { return d_[n_ - 1]; }
+  void pop_back() { --n_; }
+  void assign(const char* from, std::size_t n) {
+    n_ = std::min(n, d_.size());
+    std::copy_n(from, n_, d_.begin());
+  }
+  // Only ever shortens.
+  void resize(std::size_t n) { n_ = std::min(n, n_); }
+  void push_front(char c) {
+    if (n_ == d_.size()) --n_;
+    std::copy_backward(d_.begin(), d_.begin() + static_cast<std::ptrdiff_t>(n_), d_.begin() + static_cast<std::ptrdiff_t>(n_ + 1));
+    d_[0] = c;
+    ++n_;
+  }
+
+ private:
+  std::array<char, 32> d_{};
+  std::size_t n_ = 0;
+};
+
 // Magnitude of a value as decimal digits: value = 0.digits x 10^int_len.
 struct decimal_t {
-  std::string digits;  // no leading zero; empty for zero
+  digits_t digits;  // no leading zero; empty for zero
   int int_len = 0;     // digits before the decimal point (may be <= 0)
 };
 
@@ -69,7 +100,7 @@ void round_decimal(decimal_t& d, int decimals) {
       }
     }
     if (i < 0) {
-      d.digits.insert(d.digits.begin(), '1');
+      d.digits.push_front('1');
       ++d.int_len;
     }
   }
@@ -135,7 +166,7 @@ std::string apply_picture(std::string_view section, const picture_t& p, const de
   std::string int_digits;
   if (d.int_len > 0) {
     const int significant = std::min(d.int_len, digit_count);
-    int_digits.assign(d.digits, 0, static_cast<std::size_t>(significant));
+    int_digits.assign(d.digits.data(), static_cast<std::size_t>(significant));
     int_digits.append(static_cast<std::size_t>(d.int_len - significant), '0');
   }
   if (static_cast<int>(int_digits.size()) < p.min_int)

@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         format_case{"0.00000000000000000", 1.0L + 0x1p-55L, "1.00000000000000003"},
         format_case{"0.000000000000000000", 0.1, "0.100000000000000006"},
         format_case{"+#0.00;-#0.00;0.00", -90.625L, "-90.63"}, format_case{"#0.0", 9.96L, "10.0"},
+        // A carry through every digit of a long expansion.
+        format_case{"#0.00", 99999.9951L, "100000.00"}, format_case{"#0.0000000000000", 9.99999999999999999L, "10.0000000000000"},
         // Rounding to zero gives the zero section, never "-0".
         format_case{"+#0; -#0; 0", 0.3L, " 0"}, format_case{"+#0; -#0; 0", -0.3L, " 0"},
         format_case{"#0.00", -0.001L, "0.00"}, format_case{"+#0.0;-#0.0;#0.0", 0.04L, "0.0"},
