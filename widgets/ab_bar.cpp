@@ -601,9 +601,19 @@ void ab_bar_base_t::paint_track(const QRegion& region, const QRectF& track, Unde
   const qsizetype full_stride = t.full.bytesPerLine();
   const qsizetype empty_stride = t.empty.bytesPerLine();
   const qsizetype out_stride = scratch.bytesPerLine();
-  // The frame: the scratch picture's corner the size of the control.
-  QImage frame(out_row, w, t.full.height(), out_stride, QImage::Format_RGB32);
-  frame.setDevicePixelRatio(t.full.devicePixelRatio());
+  // The frame: the scratch picture's corner the size of the control. The
+  // picture over it is kept from paint to paint and made anew only where
+  // the corner moved or changed its size: a new one at every paint took
+  // memory from the allocator at every reading of every bar.
+  // One shared by a copy somewhere (a paint engine that kept what it was
+  // given) is not written into: made anew.
+  static auto* kept_frame = new QImage;
+  if (!kept_frame->isDetached() || kept_frame->constBits() != out_row || kept_frame->width() != w || kept_frame->height() != t.full.height() ||
+      kept_frame->bytesPerLine() != out_stride || kept_frame->devicePixelRatio() != t.full.devicePixelRatio()) {
+    *kept_frame = QImage(out_row, w, t.full.height(), out_stride, QImage::Format_RGB32);
+    kept_frame->setDevicePixelRatio(t.full.devicePixelRatio());
+  }
+  QImage& frame = *kept_frame;
   for (int y = 0, rows = t.full.height(); y < rows;
        ++y, full_row += full_stride, empty_row += empty_stride, out_row += out_stride) {
     const auto* full = reinterpret_cast<const QRgb*>(full_row);
