@@ -629,6 +629,14 @@ class ab_dial_base_t : public ab_ranged_base_t {
  protected:
   explicit ab_dial_base_t(QWidget* parent);
 
+  // The backdrop goes under the dial through the dial's own painter, not a
+  // painter of its own made for it before each paint (a few thousand
+  // instructions a paint, at every reading).
+  bool paints_own_backdrop() const override { return backdrop_known(); }
+  void paint_own_backdrop(QPainter& p, const QRegion& region) {
+    if (paints_own_backdrop()) paint_backdrop(p, region);
+  }
+
   // The face with its scale, and the glass over the needle.
   ab_layer_t under_;
   ab_layer_t over_;

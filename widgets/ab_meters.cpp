@@ -521,6 +521,7 @@ void draw_needle(QPainter& p, const dial_layout_t& g, double angle, const QStrin
 
 void TAb270Meter::paintEvent(QPaintEvent* e) {
   QPainter p(this);
+  paint_own_backdrop(p, e->region());
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   const dial_layout_t g = layout_270(width(), height(), scale_font_, scale_font_set_, unit_font_, unit_font_set_);
@@ -580,6 +581,7 @@ double TAb180Meter::needleAngle() const { return k180_start + k180_sweep * fract
 
 void TAb180Meter::paintEvent(QPaintEvent* e) {
   QPainter p(this);
+  paint_own_backdrop(p, e->region());
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   const dial_layout_t g = layout_180(width(), height(), scale_font_, scale_font_set_, unit_font_, unit_font_set_);
@@ -777,6 +779,7 @@ void TAbThermometer::value_moved(double old_value) {
 
 void TAbThermometer::paintEvent(QPaintEvent* e) {
   QPainter p(this);
+  paint_own_backdrop(p, e->region());
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   const QString vt = valueText();

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -233,6 +234,59 @@ TEST(Backdrop, AnOpaqueInstrumentShowsWhatASeeThroughOneShows) {
       EXPECT_LE(d.pixels, at.width() * at.height() / 4) << "value " << v;
       EXPECT_TRUE(a == opaque.host->grab().toImage().convertToFormat(QImage::Format_RGB32)) << "value " << v;
       EXPECT_TRUE(b == see_through.host->grab().toImage().convertToFormat(QImage::Format_RGB32)) << "value " << v;
+    }
+    qApp->removeEventFilter(&counter);
+  }
+}
+
+// A dial or a thermometer paints its backdrop through its own painter: on a
+// plain panel and over a panel's edge it shows, reading after reading, what
+// the same instrument kept see-through shows over the panels' own paint.
+TEST(Backdrop, AnOpaqueDialShowsWhatASeeThroughOneShows) {
+  widgets_test_app();
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display to read back";
+  struct kind_t {
+    const char* what;
+    std::function<ab_dial_base_t*(QWidget*)> make;
+    QRect at;
+  };
+  const kind_t kinds[] = {
+      {"round dial inside", [](QWidget* p) { return new TAb270Meter(p); }, QRect(20, 10, 90, 90)},
+      {"round dial on the edge", [](QWidget* p) { return new TAb270Meter(p); }, QRect(0, 0, 90, 90)},
+      {"half dial on the edge", [](QWidget* p) { return new TAb180Meter(p); }, QRect(0, 0, 150, 95)},
+      {"thermometer inside", [](QWidget* p) { return new TAbThermometer(p); }, QRect(30, 8, 50, 105)},
+  };
+  for (const kind_t& k : kinds) {
+    std::array<ab_dial_base_t*, 2> dial{};
+    scene_t opaque(QRect(200, 0, 1, 1), {}, [&](scene_t& s) {
+      dial[0] = k.make(s.panel);
+      dial[0]->setGeometry(k.at);
+    });
+    scene_t see_through(QRect(200, 0, 1, 1), {}, [&](scene_t& s) {
+      dial[1] = k.make(s.panel);
+      dial[1]->setGeometry(k.at);
+      // An empty widget under the dial's middle keeps it see-through.
+      auto* under = new QWidget(s.panel);
+      under->setGeometry(k.at.center().x(), k.at.center().y(), 1, 1);
+      under->lower();
+    });
+    for (ab_dial_base_t* d : dial) {
+      d->setRange(0, 10);
+      d->setFormat("#0.0");
+    }
+    paint_counter_t counter;
+    qApp->installEventFilter(&counter);
+    ASSERT_NO_FATAL_FAILURE(show_side_by_side(opaque, see_through));
+    for (const double v : {0.0, 3.2, 7.5, 9.9, 10.0, 2.1}) {
+      for (ab_dial_base_t* d : dial) d->setValue(v);
+      ASSERT_TRUE(settled(counter));
+      ASSERT_TRUE(dial[0]->testAttribute(Qt::WA_OpaquePaintEvent)) << k.what;
+      ASSERT_FALSE(dial[1]->testAttribute(Qt::WA_OpaquePaintEvent)) << k.what;
+      const QImage a = on_screen(*opaque.host);
+      const QImage b = on_screen(*see_through.host);
+      ASSERT_EQ(a.size(), b.size());
+      const image_difference_t d = image_difference(a, b);
+      EXPECT_EQ(d.pixels, 0) << k.what << ", value " << v;
     }
     qApp->removeEventFilter(&counter);
   }

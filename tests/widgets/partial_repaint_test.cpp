@@ -177,10 +177,11 @@ TEST(PartialRepaint, ADialKeepsTheNeedlesOfAFewDozenReadings) {
       EXPECT_EQ(diff, "") << "round " << round_no << " step " << i;
       if (!diff.empty()) break;
     }
-    if (round_no == 1)
+    if (round_no == 1) {
       for (std::size_t n = 0; n < dials.size(); ++n)
         EXPECT_GE(dials[n]->needles_reused(), reused_before[n] + static_cast<int>(fractions.size()))
             << dials[n]->metaObject()->className();
+    }
   }
   qApp->removeEventFilter(&counter);
 }
