@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGlyphRun>
+#include <QPaintEngine>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainterPath>
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "widgets/text_fit.h"
 
@@ -85,7 +88,290 @@ bool line_fits(const QFont& f, const QString& title, int room) {
 // The rows the title's ink takes once raised as far as group_title_lift may.
 double raised_ink_height(const QRectF& ink) { return ink.bottom() - std::max(0.0, std::floor(ink.top())); }
 
+// A device that keeps the pixmap pieces a style draws on it, where it
+// draws nothing else: the pieces of a frame stretched from a picture.
+class piece_recorder_t final : public QPaintDevice {
+ public:
+  struct drawn_t {
+    QRectF to, from;
+  };
+  explicit piece_recorder_t(QSize size) : size_(size) {}
+  ~piece_recorder_t() override = default;
+  QPaintEngine* paintEngine() const override { return &engine_; }
+  const std::vector<drawn_t>& drawn() const { return engine_.drawn; }
+  const QPixmap& picture() const { return engine_.picture; }
+  // Whether all it drew was pieces of one picture, untransformed.
+  bool plain() const { return !engine_.other && !engine_.drawn.empty(); }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth: return size_.width();
+      case PdmHeight: return size_.height();
+      case PdmWidthMM: return size_.width() * 254 / 960;
+      case PdmHeightMM: return size_.height() * 254 / 960;
+      case PdmNumColors: return 0;
+      case PdmDepth: return 32;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY: return 96;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+    }
+    return 0;
+  }
+
+ private:
+  class engine_t final : public QPaintEngine {
+   public:
+    engine_t() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override {
+      if ((state.state() & QPaintEngine::DirtyTransform) && !state.transform().isIdentity()) other = true;
+      if ((state.state() & QPaintEngine::DirtyOpacity) && state.opacity() != 1.0) other = true;
+      if ((state.state() & QPaintEngine::DirtyCompositionMode) &&
+          state.compositionMode() != QPainter::CompositionMode_SourceOver)
+        other = true;
+    }
+    void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override {
+      if (!picture.isNull() && pm.cacheKey() != picture.cacheKey()) other = true;
+      picture = pm;
+      drawn.push_back({r, sr});
+    }
+    void drawRects(const QRect*, int) override { other = true; }
+    void drawRects(const QRectF*, int) override { other = true; }
+    void drawLines(const QLine*, int) override { other = true; }
+    void drawLines(const QLineF*, int) override { other = true; }
+    void drawEllipse(const QRectF&) override { other = true; }
+    void drawEllipse(const QRect&) override { other = true; }
+    void drawPath(const QPainterPath&) override { other = true; }
+    void drawPoints(const QPointF*, int) override { other = true; }
+    void drawPoints(const QPoint*, int) override { other = true; }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { other = true; }
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override { other = true; }
+    void drawTextItem(const QPointF&, const QTextItem&) override { other = true; }
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override { other = true; }
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { other = true; }
+    Type type() const override { return QPaintEngine::User; }
+
+    std::vector<drawn_t> drawn;
+    QPixmap picture;
+    bool other = false;
+  };
+  QSize size_;
+  mutable engine_t engine_;
+};
+
+// `src` made `size` large as the style stretches a nine-part picture whose
+// edges' middles are one pixel repeated: the `keep` ends as they are, the
+// column and row just inside them repeated between. An axis of the same
+// length is kept whole.
+QImage stretched(const QImage& src, QSize size, const QMargins& keep) {
+  const auto from = [](int at, int length, int src_length, int head, int tail) {
+    if (length == src_length || at < head) return at;
+    return at >= length - tail ? at - (length - src_length) : head;
+  };
+  QImage out(size, src.format());
+  for (int y = 0; y < size.height(); ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(
+        src.constScanLine(from(y, size.height(), src.height(), keep.top(), keep.bottom())));
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < size.width(); ++x) row[x] = in[from(x, size.width(), src.width(), keep.left(), keep.right())];
+  }
+  return out;
+}
+
+// The frame the style draws in `rect` over `img`, as a box's painter draws
+// it (scaled pictures smoothly).
+void draw_style_frame(QImage& img, const QStyle* style, const QStyleOptionFrame& frame, const QRect& rect,
+                      const QWidget* w) {
+  QStyleOptionFrame at(frame);
+  at.rect = rect;
+  QPainter p(&img);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  style->drawPrimitive(QStyle::PE_FrameGroupBox, &at, &p, w);
+}
+
+// A background whose every pixel differs from its neighbours', for
+// comparing blends.
+QImage speckled(QSize size) {
+  QImage img(size, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < img.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < img.width(); ++x)
+      row[x] = qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 71) & 255, (x ^ y) & 255);
+  }
+  return img;
+}
+
 }  // namespace
+
+// The frame at any size from its ends and their middles: a drag of the
+// window resizes every box at every step, and the style loads its picture
+// and stretches its parts anew for each band of rows it draws. The style
+// blends a smoothly stretched part as it blends the part's pixels drawn on
+// transparency, so those pixels are kept, where stretched up: a part shrunk
+// or left at its size is drawn otherwise.
+struct group_frame_pieces_t {
+  // What the frame's look comes from.
+  const QStyle* style = nullptr;
+  int title_height = -1;
+  bool titled = false, checkable = false;
+  qint64 palette = 0;
+  // The smallest frame whose stretched parts the style stretches up.
+  QSize upward;
+  // The ring drawn around the inside (the inside's margins); the ends kept
+  // whole, and the smallest frame: those ends with one column and one row of
+  // the middles between.
+  QMargins ring, keep;
+  QImage least;
+  // The ring's top and bottom rows, as wide as the widest frame drawn yet
+  // (its right end at the right), and its sides' columns between them as in
+  // a frame as tall as the tallest (its lower end at the bottom).
+  QImage top, bottom, left, right;
+
+  bool same_look(const group_frame_pieces_t& o) const {
+    return style == o.style && title_height == o.title_height && titled == o.titled && checkable == o.checkable &&
+           palette == o.palette;
+  }
+  // The smallest frame whose ring these pieces draw.
+  QSize smallest() const {
+    return QSize(std::max({ring.left() + keep.right(), keep.left() + ring.right(), keep.left() + keep.right() + 1}),
+                 std::max({ring.top() + keep.bottom(), keep.top() + ring.bottom(), keep.top() + keep.bottom() + 1}))
+        .expandedTo(upward);
+  }
+  // Lengthens the kept rows and columns to a frame of `size` (rounded up,
+  // as a drag grows a box a few pixels at a time).
+  void reach(QSize size) {
+    constexpr int grain = 128;
+    const QSize least_frame = least.size();
+    if (top.isNull() || top.width() < size.width()) {
+      const int w = (size.width() + grain - 1) / grain * grain;
+      const int h = std::max(least_frame.height(), ring.top() + ring.bottom() + keep.top() + keep.bottom());
+      const QImage across = stretched(least, QSize(w, h), keep);
+      top = across.copy(0, 0, w, ring.top());
+      bottom = across.copy(0, h - ring.bottom(), w, ring.bottom());
+    }
+    if (left.isNull() || left.height() + ring.top() + ring.bottom() < size.height()) {
+      const int h = (size.height() + grain - 1) / grain * grain;
+      const int w = std::max(least_frame.width(), ring.left() + ring.right() + keep.left() + keep.right());
+      const QImage down = stretched(least, QSize(w, h), keep);
+      const int sides = h - ring.top() - ring.bottom();
+      left = down.copy(0, ring.top(), ring.left(), sides);
+      right = down.copy(w - ring.right(), ring.top(), ring.right(), sides);
+    }
+  }
+  // Blends the ring of the frame of `f` where it meets `repainted`; false,
+  // drawing nothing, for a frame smaller than smallest().
+  bool draw(QPainter& p, const QRect& f, const QRegion& repainted) {
+    const QSize least_frame = smallest();
+    if (f.width() < least_frame.width() || f.height() < least_frame.height()) return false;
+    reach(f.size());
+    const auto blend = [&](const QRect& to, const QImage& from, const QPoint& at) {
+      if (!to.isEmpty() && repainted.intersects(to)) p.drawImage(to.topLeft(), from, QRect(at, to.size()));
+    };
+    // Across: the left end and the middles, then the right end.
+    const int x_split = f.width() - keep.right();
+    for (const auto& [y, rows] : {std::pair{0, &top}, std::pair{f.height() - ring.bottom(), &bottom}}) {
+      const int h = rows->height();
+      blend(QRect(f.left(), f.top() + y, x_split, h), *rows, QPoint(0, 0));
+      blend(QRect(f.left() + x_split, f.top() + y, keep.right(), h), *rows,
+            QPoint(rows->width() - keep.right(), 0));
+    }
+    // Down: the top end and the middles, then the bottom end.
+    const int y_split = f.height() - std::max(keep.bottom(), ring.bottom());
+    const int upper = y_split - ring.top(), lower = f.height() - ring.bottom() - y_split;
+    for (const auto& [x, columns] : {std::pair{0, &left}, std::pair{f.width() - ring.right(), &right}}) {
+      const int w = columns->width();
+      blend(QRect(f.left() + x, f.top() + ring.top(), w, upper), *columns, QPoint(0, 0));
+      blend(QRect(f.left() + x, f.top() + y_split, w, lower), *columns, QPoint(0, columns->height() - lower));
+    }
+    return true;
+  }
+};
+
+namespace {
+
+// The pieces boxes share, while one of them holds them.
+std::vector<std::weak_ptr<group_frame_pieces_t>>& shared_pieces() {
+  static std::vector<std::weak_ptr<group_frame_pieces_t>> all;
+  return all;
+}
+
+}  // namespace
+
+std::shared_ptr<group_frame_pieces_t> TGroupBox::frame_pieces(const QStyleOptionFrame& frame, QSize probe) {
+  const inside_t& in = inside_;
+  group_frame_pieces_t look;
+  look.style = in.style;
+  look.title_height = in.title_height;
+  look.titled = in.titled;
+  look.checkable = in.checkable;
+  look.palette = in.palette;
+  auto& all = shared_pieces();
+  std::erase_if(all, [](const std::weak_ptr<group_frame_pieces_t>& w) { return w.expired(); });
+  for (const auto& w : all)
+    if (auto held = w.lock(); held->same_look(look)) return held;
+  // The parts the style stretches, from what it draws: each must grow.
+  piece_recorder_t recorder(probe);
+  {
+    QStyleOptionFrame at(frame);
+    at.rect = QRect(QPoint(0, 0), probe);
+    QPainter p(&recorder);
+    style()->drawPrimitive(QStyle::PE_FrameGroupBox, &at, &p, this);
+  }
+  if (!recorder.plain()) return nullptr;
+  const int mid_x = probe.width() / 2, mid_y = probe.height() / 2;
+  for (const auto& [to, from] : recorder.drawn()) {
+    const int x0 = qRound(to.left()), x1 = qRound(to.right()), y0 = qRound(to.top()), y1 = qRound(to.bottom());
+    if (x0 < mid_x && x1 > mid_x)
+      look.upward.setWidth(std::max(look.upward.width(), qCeil(from.width()) + 1 + probe.width() - (x1 - x0)));
+    if (y0 < mid_y && y1 > mid_y)
+      look.upward.setHeight(std::max(look.upward.height(), qCeil(from.height()) + 1 + probe.height() - (y1 - y0)));
+  }
+  if (probe.width() < look.upward.width() || probe.height() < look.upward.height()) return nullptr;
+  QImage drawn(probe, QImage::Format_ARGB32_Premultiplied);
+  drawn.fill(Qt::transparent);
+  draw_style_frame(drawn, style(), frame, drawn.rect(), this);
+  // The ends: the columns and rows each the same as the probe's middle one
+  // lie between them.
+  const int w = drawn.width(), h = drawn.height();
+  const int cx = w / 2, cy = h - w / 2;
+  const auto same_column = [&](int x) {
+    for (int y = 0; y < h; ++y)
+      if (drawn.pixel(x, y) != drawn.pixel(cx, y)) return false;
+    return true;
+  };
+  const auto same_row = [&](int y) {
+    const auto* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+    return std::equal(row, row + w, reinterpret_cast<const QRgb*>(drawn.constScanLine(cy)));
+  };
+  int l = cx, r = cx, t = cy, b = cy;
+  while (l > 0 && same_column(l - 1)) --l;
+  while (r < w - 1 && same_column(r + 1)) ++r;
+  while (t > 0 && same_row(t - 1)) --t;
+  while (b < h - 1 && same_row(b + 1)) ++b;
+  look.ring = in.margins;
+  look.keep = QMargins(l, t, w - 1 - r, h - 1 - b);
+  look.least = stretched(drawn, QSize(l + look.keep.right() + 1, t + look.keep.bottom() + 1), look.keep);
+  // The pieces must give the style's frame at the probe's size, and its
+  // blend over a background at another.
+  if (stretched(look.least, drawn.size(), look.keep) != drawn) return nullptr;
+  const QSize other = probe + QSize(97, 61);
+  QImage theirs = speckled(other + QSize(6, 6));
+  QImage ours = theirs;
+  draw_style_frame(theirs, style(), frame, QRect(QPoint(3, 3), other), this);
+  {
+    QPainter p(&ours);
+    p.drawImage(3, 3, stretched(look.least, other, look.keep));
+  }
+  if (ours != theirs) return nullptr;
+  auto made = std::make_shared<group_frame_pieces_t>(std::move(look));
+  all.push_back(made);
+  return made;
+}
 
 QFont group_title_font(const QFont& box_font, const QString& title, int room) {
   if (title.isEmpty() || line_fits(box_font, title, room)) return box_font;
@@ -160,6 +446,7 @@ const TGroupBox::inside_t* TGroupBox::inside_of(const QStyleOptionFrame& frame) 
   if (in.style != style() || in.title_height != title_height || in.titled != titled || in.checkable != isCheckable() ||
       in.palette != frame.palette.cacheKey()) {
     in = inside_t{style(), title_height, titled, isCheckable(), frame.palette.cacheKey(), false, {}, 0, {}};
+    pieces_.reset();
     // The frame of a box well larger than its edges, on transparency: the
     // inside is what stays clear around the middle.
     QImage drawn(160, 160 + 2 * title_height, QImage::Format_ARGB32_Premultiplied);
@@ -196,6 +483,7 @@ const TGroupBox::inside_t* TGroupBox::inside_of(const QStyleOptionFrame& frame) 
     in.margins = QMargins(inside.left(), inside.top(), drawn.width() - 1 - inside.right(),
                           drawn.height() - 1 - inside.bottom());
     in.usable = true;
+    pieces_ = frame_pieces(frame, drawn.size());
   }
   return in.usable ? &in : nullptr;
 }
@@ -269,6 +557,7 @@ void TGroupBox::paintEvent(QPaintEvent* e) {
   QStyleOptionGroupBox box;
   initStyleOption(&box);
   strips_ = false;
+  from_pieces_ = false;
   const QRect centred = centred_title_room(box);
   // The frame around a centred title's room; then the title.
   const auto whole_frame_around_centred_title = [&] {
@@ -312,14 +601,19 @@ void TGroupBox::paintEvent(QPaintEvent* e) {
   // The frame around the inside (and a centred title's room), drawn band by
   // band: the sides' columns clipped whole would make a blend of a row each
   // down the box, which Qt hands to its painting threads.
-  const QRegion around = QRegion(all) - inside - centred;
-  for (int y = all.top(); y <= all.bottom(); y += frame_band_rows) {
-    const QRegion band = around & QRect(all.left(), y, all.width(), std::min(frame_band_rows, all.bottom() + 1 - y));
-    if (band.isEmpty() || !repainted.intersects(band)) continue;
-    p.save();
-    p.setClipRegion(band, Qt::IntersectClip);
-    p.drawPrimitive(QStyle::PE_FrameGroupBox, frame);
-    p.restore();
+  from_pieces_ = pieces_ && centred.isNull() && p.renderHints().testFlag(QPainter::SmoothPixmapTransform) &&
+                 pieces_->draw(p, frame.rect, repainted);
+  if (!from_pieces_) {
+    const QRegion around = QRegion(all) - inside - centred;
+    for (int y = all.top(); y <= all.bottom(); y += frame_band_rows) {
+      const QRegion band =
+          around & QRect(all.left(), y, all.width(), std::min(frame_band_rows, all.bottom() + 1 - y));
+      if (band.isEmpty() || !repainted.intersects(band)) continue;
+      p.save();
+      p.setClipRegion(band, Qt::IntersectClip);
+      p.drawPrimitive(QStyle::PE_FrameGroupBox, frame);
+      p.restore();
+    }
   }
   // The inside is the middle part's one colour blended over what lies below,
   // from the same pixel values; in bands, as the page frames.

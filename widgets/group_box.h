@@ -7,6 +7,8 @@
 // rows at a time (a side clipped whole down a tall box is a blend Qt hands to
 // its painting threads), and the inside is filled with the middle part's very
 // pixel value, blended as the stretched copy blends it, so no pixel changes.
+// The frame's ring around the inside is copied from its pieces kept for the
+// box's look, where they give the style's very pixels.
 #pragma once
 
 #include <QGroupBox>
@@ -17,9 +19,16 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
+class QImage;
 class QPainter;
 class QStyleOptionFrame;
 class QStyleOptionGroupBox;
+
+// The frame's edges as the style draws them around a box of any size large
+// enough, shared by the boxes whose frames look alike (group_box.cpp).
+struct group_frame_pieces_t;
 
 // The font a group box's title is drawn in: the box's own, made smaller
 // where the fonts that draw the title's letters (another family for letters
@@ -38,6 +47,8 @@ class TGroupBox : public QGroupBox {
   using QGroupBox::QGroupBox;
   // Whether the last paint drew the frame in strips (for the tests).
   bool frame_in_strips() const { return strips_; }
+  // Whether the last paint copied the frame from its kept pieces.
+  bool frame_from_pieces() const { return from_pieces_; }
   // group_title_font of the box's font, title and title_room, found again
   // only when one of them changed.
   const QFont& title_font();
@@ -84,6 +95,11 @@ class TGroupBox : public QGroupBox {
   };
   // Null when the frame has no such inside.
   const inside_t* inside_of(const QStyleOptionFrame& frame);
+  // The frame's pieces for what inside_ was found for, found among the
+  // boxes' or made from the style's drawing of a `probe` large frame and
+  // checked against it; null where the frame is not known to be drawn so.
+  std::shared_ptr<group_frame_pieces_t> frame_pieces(const QStyleOptionFrame& frame, QSize probe);
+  std::shared_ptr<group_frame_pieces_t> pieces_;
 
   // A rectangle holding every pixel the title and check box may touch, in
   // the box's coordinates.
@@ -99,6 +115,7 @@ class TGroupBox : public QGroupBox {
 
   inside_t inside_;
   bool strips_ = false;
+  bool from_pieces_ = false;
   bool title_centred_ = false;
   // The base title_room and what it was worked out from.
   struct room_key_t {

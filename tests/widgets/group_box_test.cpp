@@ -46,7 +46,7 @@ struct look_t {
 
 // The box shown at each size in turn, as a window resize does it.
 template <class Box>
-std::vector<QImage> drawn(const look_t& look, const std::vector<QSize>& sizes, int* strips) {
+std::vector<QImage> drawn(const look_t& look, const std::vector<QSize>& sizes, int* strips, int* pieces) {
   speckled_t parent;
   parent.resize(700, 500);
   auto* box = new Box(look.title, &parent);
@@ -61,21 +61,30 @@ std::vector<QImage> drawn(const look_t& look, const std::vector<QSize>& sizes, i
   for (const QSize& s : sizes) {
     box->resize(s);
     out.push_back(parent.grab().toImage());
-    if constexpr (std::is_same_v<Box, TGroupBox>) *strips += box->frame_in_strips();
+    if constexpr (std::is_same_v<Box, TGroupBox>) {
+      *strips += box->frame_in_strips();
+      *pieces += box->frame_from_pieces();
+    }
   }
   return out;
 }
 
 TEST(GroupBox, DrawsTheSamePixelsAsQtsGroupBoxOnAnyBackground) {
   widgets_test_app();
-  const std::vector<QSize> sizes{{241, 150}, {244, 152}, {244, 152}, {600, 420}, {60, 40}, {30, 12}, {33, 30}, {40, 48}, {29, 70}, {243, 151}};
+  std::vector<QSize> sizes{{241, 150}, {244, 152}, {244, 152}, {600, 420}, {60, 40}, {30, 12}, {33, 30}, {40, 48}, {29, 70}, {243, 151}};
+  // A drag's steps from a narrow box (its picture's edges shrunk to less
+  // than half) up to a large one and back: the style's pieces are laid out
+  // again at every width and height.
+  for (int k = 0; k < 40; ++k) sizes.emplace_back(45 + 17 * k, 52 + 11 * k);
+  for (int k = 0; k < 30; ++k) sizes.emplace_back(660 - 9 * k - k % 3, 470 - 13 * k + k % 2);
   const look_t looks[] = {{"Enrichment", 11, false}, {"Enrichment", 17, false}, {"", 13, false},
                           {"Switch to gas", 12, true}, {"A much longer title than the box is wide", 9, false}};
   for (const look_t& look : looks) {
-    int strips = 0;
-    const auto ours = drawn<TGroupBox>(look, sizes, &strips);
-    const auto qts = drawn<QGroupBox>(look, sizes, nullptr);
+    int strips = 0, pieces = 0;
+    const auto ours = drawn<TGroupBox>(look, sizes, &strips, &pieces);
+    const auto qts = drawn<QGroupBox>(look, sizes, nullptr, nullptr);
     EXPECT_GT(strips, 0) << look.title.toStdString();
+    EXPECT_GT(pieces, 0) << look.title.toStdString();
     for (std::size_t i = 0; i < sizes.size(); ++i)
       EXPECT_TRUE(ours[i] == qts[i]) << look.title.toStdString() << " " << look.pixel_size << " at "
                                      << sizes[i].width() << "x" << sizes[i].height();
