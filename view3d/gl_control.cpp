@@ -58,6 +58,21 @@ void keep_frame_memory() {
 #endif
 }
 
+int given_back = 0;  // times, for tests
+
+// A control's first frames make the driver compile the programs its
+// drawing needs, and the compiler's working memory is freed into the heap
+// in pieces that the heap keeps (see keep_frame_memory): given back once
+// those frames are drawn, it does not stay on top of every window opened
+// after. Later frames compile nothing new and are left alone, as trimming
+// there would make the next frame fault its memory in again.
+void give_back_compile_memory() {
+  ++given_back;
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 // What a frame may change of the shared context's state, read before the
 // frame and set back after it. Pushing the whole state instead
 // (glPushAttrib) costs the driver a block for every attribute group on
@@ -129,6 +144,8 @@ bool TGLControl::opengl_may_be_available() {
 }
 
 void TGLControl::force_opengl_available(int state) { forced_available = state; }
+
+int TGLControl::memory_given_back() { return given_back; }
 
 TGLControl::TGLControl(QWidget* parent, const QString& name) : QWidget(parent) {
   setObjectName(name);
@@ -208,6 +225,7 @@ bool TGLControl::ensure_gl() {
   }
   ensure_buffer();
   context->doneCurrent();
+  first_frames_ = compiling_frames;
   return true;
 }
 
@@ -424,17 +442,28 @@ bool TGLControl::paint_in_bands(QPainter& p) {
 void TGLControl::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (ensure_gl()) {
+    bool drawn = false;
     if (devicePixelRatioF() == 1) {
-      if (paint_in_bands(p)) return;
+      drawn = paint_in_bands(p);
     } else if (render_to_image()) {
       ab_blit(p, QRectF(rect()), frame_);
       // The window's backing store holds what was shown; the next paint
       // reads a new frame anyway.
       frame_ = QImage();
+      drawn = true;
+    }
+    if (drawn) {
+      after_frame();
       return;
     }
   }
   p.fillRect(rect(), Color);
+}
+
+void TGLControl::after_frame() {
+  if (first_frames_ == 0) return;
+  --first_frames_;
+  give_back_compile_memory();
 }
 
 bool TGLControl::render_frame() {

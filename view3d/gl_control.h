@@ -127,6 +127,13 @@ class TGLControl : public QWidget {
   static bool opengl_may_be_available();
   // For tests: pretend OpenGL is missing (true) or present (false); reset with std::nullopt-like -1.
   static void force_opengl_available(int state);
+  // How many of a control's frames, from when it takes its part of the
+  // context, may compile new programs in the driver (the first view, the
+  // view seen again and kept in display lists): the heap's free memory is
+  // given back after each of them.
+  static constexpr int compiling_frames = 3;
+  // How many times a control gave the heap's free memory back (for tests).
+  static int memory_given_back();
 
  protected:
   void initializeGL();
@@ -167,6 +174,9 @@ class TGLControl : public QWidget {
   bool paint_in_bands(QPainter& p);
 
   void drop_cached_lists();
+  // After a frame put on the control: the memory its first frames' compiles
+  // left in the heap goes back to the system.
+  void after_frame();
 
   const gl_shared::glyph_set_t* glyphs_ = nullptr;
   struct cached_list_t {
@@ -177,5 +187,6 @@ class TGLControl : public QWidget {
   std::map<int, std::string> last_asked_;
   bool gl_init_ok_ = false;
   bool gl_failed_ = false;  // no context to be had, or detached: never tried again
+  int first_frames_ = 0;  // of the compiling frames, those still to come
   QImage frame_;
 };

@@ -204,3 +204,53 @@ TEST_F(PlotFrames, LabelsKeepOneListPerAxisAndDrawAViewAlikeEveryWay) {
 }
 
 }  // namespace
+
+// The heap's free memory is given back after the first frames a control
+// draws once it takes its part of the context (the frames that compile the
+// driver's programs), after none of the later ones, and again after the
+// first frames once its window, hidden, is shown again; the frames are the
+// same either way.
+TEST(FirstFrames, GiveMemoryBackAndDrawAlike) {
+  app();
+  if (!TGLControl::opengl_available()) GTEST_SKIP() << "no OpenGL on this display";
+  QWidget window;
+  window.resize(200, 150);
+  auto* control = new TGLControl(&window, QStringLiteral("control"));
+  control->setGeometry(10, 10, 160, 120);
+  control->Color = QColor(40, 90, 160);
+  control->OnPaint = [](TGLControl*) {
+    glColor3f(0.9f, 0.5f, 0.1f);
+    glBegin(GL_TRIANGLES);
+    glVertex3f(-0.5f, -0.5f, 0);
+    glVertex3f(0.5f, -0.5f, 0);
+    glVertex3f(0, 0.6f, 0);
+    glEnd();
+  };
+  int frames = 0;  // put on the control
+  control->OnPaintGDI = [&](TGLControl*) { ++frames; };
+  const auto paint_until = [&](int n) {
+    return QTest::qWaitFor([&] {
+      control->update();
+      return frames >= n;
+    }, 20000);
+  };
+  QImage first;
+  for (int showing = 0; showing < 2; ++showing) {
+    SCOPED_TRACE(showing);
+    const int given = TGLControl::memory_given_back();
+    frames = 0;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+    ASSERT_TRUE(paint_until(TGLControl::compiling_frames));
+    const int after = TGLControl::memory_given_back();
+    EXPECT_EQ(after - given, TGLControl::compiling_frames);
+    ASSERT_TRUE(paint_until(frames + 3));
+    EXPECT_EQ(TGLControl::memory_given_back(), after);
+    const QImage frame = control->grabFramebuffer();
+    ASSERT_FALSE(frame.isNull());
+    if (showing == 0) first = frame;
+    EXPECT_EQ(frame, first);
+    window.hide();
+    EXPECT_FALSE(control->holds_gl());
+  }
+}
