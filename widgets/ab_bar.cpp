@@ -602,16 +602,26 @@ void ab_bar_base_t::paint_track(const QRegion& region, const QRectF& track, Unde
   const qsizetype empty_stride = t.empty.bytesPerLine();
   const qsizetype out_stride = scratch.bytesPerLine();
   // The frame: the scratch picture's corner the size of the control. The
-  // picture over it is kept from paint to paint and made anew only where
-  // the corner moved or changed its size: a new one at every paint took
-  // memory from the allocator at every reading of every bar.
-  // One shared by a copy somewhere (a paint engine that kept what it was
-  // given) is not written into: made anew.
-  static auto* kept_frame = new QImage;
-  if (!kept_frame->isDetached() || kept_frame->constBits() != out_row || kept_frame->width() != w || kept_frame->height() != t.full.height() ||
-      kept_frame->bytesPerLine() != out_stride || kept_frame->devicePixelRatio() != t.full.devicePixelRatio()) {
-    *kept_frame = QImage(out_row, w, t.full.height(), out_stride, QImage::Format_RGB32);
-    kept_frame->setDevicePixelRatio(t.full.devicePixelRatio());
+  // pictures over it are kept from paint to paint, one for each of the last
+  // few sizes of the bars painted (a panel's bars come in a few sizes), and
+  // made anew only where the corner moved or changed its size: a new one at
+  // every paint took memory from the allocator at every reading of every
+  // bar. One shared by a copy somewhere (a paint engine that kept what it
+  // was given) is not written into: made anew.
+  static auto* kept_frames = new std::array<QImage, 8>;
+  static std::size_t next_frame = 0;
+  const int rows = t.full.height();
+  const qreal frame_dpr = t.full.devicePixelRatio();
+  const auto fits = [&](const QImage& f) {
+    return f.isDetached() && f.constBits() == out_row && f.width() == w && f.height() == rows &&
+           f.bytesPerLine() == out_stride && f.devicePixelRatio() == frame_dpr;
+  };
+  auto kept_frame = std::find_if(kept_frames->begin(), kept_frames->end(), fits);
+  if (kept_frame == kept_frames->end()) {
+    kept_frame = kept_frames->begin() + static_cast<std::ptrdiff_t>(next_frame);
+    next_frame = (next_frame + 1) % kept_frames->size();
+    *kept_frame = QImage(out_row, w, rows, out_stride, QImage::Format_RGB32);
+    kept_frame->setDevicePixelRatio(frame_dpr);
   }
   QImage& frame = *kept_frame;
   for (int y = 0, rows = t.full.height(); y < rows;
