@@ -36,6 +36,7 @@
 #include "link/connection.h"
 #include "link/ports.h"
 #include "platform/dirs.h"
+#include "widgets/ab_common.h"
 #include "widgets/pictures.h"
 
 namespace fs = std::filesystem;
@@ -200,15 +201,22 @@ BENCHMARK(resize_step_bare)->Unit(benchmark::kMillisecond)->Iterations(240)->Rep
 // The same drags, forty steps once, for an instruction profiler that counts
 // only inside drag_steps (callgrind --toggle-collect='*drag_steps*'): the
 // count a step does not depend on the machine's load. Under the profiler a
-// step takes longer than the pictures' wait for the size to hold, so the
-// exact copies would be made at every step, as no real drag makes them: the
-// wait is made longer than the whole drag.
+// step takes longer than the pictures' and the instruments' wait for the
+// size to hold, so the exact copies would be made at every step, as no real
+// drag makes them: the waits are made longer than the whole drag.
 void resize_step_profiled(benchmark::State& state) {
   bench_app();
   bench_folders_t folders;
   TMainForm& w = open_view(state);
   for (auto* picture : w.findChildren<widgets::picture_control_t*>()) picture->set_exact_delay(3600 * 1000);
+  // The instruments' layers likewise: the first step draws them sharp and
+  // the rest stretch them (the benchmark's drag, a step every few ms, draws
+  // them sharp again about one step in twenty-five; the profile leaves those
+  // out).
+  const ab_layer_t::pace_t pace = ab_layer_t::pace;
+  ab_layer_t::pace = {3600 * 1000, 3600 * 1000};
   drag_steps(state, w, w.size() - w.PanelAll->size());
+  ab_layer_t::pace = pace;
   destroy_windows();
 }
 BENCHMARK(resize_step_profiled)->Name("resize_step_profile")->DenseRange(0, view_count - 1)->Unit(benchmark::kMillisecond)->Iterations(40);

@@ -74,12 +74,8 @@ bool ab_layer_t::valid(const QWidget& w, const QString& key, qreal dpr) const {
 }
 
 bool ab_layer_t::stretch(QPainter& p, QWidget& w, const QString& key) {
-  // A sharp picture at most this often while the size keeps changing, and
-  // this long after the last change.
-  constexpr qint64 k_recent_ms = 250;
-  constexpr int k_settle_ms = 120;
   if (image_.isNull() || key_ != key || image_.devicePixelRatio() != w.devicePixelRatioF() ||
-      !drawn_.isValid() || drawn_.elapsed() >= k_recent_ms || w.width() < 1 || w.height() < 1)
+      !drawn_.isValid() || drawn_.elapsed() >= pace.recent_ms || w.width() < 1 || w.height() < 1)
     return false;
   p.save();
   p.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -88,7 +84,7 @@ bool ab_layer_t::stretch(QPainter& p, QWidget& w, const QString& key) {
   if (!redraw_pending_) {
     redraw_pending_ = true;
     ++pending_;
-    QTimer::singleShot(k_settle_ms, &w, [this, &w] {
+    QTimer::singleShot(pace.settle_ms, &w, [this, &w] {
       redraw_pending_ = false;
       --pending_;
       w.update();

@@ -142,6 +142,15 @@ class ab_layer_t {
   // Layers of every control that are shown stretched and wait to be drawn
   // sharp (the tests wait for none before they count repaints).
   static int redraws_pending() { return pending_; }
+  // While the size keeps changing, a sharp picture at most every recent_ms,
+  // and settle_ms after the last change. An instruction profiler, whose
+  // every step of a drag takes longer than a hand's, sets them longer so
+  // that its steps redraw as a real drag's do.
+  struct pace_t {
+    qint64 recent_ms;
+    int settle_ms;
+  };
+  static inline pace_t pace{250, 120};
 
  private:
   bool valid(const QWidget& w, const QString& key) const { return valid(w, key, w.devicePixelRatioF()); }
