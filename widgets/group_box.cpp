@@ -173,12 +173,15 @@ QImage stretched(const QImage& src, QSize size, const QMargins& keep) {
     if (length == src_length || at < head) return at;
     return at >= length - tail ? at - (length - src_length) : head;
   };
+  const int w = size.width(), h = size.height();
+  std::vector<int> columns(static_cast<std::size_t>(std::max(w, 0)));
+  for (int x = 0; x < w; ++x) columns[static_cast<std::size_t>(x)] = from(x, w, src.width(), keep.left(), keep.right());
   QImage out(size, src.format());
-  for (int y = 0; y < size.height(); ++y) {
-    const auto* in = reinterpret_cast<const QRgb*>(
-        src.constScanLine(from(y, size.height(), src.height(), keep.top(), keep.bottom())));
+  for (int y = 0; y < h; ++y) {
+    const auto* in =
+        reinterpret_cast<const QRgb*>(src.constScanLine(from(y, h, src.height(), keep.top(), keep.bottom())));
     auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < size.width(); ++x) row[x] = in[from(x, size.width(), src.width(), keep.left(), keep.right())];
+    for (int x = 0; x < w; ++x) row[x] = in[columns[static_cast<std::size_t>(x)]];
   }
   return out;
 }
@@ -198,9 +201,10 @@ void draw_style_frame(QImage& img, const QStyle* style, const QStyleOptionFrame&
 // comparing blends.
 QImage speckled(QSize size) {
   QImage img(size, QImage::Format_ARGB32_Premultiplied);
-  for (int y = 0; y < img.height(); ++y) {
+  const int w = size.width(), h = size.height();
+  for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < img.width(); ++x)
+    for (int x = 0; x < w; ++x)
       row[x] = qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 71) & 255, (x ^ y) & 255);
   }
   return img;
@@ -340,8 +344,10 @@ std::shared_ptr<group_frame_pieces_t> TGroupBox::frame_pieces(const QStyleOption
   const int w = drawn.width(), h = drawn.height();
   const int cx = w / 2, cy = h - w / 2;
   const auto same_column = [&](int x) {
-    for (int y = 0; y < h; ++y)
-      if (drawn.pixel(x, y) != drawn.pixel(cx, y)) return false;
+    for (int y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+      if (row[x] != row[cx]) return false;
+    }
     return true;
   };
   const auto same_row = [&](int y) {
