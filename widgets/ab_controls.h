@@ -484,7 +484,8 @@ class TAbColBitBtn : public QWidget {
   bool key_down_ = false;
   // The last paint, put back while the window's size is dragged, and the
   // look it was drawn in.
-  paint_memo_t memo_;
+  // Its face's gradient runs down its height: put back along the row.
+  paint_memo_t memo_{paint_memo_t::place_t::same_row};
   QByteArray look_;
   QString off_text_;
   QString on_text_;
@@ -556,7 +557,8 @@ class TAbNumSpin : public QWidget {
   bool marked_out_of_range_ = false;
   // The last paint, put back while the window's size is dragged, and the
   // look it was drawn in.
-  paint_memo_t memo_;
+  // Its box's gradient runs across it: put back where it was drawn.
+  paint_memo_t memo_{paint_memo_t::place_t::same_place};
   QByteArray look_;
 };
 

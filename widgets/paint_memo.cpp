@@ -55,20 +55,23 @@ bool paint_memo_t::replay(QPainter& p, const QWidget& w, const QRegion& region, 
                           const QRegion* see_through) {
   noted_ = false;
   store_ = backing_store(p, w, &at_now_);
-  return same_look && put_back(p, w, region, see_through, under_, drawn_);
+  return same_look && put_back(p, w, region, see_through, under_, drawn_, at_);
 }
 
 bool paint_memo_t::replay(QPainter& p, const QWidget& w, const QRegion& region, bool same_look,
                           const QRegion* see_through, const paint_pool_t& pool, const QByteArray& look) {
   if (replay(p, w, region, same_look, see_through)) return true;
   for (const paint_pool_t::kept_t& k : pool.kept_)
-    if (k.look == look && put_back(p, w, region, see_through, k.under, k.drawn)) return true;
+    if (k.look == look && put_back(p, w, region, see_through, k.under, k.drawn, k.at)) return true;
   return false;
 }
 
 bool paint_memo_t::put_back(QPainter& p, const QWidget& w, const QRegion& region, const QRegion* see_through,
-                            const QImage& under, const QImage& drawn) {
+                            const QImage& under, const QImage& drawn, const QPoint& drawn_at) {
   if (!store_ || drawn.isNull() || at_now_.size() != drawn.size() || store_->format() != drawn.format())
+    return false;
+  if ((place_ != place_t::anywhere && drawn_at.y() != at_now_.top()) ||
+      (place_ == place_t::same_place && drawn_at.x() != at_now_.left()))
     return false;
   const QRegion area = covered(w, region);
   for (const QRect& r : see_through ? area & *see_through : area)
@@ -106,13 +109,14 @@ bool paint_memo_t::after() {
   if (!noted_) return false;
   noted_ = false;
   drawn_ = store_->copy(at_now_);
+  at_ = at_now_.topLeft();
   return true;
 }
 
 bool paint_memo_t::after(paint_pool_t& pool, const QByteArray& look) {
   if (!after()) return false;
   if (!pool.kept_.empty()) {
-    pool.kept_[pool.next_] = {look, under_, drawn_};
+    pool.kept_[pool.next_] = {look, under_, drawn_, at_};
     pool.next_ = (pool.next_ + 1) % pool.kept_.size();
   }
   return true;

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 
 #include <cstddef>
@@ -36,6 +37,7 @@ class paint_pool_t {
   struct kept_t {
     QByteArray look;
     QImage under, drawn;
+    QPoint at;  // where it was drawn on the store
   };
   std::vector<kept_t> kept_;
   std::size_t next_ = 0;
@@ -43,6 +45,15 @@ class paint_pool_t {
 
 class paint_memo_t {
  public:
+  // Where a paint may be put back. Qt computes a gradient's colours from
+  // the pixels' places on the device, in floating point: the same gradient
+  // shifted by whole pixels is not always the same pixels. A widget that
+  // draws none may be put back anywhere; one whose gradients run down its
+  // height only on the row of the store it was drawn on; any other only
+  // where it was drawn.
+  enum class place_t { anywhere, same_row, same_place };
+  explicit paint_memo_t(place_t place = place_t::anywhere) : place_(place) {}
+
   // Copies the kept paint back into `region` (the widget's coordinates) of
   // `p`, a painter just opened on `w`, when the widget looks as it did then
   // (`same_look`: all its drawing depends on but the pixels under it) and
@@ -71,7 +82,10 @@ class paint_memo_t {
   // Copies `drawn` back when the pixels under the widget are those of `under`
   // where it lets them show.
   bool put_back(QPainter& p, const QWidget& w, const QRegion& region, const QRegion* see_through,
-                const QImage& under, const QImage& drawn);
+                const QImage& under, const QImage& drawn, const QPoint& drawn_at);
+
+  place_t place_;
+  QPoint at_;  // where the kept paint was drawn on the store
 
   QImage under_, drawn_;
   // The backing store of the paint in progress and the widget's place on it.

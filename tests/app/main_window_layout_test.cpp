@@ -14,6 +14,7 @@
 #include "platform/ini_file.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/widgets/paint_counter.h"
+#include "tests/widgets/screen_compare.h"
 #include "widgets/ab_controls.h"
 #include "widgets/pictures.h"
 
@@ -410,6 +411,66 @@ TEST_F(MainWindow, DraggingTheWindowStretchesThePicturesAndScalesThemExactlyWhen
       EXPECT_TRUE(exact_scaling_is_bytewise_exact(*pictures[i])) << i;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Where the window shows a colour button or a number spin box other than a
+// whole repaint of the window draws it: "" when nowhere; `shown` counts
+// those shown.
+std::string memo_difference(QWidget& window, int& shown) {
+  const QImage store = shown_by(window).convertToFormat(QImage::Format_RGB32);
+  const QImage whole = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QList<QWidget*> controls;
+  for (auto* b : window.findChildren<TAbColBitBtn*>()) controls.push_back(b);
+  for (auto* s : window.findChildren<TAbNumSpin*>()) controls.push_back(s);
+  for (const QWidget* b : controls) {
+    if (b->visibleRegion().isEmpty()) continue;
+    ++shown;
+    const QRect at(b->mapTo(&window, QPoint()), b->size());
+    for (int y = at.top(); y <= at.bottom(); ++y)
+      for (int x = at.left(); x <= at.right(); ++x)
+        if (store.pixel(x, y) != whole.pixel(x, y))
+          return b->objectName().toStdString() + " at " + std::to_string(x - at.left()) + "," +
+                 std::to_string(y - at.top());
+  }
+  return {};
+}
+
+// A drag over each sheet of the diagnostic page, whose buttons and spin
+// boxes stand on panels whose gradients stretch with the window and put
+// their last paints back where they can: after each step the window shows
+// them as a whole repaint draws them.
+TEST_F(MainWindow, ADragOverTheDiagnosticSheetsShowsItsButtonsAndSpinBoxesAsAWholeRepaintDraws) {
+  TMainForm& w = open_window();
+  const QSize extra = w.size() - w.PanelAll->size();
+  w.MenuDiagnostic->trigger();
+  QApplication::processEvents();
+  QWidget* panel = w.findChild<QWidget*>(w.current_tab());
+  ASSERT_NE(panel, nullptr);
+  auto* sheets = panel->findChild<QTabWidget*>();
+  ASSERT_NE(sheets, nullptr);
+  for (auto* p : w.findChildren<widgets::picture_control_t*>()) p->set_exact_delay(3600 * 1000);
+  QSize client(900, 700);
+  for (int sheet = 0; sheet < sheets->count(); ++sheet) {
+    if (!sheets->isTabVisible(sheet)) continue;
+    sheets->setCurrentIndex(sheet);
+    QApplication::processEvents();
+    for (int i = 1; i <= 6; ++i) {
+      client += QSize(5, 3 + i % 2);
+      w.resize(client + extra);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->size() == client; }, 60000)) << i;
+      QCoreApplication::sendPostedEvents();
+      QApplication::processEvents();
+      int shown = 0;
+      EXPECT_EQ(memo_difference(w, shown), "") << "sheet " << sheet << " step " << i;
+      EXPECT_GT(shown, 0) << "sheet " << sheet;
+    }
+  }
+  for (auto* p : w.findChildren<widgets::picture_control_t*>())
+    p->set_exact_delay(widgets::picture_control_t::exact_delay_ms);
 }
 
 }  // namespace
