@@ -169,7 +169,9 @@ TEST(PaintMemo, ControlsPutBackLookAsIfDrawnAnew) {
     EXPECT_EQ(first_difference(window), "") << "after a change of " << what;
     // A band under the middles, not the corners, leaves the first button
     // and the spins as they were.
-    if (std::string(what).find("band") != std::string::npos) EXPECT_GE(put_back() - put_back_before, 3) << what;
+    if (std::string(what).find("band") != std::string::npos) {
+      EXPECT_GE(put_back() - put_back_before, 3) << what;
+    }
     // A repaint of part of a button.
     buttons[3]->repaint(5, 4, 30, 9);
     spins[1]->repaint(90, 3, 20, 12);

@@ -78,25 +78,39 @@ TEST(PartialRepaint, DialsAndThermometersMovedByLiveValuesLookAsIfPaintedWhole) 
 // of late. What the window shows after a series of readings, with values met
 // again, the scale's ends and beyond, a new size, a new look and a new place
 // in the window, must be what a whole repaint draws.
-TEST(PartialRepaint, KeptNeedlesLookAsNeedlesDrawnAnew) {
-  widgets_test_app();
+// A round and a half-round dial side by side in a window of their own,
+// with the paints counted until the fixture ends.
+struct two_dials_t {
   QWidget host;
-  host.resize(620, 300);
-  auto* round = new TAb270Meter(&host);
-  round->setGeometry(5, 5, 250, 250);
-  round->setRange(0, 8);
-  round->setFormat("0.00");
-  round->setUnit("x1000 rpm");
-  auto* half = new TAb180Meter(&host);
-  half->setGeometry(262, 5, 300, 170);
-  half->setRange(0, 2000);
-  half->setFormat("#0");
-  const std::vector<ab_dial_base_t*> dials{round, half};
+  TAb270Meter* round = new TAb270Meter(&host);
+  TAb180Meter* half = new TAb180Meter(&host);
+  std::vector<ab_dial_base_t*> dials{round, half};
   paint_counter_t counter;
-  qApp->installEventFilter(&counter);
-  host.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 60000));
-  ASSERT_TRUE(settled(counter));
+  two_dials_t() {
+    widgets_test_app();
+    host.resize(620, 300);
+    round->setGeometry(5, 5, 250, 250);
+    round->setRange(0, 8);
+    round->setFormat("0.00");
+    round->setUnit("x1000 rpm");
+    half->setGeometry(262, 5, 300, 170);
+    half->setRange(0, 2000);
+    half->setFormat("#0");
+    qApp->installEventFilter(&counter);
+    host.show();
+  }
+  ~two_dials_t() { qApp->removeEventFilter(&counter); }
+  two_dials_t(const two_dials_t&) = delete;
+  two_dials_t& operator=(const two_dials_t&) = delete;
+  bool shown() { return QTest::qWaitForWindowExposed(&host, 60000) && settled(counter); }
+};
+
+TEST(PartialRepaint, KeptNeedlesLookAsNeedlesDrawnAnew) {
+  two_dials_t fixture;
+  ASSERT_TRUE(fixture.shown());
+  QWidget& host = fixture.host;
+  const std::vector<ab_dial_base_t*>& dials = fixture.dials;
+  paint_counter_t& counter = fixture.counter;
   struct step_t {
     double fraction;  // of each dial's range
     std::function<void(ab_dial_base_t&)> change;  // besides the value
@@ -132,7 +146,6 @@ TEST(PartialRepaint, KeptNeedlesLookAsNeedlesDrawnAnew) {
     EXPECT_EQ(diff, "") << "step " << i;
     if (!diff.empty()) break;
   }
-  qApp->removeEventFilter(&counter);
   // The kept needles were drawn: the comparison above judged them.
   for (std::size_t n = 0; n < dials.size(); ++n)
     EXPECT_GT(dials[n]->needles_reused(), reused_before[n] + 10) << dials[n]->metaObject()->className();
@@ -142,23 +155,11 @@ TEST(PartialRepaint, KeptNeedlesLookAsNeedlesDrawnAnew) {
 // keeps the needles of as many, and the needles it draws from them look as
 // needles drawn anew.
 TEST(PartialRepaint, ADialKeepsTheNeedlesOfAFewDozenReadings) {
-  widgets_test_app();
-  QWidget host;
-  host.resize(560, 260);
-  auto* round = new TAb270Meter(&host);
-  round->setGeometry(5, 5, 250, 250);
-  round->setRange(0, 8);
-  round->setFormat("0.00");
-  auto* half = new TAb180Meter(&host);
-  half->setGeometry(262, 5, 290, 170);
-  half->setRange(0, 2000);
-  half->setFormat("#0");
-  const std::vector<ab_dial_base_t*> dials{round, half};
-  paint_counter_t counter;
-  qApp->installEventFilter(&counter);
-  host.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, 60000));
-  ASSERT_TRUE(settled(counter));
+  two_dials_t fixture;
+  ASSERT_TRUE(fixture.shown());
+  QWidget& host = fixture.host;
+  const std::vector<ab_dial_base_t*>& dials = fixture.dials;
+  paint_counter_t& counter = fixture.counter;
   // 48 readings about a mean, in a shuffled order, twice: the second round
   // finds every needle kept.
   std::vector<double> fractions;
@@ -183,7 +184,6 @@ TEST(PartialRepaint, ADialKeepsTheNeedlesOfAFewDozenReadings) {
             << dials[n]->metaObject()->className();
     }
   }
-  qApp->removeEventFilter(&counter);
 }
 
 // A blinking lamp on a panel repaints its lamp alone, eight times a second:
