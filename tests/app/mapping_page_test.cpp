@@ -864,6 +864,17 @@ TEST_F(MappingPage, GraphsFollowAReplayedDrive) {
   EXPECT_DOUBLE_EQ(static_cast<double>(view.manifold_pressure), static_cast<double>(drv::get_manifold_pressure()));
 }
 
+// The area one control's paints covered, summed over its paints.
+struct box_paints_t : QObject {
+  QWidget* box = nullptr;
+  double area = 0;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint && o == box)
+      for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) area += double(r.width()) * r.height();
+    return false;
+  }
+};
+
 // At every poll the mapping graph repaints only what changed, mostly where
 // the live point was and is, and the screen shows what the whole graph drawn
 // at once shows.
@@ -874,15 +885,7 @@ TEST_F(MappingPage, APollRepaintsWhatChangedOfTheGraphAndTheScreenShowsTheWholeG
   paint_counter_t counter;
   qApp->installEventFilter(&counter);
   ASSERT_TRUE(settled(counter));
-  struct box_paints_t : QObject {
-    QWidget* box = nullptr;
-    double area = 0;
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (e->type() == QEvent::Paint && o == box)
-        for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) area += double(r.width()) * r.height();
-      return false;
-    }
-  } box;
+  box_paints_t box;
   box.box = p.PaintBoxMapowanie;
   restless_drive_t drive;
   drive.in.fuel = ecu_sim::fuel_mode::gas;
@@ -949,15 +952,7 @@ TEST_F(MappingPage, TheAdvancedMapGraphOnTheScreenIsTheWholeGraphAfterEachPoll) 
   paint_counter_t counter;
   qApp->installEventFilter(&counter);
   ASSERT_TRUE(settled(counter));
-  struct box_paints_t : QObject {
-    QWidget* box = nullptr;
-    double area = 0;
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (e->type() == QEvent::Paint && o == box)
-        for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) area += double(r.width()) * r.height();
-      return false;
-    }
-  } box;
+  box_paints_t box;
   TPaintBox* const graph_box = p.PaintBoxMap2Din3D;
   box.box = graph_box;
   const double box_area = double(graph_box->width()) * graph_box->height();
