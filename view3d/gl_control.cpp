@@ -68,9 +68,7 @@ int given_back = 0;  // times, for tests
 // there would make the next frame fault its memory in again.
 void give_back_compile_memory() {
   ++given_back;
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
+  gl_shared::give_back_free_memory();
 }
 
 // What a frame may change of the shared context's state, read before the

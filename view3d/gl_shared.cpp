@@ -98,17 +98,6 @@ glyph_set_t* find(const glyph_set_t* given) {
   return nullptr;
 }
 
-// Gives the heap's free memory back to the system once the context is gone:
-// the driver's buffers and scenes are freed into the heap, which the
-// frames' settings (see keep_frame_memory in gl_control.cpp) keep from
-// shrinking by itself, so the program would go on holding them after its
-// 3D windows close.
-void give_back_free_memory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
-}
-
 }  // namespace
 
 bool hold() {
@@ -253,6 +242,16 @@ sphere_lists_t sphere_lists() {
     s.spheres = {base, base + 1};
   }
   return s.spheres;
+}
+
+// The driver's buffers and scenes are freed into the heap, which the frames'
+// settings (see keep_frame_memory in gl_control.cpp) keep from shrinking by
+// itself: given back when the context is gone and after a control's first
+// frames.
+void give_back_free_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace gl_shared

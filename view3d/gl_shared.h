@@ -91,4 +91,7 @@ struct sphere_lists_t {
 };
 sphere_lists_t sphere_lists();
 
+// Gives the heap's free memory back to the system.
+void give_back_free_memory();
+
 }  // namespace gl_shared
