@@ -566,7 +566,9 @@ TEST(MultiscopeDraw, LabelTextsFollowTheExtremesTheFormatAndTheSeparator) {
     platform::set_decimal_separator(separator);
     const scope_data_t::min_max_t mm = s.ch->min_max();
     const std::string min = platform::format_float(st.format, mm.min, st.separator);
-    if (st.min) EXPECT_EQ(min, st.min);
+    if (st.min) {
+      EXPECT_EQ(min, st.min);
+    }
     std::vector<std::string> texts;
     for (const auto& t : c.texts) texts.push_back(t.text);
     std::sort(texts.begin(), texts.end());
