@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "layout/caption_measure.h"
 #include "layout/caption_room.h"
 #include "layout/widget_layout.h"
 #include "widgets/list_combo.h"
@@ -89,9 +90,8 @@ constexpr int least_font_px = 7;           // nor below this many pixels
 
 // Whether `text` wrapped at word breaks fits `room` in the font `f`.
 bool fits_wrapped(const QFont& f, const QString& text, const QRect& room) {
-  const QRect r =
-      QFontMetrics(f).boundingRect(QRect(0, 0, room.width(), 1 << 16), Qt::AlignCenter | Qt::TextWordWrap, text);
-  return r.width() <= room.width() && r.height() <= room.height();
+  const QSize s = wrapped_text_size(f, text, room.width());
+  return s.width() <= room.width() && s.height() <= room.height();
 }
 
 enum class kind_t : std::uint8_t { none, label, check, button, colour_button };
@@ -118,54 +118,9 @@ QString text_of(const QWidget* w, kind_t k) {
 }
 
 int text_width(const QFont& f, kind_t k, const QString& text) {
-  const int flags = (k == kind_t::check || k == kind_t::button) ? Qt::TextShowMnemonic : 0;
   // Remembered: a drag fits every caption in sight on every step, each at
   // one of a few font sizes, and measuring shapes the whole text.
-  using key_t = std::pair<QFont, std::pair<int, QString>>;
-  static QHash<key_t, int> known;
-  // Fonts added or removed may measure a text anew.
-  static QPointer<QCoreApplication> watched;
-  if (watched != QCoreApplication::instance()) {
-    known.clear();
-    watched = QCoreApplication::instance();
-    QObject::connect(qApp, &QGuiApplication::fontDatabaseChanged, qApp, [] { known.clear(); });
-  }
-  key_t key{f, {flags, text}};
-  if (const auto it = known.constFind(key); it != known.cend()) return *it;
-  if (known.size() >= 8192) known.clear();
-  return *known.insert(std::move(key), QFontMetrics(f).size(flags, text).width());
-}
-
-// Where a label's text lies in its contents: remembered like text_width, as
-// every caption that grows looks at each neighbour in its row on every step,
-// and a neighbour's contents (in its own coordinates) mostly keep their size.
-QRect text_box(const QFont& f, const QRect& contents, int alignment, const QString& text) {
-  struct key_t {
-    QFont font;
-    QRect contents;
-    int alignment;
-    QString text;
-    bool operator==(const key_t&) const = default;
-  };
-  struct hash_t {
-    std::size_t operator()(const key_t& k) const {
-      return qHashMulti(0, k.font, k.contents.x(), k.contents.y(), k.contents.width(), k.contents.height(),
-                        k.alignment, k.text);
-    }
-  };
-  static std::unordered_map<key_t, QRect, hash_t> known;
-  static QPointer<QCoreApplication> watched;
-  if (watched != QCoreApplication::instance()) {
-    known.clear();
-    watched = QCoreApplication::instance();
-    QObject::connect(qApp, &QGuiApplication::fontDatabaseChanged, qApp, [] { known.clear(); });
-  }
-  key_t key{f, contents, alignment, text};
-  if (const auto it = known.find(key); it != known.end()) return it->second;
-  if (known.size() >= 8192) known.clear();
-  const QRect r = QFontMetrics(f).boundingRect(contents, alignment, text);
-  known.emplace(std::move(key), r);
-  return r;
+  return measured_text_width(f, (k == kind_t::check || k == kind_t::button) ? Qt::TextShowMnemonic : 0, text);
 }
 
 // Pixels of the box that are not the text's: frames, margins, indicators.
@@ -210,8 +165,8 @@ caption_align_t align_of(const QWidget* w, kind_t k) {
 // Whether a neighbour draws anything a grown caption must keep clear of:
 // frames drawn behind a row and backgrounds do not, nor empty labels.
 bool is_obstacle(const QWidget* s) {
-  const QByteArray cls = s->metaObject()->className();
-  if (cls == "TShape" || cls == "TAbGradient") return false;
+  const char* cls = s->metaObject()->className();
+  if (qstrcmp(cls, "TShape") == 0 || qstrcmp(cls, "TAbGradient") == 0) return false;
   if (const auto* l = qobject_cast<const QLabel*>(s); l && l->text().trimmed().isEmpty() && l->pixmap().isNull())
     return !l->frameShape();  // a framed empty label is a value display
   return true;
@@ -222,7 +177,7 @@ bool is_obstacle(const QWidget* s) {
 caption_span_t covered_by(const QWidget* s) {
   const QRect g = s->geometry();
   if (const auto* l = qobject_cast<const QLabel*>(s); l && kind_of(s) == kind_t::label) {
-    const QRect tr = text_box(l->font(), l->contentsRect(), static_cast<int>(l->alignment()), l->text());
+    const QRect tr = placed_text_box(l->font(), l->contentsRect(), static_cast<int>(l->alignment()), l->text());
     const QRect r = tr.translated(g.topLeft()) & g;
     if (r.isEmpty()) return {};
     return {r.left(), r.right() + 1};
