@@ -1,10 +1,12 @@
 // The status panel's work: the reset and reload of a broadcast, the values of
 // every live frame or replayed sample, and its two actions.
 #include <QLabel>
+#include <QPoint>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -29,9 +31,6 @@ void set_text(QLabel* l, const QString& s) {
 }
 void set_text(TEdit* e, const QString& s) {
   if (e && e->text() != s) e->setText(s);
-}
-void set_value(TAbBar* b, long double v) {
-  if (b) b->setValue(static_cast<float>(v));
 }
 
 }  // namespace
@@ -150,18 +149,24 @@ void status_panel_t::tick(const tick_status_t& ts) {
   AbLED_BG->setFlashing(drv::is_error_mode());
   AbLED_BG->setLit(drv::is_gas_mode() || drv::is_error_mode());
 
-  set_value(AbBarPasLevel, drv::get_gas_level_voltage());
-  set_value(AbBarPasRpm, drv::get_rpm());
-  set_value(AbBarPasVacum, drv::get_manifold_pressure());
-  set_value(AbBarPasL, drv::get_lambda_voltage());
-  set_value(AbBarPasDifP, drv::get_diff_pressure());
-  set_value(AbBarPasTg, drv::get_gas_temp());
-  set_value(AbBarPasTr, drv::get_reducer_temp());
+  // The new values first, then set in the order the controls lie on the
+  // screen (see on_screen_order).
+  std::array<float, live_bars> values;
+  const auto reading = [](long double v) { return static_cast<float>(v); };
+  values[0] = reading(drv::get_gas_level_voltage());
+  values[1] = reading(drv::get_rpm());
+  values[2] = reading(drv::get_manifold_pressure());
+  values[3] = reading(drv::get_lambda_voltage());
+  values[4] = reading(drv::get_diff_pressure());
+  values[5] = reading(drv::get_gas_temp());
+  values[6] = reading(drv::get_reducer_temp());
+  std::size_t n = 7;
   for (unsigned k = 1; k <= 8; ++k) {
-    set_value(AbBarPasB[k - 1], drv::get_inj_time(k, true));
+    values[n++] = reading(drv::get_inj_time(k, true));
+    values[n++] = reading(drv::get_gas_injector_on(k) ? drv::get_inj_time(k, false) : 0.0L);
     AbColBitBtnPasEmu[k - 1]->setChecked(drv::get_cylinder_emulated(k));
-    set_value(AbBarPasG[k - 1], drv::get_gas_injector_on(k) ? drv::get_inj_time(k, false) : 0.0L);
   }
+  std::array<const QString*, 2> trims{};
 
   status_panel::fuel_state_t f;
   f.petrol = drv::is_petrol_mode();
@@ -182,11 +187,19 @@ void status_panel_t::tick(const tick_status_t& ts) {
   if (drv::get_obd_on() && obd != drv::obd_no_link_state) {
     const auto line = std::make_tuple(obd, drv::get_obd_ok_flag(), drv::get_obd_fail_flag(), drv::get_obd_pid_flag());
     set_text(LabelCanStatus, obd_text_.of(line, [&] { return std::apply(status_panel::obd_line, line); }));
-    const auto trim = [](composed_t<std::pair<long double, bool>>& kept, long double percent, bool supported) {
+    const auto trim = [](composed_t<std::pair<long double, bool>>& kept, long double percent,
+                         bool supported) -> const QString& {
       return kept.of({percent, supported}, [&] { return status_panel::trim_text(percent, supported); });
     };
-    set_text(EditObdKST, trim(short_trim_text_, drv::get_cor_short(), drv::get_obd_item_supported(0)));
-    set_text(EditObdKLT, trim(long_trim_text_, drv::get_cor_long(), drv::get_obd_item_supported(1)));
+    trims[0] = &trim(short_trim_text_, drv::get_cor_short(), drv::get_obd_item_supported(0));
+    trims[1] = &trim(long_trim_text_, drv::get_cor_long(), drv::get_obd_item_supported(1));
+  }
+  for (const std::uint8_t i : on_screen_order()) {
+    if (i < live_bars) {
+      if (live_bars_[i]) live_bars_[i]->setValue(values[i]);
+    } else if (trims[i - live_bars]) {
+      set_text(i == live_bars ? EditObdKST : EditObdKLT, *trims[i - live_bars]);
+    }
   }
 
   const status_panel::work_time_t wt{drv::get_work_hours(true), drv::get_work_minutes(true),
@@ -196,6 +209,24 @@ void status_panel_t::tick(const tick_status_t& ts) {
   const auto figures = std::make_tuple(wt.petrol_hours, wt.petrol_minutes, wt.gas_hours, wt.gas_minutes,
                                        wt.petrol_share, wt.gas_share);
   set_text(LabelWorkTime, work_time_text_.of(figures, [&] { return status_panel::work_time_text(letters, wt); }));
+}
+
+std::array<std::uint8_t, status_panel_t::live_controls> status_panel_t::on_screen_order() const {
+  // Each control's place in the panel it lies in, that panel's in the
+  // bottom panel: every live control lies two levels under it.
+  std::array<std::pair<QPoint, std::uint8_t>, live_controls> at;
+  const auto place = [](const QWidget* w) { return w ? w->pos() + w->parentWidget()->pos() : QPoint(); };
+  for (std::size_t i = 0; i < live_controls; ++i) {
+    const QWidget* w = i < live_bars ? static_cast<const QWidget*>(live_bars_[i])
+                                     : i == live_bars ? EditObdKST : EditObdKLT;
+    at[i] = {place(w), static_cast<std::uint8_t>(i)};
+  }
+  std::sort(at.begin(), at.end(), [](const auto& a, const auto& b) {
+    return std::make_tuple(a.first.y(), a.first.x(), a.second) < std::make_tuple(b.first.y(), b.first.x(), b.second);
+  });
+  std::array<std::uint8_t, live_controls> order;
+  for (std::size_t i = 0; i < live_controls; ++i) order[i] = at[i].second;
+  return order;
 }
 
 void status_panel_t::show_composed_texts() {
@@ -258,5 +289,6 @@ void status_panel_t::delete_instruments() {
     return std::tie(a.cls, a.name) < std::tie(b.cls, b.name);
   });
   emu_button_injectors.clear();
+  live_bars_ = {};
   for (entry_t& e : all) e.remove();
 }

@@ -109,6 +109,18 @@ class status_panel_t : public QObject {
   composed_t<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, long double, long double>>
       work_time_text_;
 
+  // The bars a live frame sets (the seven of the engine, then each
+  // cylinder's petrol and gas bar); the two trim edits follow them.
+  static constexpr std::size_t live_bars = 7 + 2 * 8;
+  static constexpr std::size_t live_controls = live_bars + 2;
+  std::array<TAbBar*, live_bars> live_bars_{};
+  // The live controls by where they lie on the panel: row by row, top first,
+  // each row left to right. Qt joins the rectangle of every control asked to
+  // repaint to the regions it cleans and flushes in the order they asked: a
+  // rectangle below all before, or right of the last in its row, is added at
+  // the end; any other has the whole region merged anew.
+  std::array<std::uint8_t, live_controls> on_screen_order() const;
+
   void build();
   void reset();
   void show_stale();

@@ -231,6 +231,12 @@ void status_panel_t::build() {
   LabelWorkTime = named(new fit_label_t(PanelStatus), "LabelWorkTime");
   LabelWorkTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+  live_bars_ = {AbBarPasLevel, AbBarPasRpm, AbBarPasVacum, AbBarPasL, AbBarPasDifP, AbBarPasTg, AbBarPasTr};
+  for (std::size_t k = 0; k < 8; ++k) {
+    live_bars_[7 + 2 * k] = AbBarPasB[k];
+    live_bars_[8 + 2 * k] = AbBarPasG[k];
+  }
+
   QObject::connect(AbLEDStatus, &TAbLED::clicked, this, [this] {
     if (hooks.show_diagnostic) hooks.show_diagnostic();
   });

@@ -1,11 +1,16 @@
 // The status panel: its texts, lamps and cylinder rows as tables, and the
 // panel itself driven by a replayed drive recording and by broadcasts.
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -263,6 +268,86 @@ TEST_F(StatusPanel, ReplayedSamplesDriveEveryInstrument) {
   broadcast(change_bit::recording_ejected);
   EXPECT_EQ(panel->AbBarPasB[0]->value(), 0);
   EXPECT_EQ(panel->AbLEDStatus->caption(), "error COMx");
+}
+
+// The order in which Qt paints the controls a frame changed.
+class paint_order_t final : public QObject {
+ public:
+  explicit paint_order_t(std::vector<QWidget*> watched) : watched_(std::move(watched)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~paint_order_t() override { QCoreApplication::instance()->removeEventFilter(this); }
+  std::vector<QWidget*> painted;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint && std::find(watched_.begin(), watched_.end(), o) != watched_.end())
+      painted.push_back(static_cast<QWidget*>(o));
+    return false;
+  }
+
+ private:
+  std::vector<QWidget*> watched_;
+};
+
+TEST_F(StatusPanel, ALiveFrameRepaintsItsControlsRowByRowTopFirst) {
+  // The panels side by side, their rows as the layout table places them:
+  // the rows of neighbouring panels overlap without lining up.
+  frame->resize(6 * 150, 90);
+  for (std::size_t k = 0; k < 6; ++k) panel->PanelP[k]->setGeometry(static_cast<int>(150 * k), 1, 146, 85);
+  panel->AbBarPasLevel->setGeometry(3, 63, 65, 16);
+  const std::array<TAbBar*, 3> left{panel->AbBarPasRpm, panel->AbBarPasVacum, panel->AbBarPasL};
+  const std::array<TAbBar*, 3> right{panel->AbBarPasDifP, panel->AbBarPasTg, panel->AbBarPasTr};
+  for (int row = 0; row < 3; ++row) {
+    left[static_cast<std::size_t>(row)]->setGeometry(55, 3 + 27 * row, 54, 24);
+    right[static_cast<std::size_t>(row)]->setGeometry(68, 3 + 27 * row, 53, 24);
+  }
+  for (std::size_t k = 0; k < 8; ++k) {
+    const int y = 21 * static_cast<int>(k % 4);
+    panel->AbBarPasB[k]->setGeometry(11, y, 45, 20);
+    panel->AbColBitBtnPasEmu[k]->setGeometry(56, y, 39, 20);
+    panel->AbBarPasG[k]->setGeometry(96, y, 48, 20);
+  }
+  panel->EditObdKST->setGeometry(28, 46, 72, 18);
+  panel->EditObdKLT->setGeometry(28, 65, 72, 18);
+  // On a plain panel colour, as in the window: the bars paint it themselves
+  // and Qt paints each on its own, in the order they asked.
+  frame->setAutoFillBackground(true);
+  frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+
+  // Two samples in which every reading differs.
+  drv::readings.fill(0);
+  drv::drv_exp::capture();
+  std::uint8_t* b = drv::readings.data();
+  for (std::size_t i = 0; i < drv::readings.size(); ++i) b[i] = static_cast<std::uint8_t>(0x11 + 3 * i);
+  ecu_sim::put_word(b, ecu_sim::field::gas_injector_flags, 0x00FF);
+  drv::drv_exp::capture();
+  replay_tick(0);
+  QCoreApplication::processEvents();
+
+  std::vector<QWidget*> live{panel->AbBarPasLevel, panel->AbBarPasRpm, panel->AbBarPasVacum, panel->AbBarPasL,
+                             panel->AbBarPasDifP, panel->AbBarPasTg, panel->AbBarPasTr};
+  live.insert(live.end(), panel->AbBarPasB.begin(), panel->AbBarPasB.end());
+  live.insert(live.end(), panel->AbBarPasG.begin(), panel->AbBarPasG.end());
+  std::vector<std::pair<QWidget*, double>> before;
+  for (QWidget* w : live) before.emplace_back(w, static_cast<TAbBar*>(w)->value());
+  paint_order_t order(live);
+  replay_tick(1);
+  std::size_t changed = 0;
+  for (const auto& [w, value] : before) changed += w->isVisible() && static_cast<TAbBar*>(w)->value() != value;
+  ASSERT_GT(changed, 16u);
+  QTRY_COMPARE(order.painted.size(), changed);
+
+  const auto at = [&](const QWidget* w) {
+    const QPoint p = w->mapTo(frame.get(), QPoint(0, 0));
+    return std::make_pair(p.y(), p.x());
+  };
+  for (std::size_t i = 1; i < order.painted.size(); ++i)
+    EXPECT_LE(at(order.painted[i - 1]), at(order.painted[i]))
+        << order.painted[i - 1]->objectName().toStdString() << " before " << order.painted[i]->objectName().toStdString();
+  // What the window shows is what a paint of all of it draws.
+  const QImage shown = frame->screen()->grabWindow(frame->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage whole = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown, whole);
 }
 
 TEST_F(StatusPanel, ActionsSendNothingOffline) {
