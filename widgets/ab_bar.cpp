@@ -139,14 +139,14 @@ void for_each_colour_run(double f, ColourAt colour_at, Paint paint) {
 
 }  // namespace
 
-ab_bar_base_t::value_box_t& ab_bar_base_t::text_boxes_t::value(const QString& text) {
-  if (value_box_t* kept = values.object(text)) return *kept;
+ab_bar_base_t::value_measure_t& ab_bar_base_t::text_boxes_t::value(const QString& text) {
+  if (value_measure_t* kept = values.object(text)) return *kept;
   // A moving reading comes back to the values it showed; the least recently
   // shown go first.
-  auto* box = new value_box_t;
-  box->width = widths->advance(text);
-  values.insert(text, box);
-  return *box;
+  auto* measure = new value_measure_t;
+  measure->width = widths->advance(text);
+  values.insert(text, measure);
+  return *measure;
 }
 
 ab_bar_base_t::text_boxes_t& ab_bar_base_t::text_boxes_for(QPainter& p, const QRectF& text_r, bool& font_set) {
@@ -167,17 +167,14 @@ ab_bar_base_t::text_boxes_t& ab_bar_base_t::text_boxes_for(QPainter& p, const QR
     m.font = bar_font_;
     m.halo = ab_paint::halo_style(p, Qt::white, QColor(0, 0, 0, 120));
     m.values.clear();
+    m.fitted.clear();
     m.widths = digit_widths(bar_font_);
     m.name_width = name_.isEmpty() ? 0.0 : QFontMetricsF(bar_font_).horizontalAdvance(name_);
   } else {
     // Only the room moved (each step of a window's resize): what the font
     // measures stays, where the texts go is found again.
-    for (const QString& text : m.values.keys()) {
-      value_box_t* v = m.values.object(text);
-      v->right.reset();
-      v->centre.reset();
-      v->fitted.reset();
-    }
+    for (const QString& text : m.values.keys()) m.values.object(text)->box.reset();
+    m.fitted.clear();
   }
   m.patterns.clear();
   m.text_r = text_r;
@@ -254,36 +251,42 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
   // Where the texts go: no tick runs into them.
   const QRectF text_r = in.adjusted(3, 0, -3, 0);
   text_boxes_t& m = text_boxes_for(p, text_r, font_set);
-  const auto box_at = [&](value_box_t& v, int flags, const QString& text) {
-    std::optional<QRectF>& box = flags & Qt::AlignRight ? v.right : v.centre;
-    if (!box) {
+  const auto box_at = [&](value_measure_t& v, int flags, const QString& text) {
+    if (!v.box) {
       // The width in 64ths of a pixel, the layout's unit. Measured in the
       // font as the screen has it, as the painter has it only where the
       // font's size is given in pixels.
       const std::pair<QString, qint64> key{bar_font_.pixelSize() > 0 ? m.widths->pattern(text) : QString(),
                                            qRound64(v.width * 64)};
-      if (!key.first.isEmpty() && m.patterns.size() >= 64 && !m.patterns.contains(key)) m.patterns.clear();
-      value_box_t* alike = key.first.isEmpty() ? nullptr : &m.patterns[key];
-      std::optional<QRectF>* kept = alike ? (flags & Qt::AlignRight ? &alike->right : &alike->centre) : nullptr;
-      if (kept && *kept) {
-        box = **kept;
+      if (key.first.isEmpty()) {
+        v.box = std::make_shared<value_box_t>();
       } else {
-        if (!font_set) p.setFont(bar_font_);
-        font_set = true;
-        box = p.boundingRect(text_r, flags, text);
-        if (kept) *kept = box;
+        if (m.patterns.size() >= 64 && !m.patterns.contains(key)) m.patterns.clear();
+        std::shared_ptr<value_box_t>& alike = m.patterns[key];
+        if (!alike) alike = std::make_shared<value_box_t>();
+        v.box = alike;
       }
+    }
+    std::optional<QRectF>& box = flags & Qt::AlignRight ? v.box->right : v.box->centre;
+    if (!box) {
+      if (!font_set) p.setFont(bar_font_);
+      font_set = true;
+      box = p.boundingRect(text_r, flags, text);
     }
     return *box;
   };
   QString vt = valueText();
-  value_box_t* value = vt.isEmpty() ? nullptr : &m.value(vt);
+  value_measure_t* value = vt.isEmpty() ? nullptr : &m.value(vt);
   if (value && value->width > text_r.width()) {
-    if (!value->fitted)
-      value->fitted = text_fit::value_or_mark(vt, text_r.width(), [fm = QFontMetricsF(m.font)](const QString& t) {
+    auto fitted = m.fitted.constFind(vt);
+    if (fitted == m.fitted.constEnd()) {
+      if (m.fitted.size() >= 64) m.fitted.clear();
+      fitted = m.fitted.insert(vt, text_fit::value_or_mark(vt, text_r.width(), [fm = QFontMetricsF(m.font)](
+                                                                                   const QString& t) {
         return fm.horizontalAdvance(t);
-      });
-    vt = *value->fitted;
+      }));
+    }
+    vt = *fitted;
     value = vt.isEmpty() ? nullptr : &m.value(vt);
   }
   shown_value_ = vt;

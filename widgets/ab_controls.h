@@ -238,11 +238,16 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // while the look, the track and the device stay: shaping them anew on
   // every frame cost more than drawing the bar.
   struct value_box_t {
-    qreal width = 0;
     std::optional<QRectF> right;   // aligned right beside the name
     std::optional<QRectF> centre;  // alone in the middle
-    // What is shown instead of a text wider than the room.
-    std::optional<QString> fitted;
+  };
+  // A value text's width, and its places in the present room: those of
+  // every text of its pattern and width (one box shared by all of them),
+  // or its own for a text without a pattern; none until it is first placed.
+  // A bar keeps hundreds of these, so they hold no more than that.
+  struct value_measure_t {
+    qreal width = 0;
+    std::shared_ptr<value_box_t> box;
   };
   struct text_boxes_t {
     int look = -1;
@@ -255,12 +260,15 @@ class ab_bar_base_t : public ab_ranged_base_t {
     ab_paint::halo_style_t halo;
     qreal name_width = 0;
     QRectF name_at;
-    QCache<QString, value_box_t> values{512};
-    value_box_t& value(const QString& text);
+    QCache<QString, value_measure_t> values{512};
+    value_measure_t& value(const QString& text);
     // A text's place is that of the texts of its pattern (digit_widths_t)
     // and its width: found once for all of them.
     std::shared_ptr<digit_widths_t> widths;
-    QHash<std::pair<QString, qint64>, value_box_t> patterns;
+    QHash<std::pair<QString, qint64>, std::shared_ptr<value_box_t>> patterns;
+    // What is shown instead of a text wider than the room, for the few
+    // texts that are (kept while the room stays).
+    QHash<QString, QString> fitted;
   };
   // Sets the bar's font on `p` when the kept measures are drawn anew (the
   // caller sets it before it measures a new text itself).

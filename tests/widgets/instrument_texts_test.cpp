@@ -133,7 +133,7 @@ TEST(BarTexts, ANewSizeMovesTheTextsWhereAFirstMeasureDoes) {
   set_up(kept);
   for (const QSizeF s : {QSizeF(220, 21), QSizeF(120, 19), QSizeF(34, 19), QSizeF(260, 25), QSizeF(261, 25.5),
                          QSizeF(90, 16), QSizeF(220, 21)}) {
-    for (const double v : {2.5, 7.25}) {
+    for (const double v : {2.5, 7.25, 10.0, 2.5}) {
       texts_bar_t first;
       set_up(first);
       for (TAbBar* b : {static_cast<TAbBar*>(&kept), static_cast<TAbBar*>(&first)}) {
