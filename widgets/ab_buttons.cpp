@@ -264,6 +264,8 @@ void TAbColBitBtn::paintEvent(QPaintEvent* e) {
     s << size() << static_cast<quint64>(face.rgba64()) << down << shownText() << font() << static_cast<quint64>(text.rgba64()) << hasFocus()
       << static_cast<int>(layoutDirection());
   }
+  // The face's colours on the rows where it lies now.
+  add_gradient_rows(key, p, ab_paint::raised_face(r, face, down), 0, height());
   const double radius = button_radius(size());
   // An opaque face hides what lies under it but for its corners: a repaint
   // over a new background elsewhere (a panel's gradient stretched to a new

@@ -363,17 +363,20 @@ void sunken(QPainter& p, const QRectF& r, double radius, const QColor& fill) {
   p.setBrush(fill);
   p.drawRoundedRect(in, std::max(0.0, radius - 1), std::max(0.0, radius - 1));
   // Inner shadow along the top edge.
-  QLinearGradient sh(in.topLeft(), QPointF(in.left(), in.top() + std::min(6.0, in.height() / 2)));
-  sh.setColorAt(0.0, QColor(0, 0, 0, 70));
-  sh.setColorAt(1.0, QColor(0, 0, 0, 0));
-  p.setBrush(sh);
+  p.setBrush(sunken_shadow(r));
   p.drawRoundedRect(in, std::max(0.0, radius - 1), std::max(0.0, radius - 1));
   p.restore();
 }
 
-void raised(QPainter& p, const QRectF& r, double radius, const QColor& face, bool down) {
-  p.save();
-  p.setPen(QPen(QColor(60, 60, 62), 1));
+QLinearGradient sunken_shadow(const QRectF& r) {
+  const QRectF in = r.adjusted(1, 1, -1, -1);
+  QLinearGradient sh(in.topLeft(), QPointF(in.left(), in.top() + std::min(6.0, in.height() / 2)));
+  sh.setColorAt(0.0, QColor(0, 0, 0, 70));
+  sh.setColorAt(1.0, QColor(0, 0, 0, 0));
+  return sh;
+}
+
+QLinearGradient raised_face(const QRectF& r, const QColor& face, bool down) {
   QLinearGradient g(r.topLeft(), r.bottomLeft());
   if (down) {
     g.setColorAt(0.0, shade(face, 0.25));
@@ -383,7 +386,13 @@ void raised(QPainter& p, const QRectF& r, double radius, const QColor& face, boo
     g.setColorAt(0.5, face);
     g.setColorAt(1.0, shade(face, 0.25));
   }
-  p.setBrush(g);
+  return g;
+}
+
+void raised(QPainter& p, const QRectF& r, double radius, const QColor& face, bool down) {
+  p.save();
+  p.setPen(QPen(QColor(60, 60, 62), 1));
+  p.setBrush(raised_face(r, face, down));
   p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
   if (!down) {
     p.setPen(QPen(QColor(255, 255, 255, 150), 1));

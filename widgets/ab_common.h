@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
+#include <QLinearGradient>
 #include <QObject>
 #include <QPainter>
 #include <QPolygonF>
@@ -186,6 +187,10 @@ QRectF housing_face(const QRectF& r, double radius);
 void sunken(QPainter& p, const QRectF& r, double radius, const QColor& fill);
 // Raised button face; `down` draws it pressed in.
 void raised(QPainter& p, const QRectF& r, double radius, const QColor& face, bool down);
+// The gradients that run straight down in sunken (its inner shadow) and
+// raised (the face), for add_gradient_rows (widgets/paint_memo.h).
+QLinearGradient sunken_shadow(const QRectF& r);
+QLinearGradient raised_face(const QRectF& r, const QColor& face, bool down);
 // Where raised or sunken, drawn over whole pixels `r` with an opaque face and
 // a corner radius up to `radius`, let what lies under them show: the
 // antialiased corners, a square of a few pixels in each. Everywhere else

@@ -492,8 +492,9 @@ class TAbColBitBtn : public QWidget {
   bool key_down_ = false;
   // The last paint, put back while the window's size is dragged, and the
   // look it was drawn in.
-  // Its face's gradient runs down its height: put back along the row.
-  paint_memo_t memo_{paint_memo_t::place_t::same_row};
+  // Its face's gradient runs down its height: its look holds the colours
+  // it gives the rows where it lies.
+  paint_memo_t memo_;
   QByteArray look_;
   QString off_text_;
   QString on_text_;
@@ -565,8 +566,9 @@ class TAbNumSpin : public QWidget {
   bool marked_out_of_range_ = false;
   // The last paint, put back while the window's size is dragged, and the
   // look it was drawn in.
-  // Its box's gradient runs across it: put back where it was drawn.
-  paint_memo_t memo_{paint_memo_t::place_t::same_place};
+  // Its look holds the colours that the gradients running down it give the
+  // rows where it lies.
+  paint_memo_t memo_;
   QByteArray look_;
 };
 

@@ -133,6 +133,19 @@ QSize TAbNumSpin::sizeHint() const {
   return {fm.horizontalAdvance(QStringLiteral("-0000.00")) + 14 + std::clamp(h * 6 / 10, 11, 20), h};
 }
 
+namespace {
+
+const QColor arrow_face(214, 217, 222);
+
+// The last paints of all number spins: boxes alike in a column draw once
+// between them.
+paint_pool_t& spin_paints() {
+  static paint_pool_t pool(4);
+  return pool;
+}
+
+}  // namespace
+
 QRegion TAbNumSpin::see_through() const { return ab_paint::rounded_see_through(rect(), 2); }
 
 void TAbNumSpin::paintEvent(QPaintEvent* e) {
@@ -147,15 +160,24 @@ void TAbNumSpin::paintEvent(QPaintEvent* e) {
     QDataStream s(&key, QIODevice::WriteOnly);
     s << size() << static_cast<quint64>(base.rgba64()) << isEnabled() << held_dir_;
   }
+  // The colours of the gradients that run down it, on the rows where it lies
+  // now: the box's inner shadow and the arrows' faces.
+  add_gradient_rows(key, p, ab_paint::sunken_shadow(r), 0, height());
+  for (int dir : {+1, -1}) {
+    const QRect rows = arrow_rect(dir).toAlignedRect();
+    add_gradient_rows(key, p, ab_paint::raised_face(arrow_rect(dir), arrow_face, held_dir_ == dir), rows.top(),
+                      rows.height());
+  }
   // The box is opaque but for its corners: a repaint over a new background
-  // elsewhere is put back all the same.
+  // elsewhere is put back all the same, and so is the paint of another box
+  // that looks alike.
   const QRegion shows = see_through();
-  if (memo_.replay(p, *this, e->region(), key == look_, &shows)) return;
+  if (memo_.replay(p, *this, e->region(), key == look_, &shows, spin_paints(), key)) return;
   memo_.before(*this, e->region());
   ab_paint::sunken(p, r, 2, base);
   for (int dir : {+1, -1}) {
     const QRectF a = arrow_rect(dir);
-    ab_paint::raised(p, a, 2, QColor(214, 217, 222), held_dir_ == dir);
+    ab_paint::raised(p, a, 2, arrow_face, held_dir_ == dir);
     // Arrow glyph.
     const double s = std::min(a.width(), a.height()) * 0.32;
     const QPointF c = a.center() + (held_dir_ == dir ? QPointF(0.5, 0.5) : QPointF());
@@ -174,7 +196,7 @@ void TAbNumSpin::paintEvent(QPaintEvent* e) {
     p.setBrush(isEnabled() ? QColor(40, 42, 46) : QColor(150, 150, 150));
     p.drawPath(tri);
   }
-  if (memo_.after()) look_ = key;
+  if (memo_.after(spin_paints(), key)) look_ = key;
 }
 
 void TAbNumSpin::mousePressEvent(QMouseEvent* e) {

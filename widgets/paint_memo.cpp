@@ -1,6 +1,7 @@
 #include "widgets/paint_memo.h"
 
 #include <QBackingStore>
+#include <QGradient>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
@@ -49,29 +50,68 @@ QRegion covered(const QWidget& w, const QRegion& region) {
   return region & w.rect();
 }
 
+// A column of pixels on which add_gradient_rows draws: as tall as the
+// rows it is asked about, in the store's format, its painter kept open.
+struct gradient_column_t {
+  QImage image;
+  QPainter painter;
+  ~gradient_column_t() {
+    if (painter.isActive()) painter.end();
+  }
+  QPainter& at_least(int rows, QImage::Format format) {
+    if (image.height() < rows || image.format() != format) {
+      if (painter.isActive()) painter.end();
+      image = QImage(1, std::max(rows, 1024), format);
+      painter.begin(&image);
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.setPen(Qt::NoPen);
+    }
+    return painter;
+  }
+};
+
 }  // namespace
+
+void add_gradient_rows(QByteArray& look, const QPainter& p, const QGradient& g, int top, int rows) {
+  const QTransform t = p.deviceTransform();
+  const QPaintEngine* engine = p.paintEngine();
+  const QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  const int y0 = static_cast<int>(std::floor(t.dy())) + top;
+  // Elsewhere than on an image, at whole pixels and in its rows, no paint is
+  // put back: nothing to tell apart.
+  if (rows <= 0 || !device || device->devType() != QInternal::Image || t.type() > QTransform::TxTranslate ||
+      t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) || y0 < 0)
+    return;
+  static gradient_column_t column;
+  QPainter& q = column.at_least(y0 + rows, static_cast<const QImage*>(device)->format());
+  // The same transform as the paint's, so that the gradient meets the same
+  // arithmetic; its column lands on the image's first.
+  q.setTransform(t);
+  q.setRenderHints(p.renderHints());
+  q.fillRect(QRectF(-t.dx(), top, 1, rows), QBrush(g));
+  const QImage& image = column.image;
+  const int bytes = image.depth() / 8;
+  for (int y = y0; y < y0 + rows; ++y) look.append(reinterpret_cast<const char*>(image.constScanLine(y)), bytes);
+}
 
 bool paint_memo_t::replay(QPainter& p, const QWidget& w, const QRegion& region, bool same_look,
                           const QRegion* see_through) {
   noted_ = false;
   store_ = backing_store(p, w, &at_now_);
-  return same_look && put_back(p, w, region, see_through, under_, drawn_, at_);
+  return same_look && put_back(p, w, region, see_through, under_, drawn_);
 }
 
 bool paint_memo_t::replay(QPainter& p, const QWidget& w, const QRegion& region, bool same_look,
                           const QRegion* see_through, const paint_pool_t& pool, const QByteArray& look) {
   if (replay(p, w, region, same_look, see_through)) return true;
   for (const paint_pool_t::kept_t& k : pool.kept_)
-    if (k.look == look && put_back(p, w, region, see_through, k.under, k.drawn, k.at)) return true;
+    if (k.look == look && put_back(p, w, region, see_through, k.under, k.drawn)) return true;
   return false;
 }
 
 bool paint_memo_t::put_back(QPainter& p, const QWidget& w, const QRegion& region, const QRegion* see_through,
-                            const QImage& under, const QImage& drawn, const QPoint& drawn_at) {
+                            const QImage& under, const QImage& drawn) {
   if (!store_ || drawn.isNull() || at_now_.size() != drawn.size() || store_->format() != drawn.format())
-    return false;
-  if ((place_ != place_t::anywhere && drawn_at.y() != at_now_.top()) ||
-      (place_ == place_t::same_place && drawn_at.x() != at_now_.left()))
     return false;
   const QRegion area = covered(w, region);
   for (const QRect& r : see_through ? area & *see_through : area)
@@ -109,14 +149,13 @@ bool paint_memo_t::after() {
   if (!noted_) return false;
   noted_ = false;
   drawn_ = store_->copy(at_now_);
-  at_ = at_now_.topLeft();
   return true;
 }
 
 bool paint_memo_t::after(paint_pool_t& pool, const QByteArray& look) {
   if (!after()) return false;
   if (!pool.kept_.empty()) {
-    pool.kept_[pool.next_] = {look, under_, drawn_, at_};
+    pool.kept_[pool.next_] = {look, under_, drawn_};
     pool.next_ = (pool.next_ + 1) % pool.kept_.size();
   }
   return true;

@@ -3,7 +3,8 @@
 // Dragging the window's size repaints every widget at every step, also the
 // many that keep their size. A widget whose drawing only blends over what
 // lies below it gives, pixel for pixel, the same result over the same pixels,
-// wherever it lies (a shift by whole pixels draws alike): where its look and
+// wherever it lies (a shift by whole pixels draws alike, but for gradients
+// that run straight down: add_gradient_rows below): where its look and
 // size are those of the kept paint and every pixel under the repaint is as it
 // was then, the kept result is copied back instead of drawn. A widget that
 // covers most of itself with opaque paint names the part where what lies
@@ -21,9 +22,18 @@
 #include <cstddef>
 #include <vector>
 
+class QGradient;
 class QPainter;
 class QRegion;
 class QWidget;
+
+// Qt computes the colours of a gradient that runs straight down from the
+// device's rows, in floating point: shifted by whole rows it does not always
+// give the same pixels (any other gradient, and solid paint, shifted by
+// whole pixels does). Appends to `look` the colours that such a gradient `g`
+// gives the rows [top, top + rows) of what `p` draws on, where it draws now,
+// so that a paint is put back on other rows only where they are alike.
+void add_gradient_rows(QByteArray& look, const QPainter& p, const QGradient& g, int top, int rows);
 
 // The last few paints of the controls of one kind, by look: of two controls
 // that look alike (the buttons of one row in one state), one draws and the
@@ -37,7 +47,6 @@ class paint_pool_t {
   struct kept_t {
     QByteArray look;
     QImage under, drawn;
-    QPoint at;  // where it was drawn on the store
   };
   std::vector<kept_t> kept_;
   std::size_t next_ = 0;
@@ -45,18 +54,10 @@ class paint_pool_t {
 
 class paint_memo_t {
  public:
-  // Where a paint may be put back. Qt computes a gradient's colours from
-  // the pixels' places on the device, in floating point: the same gradient
-  // shifted by whole pixels is not always the same pixels. A widget that
-  // draws none may be put back anywhere; one whose gradients run down its
-  // height only on the row of the store it was drawn on; any other only
-  // where it was drawn.
-  enum class place_t { anywhere, same_row, same_place };
-  explicit paint_memo_t(place_t place = place_t::anywhere) : place_(place) {}
-
   // Copies the kept paint back into `region` (the widget's coordinates) of
   // `p`, a painter just opened on `w`, when the widget looks as it did then
-  // (`same_look`: all its drawing depends on but the pixels under it) and
+  // (`same_look`: all its drawing depends on but the pixels under it, the
+  // colours of its gradients that run down it among them: add_gradient_rows) and
   // those pixels are as they were. `see_through` (the widget's coordinates):
   // where its drawing lets the pixels under it show, the rest being covered
   // with opaque paint whatever lies under it; null for all of the widget.
@@ -82,10 +83,7 @@ class paint_memo_t {
   // Copies `drawn` back when the pixels under the widget are those of `under`
   // where it lets them show.
   bool put_back(QPainter& p, const QWidget& w, const QRegion& region, const QRegion* see_through,
-                const QImage& under, const QImage& drawn, const QPoint& drawn_at);
-
-  place_t place_;
-  QPoint at_;  // where the kept paint was drawn on the store
+                const QImage& under, const QImage& drawn);
 
   QImage under_, drawn_;
   // The backing store of the paint in progress and the widget's place on it.

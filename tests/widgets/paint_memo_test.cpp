@@ -215,6 +215,46 @@ TEST(PaintMemo, ButtonsAlikeInARowDrawOnce) {
   }
 }
 
+// Buttons and spins alike, moved down a row at a time over a plain panel as
+// a drag of the window moves them: a paint is put back on another row only
+// where the gradients that run down it give that row the same colours.
+TEST(PaintMemo, ControlsMovedDownARowAtATimeLookAsIfDrawnAnew) {
+  widgets_test_app();
+  panel_t window;
+  window.resize(560, 300);
+  std::vector<TAbColBitBtn*> buttons;
+  std::vector<TAbNumSpin*> spins;
+  for (int k = 0; k < 12; ++k) {
+    auto* b = new TAbColBitBtn(&window);
+    b->setOffText("OFF");
+    b->setOnText("ON");
+    b->setChecked(k % 3 == 2);
+    b->setGeometry(10 + 45 * k, 10 + 3 * k, 40, 17 + k % 4 * 4);
+    buttons.push_back(b);
+    auto* s = new TAbNumSpin(&window);
+    s->setValue(1.5);
+    s->setGeometry(10 + 45 * k, 130 + 2 * k, 42, 19 + k % 3 * 5);
+    spins.push_back(s);
+  }
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+  const auto put_back = [&] {
+    int n = 0;
+    for (const TAbColBitBtn* b : buttons) n += b->paints_put_back();
+    for (const TAbNumSpin* s : spins) n += s->paints_put_back();
+    return n;
+  };
+  const int before = put_back();
+  for (int step = 0; step < 40; ++step) {
+    for (TAbColBitBtn* b : buttons) b->move(b->pos() + QPoint(0, 1));
+    for (TAbNumSpin* s : spins) s->move(s->pos() + QPoint(0, 1));
+    window.repaint();
+    ASSERT_EQ(first_difference(window), "") << "step " << step;
+  }
+  // No control lies twice on the same row, yet paints were put back.
+  EXPECT_GT(put_back() - before, 100);
+}
+
 // Captions of every kind over the same changes: plain, framed, wrapped,
 // coloured by a style sheet, disabled, rich text, a label of a class of its
 // own and a live reading (the last three drawn anew).
