@@ -1,10 +1,13 @@
 #include "widgets/reading_edit.h"
 
+#include <QGlyphRun>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +24,77 @@ constexpr qsizetype k_picture_bytes = qsizetype(1) << 20;
 
 }  // namespace
 
-TReadingEdit::TReadingEdit(QWidget* parent) : TEdit(parent), pictures_(k_picture_bytes) {}
+TReadingEdit::TReadingEdit(QWidget* parent) : TEdit(parent), pictures_(k_picture_bytes) { take_unshaped_font(); }
+
+void TReadingEdit::set_strategy(bool unshaped) {
+  QFont f = font();
+  const int strategy = f.styleStrategy();
+  f.setStyleStrategy(static_cast<QFont::StyleStrategy>(unshaped ? strategy | QFont::PreferNoShaping
+                                                                : strategy & ~QFont::PreferNoShaping));
+  setting_font_ = true;
+  setFont(f);
+  setting_font_ = false;
+}
+
+void TReadingEdit::take_unshaped_font() {
+  if (shaping_needed_ || lays_out_unshaped()) return;
+  set_strategy(true);
+}
+
+void TReadingEdit::changeEvent(QEvent* e) {
+  TEdit::changeEvent(e);
+  if (e->type() != QEvent::FontChange || setting_font_) return;
+  // Another font: its texts are checked anew.
+  shaping_needed_ = false;
+  checked_ = false;
+  take_unshaped_font();
+}
+
+bool TReadingEdit::same_unshaped(const QFont& font, const QString& text, Qt::LayoutDirection direction) {
+  QFont shaped = font;
+  shaped.setStyleStrategy(static_cast<QFont::StyleStrategy>(font.styleStrategy() & ~QFont::PreferNoShaping));
+  QFont unshaped = font;
+  unshaped.setStyleStrategy(static_cast<QFont::StyleStrategy>(font.styleStrategy() | QFont::PreferNoShaping));
+  // Laid out as the edit lays out its line.
+  const auto runs = [&](const QFont& f) {
+    QTextLayout layout(text, f);
+    QTextOption option = layout.textOption();
+    option.setTextDirection(direction);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    return layout.glyphRuns();
+  };
+  const QList<QGlyphRun> a = runs(shaped);
+  const QList<QGlyphRun> b = runs(unshaped);
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    const QRawFont fa = a[i].rawFont();
+    const QRawFont fb = b[i].rawFont();
+    if (a[i].glyphIndexes() != b[i].glyphIndexes() || a[i].positions() != b[i].positions() ||
+        a[i].flags() != b[i].flags() || fa.familyName() != fb.familyName() || fa.styleName() != fb.styleName() ||
+        fa.pixelSize() != fb.pixelSize())
+      return false;
+  }
+  return true;
+}
+
+void TReadingEdit::paint_as_qt(QPaintEvent* e) {
+  // Qt's own paint draws the laid-out line: a text it has not drawn yet in
+  // this font is first checked to come out unshaped as it would shaped.
+  if (lays_out_unshaped() && !(checked_ && checked_text_ == displayText())) {
+    if (!same_unshaped(font(), displayText(), layoutDirection())) {
+      shaping_needed_ = true;
+      set_strategy(false);
+    } else {
+      checked_text_ = displayText();
+      checked_ = true;
+    }
+  }
+  QLineEdit::paintEvent(e);
+}
 
 std::optional<TReadingEdit::look_t> TReadingEdit::idle_look() const {
   if (hasFocus() || hasSelectedText() || cursorPosition() != text().size() || echoMode() != QLineEdit::Normal ||
@@ -84,7 +157,7 @@ QImage TReadingEdit::painted_pixels() {
 void TReadingEdit::paintEvent(QPaintEvent* e) {
   const std::optional<look_t> look = idle_look();
   if (!look) {
-    QLineEdit::paintEvent(e);
+    paint_as_qt(e);
     return;
   }
   if (look_ != look) {
@@ -111,10 +184,10 @@ void TReadingEdit::paintEvent(QPaintEvent* e) {
         return;
       }
     }
-    QLineEdit::paintEvent(e);
+    paint_as_qt(e);
     return;
   }
-  QLineEdit::paintEvent(e);
+  paint_as_qt(e);
   // Only a paint of the whole edit leaves all its pixels for this text.
   if (!e->region().contains(rect())) return;
   auto* picture = new QImage(fits(shown) ? painted_pixels() : QImage());

@@ -27,9 +27,12 @@ class TReadingEdit : public TEdit {
   // copied it straight into the backing store (for the tests).
   int kept_paints() const { return kept_paints_; }
   int copied_paints() const { return copied_paints_; }
+  // Whether the edit lays its texts out without shaping them (for the tests).
+  bool lays_out_unshaped() const { return font().styleStrategy() & QFont::PreferNoShaping; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   // All an idle edit's pixels are drawn from besides its text.
@@ -57,6 +60,22 @@ class TReadingEdit : public TEdit {
   // The edit's pixels just painted, as the window holds them (null where
   // they cannot be read back).
   QImage painted_pixels();
+
+  // Every text set lays the line out anew, and shaping it was most of a
+  // reading's setText. A reading's figures come out of the font without
+  // shaping exactly as with it in the usual fonts, so the edit takes its
+  // font with the no-shaping strategy; each text is checked before it is
+  // first painted, and one that lays out otherwise unshaped (a ligature, a
+  // kerned pair, a script that needs shaping) gives the font its shaping
+  // back until the font changes.
+  void take_unshaped_font();
+  void paint_as_qt(QPaintEvent* e);
+  static bool same_unshaped(const QFont& font, const QString& text, Qt::LayoutDirection direction);
+  void set_strategy(bool unshaped);
+  bool shaping_needed_ = false;
+  bool setting_font_ = false;
+  QString checked_text_;
+  bool checked_ = false;
 
   std::optional<look_t> look_;
   // By text; a null picture for a text that does not fit.

@@ -134,9 +134,36 @@ TEST(ReadingEdit, ShowsWhatThePlainEditShowsThroughTextsAndStates) {
        }},
       {"a trim under it", [](TEdit& e) { e.setText("0.78"); }},
       {"a trim it showed under it", [](TEdit& e) { e.setText("12.50"); }},
+      // Texts that lay out otherwise without shaping, in fonts that differ.
+      {"ligatures", [](TEdit& e) { e.setText("fi ffl"); }},
+      {"kerned pairs", [](TEdit& e) { e.setText("AVAT.Yo"); }},
+      {"a trim after them", [](TEdit& e) { e.setText("-3.13"); }},
+      {"another family", [](TEdit& e) {
+         QFont f = e.font();
+         f.setFamily("DejaVu Serif");
+         e.setFont(f);
+       }},
+      {"a trim in it", [](TEdit& e) { e.setText("0.78"); }},
+      {"ligatures in it", [](TEdit& e) { e.setText("office"); }},
+      {"a script that needs shaping", [](TEdit& e) { e.setText(QString::fromUtf8("\u0e01\u0e33\u0e49")); }},
+      {"bold, larger", [](TEdit& e) {
+         QFont f = e.font();
+         f.setBold(true);
+         f.setPixelSize(15);
+         e.setFont(f);
+       }},
+      {"a trim bold", [](TEdit& e) { e.setText("-12.50"); }},
   };
   steps.insert(steps.end(), states.begin(), states.end());
   for (const step_t& step : steps) {
+    // The trims come out of the usual fonts alike without shaping; a text
+    // that does not keeps the shaping on until the font changes.
+    if (step.what == "too long" || step.what == "a trim in it") {
+      EXPECT_TRUE(reading->lays_out_unshaped()) << step.what;
+    }
+    if (step.what == "another family") {
+      EXPECT_FALSE(reading->lays_out_unshaped());
+    }
     step.change(*kept.edit);
     step.change(*plain.edit);
     ASSERT_TRUE(settled(counter));
