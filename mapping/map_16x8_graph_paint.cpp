@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -31,6 +32,22 @@ QString fmt(const char* picture, long double v) { return figure_text(picture, v)
 // The window's corners, and the full range's lower corner.
 struct adv_window_t {
   rpoint2d_t low, wmin, wmax;
+};
+
+// Where the scales' lines and marks fall on the picture, in whole pixels:
+// everything of the scales the window's place decides. A window moved by
+// less than it takes to move any of them draws the very same pixels.
+struct scale_line_t {
+  std::int32_t n;  // the pressure step or the whole ms
+  QPoint at_edge;  // where it meets its edge
+  bool live;
+};
+struct scales_plan_t {
+  std::vector<scale_line_t> rows;  // pressure lines, bottom up
+  std::vector<scale_line_t> cols;  // whole-ms lines, left to right
+  std::array<std::int32_t, 8> edges{};
+  // The live band's and the live cell's marks on the edges, where the window shows them.
+  std::optional<std::pair<QPoint, QPoint>> band_mark, cell_mark;
 };
 
 // The full range the window moves over; nothing when it is empty.
@@ -135,15 +152,19 @@ class adv_drawing_t : graph_canvas_t {
         cell_lo(view.inj_axis[cell - 1]),
         cell_hi(view.inj_axis[cell]) {}
 
-  void pressure_lines();
-  void ms_lines();
-  void edges();
-  void live_marks();
+  // Where steps 8 to 11 draw.
+  scales_plan_t plan();
+  void pressure_lines(const scales_plan_t& plan);
+  void ms_lines(const scales_plan_t& plan);
+  void edges(const scales_plan_t& plan);
+  void live_marks(const scales_plan_t& plan);
   void samples_and_curves();
+  // The window's corners on the picture.
+  QPoint low_corner() const { return s0; }
+  QPoint high_corner() const { return s1; }
   // The live dot's picture made ready, and where it lies on the graph
   // (nothing when it has no size).
   QRect live_dot_at();
-  void lay_live_dot(const QRect& at);
 
  private:
   map_23d_t& a;
@@ -162,14 +183,37 @@ class adv_drawing_t : graph_canvas_t {
   const long double cell_lo, cell_hi;
 };
 
+scales_plan_t adv_drawing_t::plan() {
+  scales_plan_t plan;
+  for (const std::int32_t n : band_lines(wmin.y(), wmax.y(), band.step)) {
+    const long double y = 0.1L + band.step * n;
+    plan.rows.push_back({n, at(plot.to_screen(rpoint2d_t(wmax.x(), y))), bounds_band(y, band)});
+  }
+  // As many labels as the plot's width holds side by side.
+  const int label_room = text_width(fmt("#0", std::floor(wmax.x())) + " ");
+  const std::size_t ms_labels =
+      static_cast<std::size_t>(std::clamp(px(h(1)) / std::max(1, label_room), 2, static_cast<int>(max_axis_marks)));
+  for (const std::int32_t k : whole_ms_lines(wmin.x(), wmax.x(), ms_labels))
+    plan.cols.push_back({k, at(plot.to_screen(rpoint2d_t(k, wmin.y()))), in_live_cell(k, cell_lo, cell_hi)});
+  plan.edges = plot.axis_segments(wmin, rpoint2d_t(wmax.x(), wmin.y()), wmax);
+  const long double band_lo = std::max(wmin.y(), band.low()), band_hi = std::min(wmax.y(), band.high());
+  if (band_lo < band_hi)
+    plan.band_mark.emplace(at(plot.to_screen(rpoint2d_t(wmax.x(), band_lo))),
+                           at(plot.to_screen(rpoint2d_t(wmax.x(), band_hi))));
+  const long double mark_lo = std::max(wmin.x(), cell_lo), mark_hi = std::min(wmax.x(), cell_hi);
+  if (mark_lo < mark_hi)
+    plan.cell_mark.emplace(at(plot.to_screen(rpoint2d_t(mark_lo, wmin.y()))),
+                           at(plot.to_screen(rpoint2d_t(mark_hi, wmin.y()))));
+  return plan;
+}
+
 // 8. Pressure lines with labels on the right edge.
-void adv_drawing_t::pressure_lines() {
-  const std::vector<std::int32_t> rows = band_lines(wmin.y(), wmax.y(), band.step);
+void adv_drawing_t::pressure_lines(const scales_plan_t& plan) {
+  const std::vector<scale_line_t>& rows = plan.rows;
   for (std::size_t n = 0; n < rows.size(); ++n) {
-    const long double y = 0.1L + band.step * rows[n];
-    const QString s = fmt("#0.0", y);
-    const QPoint at_edge = at(plot.to_screen(rpoint2d_t(wmax.x(), y)));
-    const bool live = bounds_band(y, band);
+    const QString s = fmt("#0.0", 0.1L + band.step * rows[n].n);
+    const QPoint at_edge = rows[n].at_edge;
+    const bool live = rows[n].live;
     solid_line(p, at_edge, at_edge + QPoint(tick, 0), live ? col.current_axis_color : col.axis_color, px(h(4)));
     int x = at_edge.x() + 2 * tick;
     // The line at the window's top edge keeps its label inside the picture.
@@ -187,18 +231,13 @@ void adv_drawing_t::pressure_lines() {
 }
 
 // 9. Whole-ms lines with labels under the bottom edge.
-void adv_drawing_t::ms_lines() {
-  // As many labels as the plot's width holds side by side.
-  const int label_room = text_width(fmt("#0", std::floor(wmax.x())) + " ");
-  const std::size_t ms_labels =
-      static_cast<std::size_t>(std::clamp(px(h(1)) / std::max(1, label_room), 2, static_cast<int>(max_axis_marks)));
-  const std::vector<std::int32_t> cols = whole_ms_lines(wmin.x(), wmax.x(), ms_labels);
+void adv_drawing_t::ms_lines(const scales_plan_t& plan) {
+  const std::vector<scale_line_t>& cols = plan.cols;
   for (std::size_t n = 0; n < cols.size(); ++n) {
-    const std::int32_t k = cols[n];
-    const QString s = fmt("#0", k);
+    const QString s = fmt("#0", cols[n].n);
     const int tw = text_width(s);
-    const QPoint at_edge = at(plot.to_screen(rpoint2d_t(k, wmin.y())));
-    const bool live = in_live_cell(k, cell_lo, cell_hi);
+    const QPoint at_edge = cols[n].at_edge;
+    const bool live = cols[n].live;
     solid_line(p, at_edge, at_edge + QPoint(0, tick), live ? col.current_axis_color : col.axis_color, px(h(4)));
     const int ty = at_edge.y() + px(label_drop * h(11));
     const int lx = at_edge.x() - tw / 2;
@@ -221,31 +260,26 @@ void adv_drawing_t::ms_lines() {
 }
 
 // 10. The right and bottom edges.
-void adv_drawing_t::edges() {
-  const auto seg = plot.axis_segments(wmin, rpoint2d_t(wmax.x(), wmin.y()), wmax);
+void adv_drawing_t::edges(const scales_plan_t& plan) {
+  const auto& seg = plan.edges;
   solid_line(p, QPoint(seg[0], seg[1]), QPoint(seg[2], seg[3]), col.axis_color, axis_w);
   solid_line(p, QPoint(seg[4], seg[5]), QPoint(seg[6], seg[7]), col.axis_color, axis_w);
 }
 
 // 11. The live band and cell on those edges, within the window.
-void adv_drawing_t::live_marks() {
-  const long double band_lo = std::max(wmin.y(), band.low()), band_hi = std::min(wmax.y(), band.high());
-  if (band_lo < band_hi) {
-    solid_line(p, at(plot.to_screen(rpoint2d_t(wmax.x(), band_lo))), at(plot.to_screen(rpoint2d_t(wmax.x(), band_hi))),
-               col.current_axis_color, axis_w);
-  }
-  const long double mark_lo = std::max(wmin.x(), cell_lo), mark_hi = std::min(wmax.x(), cell_hi);
-  if (mark_lo < mark_hi) {
-    solid_line(p, at(plot.to_screen(rpoint2d_t(mark_lo, wmin.y()))), at(plot.to_screen(rpoint2d_t(mark_hi, wmin.y()))),
-               col.current_axis_color, axis_w);
-  }
+void adv_drawing_t::live_marks(const scales_plan_t& plan) {
+  for (const auto& mark : {plan.band_mark, plan.cell_mark})
+    if (mark) solid_line(p, mark->first, mark->second, col.current_axis_color, axis_w);
 }
+
+// The plot's area on the picture, between the window's corners.
+QRect plot_area(QPoint s0, QPoint s1) { return QRect(s0.x(), s1.y(), s1.x() - s0.x() + 1, s0.y() - s1.y() + 1); }
 
 // 12-13. Samples of the fuel in use and the fitted curves, inside the plot
 // area; the plot is done.
 void adv_drawing_t::samples_and_curves() {
   p.save();
-  p.setClipRect(QRect(s0.x(), s1.y(), s1.x() - s0.x() + 1, s0.y() - s1.y() + 1));
+  p.setClipRect(plot_area(s0, s1));
   p.setRenderHint(QPainter::Antialiasing, true);
   draw_fuel_samples(p, d, view.gas_mode, std::max(2, px(h(8))), px(h(13)), plot);
   // Held to the curve's own 301 points, as on the mapping graph.
@@ -271,20 +305,28 @@ QRect adv_drawing_t::live_dot_at() {
   return QRect(QPoint(px(q.x() - shift), px(q.y() - shift)), a.live_marker_bitmap.size());
 }
 
-void adv_drawing_t::lay_live_dot(const QRect& at) {
+// The dot's picture laid over the graph at `at`.
+void lay_live_dot(map_23d_t& a, const map_2d_t& d, const QRect& at) {
   if (at.isEmpty()) return;
-  blend_onto(a.graph_bitmap, a.live_marker_bitmap, a.live_marker_runs, col.live_blend, at.x(), at.y());
+  blend_onto(a.graph_bitmap, a.live_marker_bitmap, a.live_marker_runs, d.colors.live_blend, at.x(), at.y());
 }
 
 // Everything the samples and the curves are drawn from besides the scales'
 // figures: the fuel shown and its samples, the curves' spans and points on
 // the screen, their colours, and the live dot's blend.
 void add_plots_figures(std::vector<long double>& n, const map_2d_t& d, const mapping_view_t& view,
-                       const plot2d_t& plot) {
+                       const plot2d_t& plot, const QRect& plot_area, int marker, int pen_width) {
   const measure_table_t& shown = view.gas_mode ? d.gas_table : d.petrol_table;
   n.reserve(n.size() + 32 + 2 * (shown.samples.size() + plot.point_count()));
   n.insert(n.end(), {static_cast<long double>(view.gas_mode), static_cast<long double>(shown.samples.size())});
-  for (const measure_t& m : shown.samples) n.insert(n.end(), {m.x, m.y});
+  // Each sample's marker stands on its whole pixel, and only those that
+  // reach the plot are drawn.
+  const int reach = marker + std::max(pen_width, 1) + 2;
+  for (const measure_t& m : shown.samples) {
+    const QPoint s = at(plot.to_screen(rpoint2d_t(m.y, m.x)));
+    if (!plot_area.intersects(QRect(s.x() - reach, s.y() - reach, 2 * reach + 1, 2 * reach + 1))) continue;
+    n.insert(n.end(), {static_cast<long double>(s.x()), static_cast<long double>(s.y())});
+  }
   for (const measure_table_t* t : {&d.petrol_table, &d.gas_table})
     n.insert(n.end(), {static_cast<long double>(t->y_low()), static_cast<long double>(t->y_high())});
   n.insert(n.end(), {static_cast<long double>(d.petrol_fit_ok), static_cast<long double>(d.gas_fit_ok)});
@@ -319,10 +361,13 @@ void put_back(QImage& graph, const QRect& at, const std::vector<QRgb>& under) {
 }
 
 // Every figure steps 1 and 8 to 11 read: the picture's size, the metrics,
-// the colours, the window, the live band and cell, and the plot's frame.
+// the colours, the live band and cell, and where on the picture the window's
+// corners and the scales' lines fall. Not the window itself: a move of less
+// than a pixel leaves every one of them where it was.
 std::vector<long double> scales_figures(const map_2d_t& d, const mapping_view_t& view,
                                         const graph_metrics_t& settings, const adv_window_t& w,
-                                        const live_band_t& band, QSize size) {
+                                        const live_band_t& band, QSize size, const scales_plan_t& plan,
+                                        QPoint s0, QPoint s1) {
   std::vector<long double> n{static_cast<long double>(size.width()), static_cast<long double>(size.height())};
   n.push_back(static_cast<long double>(settings.h.size()));
   n.insert(n.end(), settings.h.begin(), settings.h.end());
@@ -334,8 +379,24 @@ std::vector<long double> scales_figures(const map_2d_t& d, const mapping_view_t&
     n.push_back(colour);
   n.push_back(static_cast<long double>(view.live_inj_cell));
   n.insert(n.end(), view.inj_axis.begin(), view.inj_axis.end());
-  n.insert(n.end(), {band.step, band.base});
-  for (const rpoint2d_t& r : {w.low, w.wmin, w.wmax}) n.insert(n.end(), {r.x(), r.y()});
+  n.insert(n.end(), {band.step, band.base, w.low.x(), w.low.y()});
+  const auto point = [&n](QPoint q) { n.insert(n.end(), {static_cast<long double>(q.x()), static_cast<long double>(q.y())}); };
+  point(s0);
+  point(s1);
+  for (const std::vector<scale_line_t>* lines : {&plan.rows, &plan.cols}) {
+    n.push_back(static_cast<long double>(lines->size()));
+    for (const scale_line_t& l : *lines) {
+      n.insert(n.end(), {static_cast<long double>(l.n), static_cast<long double>(l.live)});
+      point(l.at_edge);
+    }
+  }
+  n.insert(n.end(), plan.edges.begin(), plan.edges.end());
+  for (const auto& mark : {plan.band_mark, plan.cell_mark}) {
+    n.push_back(mark ? 1 : 0);
+    if (!mark) continue;
+    point(mark->first);
+    point(mark->second);
+  }
   return n;
 }
 
@@ -373,35 +434,45 @@ QRegion paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_
   place_plot(a, d, settings, *window);
   // 6. The live band.
   const live_band_t band = live_band(view.live ? view.manifold_pressure : window->low.y(), view.turbo);
-  std::vector<long double> figures = scales_figures(d, view, settings, *window, band, size);
+  // Where the scales and the live dot fall now, asked of the painter's font.
+  scales_plan_t plan;
+  QRect dot;
+  QPoint s0, s1;
+  {
+    QPainter p(&a.graph_bitmap);
+    adv_drawing_t g(p, a, d, view, settings, texts, *window, band, font, size);
+    plan = g.plan();
+    dot = g.live_dot_at();
+    s0 = g.low_corner();
+    s1 = g.high_corner();
+  }
+  // A painter's begin counts as a change of the picture's pixels.
+  if (graph_kept) a.graph_key = a.graph_bitmap.cacheKey();
+  std::vector<long double> figures = scales_figures(d, view, settings, *window, band, size, plan, s0, s1);
   QStringList words{texts.bar, texts.ms, font_key(font)};
   std::vector<long double> plots = figures;
-  add_plots_figures(plots, d, view, a.adv_plot);
+  add_plots_figures(plots, d, view, a.adv_plot, plot_area(s0, s1), std::max(2, px(settings.hk(8))),
+                    px(settings.hk(13)));
   if (graph_kept && a.plots_from.same(plots, words)) {
     // Only the live point may have moved: the dot is lifted where it lay and
     // laid where it lies now, over the pixels the graph had under it.
-    QPainter p(&a.graph_bitmap);
-    adv_drawing_t g(p, a, d, view, settings, texts, *window, band, font, size);
-    p.end();
-    // A painter's begin counts as a change of the picture's pixels.
-    a.graph_key = a.graph_bitmap.cacheKey();
-    const QRect dot = g.live_dot_at();
     const QRect at = dot.intersected(all);
     if (at == a.dot_at && a.live_marker_bitmap.cacheKey() == a.dot_key) return {};
     const QRegion changed = QRegion(a.dot_at) + at;
     put_back(a.graph_bitmap, a.dot_at, a.under_dot);
     keep_under(a.graph_bitmap, at, a.under_dot);
-    g.lay_live_dot(dot);
+    lay_live_dot(a, d, dot);
     a.dot_at = at;
     a.dot_key = a.live_marker_bitmap.cacheKey();
     a.graph_key = a.graph_bitmap.cacheKey();
     return changed;
   }
-  // Steps 1 and 8 to 11 change only with the window, the live band and cell:
-  // drawn on a picture of their own and kept while those hold still. While
-  // they move from paint to paint (the window follows a driving engine),
-  // they are drawn straight onto the graph, and kept only once they have
-  // held still for a paint: no copy of a picture that is not used again.
+  // Steps 1 and 8 to 11 change only with where the window's lines fall, the
+  // live band and cell: drawn on a picture of their own and kept while those
+  // hold still. While they move from paint to paint (the window follows a
+  // driving engine), they are drawn straight onto the graph, and kept only
+  // once they have held still for a paint: no copy of a picture that is not
+  // used again.
   const bool held = a.scales_from.same(figures, words);
   if (!held || !a.scales_kept) {
     if (held) fit_picture(a.scales_bitmap, a.scales_store, size);
@@ -416,10 +487,10 @@ QRegion paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_
     copy_pixels(scales, a.surface_bitmap);
     QPainter sp(&scales);
     adv_drawing_t s(sp, a, d, view, settings, texts, *window, band, font, size);
-    s.pressure_lines();
-    s.ms_lines();
-    s.edges();
-    s.live_marks();
+    s.pressure_lines(plan);
+    s.ms_lines(plan);
+    s.edges(plan);
+    s.live_marks(plan);
     sp.end();
     a.scales_kept = held;
     a.scales_from.figures = std::move(figures);
@@ -429,10 +500,9 @@ QRegion paint_adv_map_graph(map_23d_t& a, const map_2d_t& d, const mapping_view_
   QPainter p(&a.graph_bitmap);
   adv_drawing_t g(p, a, d, view, settings, texts, *window, band, font, size);
   g.samples_and_curves();
-  const QRect dot = g.live_dot_at();
   a.dot_at = dot.intersected(all);
   keep_under(a.graph_bitmap, a.dot_at, a.under_dot);
-  g.lay_live_dot(dot);
+  lay_live_dot(a, d, dot);
   a.dot_key = a.live_marker_bitmap.cacheKey();
   a.plots_from.figures = std::move(plots);
   a.plots_from.words = std::move(words);

@@ -1025,4 +1025,45 @@ TEST_F(AdvGraph, KeptLayersDrawAsTheWholeGraph) {
   EXPECT_LT(moved.boundingRect().width(), size.width() / 4);
 }
 
+// The window follows the live trace in steps of a fraction of a pixel. A
+// step that moves none of the graph's lines, labels, curves or markers
+// leaves the graph as it is but for the live dot; any step leaves it as the
+// graph drawn whole at the new window: on a time axis of the usual length
+// with the fitted curves (where most steps move something), and on a long
+// one with the samples alone (where few do).
+TEST_F(AdvGraph, AWindowMovedByLessThanAPixelRedrawsOnlyTheDot) {
+  const QSize size(329, 89);
+  const QRect all(QPoint(0, 0), size);
+  for (const long double axis_end : {24.0L, 6000.0L}) {
+    mapping_view_t v = graph_sample::view();
+    for (std::size_t i = 1; i < v.inj_axis.size(); ++i) v.inj_axis[i] = axis_end * static_cast<long double>(i) / 17;
+    a = map_23d_t();
+    a.init();
+    d.petrol_fit_ok = d.gas_fit_ok = axis_end < 100;
+    int moves = 0, redrawn = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+      // The whole trace a fiftieth of a ms one way and back: the window's
+      // centre moves past its threshold at every frame.
+      const long double ms = axis_end * 0.4L + 0.37L + 0.021L * (frame % 2);
+      for (int k = 0; k < 10; ++k) a.push_live(rpoint2d_t(ms, graph_sample::petrol_line(9)));
+      v.ref_inj_time = ms;
+      v.manifold_pressure = graph_sample::petrol_line(9);
+      const rpoint2d_t mark = a.live_mark;
+      const QRegion changed =
+          paint_adv_map_graph(a, d, v, adv_settings_metrics(size.width(), size.height()), texts, graph_font(), size);
+      EXPECT_EQ(a.graph_bitmap, adv_drawn_whole(a, d, v, texts, size)) << "axis " << static_cast<double>(axis_end)
+                                                                       << " frame " << frame;
+      if (frame == 0 || a.live_mark.x() == mark.x()) continue;
+      ++moves;
+      if (changed.boundingRect() == all) ++redrawn;
+    }
+    EXPECT_GT(moves, 30) << static_cast<double>(axis_end);
+    if (axis_end > 100) {
+      EXPECT_LT(redrawn, moves / 4) << "steps of a four-hundredth of a pixel";
+    } else {
+      EXPECT_GT(redrawn, 0) << "steps of half a pixel";
+    }
+  }
+}
+
 }  // namespace
