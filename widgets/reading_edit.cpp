@@ -21,6 +21,8 @@ namespace {
 constexpr int k_text_margin = 2;
 // Bytes of pictures an edit keeps: some 170 texts of a trim's edit.
 constexpr qsizetype k_picture_bytes = qsizetype(1) << 20;
+// Texts remembered as checked: all a byte's reading shows, and then some.
+constexpr qsizetype k_checked_texts = 1024;
 
 }  // namespace
 
@@ -43,10 +45,12 @@ void TReadingEdit::take_unshaped_font() {
 
 void TReadingEdit::changeEvent(QEvent* e) {
   TEdit::changeEvent(e);
+  // Texts are laid out in the edit's direction.
+  if (e->type() == QEvent::LayoutDirectionChange) checked_texts_.clear();
   if (e->type() != QEvent::FontChange || setting_font_) return;
   // Another font: its texts are checked anew.
   shaping_needed_ = false;
-  checked_ = false;
+  checked_texts_.clear();
   take_unshaped_font();
 }
 
@@ -84,13 +88,17 @@ bool TReadingEdit::same_unshaped(const QFont& font, const QString& text, Qt::Lay
 void TReadingEdit::paint_as_qt(QPaintEvent* e) {
   // Qt's own paint draws the laid-out line: a text it has not drawn yet in
   // this font is first checked to come out unshaped as it would shaped.
-  if (lays_out_unshaped() && !(checked_ && checked_text_ == displayText())) {
-    if (!same_unshaped(font(), displayText(), layoutDirection())) {
-      shaping_needed_ = true;
-      set_strategy(false);
-    } else {
-      checked_text_ = displayText();
-      checked_ = true;
+  if (lays_out_unshaped()) {
+    const QString shown = displayText();
+    if (!checked_texts_.contains(shown)) {
+      if (same_unshaped(font(), shown, layoutDirection())) {
+        if (checked_texts_.size() >= k_checked_texts) checked_texts_.clear();
+        checked_texts_.insert(shown);
+      } else {
+        shaping_needed_ = true;
+        checked_texts_.clear();
+        set_strategy(false);
+      }
     }
   }
   QLineEdit::paintEvent(e);

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QImage>
 #include <QMargins>
+#include <QSet>
 #include <QSize>
 #include <QString>
 
@@ -74,8 +75,9 @@ class TReadingEdit : public TEdit {
   void set_strategy(bool unshaped);
   bool shaping_needed_ = false;
   bool setting_font_ = false;
-  QString checked_text_;
-  bool checked_ = false;
+  // The texts found to come out alike unshaped in the font: a reading
+  // comes back to a few hundred, more than the pictures kept.
+  QSet<QString> checked_texts_;
 
   std::optional<look_t> look_;
   // By text; a null picture for a text that does not fit.

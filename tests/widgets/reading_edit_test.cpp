@@ -153,6 +153,9 @@ TEST(ReadingEdit, ShowsWhatThePlainEditShowsThroughTextsAndStates) {
          e.setFont(f);
        }},
       {"a trim bold", [](TEdit& e) { e.setText("-12.50"); }},
+      {"right to left", [](TEdit& e) { e.setLayoutDirection(Qt::RightToLeft); }},
+      {"a trim it showed, right to left", [](TEdit& e) { e.setText("0.78"); }},
+      {"mixed directions", [](TEdit& e) { e.setText(QString::fromUtf8("-1.5 \u05d0\u05d1 fi")); }},
   };
   steps.insert(steps.end(), states.begin(), states.end());
   for (const step_t& step : steps) {
