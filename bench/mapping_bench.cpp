@@ -81,6 +81,30 @@ void BM_PaintAdvMapGraph(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintAdvMapGraph)->Args({410, 110})->Args({329, 89})->Unit(benchmark::kMillisecond);
 
+// The advanced map graph as a driving engine's live point drags its window
+// along a few hundredths of a ms at each poll: the graph is drawn anew at
+// almost every one.
+void BM_FollowAdvMapGraph(benchmark::State& state) {
+  const QSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  map_2d_t d;
+  graph_sample::fill(d);
+  map_23d_t a;
+  a.init();
+  mapping_view_t view = graph_sample::view();
+  const graph_metrics_t settings = adv_settings_metrics(size.width(), size.height());
+  const mapping_texts_t texts;
+  const QFont font = graph_font();
+  int poll = 0;
+  for (auto _ : state) {
+    view.ref_inj_time = 6.0L + 0.025L * (poll++ % 120);
+    view.manifold_pressure = graph_sample::petrol_line(view.ref_inj_time);
+    for (int k = 0; k < 10; ++k) a.push_live(rpoint2d_t(view.ref_inj_time, view.manifold_pressure));
+    paint_adv_map_graph(a, d, view, settings, texts, font, size);
+    benchmark::DoNotOptimize(a.graph_bitmap.constBits());
+  }
+}
+BENCHMARK(BM_FollowAdvMapGraph)->Args({410, 110})->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
