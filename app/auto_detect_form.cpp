@@ -45,7 +45,6 @@ TAutoDetectForm::TAutoDetectForm(QWidget* owner) : QDialog(owner) {
     QLabel* image = new QLabel(this);
     image->setObjectName(QString("Image%1").arg(i + 1));
     image->setGeometry(8, 8, 32, 32);
-    image->setPixmap(QPixmap::fromImage(widgets::busy_frame(static_cast<int>(i))));
     image->hide();
     images[i] = image;
   }
@@ -70,6 +69,17 @@ TAutoDetectForm::TAutoDetectForm(QWidget* owner) : QDialog(owner) {
   services.discover = discover_ports;
   services.connect = [](unsigned port, std::uint8_t variant) { return drv::connect(port, variant); };
   FormCreate();
+}
+
+void TAutoDetectForm::showEvent(QShowEvent* e) {
+  // The frames are read when the dialog is first shown, not with the window
+  // at start-up: most runs never show it.
+  if (!frames_read_) {
+    frames_read_ = true;
+    for (std::size_t i = 0; i < images.size(); ++i)
+      images[i]->setPixmap(QPixmap::fromImage(widgets::busy_frame(static_cast<int>(i))));
+  }
+  QDialog::showEvent(e);
 }
 
 void TAutoDetectForm::FormCreate() {

@@ -44,6 +44,12 @@ class TAutoDetectForm : public QDialog, public broadcast_window_t {
 
   // Discovery and connection attempts; the controller link's by default.
   auto_detect_scan_t::services_t services;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  bool frames_read_ = false;  // the animation's pictures are in the frames
 };
 
 extern TAutoDetectForm* AutoDetectForm;

@@ -26,6 +26,7 @@
 #include "platform/qt/qt_dialogs.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/app/x_windows.h"
+#include "widgets/pictures.h"
 
 namespace fs = std::filesystem;
 
@@ -392,6 +393,28 @@ TEST_F(MainWindow, AMapWindowBuiltLateShowsWhatOneBuiltAtStartWould) {
     EXPECT_EQ(f->range().ymax, range.ymax);
   }
   EXPECT_EQ(localization.current_language(), "pol.txt");
+}
+
+// The connecting window's animation frames are read when it is first shown,
+// not with the window: until then they hold no picture, and once shown each
+// holds its frame, kept through later showings.
+TEST_F(MainWindow, TheConnectingWindowReadsItsFramesWhenFirstShown) {
+  TMainForm& w = open_window();
+  w.Timer1->stop();  // the dialog is only shown here, it does not scan
+  for (const QLabel* image : AutoDetectForm->images) EXPECT_TRUE(image->pixmap().isNull());
+  std::vector<qint64> kept;
+  for (int showing = 0; showing < 2; ++showing) {
+    AutoDetectForm->show();
+    for (std::size_t i = 0; i < AutoDetectForm->images.size(); ++i) {
+      SCOPED_TRACE(i);
+      const QPixmap shown = AutoDetectForm->images[i]->pixmap();
+      ASSERT_FALSE(shown.isNull());
+      EXPECT_EQ(shown.toImage(), QPixmap::fromImage(widgets::busy_frame(static_cast<int>(i))).toImage());
+      if (showing == 0) kept.push_back(shown.cacheKey());
+      else EXPECT_EQ(shown.cacheKey(), kept[i]);
+    }
+    AutoDetectForm->hide();
+  }
 }
 
 TEST_F(MainWindow, WindowNamesAreTheCaptionsAlone) {
