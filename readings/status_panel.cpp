@@ -33,6 +33,15 @@ void set_text(TEdit* e, const QString& s) {
   if (e && e->text() != s) e->setText(s);
 }
 
+// Shown or hidden only where that changes it: a control shown by hand before
+// the window is first shown and never sized takes the size of its text in
+// the font it has then, before the style sheet gives it the window's, and
+// loads that font for nothing, as the layout places it anyway.
+void set_shown(QWidget* w, bool shown) {
+  if (w->isHidden() != shown) return;
+  w->setVisible(shown);
+}
+
 }  // namespace
 
 void status_panel_t::init() {
@@ -93,8 +102,8 @@ void status_panel_t::update() {
     }
     if (dirty & status_dirty::lambda) {
       const bool shown = drv::get_lambda_type() != 0;
-      LabelLambda2->setVisible(shown);
-      AbBarPasL->setVisible(shown);
+      set_shown(LabelLambda2, shown);
+      set_shown(AbBarPasL, shown);
       AbBarPasL->setRange(static_cast<float>(drv::lambda_min_voltage()),
                           static_cast<float>(drv::lambda_max_voltage()));
       dirty &= ~status_dirty::lambda;
@@ -105,15 +114,15 @@ void status_panel_t::update() {
         const bool shown = status_panel::cylinder_shown(n, k);
         for (QWidget* w : std::initializer_list<QWidget*>{LabelPasInj[k - 1], AbBarPasB[k - 1],
                                                           AbColBitBtnPasEmu[k - 1], AbBarPasG[k - 1]})
-          w->setVisible(shown);
+          set_shown(w, shown);
       }
-      PanelP[3]->setVisible(status_panel::second_bank_shown(n));
+      set_shown(PanelP[3], status_panel::second_bank_shown(n));
       dirty &= ~status_dirty::cylinders;
     }
     if (dirty & status_dirty::obd) {
       const std::uint8_t s = drv::get_obd_state();
-      ImageObdOK->setVisible(s != drv::obd_no_link_state);
-      ImageObdBrak->setVisible(s == drv::obd_no_link_state);
+      set_shown(ImageObdOK, s != drv::obd_no_link_state);
+      set_shown(ImageObdBrak, s == drv::obd_no_link_state);
       set_text(LabelCanStatus, q(status_panel::obd_idle_text(drv::get_obd_on(), s)));
       set_text(EditObdKST, "0.00");
       set_text(EditObdKLT, "0.00");

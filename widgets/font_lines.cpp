@@ -68,14 +68,25 @@ std::optional<double> kept_line(const QFont& font) {
   return std::nullopt;
 }
 
+// The font as far as its line goes: whether texts are shaped does not
+// choose the face or its metrics, and a reading edit's unshaped font would
+// otherwise be loaded at 100 pixels for a figure its shaped twin has.
+QFont line_font(const QFont& font) {
+  if (!(font.styleStrategy() & QFont::PreferNoShaping)) return font;
+  QFont shaped = font;
+  shaped.setStyleStrategy(static_cast<QFont::StyleStrategy>(font.styleStrategy() & ~QFont::PreferNoShaping));
+  return shaped;
+}
+
 }  // namespace
 
 double line_height(const QFont& font) {
-  if (const std::optional<double> kept = kept_line(font)) return *kept;
-  return QFontMetricsF(font).height();
+  const QFont line = line_font(font);
+  if (const std::optional<double> kept = kept_line(line)) return *kept;
+  return QFontMetricsF(line).height();
 }
 
-bool measured_ahead(const QFont& font) { return kept_line(font).has_value(); }
+bool measured_ahead(const QFont& font) { return kept_line(line_font(font)).has_value(); }
 
 struct measure_ahead_t::thread_t {
   std::thread t;

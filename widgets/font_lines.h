@@ -14,7 +14,8 @@
 namespace font_lines {
 
 // QFontMetricsF(font).height(): as measured ahead where it was, for the same
-// font (compared whole) and no font added or removed since it was measured.
+// font (compared whole, but for whether its texts are shaped, which leaves
+// its line as it is) and no font added or removed since it was measured.
 double line_height(const QFont& font);
 // Whether line_height would give a figure measured ahead.
 bool measured_ahead(const QFont& font);

@@ -26,7 +26,10 @@ constexpr qsizetype k_checked_texts = 1024;
 
 }  // namespace
 
-TReadingEdit::TReadingEdit(QWidget* parent) : TEdit(parent), pictures_(k_picture_bytes) { take_unshaped_font(); }
+// The font is taken when the edit is first shown: before, the edit passes
+// through the fonts its parents and the layout give it, and each font change
+// lays its line out at once, loading that font for nothing.
+TReadingEdit::TReadingEdit(QWidget* parent) : TEdit(parent), pictures_(k_picture_bytes) {}
 
 void TReadingEdit::set_strategy(bool unshaped) {
   QFont f = font();
@@ -39,8 +42,15 @@ void TReadingEdit::set_strategy(bool unshaped) {
 }
 
 void TReadingEdit::take_unshaped_font() {
-  if (shaping_needed_ || lays_out_unshaped()) return;
+  if (!shown_ || shaping_needed_ || lays_out_unshaped()) return;
   set_strategy(true);
+}
+
+void TReadingEdit::showEvent(QShowEvent* e) {
+  TEdit::showEvent(e);
+  if (shown_) return;
+  shown_ = true;
+  take_unshaped_font();
 }
 
 void TReadingEdit::changeEvent(QEvent* e) {

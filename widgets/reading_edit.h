@@ -34,6 +34,7 @@ class TReadingEdit : public TEdit {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void changeEvent(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   // All an idle edit's pixels are drawn from besides its text.
@@ -68,13 +69,14 @@ class TReadingEdit : public TEdit {
   // font with the no-shaping strategy; each text is checked before it is
   // first painted, and one that lays out otherwise unshaped (a ligature, a
   // kerned pair, a script that needs shaping) gives the font its shaping
-  // back until the font changes.
+  // back until the font changes. Not before the edit is first shown.
   void take_unshaped_font();
   void paint_as_qt(QPaintEvent* e);
   static bool same_unshaped(const QFont& font, const QString& text, Qt::LayoutDirection direction);
   void set_strategy(bool unshaped);
   bool shaping_needed_ = false;
   bool setting_font_ = false;
+  bool shown_ = false;
   // The texts found to come out alike unshaped in the font: a reading
   // comes back to a few hundred, more than the pictures kept.
   QSet<QString> checked_texts_;

@@ -42,6 +42,14 @@ TEST(FontLines, MeasuredAheadAsHereAndOnlyForTheSameFont) {
     EXPECT_TRUE(font_lines::measured_ahead(f)) << f.toString().toStdString();
     EXPECT_EQ(font_lines::line_height(f), QFontMetricsF(f).height()) << f.toString().toStdString();
   }
+  // Their unshaped twins (a reading edit's fonts) have the same lines and
+  // take the figures measured ahead.
+  for (const QFont& f : ahead) {
+    QFont unshaped = f;
+    unshaped.setStyleStrategy(static_cast<QFont::StyleStrategy>(f.styleStrategy() | QFont::PreferNoShaping));
+    EXPECT_TRUE(font_lines::measured_ahead(unshaped)) << f.toString().toStdString();
+    EXPECT_EQ(font_lines::line_height(unshaped), QFontMetricsF(unshaped).height()) << f.toString().toStdString();
+  }
   // Alike but not the same: measured here.
   QFont spaced = ahead[0];
   spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1);

@@ -239,3 +239,29 @@ TEST(ReadingEdit, EditsAsQtsOwnEditWithItsPicturesKept) {
   EXPECT_EQ(image_difference(on_screen(*kept.host), on_screen(*plain.host)).pixels, 0);
   qApp->removeEventFilter(&counter);
 }
+
+// The edit passes through the fonts its parents and the layout give it
+// before it is first shown: it takes the unshaped font only once shown, and
+// from then on with every new font, hidden again or not.
+TEST(ReadingEdit, TakesItsUnshapedFontWhenFirstShown) {
+  widgets_test_app();
+  auto* reading = new TReadingEdit;
+  scene_t scene(reading);
+  for (const int px : {12, 8, 11}) {
+    QFont f = reading->font();
+    f.setPixelSize(px);
+    reading->setFont(f);
+    EXPECT_FALSE(reading->lays_out_unshaped()) << px;
+  }
+  scene.host->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.host.get(), 60000));
+  EXPECT_TRUE(reading->lays_out_unshaped());
+  EXPECT_EQ(reading->font().pixelSize(), 11);
+  // A font of another family, without the strategy.
+  scene.host->hide();
+  QFont other(QString::fromLatin1("DejaVu Sans"));
+  other.setPixelSize(9);
+  reading->setFont(other);
+  EXPECT_TRUE(reading->lays_out_unshaped());
+  EXPECT_EQ(reading->font().pixelSize(), 9);
+}
