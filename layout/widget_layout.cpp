@@ -22,10 +22,46 @@
 
 namespace {
 
-constexpr const char* font_height_key = "talvor_font_height";
 constexpr const char* outline_key = "talvor_outline_width";
 constexpr const char* bar_font_key = "talvor_bar_font_height";
-constexpr const char* design_family_key = "talvor_design_family";
+
+// A control's font height and design family, kept beside it rather than as
+// properties of its own: a property is found by name only after every
+// property of the control's classes (each compared by name), and the layout
+// and the language pass ask for these thousands of times as the window is
+// built and first shown.
+struct marks_t {
+  int font_height = 0;
+  QString design_family;
+};
+
+QHash<const QObject*, marks_t>& all_marks() {
+  static auto* marks = new QHash<const QObject*, marks_t>;
+  return *marks;
+}
+
+const marks_t* marks_of(const QWidget* w) {
+  const QHash<const QObject*, marks_t>& all = all_marks();
+  const auto it = all.constFind(static_cast<const QObject*>(w));
+  return it == all.cend() ? nullptr : &*it;
+}
+
+marks_t& marks_for(QWidget* w) {
+  QHash<const QObject*, marks_t>& all = all_marks();
+  const QObject* key = static_cast<const QObject*>(w);
+  auto it = all.find(key);
+  if (it == all.end()) {
+    it = all.insert(key, {});
+    // Gone with the control: another made at its address starts bare.
+    QObject::connect(w, &QObject::destroyed, [](QObject* gone) { all_marks().remove(gone); });
+  }
+  return *it;
+}
+
+void keep_font_height(QWidget* w, int height) {
+  if (const marks_t* m = marks_of(w); m && m->font_height == height) return;
+  marks_for(w).font_height = height;
+}
 
 // Toward zero, as the class library's integer conversion; values no widget
 // can take are pinned to the int range rather than left undefined.
@@ -255,7 +291,7 @@ void hierarhic_control_resizer_t::apply() {
       // being shown would resolve otherwise.
       if (e.font != 0 && e.font != e.font_height) {
         w->setFont(font_with_height(w->font(), e.font, design_family(w)));
-        keep_int(w, font_height_key, e.font);
+        keep_font_height(w, e.font);
         e.font_height = e.font;
         e.font_given = w->font();
       }
@@ -291,7 +327,7 @@ void hierarhic_control_resizer_t::apply() {
     }
     if (font_due) {
       w->setFont(font_with_height(w->font(), f, design_family(w)));
-      keep_int(w, font_height_key, f);
+      keep_font_height(w, f);
       e.font_height = f;
       e.font_given = w->font();
     }
@@ -534,14 +570,20 @@ QFont hierarhic_control_resizer_t::font_with_height(const QFont& base, int heigh
 
 void set_font_height(QWidget* w, int height) {
   w->setFont(ab_font_with_height(w->font(), height, w->font()));
-  keep_int(w, font_height_key, height);
+  keep_font_height(w, height);
 }
 
-int font_height(const QWidget* w) { return read_int(w, font_height_key); }
+int font_height(const QWidget* w) {
+  const marks_t* m = marks_of(w);
+  return m ? m->font_height : 0;
+}
 
-void set_design_family(QWidget* w, const QString& family) { w->setProperty(design_family_key, family); }
+void set_design_family(QWidget* w, const QString& family) { marks_for(w).design_family = family; }
 
-QString design_family(const QWidget* w) { return w->property(design_family_key).toString(); }
+QString design_family(const QWidget* w) {
+  const marks_t* m = marks_of(w);
+  return m ? m->design_family : QString();
+}
 
 int grid_outline_width(const QWidget* grid) { return read_int(grid, outline_key); }
 

@@ -443,3 +443,23 @@ TEST_F(LayoutApply, AnUnchangedRelayoutLeavesTheControlsAloneUntilOutputsAreRewr
 }
 
 }  // namespace
+
+// A control's font height and design family are its own: a control made
+// after it is gone, at its address as often as not, has neither.
+TEST_F(LayoutApply, KeptFontHeightAndFamilyGoWithTheirControl) {
+  for (int k = 0; k < 20; ++k) {
+    auto* parent = new QWidget;
+    auto* label = new QLabel(parent);
+    EXPECT_EQ(font_height(label), 0) << k;
+    EXPECT_TRUE(design_family(label).isEmpty()) << k;
+    EXPECT_TRUE(design_family(parent).isEmpty()) << k;
+    set_font_height(label, 11 + k);
+    set_design_family(label, QString::fromLatin1("Carlito"));
+    set_design_family(parent, QString::fromLatin1("DejaVu Sans"));
+    EXPECT_EQ(font_height(label), 11 + k);
+    EXPECT_EQ(font_height(parent), 0);
+    EXPECT_EQ(design_family(label), QString::fromLatin1("Carlito"));
+    EXPECT_EQ(design_family(parent), QString::fromLatin1("DejaVu Sans"));
+    delete parent;  // and the label with it
+  }
+}
