@@ -1,7 +1,11 @@
 #include "widgets/label_memo.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDataStream>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMargins>
 #include <QPaintEvent>
 #include <QPainter>
@@ -14,6 +18,7 @@
 #include <utility>
 #include <unordered_map>
 
+#include "widgets/edit.h"
 #include "widgets/paint_memo.h"
 
 namespace widgets {
@@ -70,22 +75,81 @@ bool keepable(const QLabel& l) {
   return l.textFormat() == Qt::PlainText || (l.textFormat() == Qt::AutoText && !Qt::mightBeRichText(l.text()));
 }
 
-// Watches the labels it is installed on: a paint over the same pixels of a
-// label that looks the same is put back, any other is the label's own and
-// is kept.
+// What the paints of a widget drawn by its style alone depend on besides the
+// pixels under it, common to check boxes and edits.
+void put_widget_look(QDataStream& s, const QWidget& w) {
+  s << w.size() << w.font() << w.palette().cacheKey() << quintptr(w.style()) << w.styleSheet()
+    << static_cast<int>(w.layoutDirection()) << w.isEnabled() << w.underMouse() << w.hasFocus()
+    << w.isActiveWindow() << w.testAttribute(Qt::WA_Hover) << w.contentsMargins().left()
+    << w.contentsMargins().top() << w.contentsMargins().right() << w.contentsMargins().bottom()
+    << w.window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+// A QCheckBox itself (no subclass): its paint is its state, text and icon
+// as the style draws them.
+// Under the mouse it shows whether the mouse is over its box or its text,
+// which no look tells: drawn as ever there.
+bool keepable(const QCheckBox& c) {
+  return typeid(c) == typeid(QCheckBox) && !c.testAttribute(Qt::WA_OpaquePaintEvent) && !c.underMouse();
+}
+
+QByteArray look_of(const QCheckBox& c) {
+  QByteArray look;
+  QDataStream s(&look, QIODevice::WriteOnly);
+  put_widget_look(s, c);
+  s << c.text() << static_cast<int>(c.checkState()) << c.isDown() << c.icon().cacheKey() << c.iconSize();
+  return look;
+}
+
+// A read-only line edit (QLineEdit or the plain edits, which paint as it
+// does) out of focus, with nothing selected and no buttons in it, showing
+// its text as it is: it draws no cursor, and where its text fits its
+// scroll follows from its text and size alone.
+bool keepable(const QLineEdit& e) {
+  const std::type_info& t = typeid(e);
+  if (t != typeid(QLineEdit) && t != typeid(TEdit) && t != typeid(TCustomEdit)) return false;
+  return e.isReadOnly() && !e.hasFocus() && !e.hasSelectedText() && e.actions().isEmpty() &&
+         e.echoMode() == QLineEdit::Normal && e.inputMask().isEmpty() && !e.testAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QByteArray look_of(const QLineEdit& e) {
+  QByteArray look;
+  QDataStream s(&look, QIODevice::WriteOnly);
+  put_widget_look(s, e);
+  const QMargins m = e.textMargins();
+  s << e.text() << e.displayText() << e.placeholderText() << static_cast<int>(e.alignment()) << e.hasFrame()
+    << e.cursorPosition() << e.isModified() << e.hasAcceptableInput() << m.left() << m.top() << m.right()
+    << m.bottom() << static_cast<int>(e.cursorMoveStyle());
+  return look;
+}
+
+// Whether an edit's text fits in it with room to spare, so that it is not
+// scrolled by where its cursor went before.
+bool text_fits(const QLineEdit& e) {
+  const QMargins m = e.textMargins() + e.contentsMargins();
+  // The frame and the style's margins take a few pixels on each side; a
+  // text that fits with that much to spare is never scrolled.
+  constexpr int frame_room = 16;
+  return QFontMetrics(e.font()).horizontalAdvance(e.displayText()) + m.left() + m.right() + frame_room <=
+         e.width();
+}
+
+// Watches the labels, check boxes and edits it is installed on: a paint over
+// the same pixels of one that looks the same is put back, any other is the
+// widget's own and is kept.
 class label_memo_t final : public QObject {
  public:
   using QObject::QObject;
 
-  void watch(QLabel& l) {
-    if (watched_.count(&l)) return;
-    watched_.emplace(&l, kept_t());
-    l.installEventFilter(this);
-    connect(&l, &QObject::destroyed, this, [this](QObject* o) { watched_.erase(o); });
+  void watch(QWidget& w) {
+    if (watched_.count(&w)) return;
+    watched_.emplace(&w, kept_t());
+    w.installEventFilter(this);
+    connect(&w, &QObject::destroyed, this, [this](QObject* o) { watched_.erase(o); });
   }
 
-  int put_back(const QLabel& l) const {
-    const auto it = watched_.find(&l);
+  int put_back(const QWidget& w) const {
+    const auto it = watched_.find(&w);
     return it == watched_.end() ? 0 : it->second.memo.replays();
   }
 
@@ -95,7 +159,7 @@ class label_memo_t final : public QObject {
     switch (e->type()) {
       case QEvent::Paint:
         break;
-      // A new look from a style sheet of the label or a parent; a label
+      // A new look from a style sheet of the widget or a parent; a widget
       // out of sight keeps no pictures.
       case QEvent::StyleChange:
       case QEvent::Polish:
@@ -106,27 +170,51 @@ class label_memo_t final : public QObject {
       default:
         return false;
     }
-    auto& l = static_cast<QLabel&>(*static_cast<QWidget*>(o));
+    auto& w = *static_cast<QWidget*>(o);
     kept_t& kept = it->second;
-    // A label whose text changed since its last paint shows a live reading:
-    // drawn as ever, nothing kept.
-    const QString text = l.text();
+    auto* label = qobject_cast<QLabel*>(&w);
+    auto* check = label ? nullptr : qobject_cast<QCheckBox*>(&w);
+    auto* edit = label || check ? nullptr : qobject_cast<QLineEdit*>(&w);
+    // A widget whose text changed since its last paint shows a live
+    // reading: drawn as ever, nothing kept.
+    const QString text = label ? label->text() : check ? check->text() : edit ? edit->text() : QString();
     if (text != kept.last_text) {
       kept.last_text = text;
       return false;
     }
-    if (!keepable(l)) return false;
-    look_t look = look_of(l);
+    look_t look;
+    QByteArray styled_look;
+    bool same_look = false;
+    if (label) {
+      if (!keepable(*label)) return false;
+      look = look_of(*label);
+      same_look = look == kept.look;
+    } else if (check) {
+      if (!keepable(*check)) return false;
+      styled_look = look_of(*check);
+      same_look = styled_look == kept.styled_look;
+    } else if (edit) {
+      if (!keepable(*edit)) return false;
+      styled_look = look_of(*edit);
+      same_look = styled_look == kept.styled_look;
+      // Kept only where its text fits; a look kept was found to fit.
+      if (!same_look && !text_fits(*edit)) return false;
+    } else {
+      return false;
+    }
     const QRegion region = static_cast<QPaintEvent*>(e)->region();
     {
-      QPainter p(&l);
-      if (kept.memo.replay(p, l, region, look == kept.look)) return true;
-      kept.memo.before(l, region);
+      QPainter p(&w);
+      if (kept.memo.replay(p, w, region, same_look)) return true;
+      kept.memo.before(w, region);
     }
-    // The label paints itself (its own event handler, as delivery would go
+    // The widget paints itself (its own event handler, as delivery would go
     // on to it), then what it drew is kept.
-    static_cast<QObject&>(l).event(e);
-    if (kept.memo.after()) kept.look = std::move(look);
+    static_cast<QObject&>(w).event(e);
+    if (kept.memo.after()) {
+      kept.look = std::move(look);
+      kept.styled_look = std::move(styled_look);
+    }
     return true;
   }
 
@@ -134,6 +222,7 @@ class label_memo_t final : public QObject {
   struct kept_t {
     paint_memo_t memo;
     look_t look;
+    QByteArray styled_look;
     QString last_text;
   };
   std::unordered_map<const QObject*, kept_t> watched_;
@@ -146,8 +235,12 @@ class label_finder_t final : public QObject {
   label_memo_t& memo() { return *memo_; }
 
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Polish)
-      if (auto* l = qobject_cast<QLabel*>(o); l && typeid(*l) == typeid(QLabel)) memo_->watch(*l);
+    if (e->type() != QEvent::Polish) return false;
+    if (auto* l = qobject_cast<QLabel*>(o); l && typeid(*l) == typeid(QLabel)) memo_->watch(*l);
+    if (auto* c = qobject_cast<QCheckBox*>(o); c && typeid(*c) == typeid(QCheckBox)) memo_->watch(*c);
+    if (auto* l = qobject_cast<QLineEdit*>(o);
+        l && (typeid(*l) == typeid(QLineEdit) || typeid(*l) == typeid(TEdit) || typeid(*l) == typeid(TCustomEdit)))
+      memo_->watch(*l);
     return false;
   }
 
@@ -168,6 +261,6 @@ void keep_label_paints() {
   qApp->installEventFilter(finder());
 }
 
-int label_paints_put_back(const QLabel& label) { return finder() ? finder()->memo().put_back(label) : 0; }
+int label_paints_put_back(const QWidget& w) { return finder() ? finder()->memo().put_back(w) : 0; }
 
 }  // namespace widgets

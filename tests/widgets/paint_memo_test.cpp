@@ -3,7 +3,9 @@
 // under it or in it.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -17,6 +19,7 @@
 #include "tests/widgets/screen_compare.h"
 #include "tests/widgets/test_app.h"
 #include "widgets/ab_controls.h"
+#include "widgets/edit.h"
 #include "widgets/label_memo.h"
 
 namespace {
@@ -321,6 +324,107 @@ TEST(PaintMemo, LabelsPutBackLookAsIfDrawnAnew) {
   // Neither the rich text, the label of its own class nor the reading was
   // put back.
   for (std::size_t k : {5, 6, 7}) EXPECT_EQ(widgets::label_paints_put_back(*labels[k]), 0) << k;
+}
+
+
+// Check boxes and read-only edits over the same changes as the labels, and
+// over those of their own state: checked, partly checked, focus, selection,
+// a text longer than the edit. A check box of a class of its own, an edit
+// one types into and a live reading are drawn anew every time.
+TEST(PaintMemo, CheckBoxesAndEditsPutBackLookAsIfDrawnAnew) {
+  widgets_test_app();
+  widgets::keep_label_paints();
+  class own_check_t : public QCheckBox {
+   public:
+    using QCheckBox::QCheckBox;
+  };
+  panel_t window;
+  window.resize(420, 200);
+  auto* plain = new QCheckBox("Short trim", &window);
+  auto* checked = new QCheckBox("Long trim", &window);
+  checked->setChecked(true);
+  auto* tristate = new QCheckBox("Oxygen", &window);
+  tristate->setTristate(true);
+  tristate->setCheckState(Qt::PartiallyChecked);
+  auto* own = new own_check_t("Own", &window);
+  auto* shown = new TEdit(&window);
+  shown->setReadOnly(true);
+  shown->setAlignment(Qt::AlignRight);
+  shown->setText("12.50");
+  auto* plain_edit = new QLineEdit("3.000", &window);
+  plain_edit->setReadOnly(true);
+  auto* typed = new TEdit(&window);
+  typed->setText("7");
+  auto* reading = new TEdit(&window);
+  reading->setReadOnly(true);
+  std::vector<QWidget*> kept{plain, checked, tristate, shown, plain_edit};
+  std::vector<QWidget*> drawn{own, typed, reading};
+  std::vector<QWidget*> all = kept;
+  all.insert(all.end(), drawn.begin(), drawn.end());
+  for (std::size_t k = 0; k < all.size(); ++k)
+    all[k]->setGeometry(10 + 130 * static_cast<int>(k % 3), 10 + 50 * static_cast<int>(k / 3), 120, 26);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+  const auto put_back = [](const std::vector<QWidget*>& ws) {
+    int n = 0;
+    for (const QWidget* w : ws) n += widgets::label_paints_put_back(*w);
+    return n;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes{
+      {"nothing", [] {}},
+      {"the window's size", [&] { window.resize(430, 210); }},
+      {"places, at odd pixels", [&] {
+         for (QWidget* w : all) w->move(w->pos() + QPoint(5, 3));
+       }},
+      {"a gradient under them", [&] { window.bottom = QColor(90, 40, 20); }},
+      {"a check", [&] { plain->setChecked(true); }},
+      {"a partial check", [&] { checked->setCheckState(Qt::PartiallyChecked); }},
+      {"a box's text", [&] { tristate->setText("Oxygen 2"); }},
+      {"an edit's text", [&] { shown->setText("13.75"); }},
+      {"nothing, after new texts", [] {}},
+      {"disabling", [&] {
+         plain->setEnabled(false);
+         plain_edit->setEnabled(false);
+       }},
+      {"an alignment", [&] { shown->setAlignment(Qt::AlignLeft); }},
+      {"a font", [&] {
+         QFont f = checked->font();
+         f.setPixelSize(17);
+         checked->setFont(f);
+         shown->setFont(f);
+       }},
+      {"focus", [&] {
+         window.activateWindow();
+         shown->setFocus(Qt::TabFocusReason);
+       }},
+      {"a selection", [&] { shown->selectAll(); }},
+      {"focus elsewhere", [&] { plain_edit->setFocus(Qt::TabFocusReason); }},
+      {"a text longer than the edit", [&] {
+         shown->setText("A value far too long to fit in the edit that shows it");
+         shown->setCursorPosition(0);
+       }},
+      {"the long text again", [] {}},
+      {"a palette", [&] {
+         QPalette pal = checked->palette();
+         pal.setColor(QPalette::WindowText, QColor(160, 30, 30));
+         pal.setColor(QPalette::Text, QColor(160, 30, 30));
+         checked->setPalette(pal);
+         plain_edit->setPalette(pal);
+       }},
+      {"nothing again", [] {}},
+  };
+  const int before = put_back(kept);
+  int value = 0;
+  for (const auto& [what, change] : changes) {
+    change();
+    reading->setText(QString::number(++value * 0.25, 'f', 2));
+    window.repaint();
+    EXPECT_EQ(first_difference(window), "") << "after a change of " << what;
+    tristate->repaint(4, 5, 50, 12);
+    EXPECT_EQ(first_difference(window), "") << "after a partial repaint, " << what;
+  }
+  EXPECT_GE(put_back(kept) - before, 30);
+  EXPECT_EQ(put_back(drawn), 0);
 }
 
 }  // namespace
