@@ -132,13 +132,24 @@ QSize TAbLED::sizeHint() const {
   return {w, std::max(led_h_ + 2, QFontMetrics(font()).height())};
 }
 
-void TAbLED::paintEvent(QPaintEvent*) {
+void TAbLED::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   prepare(p);
   const QRectF lamp_r = lamp_rect();
   const double w = lamp_r.width();
   const double h = lamp_r.height();
   const bool shown = showsLit();
+  const QColor text = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+  // Everything the drawing below depends on besides the pixels under it.
+  QByteArray key;
+  {
+    QDataStream s(&key, QIODevice::WriteOnly);
+    s << size() << shown << static_cast<quint64>(on_.rgba64()) << static_cast<quint64>(colorOff().rgba64())
+      << round_ << led_w_ << led_h_ << caption_ << static_cast<quint64>(text.rgba64()) << devicePixelRatioF();
+    if (!caption_.isEmpty()) s << font() << static_cast<int>(layoutDirection());
+  }
+  if (memo_.replay(p, *this, e->region(), key == look_)) return;
+  memo_.before(*this, e->region());
   // Soft glow around a lit lamp, as far as the control leaves room for it.
   const double margin = std::min({lamp_r.left(), lamp_r.top(), width() - lamp_r.right(),
                                   height() - lamp_r.bottom()});
@@ -157,11 +168,11 @@ void TAbLED::paintEvent(QPaintEvent*) {
   ab_paint::lamp(p, lamp_r, on_, colorOff(), shown, round_);
   if (!caption_.isEmpty()) {
     p.setFont(font());
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::WindowText));
+    p.setPen(text);
     const QRectF tr(lamp_r.right() + 4, 0, width() - lamp_r.right() - 4, height());
     p.drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, caption_);
   }
+  if (memo_.after()) look_ = key;
 }
 
 void TAbLED::mousePressEvent(QMouseEvent* e) {

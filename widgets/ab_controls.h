@@ -415,6 +415,8 @@ class TAbLED : public QWidget {
   void setRound(bool on);
 
   QSize sizeHint() const override;
+  // How many paints put the last one back (for the tests).
+  int paints_put_back() const { return memo_.replays(); }
 
  signals:
   void clicked();
@@ -434,6 +436,10 @@ class TAbLED : public QWidget {
   QRect lamp_area() const;
 
   widgets::backdrop_t backdrop_;
+  // The last paint, put back over the same pixels while the lamp looks the
+  // same: a drag of the window's size repaints every lamp at every step.
+  paint_memo_t memo_;
+  QByteArray look_;
   bool lit_ = false;
   bool flashing_ = false;
   bool phase_ = true;

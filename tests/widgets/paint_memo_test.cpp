@@ -131,12 +131,24 @@ TEST(PaintMemo, ControlsPutBackLookAsIfDrawnAnew) {
     s->setValue(12.5);
     spins.push_back(s);
   }
+  // Lamps: one with a caption, one lit and round.
+  std::vector<TAbLED*> lamps;
+  for (int k = 0; k < 2; ++k) {
+    auto* l = new TAbLED(&window);
+    l->setGeometry(300 + 60 * k, 110, 50 + 60 * (1 - k), 24);
+    l->setColorOn(QColor(230, 30, 30));
+    lamps.push_back(l);
+  }
+  lamps[0]->setCaption("Cut");
+  lamps[1]->setLit(true);
+  lamps[1]->setRound(true);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
   const auto put_back = [&] {
     int n = 0;
     for (const TAbColBitBtn* b : buttons) n += b->paints_put_back();
     for (const TAbNumSpin* s : spins) n += s->paints_put_back();
+    for (const TAbLED* l : lamps) n += l->paints_put_back();
     return n;
   };
   // Each change, then a whole repaint of the window into its store.
@@ -160,8 +172,19 @@ TEST(PaintMemo, ControlsPutBackLookAsIfDrawnAnew) {
          buttons[2]->resize(95, 41);
          spins[1]->resize(100, 30);
        }},
-      {"enabling", [&] { spins[0]->setEnabled(false); }},
+      {"enabling", [&] {
+         spins[0]->setEnabled(false);
+         lamps[0]->setEnabled(false);
+       }},
       {"the focus", [&] { buttons[0]->setFocus(); }},
+      {"a lamp lit, another's colour", [&] {
+         lamps[0]->setLit(true);
+         lamps[1]->setColorOn(QColor(30, 200, 60));
+       }},
+      {"a lamp's caption and size", [&] {
+         lamps[0]->setCaption("Cut off");
+         lamps[1]->setLedSize(11, 9);
+       }},
       {"nothing again", [] {}},
   };
   const int before = put_back();
@@ -178,10 +201,12 @@ TEST(PaintMemo, ControlsPutBackLookAsIfDrawnAnew) {
     // A repaint of part of a button.
     buttons[3]->repaint(5, 4, 30, 9);
     spins[1]->repaint(90, 3, 20, 12);
+    lamps[0]->repaint(2, 2, 14, 10);
     EXPECT_EQ(first_difference(window), "") << "after a partial repaint, " << what;
   }
   // The paints over pixels as they were were put back, not drawn.
-  EXPECT_GE(put_back() - before, 40);
+  EXPECT_GE(put_back() - before, 50);
+  for (const TAbLED* l : lamps) EXPECT_GT(l->paints_put_back(), 0);
 }
 
 // Buttons alike in a row over a gradient that changes with the window's
@@ -239,12 +264,24 @@ TEST(PaintMemo, ControlsMovedDownARowAtATimeLookAsIfDrawnAnew) {
     s->setGeometry(10 + 45 * k, 130 + 2 * k, 42, 19 + k % 3 * 5);
     spins.push_back(s);
   }
+  // Lamps: one with a caption, one lit and round.
+  std::vector<TAbLED*> lamps;
+  for (int k = 0; k < 2; ++k) {
+    auto* l = new TAbLED(&window);
+    l->setGeometry(300 + 60 * k, 110, 50 + 60 * (1 - k), 24);
+    l->setColorOn(QColor(230, 30, 30));
+    lamps.push_back(l);
+  }
+  lamps[0]->setCaption("Cut");
+  lamps[1]->setLit(true);
+  lamps[1]->setRound(true);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
   const auto put_back = [&] {
     int n = 0;
     for (const TAbColBitBtn* b : buttons) n += b->paints_put_back();
     for (const TAbNumSpin* s : spins) n += s->paints_put_back();
+    for (const TAbLED* l : lamps) n += l->paints_put_back();
     return n;
   };
   const int before = put_back();
