@@ -304,9 +304,13 @@ void diag_page_t::panel_refresh() {
     for (unsigned n = 1; n <= 8; ++n) AbColBitBtnDiagGoff[n - 1]->setChecked(drv::get_gas_injector_on(n));
     gas_injector_flags_seen = f;
   }
-  for (unsigned n = 1; n <= 8; ++n) {
-    AbBarDiagInjB[n - 1]->setValue(static_cast<double>(drv::get_inj_time(n, true)));
+  // Set bottom row first, right to left: the status panel below has already
+  // asked for its repaints, and Qt only puts a rectangle in front of the
+  // region it gathers when it lies above the first row or left of it in that
+  // row; one anywhere else makes it merge the whole region again.
+  for (unsigned n = 8; n >= 1; --n) {
     AbBarDiagInjG[n - 1]->setValue(static_cast<double>(drv::get_inj_time(n, false)));
+    AbBarDiagInjB[n - 1]->setValue(static_cast<double>(drv::get_inj_time(n, true)));
   }
 }
 

@@ -19,6 +19,7 @@
 #include "link/param_image.h"
 #include "link/params.h"
 #include "link/obd.h"
+#include "link/readings.h"
 #include "link/readings_fields.h"
 #include "widgets/ab_controls.h"
 #include "widgets/edit.h"
@@ -132,6 +133,21 @@ TEST_F(DiagPage, TickWorksOnlyOnFramesAndRewritesLampsOnlyOnChange) {
   tick(frame_bit::live);
   EXPECT_TRUE(page->AbLEDcut[1]->isLit());
   EXPECT_TRUE(page->AbLEDcut[2]->isLit());
+}
+
+TEST_F(DiagPage, EveryInjectorsBarsShowItsOwnPetrolAndGasTimes) {
+  // Distinct times on every cylinder, petrol and gas apart: a bar set from
+  // another cylinder or the other fuel, or one left out, shows.
+  for (unsigned k = 0; k < 8; ++k) {
+    put_word(drv::rf::petrol_inj + 2 * k, static_cast<std::uint16_t>(400 + 100 * k));
+    put_word(drv::rf::gas_inj + 2 * k, static_cast<std::uint16_t>(1300 + 70 * k));
+  }
+  tick(frame_bit::live);
+  for (unsigned n = 1; n <= 8; ++n) {
+    EXPECT_EQ(page->AbBarDiagInjB[n - 1]->value(), static_cast<double>(drv::get_inj_time(n, true))) << n;
+    EXPECT_EQ(page->AbBarDiagInjG[n - 1]->value(), static_cast<double>(drv::get_inj_time(n, false))) << n;
+    EXPECT_NE(page->AbBarDiagInjB[n - 1]->value(), page->AbBarDiagInjG[n - 1]->value()) << n;
+  }
 }
 
 TEST_F(DiagPage, CutOffInjectorLeavesTheSequence) {
