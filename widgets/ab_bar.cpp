@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "widgets/store_copy.h"
 #include "widgets/text_fit.h"
@@ -232,7 +234,80 @@ void ab_bar_base_t::paint_bar(QPainter& p, const QRectF& in, double f) {
   }
 }
 
-void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_drawn) {
+namespace {
+
+// A tick of a horizontal bar's scale along the track's inside `in`, and the
+// pens of the ticks over the bar and beyond it.
+QLineF tick_line(const QRectF& in, const instr::scale_tick_t& t) {
+  const double x = std::round(in.left() + t.fraction * in.width()) + 0.5;
+  const double len = in.height() * (t.major ? 0.32 : 0.16);
+  return QLineF(QPointF(x, in.bottom()), QPointF(x, in.bottom() - len));
+}
+QColor tick_colour(bool over_bar) { return over_bar ? QColor(0, 0, 0, 110) : QColor(235, 235, 235, 130); }
+
+}  // namespace
+
+const ab_bar_base_t::kept_ticks_t* ab_bar_base_t::ready_kept_ticks(const QRectF& in, const instr::scale_t& scale,
+                                                                  int majors) {
+  kept_ticks_t& k = kept_ticks_;
+  if (!keep_ticks || pictures_.full.isNull() || pictures_.full.devicePixelRatio() != 1 ||
+      pictures_.full.size() != pictures_.empty.size())
+    return nullptr;
+  // Exactly the same track: QRectF's own comparison is fuzzy.
+  const bool same_in = k.in.x() == in.x() && k.in.y() == in.y() && k.in.width() == in.width() &&
+                       k.in.height() == in.height();
+  if (k.look != look_gen_ || k.majors != majors || !same_in) {
+    k = kept_ticks_t{};
+    k.look = look_gen_;
+    k.majors = majors;
+    k.in = in;
+  }
+  if (k.paints < 3 && ++k.paints == 3) {
+    std::vector<QLineF> lines;
+    lines.reserve(scale.ticks.size());
+    k.columns.clear();
+    for (const instr::scale_tick_t& t : scale.ticks) {
+      lines.push_back(tick_line(in, t));
+      k.columns.push_back(static_cast<int>(std::floor(lines.back().x1())));
+    }
+    const int width = pictures_.full.width();
+    std::vector<std::uint8_t> is_tick(static_cast<std::size_t>(width), 0);
+    bool apart = true;
+    for (const int c : k.columns) {
+      if (c < 0 || c >= width || is_tick[static_cast<std::size_t>(c)]) apart = false;
+      else is_tick[static_cast<std::size_t>(c)] = 1;
+    }
+    // The lines as paint_track_live draws them: the same painter settings,
+    // clip and pens over the same pixels.
+    const auto ticked = [&](const QImage& base, bool over_bar, QImage& out) {
+      QImage drawn = base.copy();
+      {
+        QPainter q(&drawn);
+        q.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        q.setClipRect(in);
+        q.setPen(QPen(tick_colour(over_bar), 1));
+        q.drawLines(lines.data(), static_cast<int>(lines.size()));
+      }
+      // Only the ticks' own columns may differ from the picture beneath.
+      for (int y = 0; y < base.height() && apart; ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(base.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(std::as_const(drawn).constScanLine(y));
+        for (int x = 0; x < width; ++x)
+          if (a[x] != b[x] && !is_tick[static_cast<std::size_t>(x)]) apart = false;
+      }
+      // A kept copy has no paint engine, and is only ever read.
+      out = drawn.copy();
+    };
+    if (apart) ticked(pictures_.full, true, k.full_over);
+    if (apart) ticked(pictures_.empty, true, k.empty_over);
+    if (apart) ticked(pictures_.empty, false, k.empty_under);
+    k.usable = apart;
+    if (!apart) k.full_over = k.empty_over = k.empty_under = QImage();
+  }
+  return k.usable ? &k : nullptr;
+}
+
+void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_drawn, QImage* frame, int edge) {
   const QRectF in = track.adjusted(2, 2, -2, -2);
   if (in.width() <= 0 || in.height() <= 0) return;
   const double f = fraction();
@@ -243,9 +318,12 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
   // A clip only round what may reach past the track's inside: the bar, its
   // glass and the ticks.
   const bool clipped = !bar_drawn || scale_visible_;
+  // Over a frame put together from the kept pictures, the clip is set only
+  // for a tick drawn there and then.
+  bool clip_set = !bar_drawn || !frame;
   if (clipped) {
     p.save();
-    p.setClipRect(in);
+    if (clip_set) p.setClipRect(in);
   }
   if (!bar_drawn) paint_bar(p, in, f);
   // Where the texts go: no tick runs into them.
@@ -318,27 +396,51 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
       live_scale_.scale = instr::make_scale(from_, to_, majors);
     }
     const instr::scale_t& sc = live_scale_.scale;
+    const kept_ticks_t* kept = bar_drawn && frame ? ready_kept_ticks(in, sc, majors) : nullptr;
+    if (kept && (frame->size() != kept->full_over.size() || frame->format() != kept->full_over.format() ||
+                 kept->columns.size() != sc.ticks.size()))
+      kept = nullptr;
     std::array<QLineF, 64> run;
     std::size_t n = 0;
     bool run_over = false;
     const auto draw_run = [&] {
       if (n == 0) return;
-      p.setPen(QPen(run_over ? QColor(0, 0, 0, 110) : QColor(235, 235, 235, 130), 1));
+      if (!clip_set) p.setClipRect(in);
+      clip_set = true;
+      p.setPen(QPen(tick_colour(run_over), 1));
       p.drawLines(run.data(), static_cast<int>(n));
       n = 0;
     };
-    for (const instr::scale_tick_t& t : sc.ticks) {
-      const double x = std::round(in.left() + t.fraction * in.width()) + 0.5;
-      const double len = in.height() * (t.major ? 0.32 : 0.16);
+    for (std::size_t i = 0; i < sc.ticks.size(); ++i) {
+      const instr::scale_tick_t& t = sc.ticks[i];
+      const QLineF line = tick_line(in, t);
+      const double x = line.x1();
       const auto boxes_end = boxes.begin() + static_cast<std::ptrdiff_t>(count);
       const bool hidden = std::any_of(boxes.begin(), boxes_end, [&](const QRectF& b) {
-        return x >= b.left() && x <= b.right() && in.bottom() - len < b.bottom();
+        return x >= b.left() && x <= b.right() && line.y2() < b.bottom();
       });
       if (hidden) continue;
       const bool over_bar = t.fraction <= f;
+      if (kept) {
+        // The frame's column is the full picture's before the bar's end
+        // column and the empty one's after it; that one is drawn.
+        const int c = kept->columns[i];
+        const QImage* from = c < edge   ? (over_bar ? &kept->full_over : nullptr)
+                             : c > edge ? (over_bar ? &kept->empty_over : &kept->empty_under)
+                                        : nullptr;
+        if (from) {
+          const uchar* src = from->constBits() + static_cast<qsizetype>(c) * 4;
+          uchar* dst = frame->bits() + static_cast<qsizetype>(c) * 4;
+          const qsizetype src_bpl = from->bytesPerLine(), dst_bpl = frame->bytesPerLine();
+          for (int y = 0, rows = frame->height(); y < rows; ++y)
+            *reinterpret_cast<QRgb*>(dst + y * dst_bpl) = *reinterpret_cast<const QRgb*>(src + y * src_bpl);
+          ++ticks_copied_;
+          continue;
+        }
+      }
       if (over_bar != run_over || n == run.size()) draw_run();
       run_over = over_bar;
-      run[n++] = QLineF(QPointF(x, in.bottom()), QPointF(x, in.bottom() - len));
+      run[n++] = line;
     }
     draw_run();
   }
@@ -511,6 +613,7 @@ void ab_bar_base_t::make_track_pictures(const QRectF& track, const track_ground_
   t.device_y = device_y;
   // Only a bar drawn in place at every value before draws its end column.
   t.bare = ground.picture ? std::move(bare) : QImage();
+  kept_ticks_ = kept_ticks_t{};
 }
 
 void ab_bar_base_t::paint_end_column(QImage& frame, int x, const QRectF& in) {
@@ -643,7 +746,7 @@ void ab_bar_base_t::paint_track(const QRegion& region, const QRectF& track, Unde
   if (drawn_edge) paint_end_column(frame, edge, in);
   // The ticks and the texts go over the bar in the frame: the same blends
   // over the same pixels as on the screen.
-  paint_track_live(q, track, true);
+  paint_track_live(q, track, true, &frame, edge);
   if (copy_to_device(region, frame)) return;
   QPainter p(this);
   p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);

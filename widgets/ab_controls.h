@@ -230,7 +230,11 @@ class ab_bar_base_t : public ab_ranged_base_t {
   bool paints_own_backdrop() const override { return backdrop_known(); }
   // What moves with the value; `bar_drawn` when the bar and the glass are
   // already there (only the ticks and the texts go over them).
-  void paint_track_live(QPainter& p, const QRectF& track, bool bar_drawn = false);
+  // `frame`: the picture the bar was put together in from the kept
+  // pictures, the bar ending in device column `edge`; the ticks are then
+  // copied in from kept pictures of them where they can be.
+  void paint_track_live(QPainter& p, const QRectF& track, bool bar_drawn = false, QImage* frame = nullptr,
+                        int edge = -1);
   void paint_vertical(QPainter& p, const QRectF& area);
   QColor color_at(double fraction) const;
 
@@ -339,8 +343,39 @@ class ab_bar_base_t : public ab_ranged_base_t {
     instr::scale_t scale;
   };
 
+  // The ticks drawn over the kept pictures: `full` with every tick in the
+  // colour it has over the bar, `empty` with every tick in either colour.
+  // Each tick changes its own column and nothing else (checked when they are
+  // made; else nothing is kept), so a tick over a column the frame took from
+  // one of the pictures is that picture's column: drawing the ticks' lines
+  // at every paint cost as much as the rest of the frame. Made at the third
+  // paint with the same pictures and scale, not at every step of a drag of
+  // the window's size.
+  struct kept_ticks_t {
+    int paints = 0;
+    int look = -1;
+    int majors = -1;
+    QRectF in;
+    bool usable = false;
+    std::vector<int> columns;  // each tick's column, in the scale's order
+    QImage full_over, empty_over, empty_under;
+  };
+  // The kept ticks for the ticks of `scale` along `in`, or null where
+  // they are not (yet) kept.
+  const kept_ticks_t* ready_kept_ticks(const QRectF& in, const instr::scale_t& scale, int majors);
+
+ public:
+  // Whether the ticks come from kept pictures where they can (false draws
+  // them anew on every paint, for the tests to compare).
+  static inline bool keep_ticks = true;
+  // How many ticks the paints copied from the kept pictures (for the tests).
+  long ticksCopied() const { return ticks_copied_; }
+
+ protected:
   ab_layer_t under_;
   track_pictures_t pictures_;
+  kept_ticks_t kept_ticks_;
+  long ticks_copied_ = 0;
   live_scale_t live_scale_;
   text_boxes_t text_boxes_;
   QString shown_value_;
