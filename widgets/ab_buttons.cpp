@@ -386,29 +386,55 @@ void TAbToggleSwitch::user_toggle() {
   emit clicked();
 }
 
-void TAbToggleSwitch::paintEvent(QPaintEvent*) {
+namespace {
+
+// The last paints of all toggle switches: the switches of a page that show
+// the same state and text draw once between them.
+paint_pool_t& switch_paints() {
+  static paint_pool_t pool(4);
+  return pool;
+}
+
+}  // namespace
+
+void TAbToggleSwitch::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   prepare(p);
   const double h = std::max(6.0, std::min<double>(height() - 2, width() / 2.0));
   const double w = std::min<double>(width(), h * 2.0);
   const QRectF body(0.5, (height() - h) / 2, w - 1, h);
   const double rad = h / 2;
+  const double b = std::max(1.5, h * 0.1);
+  const QRectF slot = body.adjusted(b, b, -b, -b);
 
-  // Metal frame, then the slot showing the state colour.
   QLinearGradient frame(body.topLeft(), body.bottomLeft());
   frame.setColorAt(0.0, QColor(120, 122, 126));
   frame.setColorAt(1.0, QColor(230, 231, 234));
-  p.setPen(QPen(QColor(70, 72, 76), 1));
-  p.setBrush(frame);
-  p.drawRoundedRect(body, rad, rad);
-  const double b = std::max(1.5, h * 0.1);
-  const QRectF slot = body.adjusted(b, b, -b, -b);
   QColor fill = checked_ ? on_ : QColor(150, 152, 158);
   if (!isEnabled()) fill = QColor(185, 186, 190);
   QLinearGradient sg(slot.topLeft(), slot.bottomLeft());
   sg.setColorAt(0.0, ab_paint::shade(fill, 0.35));
   sg.setColorAt(0.6, fill);
   sg.setColorAt(1.0, ab_paint::tint(fill, 0.25));
+  const QColor text = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+  // Everything the drawing below depends on besides the pixels under it,
+  // the colours of its gradients on the rows where it lies now among them.
+  QByteArray key;
+  {
+    QDataStream s(&key, QIODevice::WriteOnly);
+    s << size() << checked_ << static_cast<quint64>(fill.rgba64()) << shownText() << font()
+      << static_cast<quint64>(text.rgba64()) << hasFocus() << static_cast<int>(layoutDirection())
+      << devicePixelRatioF();
+  }
+  add_gradient_rows(key, p, frame, 0, height());
+  add_gradient_rows(key, p, sg, 0, height());
+  if (memo_.replay(p, *this, e->region(), key == look_, nullptr, switch_paints(), key)) return;
+  memo_.before(*this, e->region());
+
+  // Metal frame, then the slot showing the state colour.
+  p.setPen(QPen(QColor(70, 72, 76), 1));
+  p.setBrush(frame);
+  p.drawRoundedRect(body, rad, rad);
   p.setPen(Qt::NoPen);
   p.setBrush(sg);
   p.drawRoundedRect(slot, slot.height() / 2, slot.height() / 2);
@@ -440,7 +466,7 @@ void TAbToggleSwitch::paintEvent(QPaintEvent*) {
   }
 
   p.setFont(font());
-  p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+  p.setPen(text);
   const QRectF tr(body.right() + 5, 0, width() - body.right() - 5, height());
   p.drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, shownText());
   if (hasFocus()) {
@@ -448,6 +474,7 @@ void TAbToggleSwitch::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(body.adjusted(-0.5, -0.5, 0.5, 0.5), rad, rad);
   }
+  if (memo_.after(switch_paints(), key)) look_ = key;
 }
 
 void TAbToggleSwitch::mousePressEvent(QMouseEvent* e) {

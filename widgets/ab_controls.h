@@ -630,6 +630,8 @@ class TAbToggleSwitch : public QWidget {
   void setColorOn(const QColor& c);
 
   QSize sizeHint() const override;
+  // How many paints put the last one back (for the tests).
+  int paints_put_back() const { return memo_.replays(); }
 
  signals:
   void clicked();
@@ -643,6 +645,11 @@ class TAbToggleSwitch : public QWidget {
  private:
   void user_toggle();
 
+  // The last paint, put back over the same pixels while the switch looks
+  // the same: a drag of the window's size repaints every switch at every
+  // step.
+  paint_memo_t memo_;
+  QByteArray look_;
   bool checked_ = false;
   bool pressed_ = false;
   QString off_text_ = "off";

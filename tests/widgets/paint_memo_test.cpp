@@ -142,6 +142,15 @@ TEST(PaintMemo, ControlsPutBackLookAsIfDrawnAnew) {
   lamps[0]->setCaption("Cut");
   lamps[1]->setLit(true);
   lamps[1]->setRound(true);
+  // Toggle switches: one off, one on in a colour of its own.
+  std::vector<TAbToggleSwitch*> switches;
+  for (int k = 0; k < 2; ++k) {
+    auto* t = new TAbToggleSwitch(&window);
+    t->setGeometry(10 + 130 * k, 155, 110 - 20 * k, 22 + 5 * k);
+    switches.push_back(t);
+  }
+  switches[1]->setChecked(true);
+  switches[1]->setColorOn(QColor(220, 140, 20));
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
   const auto put_back = [&] {
@@ -149,6 +158,7 @@ TEST(PaintMemo, ControlsPutBackLookAsIfDrawnAnew) {
     for (const TAbColBitBtn* b : buttons) n += b->paints_put_back();
     for (const TAbNumSpin* s : spins) n += s->paints_put_back();
     for (const TAbLED* l : lamps) n += l->paints_put_back();
+    for (const TAbToggleSwitch* t : switches) n += t->paints_put_back();
     return n;
   };
   // Each change, then a whole repaint of the window into its store.
@@ -185,6 +195,29 @@ TEST(PaintMemo, ControlsPutBackLookAsIfDrawnAnew) {
          lamps[0]->setCaption("Cut off");
          lamps[1]->setLedSize(11, 9);
        }},
+      {"a switch turned on, another off", [&] {
+         switches[0]->setChecked(true);
+         switches[1]->setChecked(false);
+       }},
+      {"a switch's texts and colour", [&] {
+         switches[0]->setOnText("Heating");
+         switches[0]->setColorOn(QColor(40, 90, 210));
+       }},
+      {"a switch disabled, another's size", [&] {
+         switches[0]->setEnabled(false);
+         switches[1]->resize(96, 31);
+       }},
+      {"a switch's focus", [&] {
+         window.activateWindow();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 60000));
+         switches[1]->setFocus(Qt::TabFocusReason);
+         EXPECT_TRUE(switches[1]->hasFocus());
+       }},
+      {"a switch's font", [&] {
+         QFont f = switches[1]->font();
+         f.setPixelSize(15);
+         switches[1]->setFont(f);
+       }},
       {"nothing again", [] {}},
   };
   const int before = put_back();
@@ -202,11 +235,13 @@ TEST(PaintMemo, ControlsPutBackLookAsIfDrawnAnew) {
     buttons[3]->repaint(5, 4, 30, 9);
     spins[1]->repaint(90, 3, 20, 12);
     lamps[0]->repaint(2, 2, 14, 10);
+    switches[0]->repaint(6, 3, 20, 12);
     EXPECT_EQ(first_difference(window), "") << "after a partial repaint, " << what;
   }
   // The paints over pixels as they were were put back, not drawn.
-  EXPECT_GE(put_back() - before, 50);
+  EXPECT_GE(put_back() - before, 60);
   for (const TAbLED* l : lamps) EXPECT_GT(l->paints_put_back(), 0);
+  for (const TAbToggleSwitch* t : switches) EXPECT_GT(t->paints_put_back(), 0);
 }
 
 // Buttons alike in a row over a gradient that changes with the window's
@@ -275,6 +310,15 @@ TEST(PaintMemo, ControlsMovedDownARowAtATimeLookAsIfDrawnAnew) {
   lamps[0]->setCaption("Cut");
   lamps[1]->setLit(true);
   lamps[1]->setRound(true);
+  // Toggle switches alike in a row, every third on: their frame and slot
+  // run down them.
+  std::vector<TAbToggleSwitch*> switches;
+  for (int k = 0; k < 6; ++k) {
+    auto* t = new TAbToggleSwitch(&window);
+    t->setChecked(k % 3 == 1);
+    t->setGeometry(10 + 90 * k, 200 + 2 * k, 80, 20 + k % 2 * 6);
+    switches.push_back(t);
+  }
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
   const auto put_back = [&] {
@@ -284,15 +328,20 @@ TEST(PaintMemo, ControlsMovedDownARowAtATimeLookAsIfDrawnAnew) {
     for (const TAbLED* l : lamps) n += l->paints_put_back();
     return n;
   };
+  int switches_put_back = 0;
+  for (const TAbToggleSwitch* t : switches) switches_put_back -= t->paints_put_back();
   const int before = put_back();
   for (int step = 0; step < 40; ++step) {
     for (TAbColBitBtn* b : buttons) b->move(b->pos() + QPoint(0, 1));
     for (TAbNumSpin* s : spins) s->move(s->pos() + QPoint(0, 1));
+    for (TAbToggleSwitch* t : switches) t->move(t->pos() + QPoint(0, 1));
     window.repaint();
     ASSERT_EQ(first_difference(window), "") << "step " << step;
   }
   // No control lies twice on the same row, yet paints were put back.
   EXPECT_GT(put_back() - before, 100);
+  for (const TAbToggleSwitch* t : switches) switches_put_back += t->paints_put_back();
+  EXPECT_GT(switches_put_back, 20);
 }
 
 // Captions of every kind over the same changes: plain, framed, wrapped,
