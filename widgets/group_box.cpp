@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "widgets/text_fit.h"
@@ -76,13 +77,32 @@ QRectF drawn_ink(const QFont& f, const QString& text) {
   return ink.isEmpty() ? ink : ink.adjusted(0, 0, 0, 0.5);
 }
 
-// Whether the line of `title` in `f` fits `room`. Drawn in the font alone,
-// the line is the font's own, a fraction more than its height in whole
-// pixels, which a room of that height holds.
-bool line_fits(const QFont& f, const QString& title, int room) {
-  const double own = QFontMetricsF(f).height();
-  const double limit = room >= QFontMetrics(f).height() ? std::max<double>(room, own) : room;
-  return drawn_line_height(f, title) <= limit + 1e-3;
+// The line of a title in a font: as tall as its letters draw it, and the
+// font's own height, exact and in whole pixels.
+struct title_line_t {
+  double drawn = 0, own = 0;
+  int whole = 0;
+};
+
+title_line_t title_line(const QFont& f, const QString& title) {
+  return {drawn_line_height(f, title), QFontMetricsF(f).height(), QFontMetrics(f).height()};
+}
+
+// Whether the line fits `room`. Drawn in the font alone, the line is the
+// font's own, a fraction more than its height in whole pixels, which a room
+// of that height holds.
+bool line_fits(const title_line_t& line, int room) {
+  const double limit = room >= line.whole ? std::max<double>(room, line.own) : room;
+  return line.drawn <= limit + 1e-3;
+}
+
+bool line_fits(const QFont& f, const QString& title, int room) { return line_fits(title_line(f, title), room); }
+
+// The lift of a title whose line does not fit `room`, from its ink.
+int lift_of_ink(const QRectF& ink, int room) {
+  if (ink.isEmpty() || ink.bottom() <= room) return 0;
+  // Never above the line's top: what is over the title's ink stays clear.
+  return std::clamp(static_cast<int>(std::ceil(ink.bottom() - room)), 0, std::max(0, static_cast<int>(ink.top())));
 }
 
 // The rows the title's ink takes once raised as far as group_title_lift may.
@@ -395,10 +415,57 @@ QFont group_title_font(const QFont& box_font, const QString& title, int room) {
 int group_title_lift(const QFont& title_font, const QString& title, int room) {
   // A line that fits is drawn where the style puts it.
   if (title.isEmpty() || line_fits(title_font, title, room)) return 0;
-  const QRectF ink = drawn_ink(title_font, title);
-  if (ink.isEmpty() || ink.bottom() <= room) return 0;
-  // Never above the line's top: what is over the title's ink stays clear.
-  return std::clamp(static_cast<int>(std::ceil(ink.bottom() - room)), 0, std::max(0, static_cast<int>(ink.top())));
+  return lift_of_ink(drawn_ink(title_font, title), room);
+}
+
+struct group_title_fit_t::measured_t {
+  QFont font;
+  title_line_t line;
+  std::optional<QRectF> ink;
+};
+
+group_title_fit_t::group_title_fit_t(const QFont& box_font, const QString& title) : title_(title) {
+  box_ = std::make_unique<measured_t>(measured_t{box_font, title_line(box_font, title), {}});
+  largest_ = text_fit::pixel_size(box_font);
+  sizes_.resize(static_cast<std::size_t>(std::max(largest_, 0)) + 1);
+}
+
+group_title_fit_t::~group_title_fit_t() = default;
+
+const QFont& group_title_fit_t::box_font() const { return box_->font; }
+
+const QRectF& group_title_fit_t::ink_of(measured_t& m) const {
+  if (!m.ink) m.ink = drawn_ink(m.font, title_);
+  return *m.ink;
+}
+
+group_title_fit_t::measured_t& group_title_fit_t::at_pixel_size(int px) {
+  std::unique_ptr<measured_t>& m = sizes_[static_cast<std::size_t>(px)];
+  if (!m) {
+    QFont f = box_->font;
+    f.setPixelSize(px);
+    m = std::make_unique<measured_t>(measured_t{f, title_line(f, title_), {}});
+  }
+  return *m;
+}
+
+// As group_title_font: the largest pixel size whose raised ink fits, else
+// the smallest.
+group_title_fit_t::measured_t& group_title_fit_t::fitted(int room) {
+  if (title_.isEmpty() || line_fits(box_->line, room) || largest_ < 1) return *box_;
+  for (int px = largest_; px > 1; --px) {
+    measured_t& m = at_pixel_size(px);
+    if (raised_ink_height(ink_of(m)) <= room) return m;
+  }
+  return at_pixel_size(1);
+}
+
+const QFont& group_title_fit_t::font(int room) { return fitted(room).font; }
+
+int group_title_fit_t::lift(int room) {
+  measured_t& m = fitted(room);
+  if (title_.isEmpty() || line_fits(m.line, room)) return 0;
+  return lift_of_ink(ink_of(m), room);
 }
 
 int TGroupBox::title_room() const {
@@ -429,13 +496,13 @@ int TGroupBox::style_title_room() const {
 
 const QFont& TGroupBox::title_font() {
   const int room = title_room();
-  if (!title_known_ || title_seen_ != title() || !(title_for_ == font()) || room_seen_ != room) {
+  if (!title_known_ || fit_->title() != title() || !(fit_->box_font() == font()) || room_seen_ != room) {
+    if (!title_known_ || fit_->title() != title() || !(fit_->box_font() == font()))
+      fit_ = std::make_unique<group_title_fit_t>(font(), title());
     title_known_ = true;
-    title_seen_ = title();
-    title_for_ = font();
     room_seen_ = room;
-    title_font_ = group_title_font(font(), title(), room);
-    title_lift_ = group_title_lift(title_font_, title(), room);
+    title_font_ = fit_->font(room);
+    title_lift_ = fit_->lift(room);
   }
   return title_font_;
 }

@@ -20,8 +20,10 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QImage;
+class QRectF;
 class QPainter;
 class QStyleOptionFrame;
 class QStyleOptionGroupBox;
@@ -40,6 +42,33 @@ QFont group_title_font(const QFont& box_font, const QString& title, int room);
 // `title_font`, so that its glyphs end within `room` pixels of its line's
 // top; never more than the empty top of its line.
 int group_title_lift(const QFont& title_font, const QString& title, int room);
+
+// group_title_font and group_title_lift of one font and title for any room,
+// each measure of the title made once: a heading's room follows the rows
+// under it, which a drag of the window moves at every step.
+class group_title_fit_t {
+ public:
+  group_title_fit_t(const QFont& box_font, const QString& title);
+  ~group_title_fit_t();
+  const QFont& box_font() const;
+  const QString& title() const { return title_; }
+  // group_title_font(box_font, title, room).
+  const QFont& font(int room);
+  // group_title_lift(font(room), title, room).
+  int lift(int room);
+
+ private:
+  struct measured_t;
+  measured_t& fitted(int room);
+  measured_t& at_pixel_size(int px);
+  const QRectF& ink_of(measured_t& m) const;
+
+  QString title_;
+  std::unique_ptr<measured_t> box_;
+  int largest_ = 0;
+  // By pixel size, measured when first tried.
+  std::vector<std::unique_ptr<measured_t>> sizes_;
+};
 
 class TGroupBox : public QGroupBox {
   Q_OBJECT
@@ -130,9 +159,10 @@ class TGroupBox : public QGroupBox {
   mutable room_key_t room_key_;
   mutable int room_ = 0;
   mutable bool room_known_ = false;
-  // The title's font, and the box's font and title it was found for.
-  QFont title_for_, title_font_;
-  QString title_seen_;
+  // The title's font, the room it was found for and the measures it was
+  // found from (the box's font and title).
+  std::unique_ptr<group_title_fit_t> fit_;
+  QFont title_font_;
   int room_seen_ = 0;
   int title_lift_ = 0;
   bool title_known_ = false;

@@ -2,6 +2,7 @@
 // as Qt's own group box, over any background.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -150,6 +151,41 @@ TEST(GroupBox, KeptTitleRoomAndFontAreTheFreshOnesAtEverySize) {
       EXPECT_EQ(kept, style_label) << what << " at " << s.width() << "x" << s.height();
     }
   }
+}
+
+// A title's fit kept for its font and title, asked about rooms in any order
+// (a heading's room follows the rows under it as a drag moves them), gives
+// the font and lift a fresh measure gives in each room.
+TEST(GroupBox, KeptTitleFitIsTheFreshOneInEveryRoom) {
+  widgets_test_app();
+  const QString thai = QString::fromUtf8("\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22");
+  struct case_t {
+    QString title;
+    int pixel_size;  // 0: the application's font as it is
+  };
+  const case_t cases[] = {{"Enrichment", 13}, {thai, 13}, {thai, 23}, {"Wzbogacenie", 8},
+                          {thai + " Gq", 0}, {"", 13}};
+  std::vector<int> rooms;
+  for (int r = 40; r >= 0; --r) rooms.push_back(r);
+  for (int r = 0; r <= 40; r += 3) rooms.push_back(r);
+  for (int r : {17, 2, 31, 9, 9, 12, 1, 25}) rooms.push_back(r);
+  int shrunk = 0, lifted = 0;
+  for (const case_t& c : cases) {
+    QFont f = QApplication::font();
+    if (c.pixel_size > 0) f.setPixelSize(c.pixel_size);
+    group_title_fit_t fit(f, c.title);
+    for (int room : rooms) {
+      const QFont fresh = group_title_font(f, c.title, room);
+      const int fresh_lift = group_title_lift(fresh, c.title, room);
+      EXPECT_EQ(fit.font(room), fresh) << qPrintable(c.title) << " " << c.pixel_size << " in " << room;
+      EXPECT_EQ(fit.lift(room), fresh_lift) << qPrintable(c.title) << " " << c.pixel_size << " in " << room;
+      shrunk += !(fresh == f);
+      lifted += fresh_lift > 0;
+    }
+  }
+  // The rooms are small enough to shrink and raise titles.
+  EXPECT_GT(shrunk, 50);
+  EXPECT_GT(lifted, 5);
 }
 
 TEST(GroupBox, ReadingsRepaintedInsideLeaveTheBoxAsAWholeRepaintDrawsIt) {
