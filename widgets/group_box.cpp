@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainterPath>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionGroupBox>
 #include <QRawFont>
 #include <QStyleFactory>
@@ -512,14 +513,62 @@ int TGroupBox::title_lift() {
   return title_lift_;
 }
 
+namespace {
+
+// What a frame's inside and pieces were found for, by value: boxes alike
+// hold palettes alike under keys of their own.
+struct frame_look_t {
+  const QStyle* style = nullptr;
+  int title_height = -1;
+  bool titled = false, checkable = false;
+  QPalette palette;
+  int state = 0, features = 0, direction = 0, line_width = 0, mid_line_width = 0;
+  bool operator==(const frame_look_t&) const = default;
+};
+
+}  // namespace
+
+// The insides and pieces found for the last few looks, for all boxes: a
+// drag of the window changes the boxes' font at some of its steps, and
+// each box probed the style's frame anew for each font met again.
+struct TGroupBox::found_inside_t {
+  frame_look_t look;
+  // Null once the style is gone (another may come at its address).
+  QPointer<const QStyle> style;
+  inside_t inside;
+  std::shared_ptr<group_frame_pieces_t> pieces;
+};
+
+std::vector<TGroupBox::found_inside_t>& TGroupBox::found_insides() {
+  static std::vector<found_inside_t> found;
+  return found;
+}
+
 const TGroupBox::inside_t* TGroupBox::inside_of(const QStyleOptionFrame& frame) {
   inside_t& in = inside_;
   const int title_height = fontMetrics().height();
   const bool titled = !title().isEmpty();
   if (in.style != style() || in.title_height != title_height || in.titled != titled || in.checkable != isCheckable() ||
       in.palette != frame.palette.cacheKey()) {
+    frame_look_t look{style(),           title_height,       titled,
+                      isCheckable(),     frame.palette,      static_cast<int>(frame.state),
+                      static_cast<int>(frame.features),      static_cast<int>(frame.direction),
+                      frame.lineWidth,   frame.midLineWidth};
+    std::vector<found_inside_t>& found = found_insides();
+    for (const found_inside_t& f : found)
+      if (f.style && f.look == look) {
+        in = f.inside;
+        in.palette = frame.palette.cacheKey();
+        pieces_ = f.pieces;
+        return in.usable ? &in : nullptr;
+      }
+    // A few looks: a drag meets the fonts of its sizes, a page its boxes'.
+    constexpr std::size_t kept_looks = 8;
+    if (found.size() >= kept_looks) found.erase(found.begin());
+    found.push_back({std::move(look), style(), {}, {}});
     in = inside_t{style(), title_height, titled, isCheckable(), frame.palette.cacheKey(), false, {}, 0, {}};
     pieces_.reset();
+    found_inside_t& noted = found.back();
     // The frame of a box well larger than its edges, on transparency: the
     // inside is what stays clear around the middle.
     QImage drawn(160, 160 + 2 * title_height, QImage::Format_ARGB32_Premultiplied);
@@ -540,8 +589,10 @@ const TGroupBox::inside_t* TGroupBox::inside_of(const QStyleOptionFrame& frame) 
     while (bottom < drawn.height() - 1 && same(cx, bottom + 1)) ++bottom;
     // A pixel short of the edges' own pixels on every side.
     const QRect inside = QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(1, 1, -1, -1);
-    if (inside.width() < drawn.width() / 2 || inside.height() < drawn.width() / 2 || !all_of(drawn, inside, fill))
+    if (inside.width() < drawn.width() / 2 || inside.height() < drawn.width() / 2 || !all_of(drawn, inside, fill)) {
+      noted.inside = in;
       return nullptr;
+    }
     in.fill = fill;
     // A plain colour blends as fast as a fill can, where it gives the very
     // pixel value; else a tile of it.
@@ -557,6 +608,8 @@ const TGroupBox::inside_t* TGroupBox::inside_of(const QStyleOptionFrame& frame) 
                           drawn.height() - 1 - inside.bottom());
     in.usable = true;
     pieces_ = frame_pieces(frame, drawn.size());
+    noted.inside = in;
+    noted.pieces = pieces_;
   }
   return in.usable ? &in : nullptr;
 }

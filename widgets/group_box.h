@@ -124,6 +124,8 @@ class TGroupBox : public QGroupBox {
   };
   // Null when the frame has no such inside.
   const inside_t* inside_of(const QStyleOptionFrame& frame);
+  struct found_inside_t;
+  static std::vector<found_inside_t>& found_insides();
   // The frame's pieces for what inside_ was found for, found among the
   // boxes' or made from the style's drawing of a `probe` large frame and
   // checked against it; null where the frame is not known to be drawn so.

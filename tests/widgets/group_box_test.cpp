@@ -92,6 +92,52 @@ TEST(GroupBox, DrawsTheSamePixelsAsQtsGroupBoxOnAnyBackground) {
   }
 }
 
+// Boxes of several looks side by side, their font changed back and forth as
+// a drag's steps change it: the insides and pieces found for one look and
+// font, kept for the boxes alike, draw each box as Qt's own.
+template <class Box>
+std::vector<QImage> drawn_through_fonts(const std::vector<int>& pixel_sizes, int* pieces) {
+  speckled_t parent;
+  parent.resize(700, 260);
+  std::vector<Box*> boxes;
+  for (int k = 0; k < 6; ++k) {
+    boxes.push_back(new Box(k == 4 ? QString() : QString("Enrichment %1").arg(k), &parent));
+    boxes.back()->setGeometry(8 + 115 * k, 6 + 3 * k, 105 + 2 * k, 200 - 5 * k);
+  }
+  QPalette pal = boxes[1]->palette();
+  pal.setColor(QPalette::Window, QColor(200, 170, 120));
+  pal.setColor(QPalette::WindowText, QColor(140, 20, 20));
+  boxes[1]->setPalette(pal);
+  boxes[2]->setCheckable(true);
+  boxes[3]->setEnabled(false);
+  boxes[5]->setFlat(true);
+  parent.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&parent, 60000));
+  std::vector<QImage> out;
+  for (int px : pixel_sizes) {
+    for (Box* b : boxes) {
+      QFont f = b->font();
+      f.setPixelSize(px);
+      b->setFont(f);
+    }
+    out.push_back(parent.grab().toImage());
+    if constexpr (std::is_same_v<Box, TGroupBox>)
+      for (Box* b : boxes) *pieces += b->frame_from_pieces();
+  }
+  return out;
+}
+
+TEST(GroupBox, BoxesOfManyLooksDrawAsQtsThroughFontsMetAgain) {
+  widgets_test_app();
+  const std::vector<int> pixel_sizes{11, 13, 11, 16, 13, 16, 11, 9, 13};
+  int pieces = 0;
+  const auto ours = drawn_through_fonts<TGroupBox>(pixel_sizes, &pieces);
+  const auto qts = drawn_through_fonts<QGroupBox>(pixel_sizes, nullptr);
+  EXPECT_GT(pieces, 20);
+  for (std::size_t i = 0; i < pixel_sizes.size(); ++i)
+    EXPECT_TRUE(ours[i] == qts[i]) << "step " << i << ", font " << pixel_sizes[i];
+}
+
 // Opens the kept title room and the style's own measure of it.
 class measured_box_t : public TGroupBox {
  public:
