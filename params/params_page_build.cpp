@@ -42,14 +42,13 @@ class heading_group_box_t final : public TGroupBox {
   using TGroupBox::TGroupBox;
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
     QStylePainter painter(this);
     painter.setFont(title_font());
     QStyleOptionGroupBox option;
     initStyleOption(&option);
     option.subControls = QStyle::SC_GroupBoxLabel;
-    painter.translate(0, -title_lift());
-    painter.drawComplexControl(QStyle::CC_GroupBox, option);
+    draw_title(painter, option, e->region());
   }
   // The title, drawn a pixel below the top, ends above the first row's frame.
   int title_room() const override {

@@ -1,6 +1,7 @@
 #include "widgets/group_box.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QGlyphRun>
 #include <QPaintEngine>
 #include <QImage>
@@ -767,8 +768,38 @@ void TGroupBox::paintEvent(QPaintEvent* e) {
     draw_centred_title(p, box, centred);
     return;
   }
+  draw_title(p, box, repainted);
+}
+
+void TGroupBox::draw_title(QPainter& p, const QStyleOptionGroupBox& box, const QRegion& repainted) {
+  // A plain title is drawn over what lies under it alone, in its reach:
+  // that part's last paint is put back over the same pixels while the title
+  // looks the same, as it does at every step of a window's resize.
+  const bool plain = style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0 &&
+                     (box.subControls & QStyle::SC_GroupBoxLabel) && !box.text.isEmpty() && plain_label(box);
+  QByteArray key;
+  QRect part;
+  if (plain) {
+    // The title's reach (title_reach) from the label's room kept, which
+    // the box's size leaves where it is: the style's measure of it at every
+    // step would cost about what the drawing does.
+    const QRect room = plain_label(box)->translated(0, -title_lift());
+    const int line = std::max(QFontMetrics(title_font()).height(), box.fontMetrics.height());
+    part = room.isEmpty() ? QRect() : room.adjusted(-line, -line, line, line) & rect();
+    QDataStream s(&key, QIODevice::WriteOnly);
+    s << box.text << title_font() << title_lift() << *plain_label(box) << part << box.palette.cacheKey()
+      << static_cast<int>(box.state) << static_cast<int>(box.textAlignment) << static_cast<int>(box.features)
+      << static_cast<int>(box.subControls) << quintptr(style())
+      << style()->styleHint(QStyle::SH_UnderlineShortcut, &box, this) << static_cast<int>(p.renderHints())
+      << p.font() << devicePixelRatioF();
+    if (title_memo_.replay(p, *this, part, repainted, key == title_look_)) return;
+    title_memo_.before(*this, repainted);
+  }
+  p.save();
   p.translate(0, -title_lift());
-  if (!draw_plain_title(p, box)) p.drawComplexControl(QStyle::CC_GroupBox, box);
+  if (!draw_plain_title(p, box)) style()->drawComplexControl(QStyle::CC_GroupBox, &box, &p, this);
+  p.restore();
+  if (plain && title_memo_.after()) title_look_ = key;
 }
 
 const QRect* TGroupBox::plain_label(const QStyleOptionGroupBox& box) {

@@ -13,6 +13,7 @@
 
 #include <QGroupBox>
 #include <QBrush>
+#include <QByteArray>
 #include <QFont>
 #include <QMargins>
 #include <QRect>
@@ -21,6 +22,8 @@
 
 #include <memory>
 #include <vector>
+
+#include "widgets/paint_memo.h"
 
 class QImage;
 class QRectF;
@@ -78,6 +81,8 @@ class TGroupBox : public QGroupBox {
   bool frame_in_strips() const { return strips_; }
   // Whether the last paint copied the frame from its kept pieces.
   bool frame_from_pieces() const { return from_pieces_; }
+  // How many paints put the title's last paint back (for the tests).
+  int title_paints_put_back() const { return title_memo_.replays(); }
   // group_title_font of the box's font, title and title_room, found again
   // only when one of them changed.
   const QFont& title_font();
@@ -97,6 +102,9 @@ class TGroupBox : public QGroupBox {
   virtual int title_room() const;
   // The same, measured anew by the style (title_room keeps it).
   int style_title_room() const;
+  // Draws the title and check box of `box` (the frame left out) where
+  // `repainted`, raised by title_lift, with `p` untransformed.
+  void draw_title(QPainter& p, const QStyleOptionGroupBox& box, const QRegion& repainted);
   // The style's room for the label of a box whose title it places the same
   // at any size, kept for what it is worked out from; null for other boxes.
   const QRect* plain_label(const QStyleOptionGroupBox& box);
@@ -145,6 +153,10 @@ class TGroupBox : public QGroupBox {
   bool draw_plain_title(QPainter& p, const QStyleOptionGroupBox& box);
 
   inside_t inside_;
+  // The title's last paint and its look: the box's size changes at every
+  // step of a window's resize, its title mostly not.
+  paint_memo_t title_memo_;
+  QByteArray title_look_;
   bool strips_ = false;
   bool from_pieces_ = false;
   bool title_centred_ = false;

@@ -13,9 +13,9 @@
 
 namespace {
 
-// The backing store `p` draws on and where `w` lies on it; null where the
-// painter draws elsewhere or not at whole pixels.
-const QImage* backing_store(QPainter& p, const QWidget& w, QRect* at) {
+// The backing store `p` draws on and where `part` of `w` (its coordinates)
+// lies on it; null where the painter draws elsewhere or not at whole pixels.
+const QImage* backing_store(QPainter& p, const QWidget& w, const QRect& part, QRect* at) {
   QPaintEngine* engine = p.paintEngine();
   if (!engine || engine->type() != QPaintEngine::Raster || w.devicePixelRatioF() != 1.0) return nullptr;
   // The window's own store: a grab or a print draws anew.
@@ -27,13 +27,13 @@ const QImage* backing_store(QPainter& p, const QWidget& w, QRect* at) {
   if (image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
       t.dy() != std::floor(t.dy()))
     return nullptr;
-  *at = w.rect().translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+  *at = part.translated(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
   if (!image->rect().contains(*at) || image->depth() != 32) return nullptr;
   return image;
 }
 
-// Whether the pixels of `rect` (the widget's coordinates) are alike on the
-// store, whose widget lies at `at`, and in `kept`.
+// Whether the pixels of `rect` (the kept part's coordinates) are alike on
+// the store, where the part lies at `at`, and in `kept`.
 bool same_pixels(const QImage& store, const QPoint& at, const QImage& kept, const QRect& rect) {
   const std::size_t bytes = static_cast<std::size_t>(rect.width()) * 4;
   for (int y = rect.top(); y <= rect.bottom(); ++y) {
@@ -44,10 +44,10 @@ bool same_pixels(const QImage& store, const QPoint& at, const QImage& kept, cons
   return true;
 }
 
-// The part of the widget `region` covers; the whole widget most often.
-QRegion covered(const QWidget& w, const QRegion& region) {
-  if (region.rectCount() == 1 && region.boundingRect().contains(w.rect())) return QRegion(w.rect());
-  return region & w.rect();
+// What `region` covers of `part`; all of it most often.
+QRegion covered(const QRect& part, const QRegion& region) {
+  if (region.rectCount() == 1 && region.boundingRect().contains(part)) return QRegion(part);
+  return region & part;
 }
 
 // A column of pixels on which add_gradient_rows draws: as tall as the
@@ -96,8 +96,14 @@ void add_gradient_rows(QByteArray& look, const QPainter& p, const QGradient& g, 
 
 bool paint_memo_t::replay(QPainter& p, const QWidget& w, const QRegion& region, bool same_look,
                           const QRegion* see_through) {
+  return replay(p, w, w.rect(), region, same_look, see_through);
+}
+
+bool paint_memo_t::replay(QPainter& p, const QWidget& w, const QRect& part, const QRegion& region, bool same_look,
+                          const QRegion* see_through) {
   noted_ = false;
-  store_ = backing_store(p, w, &at_now_);
+  part_ = part;
+  store_ = part.isEmpty() ? nullptr : backing_store(p, w, part, &at_now_);
   return same_look && put_back(p, w, region, see_through, under_, drawn_);
 }
 
@@ -109,13 +115,14 @@ bool paint_memo_t::replay(QPainter& p, const QWidget& w, const QRegion& region, 
   return false;
 }
 
-bool paint_memo_t::put_back(QPainter& p, const QWidget& w, const QRegion& region, const QRegion* see_through,
+bool paint_memo_t::put_back(QPainter& p, const QWidget&, const QRegion& region, const QRegion* see_through,
                             const QImage& under, const QImage& drawn) {
   if (!store_ || drawn.isNull() || at_now_.size() != drawn.size() || store_->format() != drawn.format())
     return false;
-  const QRegion area = covered(w, region);
+  const QRegion area = covered(part_, region);
+  const QPoint origin = part_.topLeft();
   for (const QRect& r : see_through ? area & *see_through : area)
-    if (!same_pixels(*store_, at_now_.topLeft(), under, r)) return false;
+    if (!same_pixels(*store_, at_now_.topLeft(), under, r.translated(-origin))) return false;
   // A plain copy, a band of rows at a time: a copy of many rows at once is
   // handed to Qt's painting threads.
   constexpr int band_rows = 24;
@@ -124,20 +131,20 @@ bool paint_memo_t::put_back(QPainter& p, const QWidget& w, const QRegion& region
   for (const QRect& r : area)
     for (int y = r.top(); y <= r.bottom(); y += band_rows) {
       const QRect band(r.left(), y, r.width(), std::min(band_rows, r.bottom() + 1 - y));
-      p.drawImage(band.topLeft(), drawn, band);
+      p.drawImage(band.topLeft(), drawn, band.translated(-origin));
     }
   p.restore();
   ++replays_;
   return true;
 }
 
-void paint_memo_t::before(const QWidget& w, const QRegion& region) {
+void paint_memo_t::before(const QWidget&, const QRegion& region) {
   noted_ = false;
   // A grab or a print leaves the kept paint as it is.
   if (!store_) return;
   // Outside a partial repaint the store holds the widget's last paint, not
   // what it is drawn over.
-  if (covered(w, region) != QRegion(w.rect())) {
+  if (covered(part_, region) != QRegion(part_)) {
     drawn_ = QImage();
     return;
   }

@@ -64,6 +64,11 @@ class paint_memo_t {
   // False when it did not.
   bool replay(QPainter& p, const QWidget& w, const QRegion& region, bool same_look,
               const QRegion* see_through = nullptr);
+  // As replay, keeping the paint of `part` of the widget (its coordinates)
+  // alone, for a drawing that touches no pixel outside it over pixels
+  // anything may have drawn before it (a box's title over its frame).
+  bool replay(QPainter& p, const QWidget& w, const QRect& part, const QRegion& region, bool same_look,
+              const QRegion* see_through = nullptr);
   // As replay, else with a paint that `pool` keeps under `look` (the key of
   // all the widget's drawing depends on but the pixels under it).
   bool replay(QPainter& p, const QWidget& w, const QRegion& region, bool same_look, const QRegion* see_through,
@@ -86,8 +91,10 @@ class paint_memo_t {
                 const QImage& under, const QImage& drawn);
 
   QImage under_, drawn_;
-  // The backing store of the paint in progress and the widget's place on it.
+  // The backing store of the paint in progress, the part of the widget kept
+  // (its coordinates) and that part's place on it.
   const QImage* store_ = nullptr;
+  QRect part_;
   QRect at_now_;
   bool noted_ = false;
   int replays_ = 0;

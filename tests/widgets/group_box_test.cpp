@@ -11,6 +11,7 @@
 #include <QStyleFactory>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -136,6 +137,106 @@ TEST(GroupBox, BoxesOfManyLooksDrawAsQtsThroughFontsMetAgain) {
   EXPECT_GT(pieces, 20);
   for (std::size_t i = 0; i < pixel_sizes.size(); ++i)
     EXPECT_TRUE(ours[i] == qts[i]) << "step " << i << ", font " << pixel_sizes[i];
+}
+
+// A parent in one colour with a band of another across it, both changeable.
+class banded_t : public QWidget {
+ public:
+  QColor ground{214, 218, 222};
+  QRect band;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), ground);
+    p.fillRect(band, QColor(30, 150, 60));
+  }
+};
+
+// A box whose title has less room than its font's line, as a heading's
+// over rows close under it.
+class low_room_box_t : public TGroupBox {
+ public:
+  using TGroupBox::TGroupBox;
+  int room = 40;
+
+ protected:
+  int title_room() const override { return std::min(room, TGroupBox::title_room()); }
+};
+
+// Titles put their last paint back over the same pixels: the window holds
+// what drawing it anew draws, whatever changed under the title or in it.
+// A box with a check box is drawn anew every time.
+TEST(GroupBox, TitlesPutBackLookAsIfDrawnAnew) {
+  widgets_test_app();
+  banded_t window;
+  window.resize(560, 300);
+  auto* plain = new TGroupBox("Enrichment", &window);
+  auto* coloured = new TGroupBox("Switch to gas", &window);
+  auto* disabled = new TGroupBox("Emission", &window);
+  auto* low = new low_room_box_t(QString::fromUtf8("\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22"), &window);
+  auto* checkable = new TGroupBox("Heating", &window);
+  checkable->setCheckable(true);
+  QPalette pal = coloured->palette();
+  pal.setColor(QPalette::WindowText, QColor(20, 40, 160));
+  coloured->setPalette(pal);
+  disabled->setEnabled(false);
+  const std::vector<TGroupBox*> kept{plain, coloured, disabled, low};
+  std::vector<TGroupBox*> all = kept;
+  all.push_back(checkable);
+  for (std::size_t k = 0; k < all.size(); ++k)
+    all[k]->setGeometry(10 + 180 * static_cast<int>(k % 3), 10 + 140 * static_cast<int>(k / 3), 160, 110);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+  const auto put_back = [](const std::vector<TGroupBox*>& boxes) {
+    int n = 0;
+    for (const TGroupBox* b : boxes) n += b->title_paints_put_back();
+    return n;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes{
+      {"nothing", [] {}},
+      {"the boxes' sizes", [&] {
+         for (TGroupBox* b : all) b->resize(b->size() + QSize(7, 5));
+       }},
+      {"the window's size", [&] { window.resize(570, 310); }},
+      {"places, at odd pixels", [&] {
+         for (TGroupBox* b : all) b->move(b->pos() + QPoint(3, 1));
+       }},
+      {"a band through the titles' letters", [&] { window.band = QRect(0, 19, 570, 3); }},
+      {"the band a row lower", [&] { window.band = QRect(0, 20, 570, 3); }},
+      {"the band under the boxes' middles", [&] { window.band = QRect(0, 80, 570, 6); }},
+      {"the ground", [&] { window.ground = QColor(200, 190, 170); }},
+      {"a title", [&] { plain->setTitle("Enrichment 2"); }},
+      {"a font", [&] {
+         QFont f = coloured->font();
+         f.setPixelSize(17);
+         coloured->setFont(f);
+       }},
+      {"a palette", [&] {
+         QPalette p = plain->palette();
+         p.setColor(QPalette::WindowText, QColor(170, 30, 30));
+         plain->setPalette(p);
+       }},
+      {"enabling", [&] { disabled->setEnabled(true); }},
+      {"a lower room", [&] { low->room = 11; }},
+      {"a yet lower room", [&] { low->room = 8; }},
+      {"the sizes again", [&] {
+         for (TGroupBox* b : all) b->resize(b->size() - QSize(4, 9));
+       }},
+      {"nothing again", [] {}},
+  };
+  const int before = put_back(kept);
+  for (const auto& [what, change] : changes) {
+    change();
+    window.repaint();
+    EXPECT_EQ(first_difference(window), "") << "after a change of " << what;
+    plain->repaint(4, 0, 50, 9);
+    low->repaint(0, 3, 30, 30);
+    EXPECT_EQ(first_difference(window), "") << "after a partial repaint, " << what;
+  }
+  EXPECT_GE(put_back(kept) - before, 25);
+  for (const TGroupBox* b : kept) EXPECT_GT(b->title_paints_put_back(), 0);
+  EXPECT_EQ(checkable->title_paints_put_back(), 0);
 }
 
 // Opens the kept title room and the style's own measure of it.
