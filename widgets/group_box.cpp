@@ -422,12 +422,33 @@ int group_title_lift(const QFont& title_font, const QString& title, int room) {
 
 struct group_title_fit_t::measured_t {
   QFont font;
+  QString title;
   title_line_t line;
   std::optional<QRectF> ink;
 };
 
+// The title measured in `f`, found among the last few measured: a drag of
+// the window makes the boxes' font a pixel larger or smaller at some of its
+// steps, and the sizes a title is tried at in one font are mostly those of
+// the next.
+std::shared_ptr<group_title_fit_t::measured_t> group_title_fit_t::measured(const QFont& f, const QString& title) {
+  static std::vector<std::shared_ptr<measured_t>> last;
+  for (std::size_t k = 0; k < last.size(); ++k)
+    if (last[k]->title == title && last[k]->font == f) {
+      std::shared_ptr<measured_t> m = last[k];
+      // The latest first.
+      const auto at = last.begin() + static_cast<std::ptrdiff_t>(k);
+      std::rotate(last.begin(), at, at + 1);
+      return m;
+    }
+  constexpr std::size_t kept = 96;
+  if (last.size() >= kept) last.pop_back();
+  last.insert(last.begin(), std::make_shared<measured_t>(measured_t{f, title, title_line(f, title), {}}));
+  return last.front();
+}
+
 group_title_fit_t::group_title_fit_t(const QFont& box_font, const QString& title) : title_(title) {
-  box_ = std::make_unique<measured_t>(measured_t{box_font, title_line(box_font, title), {}});
+  box_ = measured(box_font, title);
   largest_ = text_fit::pixel_size(box_font);
   sizes_.resize(static_cast<std::size_t>(std::max(largest_, 0)) + 1);
 }
@@ -442,11 +463,11 @@ const QRectF& group_title_fit_t::ink_of(measured_t& m) const {
 }
 
 group_title_fit_t::measured_t& group_title_fit_t::at_pixel_size(int px) {
-  std::unique_ptr<measured_t>& m = sizes_[static_cast<std::size_t>(px)];
+  std::shared_ptr<measured_t>& m = sizes_[static_cast<std::size_t>(px)];
   if (!m) {
     QFont f = box_->font;
     f.setPixelSize(px);
-    m = std::make_unique<measured_t>(measured_t{f, title_line(f, title_), {}});
+    m = measured(f, title_);
   }
   return *m;
 }

@@ -47,8 +47,9 @@ QFont group_title_font(const QFont& box_font, const QString& title, int room);
 int group_title_lift(const QFont& title_font, const QString& title, int room);
 
 // group_title_font and group_title_lift of one font and title for any room,
-// each measure of the title made once: a heading's room follows the rows
-// under it, which a drag of the window moves at every step.
+// each measure of the title made once (and shared with the fits of other
+// sizes of the font): a heading's room follows the rows under it, which a
+// drag of the window moves at every step.
 class group_title_fit_t {
  public:
   group_title_fit_t(const QFont& box_font, const QString& title);
@@ -62,15 +63,16 @@ class group_title_fit_t {
 
  private:
   struct measured_t;
+  static std::shared_ptr<measured_t> measured(const QFont& f, const QString& title);
   measured_t& fitted(int room);
   measured_t& at_pixel_size(int px);
   const QRectF& ink_of(measured_t& m) const;
 
   QString title_;
-  std::unique_ptr<measured_t> box_;
+  std::shared_ptr<measured_t> box_;
   int largest_ = 0;
   // By pixel size, measured when first tried.
-  std::vector<std::unique_ptr<measured_t>> sizes_;
+  std::vector<std::shared_ptr<measured_t>> sizes_;
 };
 
 class TGroupBox : public QGroupBox {

@@ -309,9 +309,12 @@ TEST(GroupBox, KeptTitleFitIsTheFreshOneInEveryRoom) {
   struct case_t {
     QString title;
     int pixel_size;  // 0: the application's font as it is
+    bool bold = false;
   };
-  const case_t cases[] = {{"Enrichment", 13}, {thai, 13}, {thai, 23}, {"Wzbogacenie", 8},
-                          {thai + " Gq", 0}, {"", 13}};
+  // Titles and sizes met again, in another title or font, share measures.
+  const case_t cases[] = {{"Enrichment", 13}, {thai, 13},         {thai, 23},         {"Wzbogacenie", 8},
+                          {thai + " Gq", 0},  {"", 13},           {thai, 23, true},   {"Enrichment", 16},
+                          {thai, 12}};
   std::vector<int> rooms;
   for (int r = 40; r >= 0; --r) rooms.push_back(r);
   for (int r = 0; r <= 40; r += 3) rooms.push_back(r);
@@ -320,6 +323,7 @@ TEST(GroupBox, KeptTitleFitIsTheFreshOneInEveryRoom) {
   for (const case_t& c : cases) {
     QFont f = QApplication::font();
     if (c.pixel_size > 0) f.setPixelSize(c.pixel_size);
+    f.setBold(c.bold);
     group_title_fit_t fit(f, c.title);
     for (int room : rooms) {
       const QFont fresh = group_title_font(f, c.title, room);
