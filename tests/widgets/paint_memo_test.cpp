@@ -43,6 +43,32 @@ class panel_t : public QWidget {
   }
 };
 
+// Two lamps on `window`: one with a caption, one lit and round.
+std::vector<TAbLED*> add_lamps(QWidget& window) {
+  std::vector<TAbLED*> lamps;
+  for (int k = 0; k < 2; ++k) {
+    auto* l = new TAbLED(&window);
+    l->setGeometry(300 + 60 * k, 110, 50 + 60 * (1 - k), 24);
+    l->setColorOn(QColor(230, 30, 30));
+    lamps.push_back(l);
+  }
+  lamps[0]->setCaption("Cut");
+  lamps[1]->setLit(true);
+  lamps[1]->setRound(true);
+  return lamps;
+}
+
+// How many paints the controls of every list put back.
+template <class... Controls>
+int paints_put_back(const std::vector<Controls*>&... lists) {
+  int n = 0;
+  const auto add = [&](const auto& list) {
+    for (const auto* c : list) n += c->paints_put_back();
+  };
+  (add(lists), ...);
+  return n;
+}
+
 // A picture of random pixels, to paint a control over.
 QImage noise(QSize size, quint32 seed) {
   QRandomGenerator random(seed);
@@ -131,17 +157,7 @@ TEST(PaintMemo, ControlsPutBackLookAsIfDrawnAnew) {
     s->setValue(12.5);
     spins.push_back(s);
   }
-  // Lamps: one with a caption, one lit and round.
-  std::vector<TAbLED*> lamps;
-  for (int k = 0; k < 2; ++k) {
-    auto* l = new TAbLED(&window);
-    l->setGeometry(300 + 60 * k, 110, 50 + 60 * (1 - k), 24);
-    l->setColorOn(QColor(230, 30, 30));
-    lamps.push_back(l);
-  }
-  lamps[0]->setCaption("Cut");
-  lamps[1]->setLit(true);
-  lamps[1]->setRound(true);
+  const std::vector<TAbLED*> lamps = add_lamps(window);
   // Toggle switches: one off, one on in a colour of its own.
   std::vector<TAbToggleSwitch*> switches;
   for (int k = 0; k < 2; ++k) {
@@ -153,14 +169,7 @@ TEST(PaintMemo, ControlsPutBackLookAsIfDrawnAnew) {
   switches[1]->setColorOn(QColor(220, 140, 20));
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
-  const auto put_back = [&] {
-    int n = 0;
-    for (const TAbColBitBtn* b : buttons) n += b->paints_put_back();
-    for (const TAbNumSpin* s : spins) n += s->paints_put_back();
-    for (const TAbLED* l : lamps) n += l->paints_put_back();
-    for (const TAbToggleSwitch* t : switches) n += t->paints_put_back();
-    return n;
-  };
+  const auto put_back = [&] { return paints_put_back(buttons, spins, lamps, switches); };
   // Each change, then a whole repaint of the window into its store.
   const std::vector<std::pair<const char*, std::function<void()>>> changes{
       {"nothing", [] {}},
@@ -299,17 +308,7 @@ TEST(PaintMemo, ControlsMovedDownARowAtATimeLookAsIfDrawnAnew) {
     s->setGeometry(10 + 45 * k, 130 + 2 * k, 42, 19 + k % 3 * 5);
     spins.push_back(s);
   }
-  // Lamps: one with a caption, one lit and round.
-  std::vector<TAbLED*> lamps;
-  for (int k = 0; k < 2; ++k) {
-    auto* l = new TAbLED(&window);
-    l->setGeometry(300 + 60 * k, 110, 50 + 60 * (1 - k), 24);
-    l->setColorOn(QColor(230, 30, 30));
-    lamps.push_back(l);
-  }
-  lamps[0]->setCaption("Cut");
-  lamps[1]->setLit(true);
-  lamps[1]->setRound(true);
+  const std::vector<TAbLED*> lamps = add_lamps(window);
   // Toggle switches alike in a row, every third on: their frame and slot
   // run down them.
   std::vector<TAbToggleSwitch*> switches;
@@ -321,15 +320,8 @@ TEST(PaintMemo, ControlsMovedDownARowAtATimeLookAsIfDrawnAnew) {
   }
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
-  const auto put_back = [&] {
-    int n = 0;
-    for (const TAbColBitBtn* b : buttons) n += b->paints_put_back();
-    for (const TAbNumSpin* s : spins) n += s->paints_put_back();
-    for (const TAbLED* l : lamps) n += l->paints_put_back();
-    return n;
-  };
-  int switches_put_back = 0;
-  for (const TAbToggleSwitch* t : switches) switches_put_back -= t->paints_put_back();
+  const auto put_back = [&] { return paints_put_back(buttons, spins, lamps); };
+  const int switches_before = paints_put_back(switches);
   const int before = put_back();
   for (int step = 0; step < 40; ++step) {
     for (TAbColBitBtn* b : buttons) b->move(b->pos() + QPoint(0, 1));
@@ -340,8 +332,7 @@ TEST(PaintMemo, ControlsMovedDownARowAtATimeLookAsIfDrawnAnew) {
   }
   // No control lies twice on the same row, yet paints were put back.
   EXPECT_GT(put_back() - before, 100);
-  for (const TAbToggleSwitch* t : switches) switches_put_back += t->paints_put_back();
-  EXPECT_GT(switches_put_back, 20);
+  EXPECT_GT(paints_put_back(switches) - switches_before, 20);
 }
 
 // Captions of every kind over the same changes: plain, framed, wrapped,
