@@ -104,18 +104,18 @@ bool paint_memo_t::replay(QPainter& p, const QWidget& w, const QRect& part, cons
   noted_ = false;
   part_ = part;
   store_ = part.isEmpty() ? nullptr : backing_store(p, w, part, &at_now_);
-  return same_look && put_back(p, w, region, see_through, under_, drawn_);
+  return same_look && put_back(p, region, see_through, under_, drawn_);
 }
 
 bool paint_memo_t::replay(QPainter& p, const QWidget& w, const QRegion& region, bool same_look,
                           const QRegion* see_through, const paint_pool_t& pool, const QByteArray& look) {
   if (replay(p, w, region, same_look, see_through)) return true;
   for (const paint_pool_t::kept_t& k : pool.kept_)
-    if (k.look == look && put_back(p, w, region, see_through, k.under, k.drawn)) return true;
+    if (k.look == look && put_back(p, region, see_through, k.under, k.drawn)) return true;
   return false;
 }
 
-bool paint_memo_t::put_back(QPainter& p, const QWidget&, const QRegion& region, const QRegion* see_through,
+bool paint_memo_t::put_back(QPainter& p, const QRegion& region, const QRegion* see_through,
                             const QImage& under, const QImage& drawn) {
   if (!store_ || drawn.isNull() || at_now_.size() != drawn.size() || store_->format() != drawn.format())
     return false;

@@ -87,7 +87,7 @@ class paint_memo_t {
  private:
   // Copies `drawn` back when the pixels under the widget are those of `under`
   // where it lets them show.
-  bool put_back(QPainter& p, const QWidget& w, const QRegion& region, const QRegion* see_through,
+  bool put_back(QPainter& p, const QRegion& region, const QRegion* see_through,
                 const QImage& under, const QImage& drawn);
 
   QImage under_, drawn_;
