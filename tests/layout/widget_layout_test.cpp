@@ -442,8 +442,6 @@ TEST_F(LayoutApply, AnUnchangedRelayoutLeavesTheControlsAloneUntilOutputsAreRewr
   EXPECT_EQ(label->geometry(), QRect(20, 40, 200, 60));
 }
 
-}  // namespace
-
 // A control's font height and design family are its own: a control made
 // after it is gone, at its address as often as not, has neither.
 TEST_F(LayoutApply, KeptFontHeightAndFamilyGoWithTheirControl) {
@@ -463,3 +461,5 @@ TEST_F(LayoutApply, KeptFontHeightAndFamilyGoWithTheirControl) {
     delete parent;  // and the label with it
   }
 }
+
+}  // namespace
