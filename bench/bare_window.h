@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class bare_window_t : public QMainWindow {
@@ -59,13 +60,16 @@ class bare_window_t : public QMainWindow {
   }
   // With areas, each poll flips them instead of changing the label.
   void flip_areas_at_polls() { flip_areas_ = true; }
+  // Called at each poll instead of changing the label, when set.
+  std::function<void()> at_poll;
   // The program's 20 ms tick with a poll at every fourth: the label shows a
   // new number at each poll.
   void start_polls() {
     timer_.setInterval(20);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] {
       if (++ticks_ % 4 != 0) return;
-      if (flip_areas_) flip_areas();
+      if (at_poll) at_poll();
+      else if (flip_areas_) flip_areas();
       else reading->setText(QString::number(ticks_));
     });
     timer_.start();

@@ -3,18 +3,23 @@
 // idle_bench to measure beside the program online. With
 // --size=W,H --areas=x,y,w,h;x,y,w,h... it takes that size and, instead of
 // the label, refills boxes at those rectangles at every poll: the floor of
-// repainting and flushing what a page repaints.
+// repainting and flushing what a page repaints. With --replay=FOLDER it shows
+// a page's recorded paints again instead (bench/replay_floor.h).
 #include <QApplication>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include "bench/bare_window.h"
+#include "bench/replay_floor.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   bare_window_t w;
   bool poll = false;
+  std::unique_ptr<replay_floor::player_t> player;
   for (int i = 1; i < argc; ++i) {
     const QString arg = QString::fromLocal8Bit(argv[i]);
     if (arg == "--poll") poll = true;
@@ -28,6 +33,12 @@ int main(int argc, char** argv) {
         if (r.size() == 4) w.add_area(QRect(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt()));
       }
       w.flip_areas_at_polls();
+    }
+    if (arg.startsWith("--replay=")) {
+      replay_floor::recording_t recording;
+      if (!recording.load(arg.mid(9).toStdString())) return 1;
+      player = std::make_unique<replay_floor::player_t>(w, std::move(recording));
+      w.at_poll = [&player] { player->show_next(); };
     }
   }
   w.show();

@@ -28,6 +28,11 @@
 //                                         page repaints at each poll instead
 //                                         of changing its label: what is left
 //                                         above it is the program's own work
+//   TALVOR_FLOOR_REPLAY=1                 the floor shows again, poll by poll,
+//                                         what each of the page's widgets
+//                                         painted over 50 polls, through a
+//                                         box per widget, computing nothing
+//                                         (bench/replay_floor.h)
 //   TALVOR_FLOOR_WIRE=1                   beside it a second floor: the same
 //                                         window also running the program's
 //                                         own link against a restless
@@ -97,6 +102,7 @@
 #include "app/main_form_priv.h"
 #include "app/program.h"
 #include "bench/bare_window.h"
+#include "bench/replay_floor.h"
 #include "bench/bench_app.h"
 #include "bench/child_process.h"
 #include "bench/engine_drive.h"
@@ -433,6 +439,47 @@ std::vector<QRect> repainted_areas(TMainForm& window, int polls) {
   return outer;
 }
 
+// What `window` paints over `polls` polls, for the bare window to show again
+// (bench/replay_floor.h): each widget's picture as painted, grabbed once the
+// event loop has painted it, with the part of it that was painted.
+replay_floor::recording_t record_replay(TMainForm& window, int polls) {
+  struct painted_t final : QObject {
+    QWidget* window = nullptr;
+    bool grabbing = false;
+    std::vector<std::pair<QWidget*, QRect>> paints;  // in paint order
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (grabbing || e->type() != QEvent::Paint || !o->isWidgetType()) return false;
+      auto* w = static_cast<QWidget*>(o);
+      if (w->window() == window) paints.emplace_back(w, static_cast<QPaintEvent*>(e)->region().boundingRect());
+      return false;
+    }
+  } painted;
+  painted.window = &window;
+  replay_floor::recording_t recording;
+  std::map<QWidget*, std::size_t> boxes;
+  run_for_ms(200);
+  std::uint32_t poll = window.priv->tick_status.poll_count;
+  QApplication::instance()->installEventFilter(&painted);
+  recording.polls.emplace_back();
+  while (true) {
+    run_for_ms(5);
+    painted.grabbing = true;
+    for (const auto& [w, part] : painted.paints) {
+      const auto [at, fresh] = boxes.emplace(w, recording.boxes.size());
+      if (fresh) recording.boxes.emplace_back(w->mapTo(&window, QPoint(0, 0)), w->size());
+      recording.polls.back().push_back({at->second, part, w->grab().toImage()});
+    }
+    painted.grabbing = false;
+    painted.paints.clear();
+    if (window.priv->tick_status.poll_count == poll) continue;
+    poll = window.priv->tick_status.poll_count;
+    if (static_cast<int>(recording.polls.size()) == polls) break;
+    recording.polls.emplace_back();
+  }
+  QApplication::instance()->removeEventFilter(&painted);
+  return recording;
+}
+
 // The floor of the wire: bare_link_window as a process of its own, talking to
 // a restless simulator of its own.
 struct wire_floor_t {
@@ -489,6 +536,22 @@ void online_share_against_floor(benchmark::State& state) {
     }
     floor_args.push_back("--size=" + std::to_string(w.width()) + "," + std::to_string(w.height()));
     floor_args.push_back(areas);
+  }
+  // With TALVOR_FLOOR_REPLAY, the page's own paints of 50 polls shown again.
+  std::size_t replay_boxes = 0;
+  std::string replay_folder;
+  if (std::getenv("TALVOR_FLOOR_REPLAY")) {
+    const std::string folder = std::filesystem::temp_directory_path() / ("talvor_replay_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    replay_folder = folder;
+    const replay_floor::recording_t recording = record_replay(w, 50);
+    if (!recording.save(folder)) {
+      state.SkipWithError("the page's paints were not saved");
+      return;
+    }
+    replay_boxes = recording.boxes.size();
+    floor_args.push_back("--size=" + std::to_string(w.width()) + "," + std::to_string(w.height()));
+    floor_args.push_back("--replay=" + folder);
   }
   bench_child::child_t floor;
   if (!floor.start(floor_args, {})) {
@@ -551,6 +614,9 @@ void online_share_against_floor(benchmark::State& state) {
   flushes.print(polls);
   state.counters["load_avg_1min"] = load_average();
   if (floor_areas) state.counters["floor_areas"] = static_cast<double>(floor_areas);
+  if (replay_boxes) state.counters["replay_boxes"] = static_cast<double>(replay_boxes);
+  // The floor read its pictures when it started.
+  if (!replay_folder.empty()) std::filesystem::remove_all(replay_folder);
   state.SetLabel(w.current_tab().toStdString() + (state.range(1) ? " +scope" : ""));
 }
 BENCHMARK(online_share_against_floor)
@@ -747,35 +813,23 @@ BENCHMARK(page_frame_cost_paced)->Apply(paced_runs);
 // of 100 polls, grabbed beforehand, shown again at the same places through a
 // bare window's boxes, paced the same way. Nothing is computed; what is left
 // is Qt's and the X server's cost of showing them.
-class picture_box_t final : public QWidget {
- public:
-  explicit picture_box_t(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
-  QImage picture;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.drawImage(0, 0, picture);
-  }
-};
-
 void page_pixels_replayed_paced(benchmark::State& state) {
   const driven_page_t page(state);
   TMainForm& w = *MainForm;
   QWidget window;
   window.setAttribute(Qt::WA_OpaquePaintEvent);
   window.setGeometry(w.geometry());
-  std::map<QWidget*, picture_box_t*> boxes;
-  std::vector<std::vector<std::pair<picture_box_t*, QImage>>> polls(100);
+  std::map<QWidget*, replay_floor::picture_box_t*> boxes;
+  std::vector<std::vector<std::pair<replay_floor::picture_box_t*, QImage>>> polls(100);
   painted_widgets_t painted;
   QApplication::instance()->installEventFilter(&painted);
   for (auto& poll : polls) {
     poll_period(driven_page_t::tick);
     for (QWidget* widget : painted.take()) {
       if (widget->window() != &w) continue;
-      picture_box_t*& box = boxes[widget];
+      replay_floor::picture_box_t*& box = boxes[widget];
       if (!box) {
-        box = new picture_box_t(&window);
+        box = new replay_floor::picture_box_t(&window);
         box->setGeometry(QRect(widget->mapTo(&w, QPoint(0, 0)), widget->size()));
       }
       poll.emplace_back(box, widget->grab().toImage().convertToFormat(QImage::Format_RGB32));
