@@ -75,10 +75,40 @@ bool keepable(const QLabel& l) {
   return l.textFormat() == Qt::PlainText || (l.textFormat() == Qt::AutoText && !Qt::mightBeRichText(l.text()));
 }
 
+// Pixels a glyph may reach past the room its text measures (a slanted or
+// overhanging last glyph).
+constexpr int overhang = 4;
+
+// Dragging the window's size makes most captions and check boxes a pixel or
+// two wider or narrower at every other step, and they draw the same. A
+// plain caption or check box whose text starts at its left and never runs
+// past its width draws all it draws within the first columns its size hint
+// gives, wherever its right edge lies: the width of that part, or 0 where
+// its drawing may depend on its width.
+// A style sheet that reaches the widget may give it a border or a ground
+// across all its width.
+int left_part_width(const QWidget& w, Qt::Alignment alignment) {
+  if (w.layoutDirection() != Qt::LeftToRight || w.testAttribute(Qt::WA_StyleSheet)) return 0;
+  const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+  if (horizontal != Qt::AlignLeft && horizontal != Qt::AlignLeading && horizontal != Qt::Alignment()) return 0;
+  const int part = w.sizeHint().width() + overhang;
+  return part <= w.width() ? part : 0;
+}
+
+int left_part_width(const QLabel& l) {
+  if (l.wordWrap() || l.frameShape() != QFrame::NoFrame || !l.pixmap().isNull() || l.text().isEmpty()) return 0;
+  return left_part_width(l, l.alignment());
+}
+
+// A check box draws its box and its text from the left, whatever its
+// alignment (a check box has none).
+int left_part_width(const QCheckBox& c) { return c.text().isEmpty() ? 0 : left_part_width(c, Qt::AlignLeft); }
+
 // What the paints of a widget drawn by its style alone depend on besides the
-// pixels under it, common to check boxes and edits.
-void put_widget_look(QDataStream& s, const QWidget& w) {
-  s << w.size() << w.font() << w.palette().cacheKey() << quintptr(w.style()) << w.styleSheet()
+// pixels under it, common to check boxes and edits; `width`: the widget's,
+// or that of the part that holds all its drawing.
+void put_widget_look(QDataStream& s, const QWidget& w, int width) {
+  s << QSize(width, w.height()) << w.font() << w.palette().cacheKey() << quintptr(w.style()) << w.styleSheet()
     << static_cast<int>(w.layoutDirection()) << w.isEnabled() << w.underMouse() << w.hasFocus()
     << w.isActiveWindow() << w.testAttribute(Qt::WA_Hover) << w.contentsMargins().left()
     << w.contentsMargins().top() << w.contentsMargins().right() << w.contentsMargins().bottom()
@@ -93,10 +123,11 @@ bool keepable(const QCheckBox& c) {
   return typeid(c) == typeid(QCheckBox) && !c.testAttribute(Qt::WA_OpaquePaintEvent) && !c.underMouse();
 }
 
-QByteArray look_of(const QCheckBox& c) {
+QByteArray look_of(const QCheckBox& c, int part_width) {
   QByteArray look;
   QDataStream s(&look, QIODevice::WriteOnly);
-  put_widget_look(s, c);
+  put_widget_look(s, c, part_width > 0 ? part_width : c.width());
+  s << (part_width > 0);
   s << c.text() << static_cast<int>(c.checkState()) << c.isDown() << c.icon().cacheKey() << c.iconSize();
   return look;
 }
@@ -115,7 +146,7 @@ bool keepable(const QLineEdit& e) {
 QByteArray look_of(const QLineEdit& e) {
   QByteArray look;
   QDataStream s(&look, QIODevice::WriteOnly);
-  put_widget_look(s, e);
+  put_widget_look(s, e, e.width());
   const QMargins m = e.textMargins();
   s << e.text() << e.displayText() << e.placeholderText() << static_cast<int>(e.alignment()) << e.hasFrame()
     << e.cursorPosition() << e.isModified() << e.hasAcceptableInput() << m.left() << m.top() << m.right()
@@ -185,13 +216,19 @@ class label_memo_t final : public QObject {
     look_t look;
     QByteArray styled_look;
     bool same_look = false;
+    // The part of the widget its paint is kept for: all of it, or the
+    // columns that hold all it draws.
+    int part_width = 0;
     if (label) {
       if (!keepable(*label)) return false;
       look = look_of(*label);
+      part_width = left_part_width(*label);
+      if (part_width > 0) look.size.setWidth(-part_width);
       same_look = look == kept.look;
     } else if (check) {
       if (!keepable(*check)) return false;
-      styled_look = look_of(*check);
+      part_width = left_part_width(*check);
+      styled_look = look_of(*check, part_width);
       same_look = styled_look == kept.styled_look;
     } else if (edit) {
       if (!keepable(*edit)) return false;
@@ -205,7 +242,8 @@ class label_memo_t final : public QObject {
     const QRegion region = static_cast<QPaintEvent*>(e)->region();
     {
       QPainter p(&w);
-      if (kept.memo.replay(p, w, region, same_look)) return true;
+      const QRect part(0, 0, part_width > 0 ? part_width : w.width(), w.height());
+      if (kept.memo.replay(p, w, part, region, same_look)) return true;
       kept.memo.before(w, region);
     }
     // The widget paints itself (its own event handler, as delivery would go

@@ -376,10 +376,20 @@ TEST(PaintMemo, LabelsPutBackLookAsIfDrawnAnew) {
       {"a text", [&] { labels[0]->setText("Injection time 2"); }},
       {"a style sheet", [&] { labels[3]->setStyleSheet("color: #a03020;"); }},
       {"a parent's style sheet", [&] { window.setStyleSheet("QLabel { border: 1px solid red; }"); }},
+      {"nothing under the sheet", [] {}},
+      {"a width under the parent's style sheet", [&] { labels[4]->resize(117, 40); }},
       {"no sheet", [&] { window.setStyleSheet(QString()); }},
       {"a size", [&] { labels[2]->resize(90, 50); }},
+      {"widths, the texts still fitting", [&] {
+         labels[0]->resize(127, 40);
+         labels[4]->resize(113, 40);
+       }},
+      {"a width the text does not fit", [&] { labels[0]->resize(50, 40); }},
+      {"the width back", [&] { labels[0]->resize(120, 40); }},
       {"enabling", [&] { labels[4]->setEnabled(true); }},
       {"an alignment", [&] { labels[0]->setAlignment(Qt::AlignRight | Qt::AlignBottom); }},
+      {"the width of a caption aligned right", [&] { labels[0]->resize(126, 40); }},
+      {"a centred framed caption's width", [&] { labels[1]->resize(113, 40); }},
       {"a font", [&] {
          QFont f = labels[1]->font();
          f.setPixelSize(17);
@@ -457,6 +467,11 @@ TEST(PaintMemo, CheckBoxesAndEditsPutBackLookAsIfDrawnAnew) {
       {"a check", [&] { plain->setChecked(true); }},
       {"a partial check", [&] { checked->setCheckState(Qt::PartiallyChecked); }},
       {"a box's text", [&] { tristate->setText("Oxygen 2"); }},
+      {"boxes' widths, their texts still fitting", [&] {
+         plain->resize(129, 26);
+         checked->resize(111, 26);
+       }},
+      {"a width the box's text does not fit", [&] { plain->resize(45, 26); }},
       {"an edit's text", [&] { shown->setText("13.75"); }},
       {"nothing, after new texts", [] {}},
       {"disabling", [&] {
@@ -502,6 +517,58 @@ TEST(PaintMemo, CheckBoxesAndEditsPutBackLookAsIfDrawnAnew) {
   }
   EXPECT_GE(put_back(kept) - before, 30);
   EXPECT_EQ(put_back(drawn), 0);
+}
+
+// Captions and check boxes a few pixels wider or narrower at every step, as
+// a drag of the window's size makes them, at places that move too: while the
+// text fits, the paint is put back; once the width cuts into the text it is
+// drawn anew, and a caption aligned anywhere but left always is.
+TEST(PaintMemo, CaptionsOfANewWidthLookAsIfDrawnAnew) {
+  widgets_test_app();
+  widgets::keep_label_paints();
+  panel_t window;
+  window.resize(520, 260);
+  struct case_t {
+    QWidget* widget;
+    bool kept;  // put back while its text fits
+  };
+  auto* left = new QLabel("Lambda sensor", &window);
+  auto* centred = new QLabel("Centred", &window);
+  centred->setAlignment(Qt::AlignCenter);
+  auto* right = new QLabel("Right", &window);
+  right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  auto* tall = new QLabel("Top left", &window);
+  tall->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  auto* box = new QCheckBox("Cut-off", &window);
+  auto* ticked = new QCheckBox("Heated", &window);
+  ticked->setChecked(true);
+  const std::vector<case_t> cases{{left, true},     {centred, false}, {right, false},
+                                  {tall, true},     {box, true},      {ticked, true}};
+  for (std::size_t k = 0; k < cases.size(); ++k)
+    cases[k].widget->setGeometry(10, 10 + 40 * static_cast<int>(k), 150, 28);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+  std::vector<int> before;
+  for (const case_t& c : cases) before.push_back(widgets::label_paints_put_back(*c.widget));
+  // Wider by turns, then narrower past the text, moving right.
+  std::vector<int> widths;
+  for (int w = 150; w <= 190; w += 3) widths.push_back(w);
+  for (int w = 190; w >= 30; w -= 8) widths.push_back(w);
+  int step = 0;
+  for (int width : widths) {
+    for (const case_t& c : cases) c.widget->setGeometry(10 + step % 3, c.widget->y(), width, 28);
+    ++step;
+    window.repaint();
+    ASSERT_EQ(first_difference(window), "") << "width " << width;
+  }
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const int put_back = widgets::label_paints_put_back(*cases[k].widget) - before[k];
+    if (cases[k].kept) {
+      EXPECT_GT(put_back, 20) << k;
+    } else {
+      EXPECT_EQ(put_back, 0) << k;
+    }
+  }
 }
 
 }  // namespace
