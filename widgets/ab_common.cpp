@@ -389,17 +389,104 @@ QLinearGradient raised_face(const QRectF& r, const QColor& face, bool down) {
   return g;
 }
 
+namespace {
+
+// The 1-pixel line around the pixels of `box` (its outermost rows and
+// columns) with corners of `radius`, as a rounded rectangle's outline drawn
+// through the pixels' middles. Qt lays a thin line out pixel by pixel and
+// blends each one on its own, which cost more than all the rest of a button:
+// its straight runs cover their pixels whole, and are filled; the stroke
+// draws the corners alone, clipped to them (a clip leaves out pixels, it
+// does not move the line).
+void thin_outline(QPainter& p, const QRect& box, double radius, const QColor& colour) {
+  const int c = static_cast<int>(std::ceil(std::max(0.0, radius))) + 2;
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(colour, 1));
+  const QRectF line = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
+  if (radius <= 0 || 2 * c + 8 >= box.width() || 2 * c + 8 >= box.height()) {
+    p.drawRoundedRect(line, radius, radius);
+    return;
+  }
+  // The corners as Qt lays a rounded rectangle out (the same curves, run
+  // the same way round), each with a short run of the straight lines on
+  // either side, whose ends fall outside its clip.
+  constexpr double kappa = 0.5522847498;
+  const double x1 = line.left(), x2 = line.right(), y1 = line.top(), y2 = line.bottom(), r = radius;
+  const double k = (1 - kappa) * r;
+  const double run = c + 2;
+  struct corner_t {
+    QPointF from, start, c1, c2, end, to;
+    QRect clip;
+  };
+  const corner_t corners[] = {
+      {{x2 - run, y1}, {x2 - r, y1}, {x2 - k, y1}, {x2, y1 + k}, {x2, y1 + r}, {x2, y1 + run},
+       QRect(box.right() + 1 - c, box.top(), c, c)},
+      {{x2, y2 - run}, {x2, y2 - r}, {x2, y2 - k}, {x2 - k, y2}, {x2 - r, y2}, {x2 - run, y2},
+       QRect(box.right() + 1 - c, box.bottom() + 1 - c, c, c)},
+      {{x1 + run, y2}, {x1 + r, y2}, {x1 + k, y2}, {x1, y2 - k}, {x1, y2 - r}, {x1, y2 - run},
+       QRect(box.left(), box.bottom() + 1 - c, c, c)},
+      {{x1, y1 + run}, {x1, y1 + r}, {x1, y1 + k}, {x1 + k, y1}, {x1 + r, y1}, {x1 + run, y1},
+       QRect(box.left(), box.top(), c, c)},
+  };
+  for (const corner_t& at : corners) {
+    QPainterPath path;
+    if (&at == &corners[3]) {
+      // Where Qt's outline starts and closes: started and closed there too,
+      // round a square whose far sides lie outside the clip.
+      path.moveTo(at.end);
+      path.lineTo(at.to);
+      path.lineTo(x1 + run, y1 + run);
+      path.lineTo(at.from);
+      path.lineTo(at.start);
+      path.cubicTo(at.c1, at.c2, at.end);
+      path.closeSubpath();
+    } else {
+      path.moveTo(at.from);
+      path.lineTo(at.start);
+      path.cubicTo(at.c1, at.c2, at.end);
+      path.lineTo(at.to);
+    }
+    p.save();
+    p.setClipRect(at.clip, Qt::IntersectClip);
+    p.drawPath(path);
+    p.restore();
+  }
+  const int across = box.width() - 2 * c, down = box.height() - 2 * c;
+  p.fillRect(QRect(box.left() + c, box.top(), across, 1), colour);
+  p.fillRect(QRect(box.left() + c, box.bottom(), across, 1), colour);
+  p.fillRect(QRect(box.left(), box.top() + c, 1, down), colour);
+  p.fillRect(QRect(box.right(), box.top() + c, 1, down), colour);
+}
+
+}  // namespace
+
 void raised(QPainter& p, const QRectF& r, double radius, const QColor& face, bool down) {
   p.save();
-  p.setPen(QPen(QColor(60, 60, 62), 1));
+  // The outlines' straight runs cover whole pixels where the face lies on
+  // whole pixels of the device, drawn antialiased (the test compares).
+  const QTransform t = p.deviceTransform();
+  const bool on_pixels = r == QRectF(r.toRect()) && t.type() <= QTransform::TxTranslate &&
+                         t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy()) && r.width() >= 4 &&
+                         r.height() >= 4 && p.testRenderHint(QPainter::Antialiasing);
+  if (!on_pixels) {
+    p.setPen(QPen(QColor(60, 60, 62), 1));
+    p.setBrush(raised_face(r, face, down));
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    if (!down) {
+      p.setPen(QPen(QColor(255, 255, 255, 150), 1));
+      p.setBrush(Qt::NoBrush);
+      p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), std::max(0.0, radius - 1),
+                        std::max(0.0, radius - 1));
+    }
+    p.restore();
+    return;
+  }
+  p.setPen(Qt::NoPen);
   p.setBrush(raised_face(r, face, down));
   p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-  if (!down) {
-    p.setPen(QPen(QColor(255, 255, 255, 150), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), std::max(0.0, radius - 1),
-                      std::max(0.0, radius - 1));
-  }
+  const QRect box = r.toRect();
+  thin_outline(p, box, radius, QColor(60, 60, 62));
+  if (!down) thin_outline(p, box.adjusted(1, 1, -1, -1), std::max(0.0, radius - 1), QColor(255, 255, 255, 150));
   p.restore();
 }
 
