@@ -31,6 +31,8 @@
 #include "app/main_form.h"
 #include "bench/bare_window.h"
 #include "bench/bench_app.h"
+#include "bench/twin_census.h"
+#include "bench/twin_window.h"
 #include "app/main_form_priv.h"
 #include "app/program.h"
 #include "link/connection.h"
@@ -259,6 +261,62 @@ void resize_step_against_floor(benchmark::State& state) {
   destroy_windows();
 }
 BENCHMARK(resize_step_against_floor)->DenseRange(0, view_count - 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Each view's step beside its stock-widget twin's (bench/twin_window.h: Qt's
+// own widgets at the places of the view's controls, scaled to the window's
+// size in one resize event) and the bare window's, dragged in turn, forty
+// steps each, in interleaved triples: what Qt costs to lay out and draw that
+// many controls, against which the program's own cost shows. With
+// TALVOR_TWIN_SHOTS=folder each view's window and twin are grabbed there,
+// and the twin's description written beside them.
+void resize_step_against_twin(benchmark::State& state) {
+  bench_app();
+  bench_folders_t folders;
+  TMainForm& w = open_view(state);
+  const twin_desc_t desc = twin_census::describe_window(w);
+  twin_window_t twin(desc);
+  twin.show();
+  bare_window_t bare;
+  bare.show();
+  settle();
+  if (const char* shots = std::getenv("TALVOR_TWIN_SHOTS")) {
+    const QString name = QString(shots) + "/" + QString(views[state.range(0)].name).replace('/', '_');
+    w.grab().save(name + "_program.png");
+    twin.grab().save(name + "_twin.png");
+    desc.write(name + "_twin.txt");
+  }
+  const QSize extra = w.size() - w.PanelAll->size();
+  drag_t program_drag{extra}, twin_drag{extra}, bare_drag{};
+  const auto step_ms = [](QWidget& window, drag_t& drag) {
+    constexpr int steps = 40;
+    const double cpu0 = cpu_seconds();
+    for (int i = 0; i < steps; ++i) {
+      window.resize(drag.next());
+      settle();
+    }
+    return (cpu_seconds() - cpu0) * 1000.0 / steps;
+  };
+  constexpr int triples = 7;
+  std::vector<double> program, twins, floor, twin_ratios, floor_ratios;
+  for (auto _ : state) {
+    for (int k = 0; k < triples; ++k) {
+      program.push_back(step_ms(w, program_drag));
+      twins.push_back(step_ms(twin, twin_drag));
+      floor.push_back(step_ms(bare, bare_drag));
+      twin_ratios.push_back(twins.back() > 0 ? program.back() / twins.back() : 0);
+      floor_ratios.push_back(floor.back() > 0 ? program.back() / floor.back() : 0);
+    }
+  }
+  state.counters["program_ms"] = median(program);
+  state.counters["twin_ms"] = median(twins);
+  state.counters["x_twin"] = median(twin_ratios);
+  state.counters["floor_ms"] = median(floor);
+  state.counters["x_floor"] = median(floor_ratios);
+  state.counters["controls"] = static_cast<double>(twin.children().size());
+  state.counters["load_avg_1min"] = load_average();
+  destroy_windows();
+}
+BENCHMARK(resize_step_against_twin)->DenseRange(0, view_count - 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The relayout the timer runs a few polls after a resize: nothing moves.
 // Each is followed by an event-loop pass with nothing to do, timed the same
