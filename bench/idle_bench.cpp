@@ -33,6 +33,15 @@
 //                                         painted over 50 polls, through a
 //                                         box per widget, computing nothing
 //                                         (bench/replay_floor.h)
+//   TALVOR_FLOOR_TWIN=1                   beside it a second floor: the
+//                                         page's twin of Qt's stock widgets
+//                                         (bench/twin_window.h) as a process
+//                                         of its own at the window's size,
+//                                         giving new values at every poll to
+//                                         the twins of the controls the page
+//                                         repaints at every poll; its share
+//                                         and the page's against it
+//                                         (twin_percent, x_twin)
 //   TALVOR_FLOOR_WIRE=1                   beside it a second floor: the same
 //                                         window also running the program's
 //                                         own link against a restless
@@ -91,6 +100,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,6 +116,7 @@
 #include "bench/bench_app.h"
 #include "bench/child_process.h"
 #include "bench/engine_drive.h"
+#include "bench/twin_census.h"
 #include "link/blocks.h"
 #include "link/connection.h"
 
@@ -403,10 +414,10 @@ class flush_counter_t final : public QObject {
   QRegion flush_region_;
 };
 
-// The rectangles, in the window's coordinates, of the widgets of `window`
-// painted at least at every other poll over `polls` polls: each widget's
-// painted part's bounding box, those inside another left out.
-std::vector<QRect> repainted_areas(TMainForm& window, int polls) {
+// The widgets of `window` painted at least at every other poll over `polls`
+// polls, each with its painted part's bounding box in the window's
+// coordinates.
+std::map<QWidget*, QRect> repainted_widgets(TMainForm& window, int polls) {
   struct painted_t final : QObject {
     QWidget* window = nullptr;
     std::map<QWidget*, std::pair<int, QRect>> seen;  // paints, bounding box
@@ -426,9 +437,16 @@ std::vector<QRect> repainted_areas(TMainForm& window, int polls) {
   QApplication::instance()->installEventFilter(&painted);
   while (static_cast<int>(window.priv->tick_status.poll_count - polls0) < polls) run_for_ms(20);
   QApplication::instance()->removeEventFilter(&painted);
-  std::vector<QRect> areas;
+  std::map<QWidget*, QRect> repainted;
   for (const auto& [w, seen] : painted.seen)
-    if (2 * seen.first >= polls) areas.push_back(seen.second);
+    if (2 * seen.first >= polls) repainted[w] = seen.second;
+  return repainted;
+}
+
+// Their rectangles, those inside another left out.
+std::vector<QRect> repainted_areas(TMainForm& window, int polls) {
+  std::vector<QRect> areas;
+  for (const auto& [w, box] : repainted_widgets(window, polls)) areas.push_back(box);
   std::vector<QRect> outer;
   for (std::size_t i = 0; i < areas.size(); ++i) {
     bool inside = false;
@@ -558,6 +576,34 @@ void online_share_against_floor(benchmark::State& state) {
     state.SkipWithError("the bare window did not start");
     return;
   }
+  // With TALVOR_FLOOR_TWIN, the page's stock-widget twin beside it, changing
+  // at every poll the twins of the controls the page repaints at every poll.
+  std::optional<bench_child::child_t> twin;
+  std::size_t twin_live = 0;
+  if (std::getenv("TALVOR_FLOOR_TWIN")) {
+    std::set<QWidget*> live;
+    for (const auto& [widget, box] : repainted_widgets(w, 25)) live.insert(widget);
+    int traces = 0;
+    for (const auto* combo : w.ComboBoxOsc) traces += combo && combo->currentIndex() != 0;
+    const twin_desc_t desc = twin_census::describe_window(w, live, traces);
+    for (const twin_control_t& c : desc.controls) twin_live += c.live;
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("talvor_twin_" + std::to_string(::getpid()) + ".txt")).string();
+    desc.write(QString::fromStdString(path));
+    std::vector<std::string> args = {bench_child::own_folder() + "/twin_window", "--poll", "--desc=" + path};
+    // With TALVOR_TWIN_SHOTS=folder, the page and its twin are grabbed there.
+    if (const char* shots = std::getenv("TALVOR_TWIN_SHOTS")) {
+      const std::string name = std::string(shots) + "/online_" + w.current_tab().toStdString() +
+                               (state.range(1) ? "_scope" : "");
+      w.grab().save(QString::fromStdString(name + "_program.png"));
+      args.push_back("--shot=" + name + "_twin.png");
+    }
+    twin.emplace();
+    if (!twin->start(args, {})) {
+      state.SkipWithError("the twin did not start");
+      return;
+    }
+  }
   // With TALVOR_FLOOR_WIRE, the wire's floor beside it: its own restless
   // simulator, so that neither simulator serves two.
   std::optional<wire_floor_t> wire;
@@ -577,7 +623,7 @@ void online_share_against_floor(benchmark::State& state) {
   const char* pair_seconds = std::getenv("TALVOR_PAIR_SECONDS");
   const int interval_ms = pair_seconds ? std::max(1, std::atoi(pair_seconds)) * 1000 : 4000;
   constexpr int pairs = 5;
-  std::vector<double> program, bare, ratios, wired, wire_ratios;
+  std::vector<double> program, bare, ratios, wired, wire_ratios, twins, twin_ratios;
   // Before the flush counter: its filter then runs first and the update
   // request it hands on is counted once.
   std::optional<event_counter_t> events;
@@ -589,6 +635,7 @@ void online_share_against_floor(benchmark::State& state) {
       const double cpu0 = cpu_seconds();
       const double floor0 = floor.cpu_ms();
       const double wire0 = wire ? wire->window.cpu_ms() : 0;
+      const double twin0 = twin ? twin->cpu_ms() : 0;
       QElapsedTimer wall;
       wall.start();
       run_for_ms(interval_ms);
@@ -596,6 +643,10 @@ void online_share_against_floor(benchmark::State& state) {
       program.push_back(100.0 * (cpu_seconds() - cpu0) / seconds);
       bare.push_back(0.1 * (floor.cpu_ms() - floor0) / seconds);
       ratios.push_back(bare.back() > 0 ? program.back() / bare.back() : 0);
+      if (twin) {
+        twins.push_back(0.1 * (twin->cpu_ms() - twin0) / seconds);
+        twin_ratios.push_back(twins.back() > 0 ? program.back() / twins.back() : 0);
+      }
       if (!wire) continue;
       wired.push_back(0.1 * (wire->window.cpu_ms() - wire0) / seconds);
       wire_ratios.push_back(wired.back() > 0 ? program.back() / wired.back() : 0);
@@ -605,6 +656,11 @@ void online_share_against_floor(benchmark::State& state) {
   state.counters["program_percent"] = median(program);
   state.counters["floor_percent"] = median(bare);
   state.counters["x_floor"] = median(ratios);
+  if (twin) {
+    state.counters["twin_percent"] = median(twins);
+    state.counters["x_twin"] = median(twin_ratios);
+    state.counters["twin_live"] = static_cast<double>(twin_live);
+  }
   if (wire) {
     state.counters["wire_floor_percent"] = median(wired);
     state.counters["x_wire_floor"] = median(wire_ratios);

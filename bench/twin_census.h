@@ -154,6 +154,23 @@ inline found_t describe(QWidget& w, int scope_traces) {
   return {std::nullopt, true};
 }
 
+// Whether a control of that kind shows a value that a poll changes. What
+// lies behind a control (panels, frames, group boxes, tabs) is repainted
+// under a changed one that does not fill itself, in the twin as in the
+// program, and is never changed on its own.
+inline bool shows_values(twin_kind_t kind) {
+  switch (kind) {
+    case twin_kind_t::panel:
+    case twin_kind_t::frame:
+    case twin_kind_t::group:
+    case twin_kind_t::tabs:
+    case twin_kind_t::picture:
+    case twin_kind_t::gradient:
+    case twin_kind_t::menu_bar: return false;
+    default: return true;
+  }
+}
+
 // The twin of `window` as it shows now; `live` holds the widgets the program
 // repaints at every poll (a widget inside a control stands for the control)
 // and `scope_traces` the traces the scope draws.
@@ -180,7 +197,8 @@ inline twin_desc_t describe_window(QWidget& window, const std::set<QWidget*>& li
   for (QWidget* w : live)
     for (QWidget* up = w; up && up != &window; up = up->parentWidget())
       if (const auto at = index.find(up); at != index.end()) {
-        d.controls[at->second].live = true;
+        twin_control_t& c = d.controls[at->second];
+        c.live = shows_values(c.kind);
         break;
       }
   return d;

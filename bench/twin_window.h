@@ -208,19 +208,34 @@ class twin_window_t : public QWidget {
 
  private:
   // Polylines of `traces` x `points` points drawn anew at each paint, over
-  // a filled box: a scope's or a graph's paint without its computing.
+  // a filled box: a scope's or a graph's paint without its computing. Each
+  // trace wanders as a reading does; a poll moves it on by a point, as a
+  // scope scrolls.
   struct plot_t : QWidget {
-    plot_t(int traces, int points) : traces(std::max(traces, 1)), points(points) {
+    plot_t(int traces, int points) : points(std::max(points, 2)), lines(static_cast<std::size_t>(traces)) {
       setAttribute(Qt::WA_OpaquePaintEvent);
-      renew();
+      for (QPolygonF& line : lines) {
+        line << QPointF(0, 0.5);
+        for (int i = 1; i < this->points; ++i) line << QPointF(0, next(line.back().y()));
+      }
+      place();
     }
-    int traces, points;
+    int points;
     std::vector<QPolygonF> lines;
-    void renew() {
-      lines.assign(static_cast<std::size_t>(traces), QPolygonF());
+    static double next(double y) {
+      return std::clamp(y + 0.04 * (QRandomGenerator::global()->generateDouble() - 0.5), 0.0, 1.0);
+    }
+    void place() {
       for (QPolygonF& line : lines)
-        for (int i = 0; i < points; ++i)
-          line << QPointF(double(i) / std::max(points - 1, 1), QRandomGenerator::global()->generateDouble());
+        for (int i = 0; i < points; ++i) line[i].setX(double(i) / (points - 1));
+    }
+    void renew() {
+      for (QPolygonF& line : lines) {
+        const double y = next(line.back().y());
+        line.removeFirst();
+        line << QPointF(1, y);
+      }
+      place();
     }
     void paintEvent(QPaintEvent*) override {
       QPainter p(this);
@@ -407,6 +422,21 @@ class twin_window_t : public QWidget {
       case twin_kind_t::button: {
         auto* b = static_cast<QAbstractButton*>(w);
         b->setChecked(!b->isChecked());
+        break;
+      }
+      // A grid's numbers all change; the table repaints the cells changed.
+      case twin_kind_t::grid: {
+        auto* grid = static_cast<QTableWidget*>(w);
+        bool changed = false;
+        for (int r = 0; r < c.rows; ++r)
+          for (int k = 0; k < c.cols; ++k) {
+            const QString& cell = c.texts.value(r * c.cols + k);
+            const QString now = renumbered(cell);
+            if (now == cell) continue;
+            grid->item(r, k)->setText(now);
+            changed = true;
+          }
+        if (!changed) grid->viewport()->update();
         break;
       }
       case twin_kind_t::plot: {
