@@ -424,19 +424,18 @@ class twin_window_t : public QWidget {
         b->setChecked(!b->isChecked());
         break;
       }
-      // A grid's numbers all change; the table repaints the cells changed.
+      // A live grid of ours repaints where its marker moves, a column or
+      // two at a poll: here a column of new numbers moves on by one, the
+      // one it left showing its own again. The table repaints those cells.
       case twin_kind_t::grid: {
         auto* grid = static_cast<QTableWidget*>(w);
-        bool changed = false;
-        for (int r = 0; r < c.rows; ++r)
-          for (int k = 0; k < c.cols; ++k) {
-            const QString& cell = c.texts.value(r * c.cols + k);
-            const QString now = renumbered(cell);
-            if (now == cell) continue;
-            grid->item(r, k)->setText(now);
-            changed = true;
-          }
-        if (!changed) grid->viewport()->update();
+        if (c.cols == 0) break;
+        const int now = polls_ % c.cols, before = (polls_ + c.cols - 1) % c.cols;
+        for (int r = 0; r < c.rows; ++r) {
+          const QString& left = c.texts.value(r * c.cols + before);
+          grid->item(r, before)->setText(left);
+          grid->item(r, now)->setText(renumbered(c.texts.value(r * c.cols + now)) + " ");
+        }
         break;
       }
       case twin_kind_t::plot: {
