@@ -42,6 +42,7 @@ struct found_t {
   bool walk_inside = false;
 };
 
+// Our classes first (several derive from a stock one), then the stock ones.
 inline found_t describe(QWidget& w, int scope_traces) {
   twin_control_t c;
   const auto leaf = [&c](twin_kind_t kind, QString text = {}) {
@@ -53,10 +54,10 @@ inline found_t describe(QWidget& w, int scope_traces) {
     c.value = percent(*bar);
     return leaf(twin_kind_t::bar, bar->valueText());
   }
-  if (w.inherits("TAbThermometer")) {
-    auto& t = static_cast<ab_dial_base_t&>(w);
-    c.value = percent(t);
-    return leaf(twin_kind_t::bar, t.valueText());
+  // The thermometer's column is a bar, its meters' needles dials.
+  if (auto* thermometer = qobject_cast<TAbThermometer*>(&w)) {
+    c.value = percent(*thermometer);
+    return leaf(twin_kind_t::bar, thermometer->valueText());
   }
   if (auto* dial = qobject_cast<ab_dial_base_t*>(&w)) {
     c.value = percent(*dial);

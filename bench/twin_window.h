@@ -189,11 +189,6 @@ class twin_window_t : public QWidget {
     });
     timer_.start();
   }
-  std::size_t live_count() const {
-    std::size_t n = 0;
-    for (const auto& c : desc_.controls) n += c.live;
-    return n;
-  }
 
  protected:
   void resizeEvent(QResizeEvent*) override {
