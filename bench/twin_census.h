@@ -136,6 +136,7 @@ inline found_t describe(QWidget& w, int scope_traces) {
   if (auto* tabs = qobject_cast<QTabWidget*>(&w)) {
     c.kind = twin_kind_t::tabs;
     for (int i = 0; i < tabs->count(); ++i) c.texts << tabs->tabText(i);
+    c.value = tabs->currentIndex();
     return {c, true};
   }
   if (auto* group = qobject_cast<QGroupBox*>(&w)) {

@@ -78,7 +78,7 @@ struct twin_control_t {
   int alignment = 0;
   bool wrap = false;
   bool live = false;  // the program repaints it at every poll
-  int value = 0;      // 0 .. 100 for bars, dials, sliders; 1 = checked
+  int value = 0;      // 0 .. 100 for bars, dials, sliders; 1 = checked; the tab shown
   int rows = 0;       // a grid's rows; a plot's traces
   int cols = 0;       // a grid's columns; a plot's points a trace
   QString font;       // QFont::toString()
@@ -348,6 +348,7 @@ class twin_window_t : public QWidget {
       case twin_kind_t::tabs: {
         auto* w = new QTabWidget(this);
         for (const QString& t : c.texts) w->addTab(new QWidget, t);
+        w->setCurrentIndex(c.value);
         return w;
       }
       case twin_kind_t::grid: {
@@ -357,6 +358,8 @@ class twin_window_t : public QWidget {
         w->verticalHeader()->hide();
         w->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         w->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        w->horizontalHeader()->setMinimumSectionSize(1);
+        w->verticalHeader()->setMinimumSectionSize(1);
         w->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         for (int r = 0; r < c.rows; ++r)
