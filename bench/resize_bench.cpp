@@ -224,6 +224,17 @@ void resize_step_profiled(benchmark::State& state) {
 BENCHMARK(resize_step_profiled)->Name("resize_step_profile")->DenseRange(0, view_count - 1)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(resize_step_bare)->Name("resize_step_bare_profile")->Unit(benchmark::kMillisecond)->Iterations(40);
 
+// The processor time of a step of `window` dragged on by `drag`, over forty.
+double step_ms(QWidget& window, drag_t& drag) {
+  constexpr int steps = 40;
+  const double cpu0 = cpu_seconds();
+  for (int i = 0; i < steps; ++i) {
+    window.resize(drag.next());
+    settle();
+  }
+  return (cpu_seconds() - cpu0) * 1000.0 / steps;
+}
+
 // Each view's step beside the floor's in one run: the program's window and
 // the bare window side by side, dragged in turn, forty steps each, in
 // interleaved pairs; the medians of the pairs, the median of their ratios and
@@ -236,15 +247,6 @@ void resize_step_against_floor(benchmark::State& state) {
   bare.show();
   settle();
   drag_t program_drag{w.size() - w.PanelAll->size()}, bare_drag{};
-  const auto step_ms = [](QWidget& window, drag_t& drag) {
-    constexpr int steps = 40;
-    const double cpu0 = cpu_seconds();
-    for (int i = 0; i < steps; ++i) {
-      window.resize(drag.next());
-      settle();
-    }
-    return (cpu_seconds() - cpu0) * 1000.0 / steps;
-  };
   constexpr int pairs = 7;
   std::vector<double> program, floor, ratios;
   for (auto _ : state) {
@@ -287,15 +289,6 @@ void resize_step_against_twin(benchmark::State& state) {
   }
   const QSize extra = w.size() - w.PanelAll->size();
   drag_t program_drag{extra}, twin_drag{extra}, bare_drag{};
-  const auto step_ms = [](QWidget& window, drag_t& drag) {
-    constexpr int steps = 40;
-    const double cpu0 = cpu_seconds();
-    for (int i = 0; i < steps; ++i) {
-      window.resize(drag.next());
-      settle();
-    }
-    return (cpu_seconds() - cpu0) * 1000.0 / steps;
-  };
   constexpr int triples = 7;
   std::vector<double> program, twins, floor, twin_ratios, floor_ratios;
   for (auto _ : state) {
