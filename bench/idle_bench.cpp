@@ -580,6 +580,7 @@ void online_share_against_floor(benchmark::State& state) {
   // at every poll the twins of the controls the page repaints at every poll.
   std::optional<bench_child::child_t> twin;
   std::size_t twin_live = 0;
+  std::string twin_file;
   if (std::getenv("TALVOR_FLOOR_TWIN")) {
     std::set<QWidget*> live;
     for (const auto& [widget, box] : repainted_widgets(w, 25)) live.insert(widget);
@@ -590,6 +591,7 @@ void online_share_against_floor(benchmark::State& state) {
     const std::string path =
         (std::filesystem::temp_directory_path() / ("talvor_twin_" + std::to_string(::getpid()) + ".txt")).string();
     desc.write(QString::fromStdString(path));
+    twin_file = path;
     std::vector<std::string> args = {bench_child::own_folder() + "/twin_window", "--poll", "--desc=" + path};
     // With TALVOR_TWIN_SHOTS=folder, the page and its twin are grabbed there.
     if (const char* shots = std::getenv("TALVOR_TWIN_SHOTS")) {
@@ -671,8 +673,10 @@ void online_share_against_floor(benchmark::State& state) {
   state.counters["load_avg_1min"] = load_average();
   if (floor_areas) state.counters["floor_areas"] = static_cast<double>(floor_areas);
   if (replay_boxes) state.counters["replay_boxes"] = static_cast<double>(replay_boxes);
-  // The floor read its pictures when it started.
+  // The floors read their pictures and the twin its description when they
+  // started.
   if (!replay_folder.empty()) std::filesystem::remove_all(replay_folder);
+  if (!twin_file.empty()) std::filesystem::remove(twin_file);
   state.SetLabel(w.current_tab().toStdString() + (state.range(1) ? " +scope" : ""));
 }
 BENCHMARK(online_share_against_floor)
