@@ -344,10 +344,15 @@ TEST_F(StatusPanel, ALiveFrameRepaintsItsControlsRowByRowTopFirst) {
   for (std::size_t i = 1; i < order.painted.size(); ++i)
     EXPECT_LE(at(order.painted[i - 1]), at(order.painted[i]))
         << order.painted[i - 1]->objectName().toStdString() << " before " << order.painted[i]->objectName().toStdString();
-  // What the window shows is what a paint of all of it draws.
-  const QImage shown = frame->screen()->grabWindow(frame->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-  const QImage whole = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  EXPECT_EQ(shown, whole);
+  // What the window shows is what a paint of all of it draws, once the
+  // updates asked for are painted (lamps blink and instruments draw their
+  // layers sharp again on timers of their own, which may ask for one between
+  // the two grabs on a slow machine).
+  const auto shows_whole = [&] {
+    const QImage shown = frame->screen()->grabWindow(frame->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    return shown == frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  EXPECT_TRUE(QTest::qWaitFor(shows_whole));
 }
 
 TEST_F(StatusPanel, ActionsSendNothingOffline) {
