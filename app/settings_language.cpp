@@ -143,6 +143,16 @@ const QSet<QString>& sub_window_font_controls() {
 void TMainForm::load_settings() {
   if (!priv->settings_file) return;
   const platform::ini_file_t& file = *priv->settings_file;
+  // The language first: the client area is kept under the menu, and a
+  // language whose letters take a taller line has a taller menu bar. Sized
+  // by the menu of another language, the window would open with a client
+  // area that much smaller than the one saved, and save that back.
+  const platform::saved_choices_t choices = platform::read_saved_choices(file, default_language);
+  auto& m = priv->main_form;
+  auto language = m.language_to_menu.find(choices.language);
+  if (language == m.language_to_menu.end()) language = m.language_to_menu.find(default_language);
+  if (language != m.language_to_menu.end() && language->second) language->second->trigger();
+
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   const QRect frame = frameGeometry();
@@ -163,12 +173,6 @@ void TMainForm::load_settings() {
       screens, least.width(), least.height());
   resize(bounds.width - (frame.width() - width()), bounds.height - (frame.height() - height()));
   move(bounds.left, bounds.top);
-
-  const platform::saved_choices_t choices = platform::read_saved_choices(file, default_language);
-  auto& m = priv->main_form;
-  auto language = m.language_to_menu.find(choices.language);
-  if (language == m.language_to_menu.end()) language = m.language_to_menu.find(default_language);
-  if (language != m.language_to_menu.end() && language->second) language->second->trigger();
 
   if (choices.show_welcome_tab != CheckBoxShowWelcomeScr->isChecked())
     CheckBoxShowWelcomeScr->setChecked(choices.show_welcome_tab);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "link/blocks.h"
@@ -142,6 +143,32 @@ TEST_F(MainWindow, SavedSettingsAreAppliedThroughTheWindowsOwnControls) {
   // Written back at once.
   EXPECT_EQ(ini.read_integer("Simple.Settings", "Osc 2", 0), 11);
   EXPECT_EQ(ini.read_integer("Simple.Settings", "View", 0), 2);
+}
+
+// The client area saved is the one the window opens with and saves back, in
+// a language whose menu bar is taller than the default one's too: a window
+// sized by another language's menu would lose that difference at every start.
+TEST_F(MainWindow, TheSavedClientAreaSurvivesARestartInEveryLanguage) {
+  platform::app_dirs.init();
+  platform::ini_file_t ini(platform::app_dirs.data_dir() + "/settings.ini");
+  std::map<std::string, int> menu_heights;
+  for (const char* language : {"ang.txt", "rus.txt", "thai.txt"}) {
+    SCOPED_TRACE(language);
+    ini.write_integer("Simple.Main Form", "Width", 700);
+    ini.write_integer("Simple.Main Form", "Height", 500);
+    ini.write_string("Simple.Settings", "Language", language);
+    localization.current_language().clear();
+    TMainForm& w = open_window();
+    ASSERT_EQ(localization.current_language(), language);
+    menu_heights[language] = w.menuBar()->height();
+    EXPECT_EQ(w.PanelAll->size(), QSize(700, 500));
+    w.save_settings();
+    EXPECT_EQ(ini.read_integer("Simple.Main Form", "Width", 0), 700);
+    EXPECT_EQ(ini.read_integer("Simple.Main Form", "Height", 0), 500);
+    destroy_windows();
+  }
+  // Otherwise the case the test is for was not met.
+  EXPECT_NE(menu_heights["thai.txt"], menu_heights["ang.txt"]);
 }
 
 // The check box says whether the program starts on the welcome page; going
