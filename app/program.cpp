@@ -10,6 +10,7 @@
 #include "readings/modify_value_form.h"
 #include "platform/msgbox.h"
 #include "platform/qt/font_preload.h"
+#include "platform/qt/image_preload.h"
 #include "platform/qt/private_fonts.h"
 #include "widgets/font_lines.h"
 
@@ -59,6 +60,8 @@ int run_program() {
   QFont bold_line = line;
   bold_line.setBold(true);
   const font_lines::measure_ahead_t lines_ahead({line.toString(), bold_line.toString()});
+  // The menu bar's first icon would load every image plugin meanwhile.
+  const platform::image_plugins_ahead_t images_ahead;
   try {
     create_windows();
     // Quitting has no effect before the loop runs: the first show can refuse
