@@ -124,10 +124,13 @@ void apply_control_fonts(QWidget* window, const QSet<QString>& listed, const lan
   for (QWidget* w : controls) keep_design_family(w);
   const QString family = family_of(lang);
   set_family(window, family);
-  for (auto it = controls.cbegin(); it != controls.cend(); ++it)
-    if (!listed.contains(it.key())) set_family(it.value(), design_family(it.value()));
-  for (const QString& name : listed)
-    if (QWidget* w = controls.value(name)) set_family(w, family);
+  // In the order of the widget tree, parents before their children, not in
+  // the hash's, which changes from run to run: a control given its family
+  // names the rest of the font it has then, inherited or not.
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    const QString name = w->objectName();
+    if (controls.value(name) == w) set_family(w, listed.contains(name) ? family : design_family(w));
+  }
 }
 
 // The sub-windows' controls that show a looked-up text.

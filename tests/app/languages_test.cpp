@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHashSeed>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -161,6 +162,41 @@ TEST_F(Languages, TheProgramsOwnFontsComeWithTheLanguageThatNeedsThem) {
   EXPECT_EQ(QFontInfo(QFont("Calibri", 12)).family(), "Carlito");
   QObject::disconnect(counting);
   item("MenuEnglish")->trigger();
+}
+
+// Every control's font, what it names of it itself included, is the same at
+// every start and after a change of language: the fonts are given in an
+// order of their own, not in that of a hash, which changes with the seed.
+TEST_F(Languages, EveryStartGivesEveryControlTheSameFont) {
+  const auto fonts = [] {
+    std::map<QString, QString> out;
+    for (QWidget* w : MainForm->findChildren<QWidget*>()) {
+      QString path;
+      for (const QObject* o = w; o; o = o->parent())
+        path.prepend(o->objectName() + "#" + QString::number(o->parent() ? o->parent()->children().indexOf(o) : 0) + "/");
+      out[path] = w->font().toString() + " " + QString::number(w->font().resolveMask(), 16);
+    }
+    return out;
+  };
+  std::map<QString, QString> first, first_thai;
+  for (int start = 0; start < 4; ++start) {
+    SCOPED_TRACE(start);
+    QHashSeed::resetRandomGlobalSeed();
+    localization.current_language().clear();
+    open_window();
+    const std::map<QString, QString> now = fonts();
+    item("MenuThai")->trigger();
+    const std::map<QString, QString> thai = fonts();
+    if (start == 0) {
+      first = now;
+      first_thai = thai;
+    } else {
+      EXPECT_TRUE(now == first);
+      EXPECT_TRUE(thai == first_thai);
+    }
+    item("MenuEnglish")->trigger();
+    destroy_windows();
+  }
 }
 
 // A language file that is there but cannot be read as one.
