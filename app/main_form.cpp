@@ -52,6 +52,19 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
+// Every role of every group named, so that none follows the parent's.
+void use_application_palette(QWidget* w) {
+  const QPalette app = QApplication::palette(w);
+  QPalette own;
+  for (int g = 0; g < QPalette::NColorGroups; ++g)
+    for (int r = 0; r < QPalette::NColorRoles; ++r) {
+      const auto group = static_cast<QPalette::ColorGroup>(g);
+      const auto role = static_cast<QPalette::ColorRole>(r);
+      own.setBrush(group, role, app.brush(group, role));
+    }
+  w->setPalette(own);
+}
+
 QAction* make_action(QObject* owner, const char* name) {
   auto* a = new QAction(owner);
   a->setObjectName(name);
@@ -204,9 +217,6 @@ void TMainForm::build_frame() {
     pal.setColor(QPalette::Window, QColor(0xd9, 0xde, 0xe3));
     PanelDown->setPalette(pal);
     PanelDown->setAutoFillBackground(true);
-    // An empty sheet still puts the panel's controls under the style-sheet
-    // style, whose edit boxes and buttons look a little different.
-    PanelDown->setStyleSheet("#PanelDown { }");
   }
 
   // The left bar.
@@ -292,6 +302,10 @@ void TMainForm::build_frame() {
   LabelFirmSoft = new QLabel(PanelStatus);
   LabelFirmSoft->setObjectName("LabelFirmSoft");
   priv->down_panel.build();
+  // The panel's frames, buttons and edit boxes draw their edges in the
+  // shades of the application's ground, not of the panel's: only the
+  // panel's own ground takes its colour.
+  for (QWidget* c : PanelDown->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) use_application_palette(c);
   for (TAbColBitBtn* b : priv->down_panel.panel->AbColBitBtnPasEmu) {
     // The panel's own connection runs the click; the window only guards it
     // against a running link operation.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFrame>
+#include <QImage>
 #include <QToolButton>
 #include <QPushButton>
 
@@ -168,6 +170,32 @@ TEST_F(MainWindow, StatusLampOpensTheDiagnosticPage) {
   w.CheckBoxShowWelcomeScr->click();
   emit w.priv->down_panel.panel->AbLEDStatus->clicked();
   EXPECT_EQ(w.current_tab(), "TabDiagnostic");
+}
+
+// The panel's ground has a colour of its own; its frames and its button
+// draw their edges in the application's shades, as a frame or a button
+// standing anywhere else would.
+TEST_F(MainWindow, TheStatusPanelsFramesAndButtonKeepTheApplicationsShades) {
+  TMainForm& w = open_window();
+  EXPECT_NE(w.PanelDown->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+  // The left edge, the corners left out: what shows through a rounded corner
+  // is the ground behind, and the panel's pictures reach over the top edge.
+  const auto edge = [](const QImage& image) {
+    std::vector<QRgb> out;
+    for (int y = 3; y < image.height() - 3; ++y) out.push_back(image.pixel(0, y));
+    return out;
+  };
+  for (QWidget* shown : {static_cast<QWidget*>(w.PanelP[0]), static_cast<QWidget*>(w.PanelP[4])}) {
+    QFrame alone;
+    alone.setFrameShape(QFrame::StyledPanel);
+    alone.setFrameShadow(QFrame::Sunken);
+    alone.resize(shown->size());
+    EXPECT_TRUE(edge(shown->grab().toImage()) == edge(alone.grab().toImage())) << shown->objectName().toStdString();
+  }
+  QPushButton alone(w.BitBtn1->text());
+  alone.setFont(w.BitBtn1->font());
+  alone.resize(w.BitBtn1->size());
+  EXPECT_TRUE(edge(w.BitBtn1->grab().toImage()) == edge(alone.grab().toImage()));
 }
 
 // The status panel while the simulator animates, at the design size and large.
