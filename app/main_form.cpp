@@ -53,16 +53,25 @@ TMainForm* MainForm = nullptr;
 namespace {
 
 // Every role of every group named, so that none follows the parent's.
-void use_application_palette(QWidget* w) {
-  const QPalette app = QApplication::palette(w);
+void use_own_palette(QWidget* w, const QPalette& palette) {
   QPalette own;
   for (int g = 0; g < QPalette::NColorGroups; ++g)
     for (int r = 0; r < QPalette::NColorRoles; ++r) {
       const auto group = static_cast<QPalette::ColorGroup>(g);
       const auto role = static_cast<QPalette::ColorRole>(r);
-      own.setBrush(group, role, app.brush(group, role));
+      own.setBrush(group, role, palette.brush(group, role));
     }
   w->setPalette(own);
+}
+
+// A panel's ground in a colour of its own: a palette colour, not a style
+// sheet, so that the controls on it can paint the colour under themselves
+// and repaint alone, and are not polished by the style-sheet style.
+void set_ground(QWidget* panel, const QColor& colour) {
+  QPalette pal = panel->palette();
+  pal.setColor(QPalette::Window, colour);
+  panel->setPalette(pal);
+  panel->setAutoFillBackground(true);
 }
 
 QAction* make_action(QObject* owner, const char* name) {
@@ -204,25 +213,25 @@ void TMainForm::build_frame() {
   setCentralWidget(PanelAll);
 
   PanelLeft = make_panel(PanelAll, "PanelLeft");
-  PanelLeft->setAutoFillBackground(true);
-  PanelLeft->setStyleSheet("#PanelLeft { background: #2b3a4a; }");
+  set_ground(PanelLeft, QColor(0x2b, 0x3a, 0x4a));
 
   PanelAllTabs = make_panel(PanelAll, "PanelAllTabs");
 
   PanelDown = make_panel(PanelAll, "PanelDown");
-  // A palette colour, not a style sheet: the panel's instruments can then
-  // paint the colour under themselves and repaint alone.
-  {
-    QPalette pal = PanelDown->palette();
-    pal.setColor(QPalette::Window, QColor(0xd9, 0xde, 0xe3));
-    PanelDown->setPalette(pal);
-    PanelDown->setAutoFillBackground(true);
-  }
+  set_ground(PanelDown, QColor(0xd9, 0xde, 0xe3));
 
   // The left bar.
   LabelMenu = new QLabel(PanelLeft);
   LabelMenu->setObjectName("LabelMenu");
-  LabelMenu->setStyleSheet("color: yellow; font-weight: bold;");
+  {
+    QPalette pal = QApplication::palette(LabelMenu);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+      pal.setColor(role, Qt::yellow);
+    use_own_palette(LabelMenu, pal);
+    QFont f = LabelMenu->font();
+    f.setBold(true);
+    LabelMenu->setFont(f);
+  }
   for (int k = 0; k < 7; ++k) {
     auto* b = new TToolButton(PanelLeft);
     b->setObjectName(QString("SpeedButton%1").arg(k + 1));
@@ -252,7 +261,7 @@ void TMainForm::build_frame() {
   TabAdaptation = page_panels[4];
   TabWelcome = page_panels[5];
   TabAdvanced = page_panels[6];
-  TabWelcome->setStyleSheet("#TabWelcome { background: white; }");
+  set_ground(TabWelcome, Qt::white);
   TabWelcome->show();
 
   // The welcome page's buttons, placed by the page's layout table.
@@ -302,10 +311,11 @@ void TMainForm::build_frame() {
   LabelFirmSoft = new QLabel(PanelStatus);
   LabelFirmSoft->setObjectName("LabelFirmSoft");
   priv->down_panel.build();
-  // The panel's frames, buttons and edit boxes draw their edges in the
-  // shades of the application's ground, not of the panel's: only the
-  // panel's own ground takes its colour.
-  for (QWidget* c : PanelDown->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) use_application_palette(c);
+  // The controls on the grounds draw their edges and texts in the
+  // application's shades, not in those of the ground under them.
+  for (QWidget* ground : {PanelLeft, TabWelcome, PanelDown})
+    for (QWidget* c : ground->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (c != LabelMenu) use_own_palette(c, QApplication::palette(c));
   for (TAbColBitBtn* b : priv->down_panel.panel->AbColBitBtnPasEmu) {
     // The panel's own connection runs the click; the window only guards it
     // against a running link operation.

@@ -15,6 +15,7 @@
 #include "readings/status_panel.h"
 #include "tests/app/main_window_fixture.h"
 #include "widgets/ab_controls.h"
+#include "widgets/tool_button.h"
 
 using namespace main_window_test;
 
@@ -172,12 +173,15 @@ TEST_F(MainWindow, StatusLampOpensTheDiagnosticPage) {
   EXPECT_EQ(w.current_tab(), "TabDiagnostic");
 }
 
-// The panel's ground has a colour of its own; its frames and its button
-// draw their edges in the application's shades, as a frame or a button
-// standing anywhere else would.
-TEST_F(MainWindow, TheStatusPanelsFramesAndButtonKeepTheApplicationsShades) {
+// The left bar, the welcome page and the status panel have grounds of their
+// own colours; the frames and buttons on them draw their edges in the
+// application's shades, as they would standing anywhere else, and the left
+// bar's caption stays yellow and bold whatever the language and the size.
+TEST_F(MainWindow, ControlsOnColouredGroundsKeepTheApplicationsShades) {
   TMainForm& w = open_window();
-  EXPECT_NE(w.PanelDown->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+  for (const QWidget* ground : {w.PanelLeft, w.TabWelcome, w.PanelDown})
+    EXPECT_NE(ground->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window))
+        << ground->objectName().toStdString();
   // The left edge, the corners left out: what shows through a rounded corner
   // is the ground behind, and the panel's pictures reach over the top edge.
   const auto edge = [](const QImage& image) {
@@ -196,6 +200,29 @@ TEST_F(MainWindow, TheStatusPanelsFramesAndButtonKeepTheApplicationsShades) {
   alone.setFont(w.BitBtn1->font());
   alone.resize(w.BitBtn1->size());
   EXPECT_TRUE(edge(w.BitBtn1->grab().toImage()) == edge(alone.grab().toImage()));
+  for (QToolButton* shown : {w.SpeedButton[0], w.SpeedButtonWelcome[0]}) {
+    TToolButton twin;
+    twin.setText(shown->text());
+    twin.setFont(shown->font());
+    twin.resize(shown->size());
+    EXPECT_TRUE(edge(shown->grab().toImage()) == edge(twin.grab().toImage())) << shown->objectName().toStdString();
+  }
+
+  w.CheckBoxShowWelcomeScr->click();
+  for (const auto& [language, size] : {std::pair{"MenuThai", QSize(1610, 695)}, std::pair{"MenuEnglish", QSize(805, 695)}}) {
+    item(language)->trigger();
+    QCoreApplication::sendPostedEvents();
+    // The menu bar's height is the language's.
+    w.resize(size + w.size() - w.PanelAll->size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->size() == size; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.LabelMenu->isVisible() && w.LabelMenu->width() > 10; }, 30000));
+    EXPECT_TRUE(w.LabelMenu->font().bold()) << language;
+    const QImage caption = w.LabelMenu->grab().toImage();
+    int yellow = 0;
+    for (int y = 0; y < caption.height(); ++y)
+      for (int x = 0; x < caption.width(); ++x) yellow += caption.pixel(x, y) == QColor(Qt::yellow).rgb();
+    EXPECT_GT(yellow, 10) << language;
+  }
 }
 
 // The status panel while the simulator animates, at the design size and large.
