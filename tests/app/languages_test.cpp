@@ -172,8 +172,10 @@ TEST_F(Languages, EveryStartGivesEveryControlTheSameFont) {
     std::map<QString, QString> out;
     for (QWidget* w : MainForm->findChildren<QWidget*>()) {
       QString path;
-      for (const QObject* o = w; o; o = o->parent())
-        path.prepend(o->objectName() + "#" + QString::number(o->parent() ? o->parent()->children().indexOf(o) : 0) + "/");
+      for (const QObject* o = w; o; o = o->parent()) {
+        const int place = o->parent() ? o->parent()->children().indexOf(o) : 0;
+        path.prepend(o->objectName() + "#" + QString::number(place) + "/");
+      }
       out[path] = w->font().toString() + " " + QString::number(w->font().resolveMask(), 16);
     }
     return out;

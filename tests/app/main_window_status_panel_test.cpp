@@ -209,7 +209,8 @@ TEST_F(MainWindow, ControlsOnColouredGroundsKeepTheApplicationsShades) {
   }
 
   w.CheckBoxShowWelcomeScr->click();
-  for (const auto& [language, size] : {std::pair{"MenuThai", QSize(1610, 695)}, std::pair{"MenuEnglish", QSize(805, 695)}}) {
+  for (const auto& [language, size] :
+       {std::pair{"MenuThai", QSize(1610, 695)}, std::pair{"MenuEnglish", QSize(805, 695)}}) {
     item(language)->trigger();
     QCoreApplication::sendPostedEvents();
     // The menu bar's height is the language's.
