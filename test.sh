@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Sets up everything, builds, and runs every test under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the program's own end-to-end tests
-# (app_gui_tests) once more in the optimised build the program ships as; the
-# passes over every language and the screenshots run there only (see
-# tests/app/CMakeLists.txt). Tests run in parallel, each GUI test process on a
-# display of its own; only those that judge pauses on the wire run alone.
+# (app_gui_tests) once more in an optimised build (build: -O2, where run.sh's
+# build-run has -O3); the passes over every language and the screenshots run
+# there only (see tests/app/CMakeLists.txt). Tests run in parallel, each GUI
+# test process on a display of its own; only those that judge pauses on the
+# wire run alone. Each build states every setting it relies on, so that a
+# folder configured otherwise before (by hand, or by an older run.sh) cannot
+# keep a setting of its own that leaves tests out.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh --test
@@ -36,9 +39,10 @@ tests() {
 # page tests are not built a second time for the optimised build: a third of
 # its compile time, for what the sanitizer build checks more closely.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DTALVOR_TEST_EXECUTABLES=app_gui_tests >/dev/null
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALVOR_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g1" >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DTALVOR_SANITIZE=OFF \
+  -DTALVOR_TESTS=ON -DTALVOR_TEST_EXECUTABLES=app_gui_tests >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
+  -DTALVOR_SANITIZE=ON -DTALVOR_TESTS=ON -DTALVOR_TEST_EXECUTABLES= >/dev/null
 
 cmake --build build -j "$jobs"
 # The tests that judge pauses first, with nothing else running.
