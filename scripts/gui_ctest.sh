@@ -4,7 +4,8 @@
 # pool that no other test holds meanwhile, and scripts/gui_test.sh points the
 # test at it. Usage: scripts/gui_ctest.sh <jobs> <ctest arguments...>
 # ctest itself runs under one more, shared display for any test that opens a
-# window without being marked GUI.
+# window without being marked GUI. A run that finds no tests fails: a build
+# configured without them must not pass for one whose tests all passed.
 set -euo pipefail
 jobs=$1
 shift
@@ -51,4 +52,4 @@ done
 } >"$dir/resources.json"
 
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --resource-spec-file "$dir/resources.json" -j "$jobs" "$@"
+  ctest --resource-spec-file "$dir/resources.json" -j "$jobs" --no-tests=error "$@"
