@@ -116,7 +116,9 @@ namespace {
 std::string dated_name(std::string_view chosen, std::string_view when, std::string_view ext) {
   std::string name(chosen);
   if (name.find(ext) == std::string::npos) name += ext;
-  return change_file_ext(name, "." + std::string(when) + std::string(ext));
+  std::string dated_ext = ".";
+  dated_ext.append(when).append(ext);
+  return change_file_ext(name, dated_ext);
 }
 }  // namespace
 

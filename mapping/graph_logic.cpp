@@ -106,7 +106,8 @@ std::string pointer_readout(std::int32_t cell, long double ms, long double perce
                             const std::string& ms_unit, const std::string& percent_unit,
                             const std::string& bar_unit) {
   using platform::format_float;
-  return "(" + format_float("#0", cell) + "; " + format_float("#0.00 ", ms) + "[" + ms_unit + "]; " +
-         format_float("#0", percent) + "[" + percent_unit + "]; " + format_float("0.00 ", bar) + "[" + bar_unit +
-         "])";
+  std::string s = "(";
+  s += format_float("#0", cell) + "; " + format_float("#0.00 ", ms) + "[" + ms_unit + "]; " +
+       format_float("#0", percent) + "[" + percent_unit + "]; " + format_float("0.00 ", bar) + "[" + bar_unit + "])";
+  return s;
 }

@@ -86,7 +86,8 @@ void dir_t::init(std::string_view maker, std::string_view product, std::string_v
   sch_ = program_ + std::string(sch_suffix);
   check_installation();
 
-  const std::string sub = "/" + std::string(maker) + "/" + std::string(product);
+  std::string sub = "/";
+  sub.append(maker).append("/").append(product);
   for (const std::string& candidate : {user_data_ + sub, program_, temp_ + sub}) {
     candidate_ = candidate;
     if (try_data_root(parameters_suffix, logs_suffix)) return;

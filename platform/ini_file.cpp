@@ -10,6 +10,7 @@
 #include <charconv>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -143,7 +144,9 @@ void set_value(document_t& doc, std::string_view section, std::string_view key, 
 
   std::size_t header = find_section(doc, section);
   if (header == std::string::npos) {
-    doc.lines.push_back("[" + std::string(section) + "]");
+    std::string header_line = "[";
+    header_line.append(section).append("]");
+    doc.lines.push_back(std::move(header_line));
     doc.lines.push_back(line);
     doc.last_line_terminated = true;
     return;

@@ -253,7 +253,8 @@ std::string map2d_readout(int mode, std::uint32_t cell, long double x, long doub
                           const std::string& x_unit) {
   const map2d_mode_t* m = map2d_mode(mode);
   if (!m) return {};
-  std::string s = "(" + format_float("#0", cell) + "; " + format_float(m->x_format, x);
+  std::string s = "(";
+  s += format_float("#0", cell) + "; " + format_float(m->x_format, x);
   if (m->readout_x_unit) s += " [" + x_unit + "]";
   return s + "; " + format_float(m->y_format, y) + ")";
 }

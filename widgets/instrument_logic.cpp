@@ -96,7 +96,7 @@ scale_t make_scale(double from, double to, int max_major) {
 
 std::string scale_label(double value, int decimals) {
   std::string fmt = "0";
-  if (decimals > 0) fmt += "." + std::string(static_cast<std::size_t>(decimals), '0');
+  if (decimals > 0) fmt.append(".").append(static_cast<std::size_t>(decimals), '0');
   return platform::format_float(fmt, value);
 }
 
