@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/main_form.h"
 #include "app/shell_link.h"
 #include "link/connection.h"
 #include "link/ports.h"
@@ -64,6 +65,8 @@ TAutoDetectForm::TAutoDetectForm(QWidget* owner) : QDialog(owner) {
   BitBtnAnuluj->setFont(f);
   BitBtnAnuluj->setText("Cancel");
   BitBtnAnuluj->setDefault(true);
+  // Ends the scan even when pressed while a trial waits on the port.
+  BitBtnAnuluj->setProperty(TMainForm::cancel_property, true);
   connect(BitBtnAnuluj, &QPushButton::clicked, this, &QDialog::reject);
 
   services.discover = discover_ports;

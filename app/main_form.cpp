@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QProgressBar>
@@ -23,6 +25,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/auto_detect_form.h"
 #include "shell/key_routing.h"
@@ -178,9 +181,20 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   Timer1->setInterval(20);
   Timer1->setTimerType(Qt::PreciseTimer);
   // A tick that falls inside a link operation is skipped, never held: ticks
-  // are not made up.
+  // are not made up. The tick runs as a posted call, not inside the timer's
+  // own signal: Qt never fires a timer again while its signal is still being
+  // delivered, so a box opened by a tick would stop every later tick, and
+  // with them the live poll, until it is closed.
   connect(Timer1, &QTimer::timeout, this, [this] {
-    if (!link_busy()) guarded([this] { Timer1Timer(); });
+    if (tick_posted_) return;
+    tick_posted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          tick_posted_ = false;
+          if (!link_busy()) guarded([this] { Timer1Timer(); });
+        },
+        Qt::QueuedConnection);
   });
 
   part_list_ = {&priv->main_form,     &priv->left_panel,     &priv->down_panel,
@@ -235,7 +249,7 @@ void TMainForm::build_frame() {
   for (int k = 0; k < 7; ++k) {
     auto* b = new TToolButton(PanelLeft);
     b->setObjectName(QString("SpeedButton%1").arg(k + 1));
-    connect(b, &QToolButton::clicked, this, [this, k] { guarded([&] { SpeedButtonClick(k); }); });
+    connect(b, &QToolButton::clicked, this, [this, k] { guarded([this, k] { SpeedButtonClick(k); }); });
     SpeedButton[k] = b;
     auto* image = new widgets::picture_control_t(PanelLeft);
     image->setObjectName(QString("Image32%1").arg(k + 1));
@@ -271,7 +285,7 @@ void TMainForm::build_frame() {
     auto* b = new TToolButton(TabWelcome);
     b->setObjectName(QString("SpeedButtonWelcomeShow%1").arg(welcome_names[k]));
     connect(b, &QToolButton::clicked, this,
-            [this, k] { guarded([&] { SpeedButtonWelcomeClick(k); }); });
+            [this, k] { guarded([this, k] { SpeedButtonWelcomeClick(k); }); });
     SpeedButtonWelcome[k] = b;
     auto* image = new widgets::picture_control_t(TabWelcome);
     image->setObjectName(QString("Image32WelcomeShow%1").arg(welcome_names[k]));
@@ -336,7 +350,7 @@ void TMainForm::build_menus() {
   auto item = [this](QMenu* menu, const char* name, void (TMainForm::*handler)()) {
     QAction* a = make_action(this, name);
     menu->addAction(a);
-    connect(a, &QAction::triggered, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+    connect(a, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     return a;
   };
 
@@ -382,7 +396,7 @@ void TMainForm::build_menus() {
     a->setCheckable(true);
     view_group->addAction(a);
     MenuView->addAction(a);
-    connect(a, &QAction::triggered, this, [this, a] { guarded([&] { MenuViewClick(a); }); });
+    connect(a, &QAction::triggered, this, [this, a] { guarded([this, a] { MenuViewClick(a); }); });
     *slot = a;
   }
   MenuViewSimple->setChecked(true);
@@ -394,7 +408,7 @@ void TMainForm::build_menus() {
     a->setCheckable(true);
     a->setProperty("talvor_text_id", known_languages[i].caption_id);
     MenuLanguage->addAction(a);
-    connect(a, &QAction::triggered, this, [this, a] { guarded([&] { MenuTranslateClick(a); }); });
+    connect(a, &QAction::triggered, this, [this, a] { guarded([this, a] { MenuTranslateClick(a); }); });
     language_items[i] = a;
   }
 
@@ -476,6 +490,13 @@ void TMainForm::build_shortcuts() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
+  // Input that comes in while a link operation runs is dropped, not held:
+  // a key acts when it is pressed or not at all. A cancel button of the
+  // operation's own keeps working: its click comes once the wait is over.
+  if (link_busy() && is_user_input(*e)) {
+    hold_cancel(watched, *e);
+    return true;
+  }
   // A key that the focused control uses for its editing stays with it (no
   // menu key acts, and the menu bar never sees Alt); any other key of the
   // main menu wins over the focused control. The first receiver is the
@@ -772,9 +793,7 @@ void TMainForm::FormActivate() {
 void TMainForm::closeEvent(QCloseEvent* e) {
   // A refused second copy ends without the close steps.
   if (!terminating_ && !closed_) {
-    bool can_close = true;
-    guarded([&] { can_close = FormCloseQuery(); });
-    if (!can_close) {
+    if (!ask_guarded([this] { return FormCloseQuery(); }, false)) {
       e->ignore();
       return;
     }
@@ -833,6 +852,17 @@ void TMainForm::resizeEvent(QResizeEvent* e) {
   auto& m = priv->main_form;
   m.store_headroom.keep(*this);
   if (m.sizing) return;
+  // The protocol's pauses hold whatever the window does: while the link
+  // waits, the window paints but is laid out only when the wait is over.
+  if (link_busy()) {
+    relayout_due_ = true;
+    return;
+  }
+  relayout_after_resize();
+}
+
+void TMainForm::relayout_after_resize() {
+  auto& m = priv->main_form;
   m.resize_pending = true;
   m.layout.resized(priv->tick_status.poll_count);
   FormResize();
@@ -904,6 +934,44 @@ void TMainForm::guarded(const std::function<void()>& handler) {
   }
 }
 
+bool TMainForm::ask_guarded(const std::function<bool()>& question, bool otherwise) {
+  if (link_busy()) return otherwise;
+  bool answer = otherwise;
+  // Runs now, never held: the caller takes the answer on return.
+  guarded([&answer, &question] { answer = question(); });
+  return answer;
+}
+
+void TMainForm::hold_cancel(QObject* watched, const QEvent& e) {
+  QAbstractButton* cancel = nullptr;
+  if (e.type() == QEvent::MouseButtonRelease) {
+    auto* b = qobject_cast<QAbstractButton*>(watched);
+    if (b && b->property(cancel_property).toBool() && b->isVisible() &&
+        b->rect().contains(static_cast<const QMouseEvent&>(e).position().toPoint()))
+      cancel = b;
+  } else if (e.type() == QEvent::KeyPress && static_cast<const QKeyEvent&>(e).key() == Qt::Key_Escape) {
+    if (auto* w = qobject_cast<QWidget*>(watched))
+      for (auto* b : w->window()->findChildren<QAbstractButton*>())
+        if (b->property(cancel_property).toBool() && b->isVisible()) cancel = b;
+  }
+  if (!cancel) return;
+  for (const QPointer<QAbstractButton>& held : cancels_after_wait_)
+    if (held == cancel) return;
+  cancels_after_wait_.emplace_back(cancel);
+}
+
+void TMainForm::after_link_operation() {
+  if (link_busy()) return;
+  end_link_operation();
+  if (relayout_due_ && !destroyed_) {
+    relayout_due_ = false;
+    relayout_after_resize();
+  }
+  // Still shown: the operation did not end what it would cancel.
+  for (const QPointer<QAbstractButton>& b : std::exchange(cancels_after_wait_, {}))
+    if (b && b->isVisible()) b->click();
+}
+
 void TMainForm::show_image_writes() {
   if (destroyed_ || link_busy() || drv::param_write_count() == shown_writes_) return;
   shown_writes_ = drv::param_write_count();
@@ -928,8 +996,10 @@ void TMainForm::run_guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
+    after_link_operation();
     show_exception(e.what());
   }
+  after_link_operation();
 }
 
 void TMainForm::show_exception(const std::string& message) {

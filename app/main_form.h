@@ -5,6 +5,7 @@
 
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "lang/text_ids.h"
+#include "link/write_confirm.h"
 #include "platform/msgbox.h"
 #include "shell/part_contract.h"
 
@@ -23,9 +25,7 @@ class TModifyValueForm;
 class TMap3DForm;
 class TMapping3DForm;
 class TOBDMap3DForm;
-namespace drv {
-struct write_check_t;
-}
+class QAbstractButton;
 class QAction;
 class QActionGroup;
 class QCheckBox;
@@ -311,6 +311,16 @@ class TMainForm : public QMainWindow {
   // link operation waits (its window events running) is held and runs after
   // the operation, as a queued message would.
   void guarded(const std::function<void()>& handler);
+  // Asks now, for an answer the caller waits for: never held, as nothing
+  // would be left to take a later answer. `otherwise` while a link operation
+  // runs, or when the question fails.
+  bool ask_guarded(const std::function<bool()>& question, bool otherwise);
+  // A guarded handler is running (a link wait outside one is a fault).
+  bool in_handler() const { return handler_depth_ > 0; }
+  // A button with this property set is a cancel of the operations it runs
+  // beside: a click on it (or Escape in its window) during a link wait is
+  // not dropped with the rest of the input but made once the wait is over.
+  static constexpr const char* cancel_property = "talvor_cancel";
   void show_exception(const std::string& message);
 
  public:
@@ -340,12 +350,31 @@ class TMainForm : public QMainWindow {
   // language and data.
   void adopt_window(QWidget* window, broadcast_window_t& target);
   void request_termination();
+  // Holds Timer1 still for a link operation between two ticks, and starts it
+  // again however the operation ends (unless the window closed meanwhile).
+  class timer_pause_t {
+   public:
+    explicit timer_pause_t(TMainForm& form);
+    ~timer_pause_t();
+    timer_pause_t(const timer_pause_t&) = delete;
+    timer_pause_t& operator=(const timer_pause_t&) = delete;
+
+   private:
+    TMainForm& form_;
+  };
   drv::write_check_t write_image_to_controller(bool clear_learned);
   // Says what a read-back of the writes found wrong, if anything: the values
   // the controller did not take, by name, or that it did not answer (once
   // until a read-back completes again).
   void report_write_check(const drv::write_check_t& check);
   void run_guarded(const std::function<void()>& handler);
+  // After a handler: the end of its long link operation (the input that
+  // came in is dropped, the wait cursor goes), the relayout a resize during
+  // it left due, and the cancel clicks it held.
+  void after_link_operation();
+  void hold_cancel(QObject* watched, const QEvent& e);
+  // The size changed: lay the window out for it.
+  void relayout_after_resize();
   void run_held_handlers();
   // After a handler: when it (or a control's own slot before it) wrote to the
   // parameter image, every page and window shows the image again.
@@ -359,8 +388,18 @@ class TMainForm : public QMainWindow {
   std::vector<QKeySequence> menu_keys_;
   std::vector<std::function<void()>> held_handlers_;
   int handler_depth_ = 0;
+  bool tick_posted_ = false;  // a tick waits in the event queue
+  // The connect read found a change cut short, to be offered once the
+  // connect has shown the controller.
+  bool offer_due_ = false;
+  bool relayout_due_ = false;  // resized while the link waited
+  std::vector<QPointer<QAbstractButton>> cancels_after_wait_;
   std::uint32_t shown_writes_ = 0;  // drv::param_write_count() the pages last showed
   bool read_back_failure_said_ = false;
+  // What read-backs found while a box of theirs was open, said after it.
+  drv::write_check_t held_check_;
+  bool read_failure_due_ = false;
+  bool reporting_check_ = false;
   std::unique_ptr<shell_progress_bar_t> progress_;
   std::unique_ptr<platform::screensaver_inhibitor_t> screensaver_;
   bool terminating_ = false;

@@ -1,7 +1,9 @@
 // The main menu's commands and the popup menus of the map grids.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QAction>
@@ -32,6 +34,7 @@
 #include "platform/dirs.h"
 #include "platform/file_dialog.h"
 #include "platform/msgbox.h"
+#include "platform/on_exit.h"
 #include "shell/save_name.h"
 #include "widgets/busy_cursor.h"
 
@@ -75,16 +78,29 @@ void TMainForm::MenuCOMPortAutoconnectClick() {
     msgboxes[platform::msgbox_new_software].show();
     return;
   }
-  Timer1->stop();
-  drv::set_online(true);
-  priv->change_mask |= change_bit::connected;
-  update_all();
-  // A read the controller did not deliver has left the window unconnected.
-  if (drv::is_online()) {
-    drv::request_readings();
-    drv::pause_ms(static_cast<unsigned>(Timer1->interval()));
+  {
+    const timer_pause_t paused(*this);
+    drv::set_online(true);
+    priv->change_mask |= change_bit::connected;
+    update_all();
+    // A read the controller did not deliver has left the window unconnected.
+    if (drv::is_online()) {
+      drv::request_readings();
+      drv::pause_ms(static_cast<unsigned>(Timer1->interval()));
+    }
   }
-  Timer1->start();
+  // Asked once the pages and the caption show the controller just read, with
+  // the live poll running.
+  if (offer_due_) {
+    offer_due_ = false;
+    if (drv::is_online()) offer_unfinished_change();
+  }
+}
+
+TMainForm::timer_pause_t::timer_pause_t(TMainForm& form) : form_(form) { form_.Timer1->stop(); }
+
+TMainForm::timer_pause_t::~timer_pause_t() {
+  if (!form_.closed_ && !form_.destroyed_) form_.Timer1->start();
 }
 
 bool TMainForm::report_lost_port() {
@@ -150,14 +166,36 @@ void TMainForm::report_write_check(const drv::write_check_t& check) {
   // The pages show the controller's values before the box names them.
   show_image_writes();
   if (check.read) read_back_failure_said_ = false;
-  if (!check.still_differ.empty()) {
-    platform::msgbox_t box = msgbox_not_taken;
-    box.text += place_lines(drv::places_differing(check.still_differ, check.meant, drv::param_image));
-    box.show();
+  // The live poll goes on while a box is open, and with it the read-backs:
+  // what they find meanwhile is said when the open box is closed, in one
+  // box, never in a second box stacked on the first.
+  for (const std::uint16_t word : check.still_differ) {
+    auto& held = held_check_.still_differ;
+    if (std::find(held.begin(), held.end(), word) == held.end()) held.push_back(word);
+    for (const std::size_t byte : {2u * word, 2u * word + 1}) held_check_.meant[byte] = check.meant[byte];
   }
-  if (!check.read && !read_back_failure_said_) {
-    read_back_failure_said_ = true;
-    msgbox_read_back_failed.show();
+  if (!check.read && !read_back_failure_said_) read_failure_due_ = true;
+  if (reporting_check_) return;
+  reporting_check_ = true;
+  const on_exit_t done{[this] {
+    reporting_check_ = false;
+    held_check_ = {};
+    read_failure_due_ = false;
+  }};
+  while (drv::is_online()) {
+    if (!held_check_.still_differ.empty()) {
+      const drv::write_check_t said = std::exchange(held_check_, {});
+      platform::msgbox_t box = msgbox_not_taken;
+      box.text += place_lines(drv::places_differing(said.still_differ, said.meant, drv::param_image));
+      box.show();
+    } else if (read_failure_due_) {
+      read_failure_due_ = false;
+      if (read_back_failure_said_) continue;
+      read_back_failure_said_ = true;
+      msgbox_read_back_failed.show();
+    } else {
+      break;
+    }
   }
 }
 
@@ -188,14 +226,16 @@ void TMainForm::MenuLoadParametersClick() {
     msgboxes[platform::msgbox_load_error].show();
     return;
   }
-  Timer1->stop();
-  drv::pause_ms(250);
   const bool online = drv::is_online();
-  const drv::write_check_t check = write_image_to_controller(false);
-  priv->change_mask |= change_bit::image_replaced;
-  update_all();
-  drv::pause_ms(250);
-  Timer1->start();
+  drv::write_check_t check;
+  {
+    const timer_pause_t paused(*this);
+    drv::pause_ms(250);
+    check = write_image_to_controller(false);
+    priv->change_mask |= change_bit::image_replaced;
+    update_all();
+    drv::pause_ms(250);
+  }
   if (report_lost_port()) return;
   // What this bulk write's own read-back found is said, whatever was said before.
   read_back_failure_said_ = false;
@@ -214,11 +254,10 @@ void TMainForm::MenuResetECUClick() {
   const bool online = drv::is_online();
   std::optional<drv::write_check_t> check;
   if (live) {
-    Timer1->stop();
+    const timer_pause_t paused(*this);
     drv::pause_ms(250);
     check = write_image_to_controller(true);
     drv::pause_ms(250);
-    Timer1->start();
   }
   priv->change_mask |= change_bit::image_replaced;
   update_all();

@@ -257,7 +257,7 @@ void TMainForm::priv_t::main_form_t::read_connected_controller() {
                                    }});
   dirty |= dirty_caption;
   if (ok) {
-    form.offer_unfinished_change();
+    form.offer_due_ = true;
     return;
   }
   // What the controller did not deliver must not pass for its values: go

@@ -19,6 +19,7 @@ void TMainForm::priv_t::tab_parameters_t::build() {
   hooks.obd3d = [](std::uint32_t bits) { window_request(OBDMap3DForm, bits); };
   hooks.curve_window = curve_window_request;
   hooks.map_popup = form.PopupMenuMapEdit;
+  hooks.guarded = [f = &form](const std::function<void()>& handler) { f->guarded(handler); };
   page = std::make_unique<params_page_t>(form.TabParameters, *this, std::move(hooks));
 }
 

@@ -35,11 +35,15 @@ class shell_progress_bar_t final : public drv::progress_bar_t {
   void step_it() override;
 
  private:
+  void show_value(int value);
   QProgressBar* bar_;
 };
 
 // Lets the window paint and answer the window manager while the link waits
-// (user input and timers stay queued until the handler returns).
+// (timers stay queued until the handler returns). User input that comes in
+// meanwhile reaches the window while link_busy() is true, for it to drop:
+// a key must not act once its moment has passed. A long operation shows the
+// wait cursor until end_link_operation.
 void install_window_pump();
 void remove_window_pump();
 // The installed pump, or nullptr.
@@ -47,3 +51,9 @@ link_pump_t* window_pump();
 // True while the window's events run inside a link operation: nothing that
 // talks to the link may run now.
 bool link_busy();
+// The outermost handler has returned: the input that came in during its long
+// operation is let through the pump to be dropped, and the wait cursor goes.
+// True when the handler was a long operation.
+bool end_link_operation();
+// Whether `e` is input of the fitter's: keys, mouse, wheel, touch.
+bool is_user_input(const QEvent& e);

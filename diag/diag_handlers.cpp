@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "platform/on_exit.h"
 #include "diag/diag_page.h"
 #include "link/connection.h"
 #include "link/error_memory.h"
@@ -162,17 +163,23 @@ void diag_page_t::ButtonErrorShowClick() {
   // Unconnected (a replay), nothing would answer: the memory shown is the
   // replayed sample's, and the window is not held up by reads without reply.
   if (drv::is_online()) {
-    if (hooks.timer_enabled) hooks.timer_enabled(false);
-    drv::pause_ms(timer_interval_ms);
-    drv::poll_readings();
-    const bool read = drv::read_error_memory();
-    errors_unread = !read;
-    state.dirty |= diag_dirty::errors;
-    update();
-    drv::pause_ms(timer_interval_ms);
-    drv::request_readings();
-    drv::pause_ms(timer_interval_ms);
-    if (hooks.timer_enabled) hooks.timer_enabled(true);
+    bool read = false;
+    {
+      // The timer runs again however the read ends.
+      if (hooks.timer_enabled) hooks.timer_enabled(false);
+      const on_exit_t restart{[this] {
+        if (hooks.timer_enabled) hooks.timer_enabled(true);
+      }};
+      drv::pause_ms(timer_interval_ms);
+      drv::poll_readings();
+      read = drv::read_error_memory();
+      errors_unread = !read;
+      state.dirty |= diag_dirty::errors;
+      update();
+      drv::pause_ms(timer_interval_ms);
+      drv::request_readings();
+      drv::pause_ms(timer_interval_ms);
+    }
     // A vanished adapter is reported by the window's next tick.
     if (!read && !drv::is_port_lost() && hooks.show_box) hooks.show_box(platform::msgbox_no_connection);
     return;

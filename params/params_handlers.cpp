@@ -88,8 +88,11 @@ void on_slide(params_page_t& page, QSlider* bar, Write write) {
   QObject::connect(bar, &QAbstractSlider::actionTriggered, &page, [&page, bar, write] {
     // The position has moved, the value not yet: equal means the bar stayed.
     if (bar->sliderPosition() == bar->value()) return;
-    write(bar->sliderPosition());
-    page.request(params_dirty::B2);
+    const int position = bar->sliderPosition();
+    page.guard([&page, position, write] {
+      write(position);
+      page.request(params_dirty::B2);
+    });
   });
 }
 
@@ -314,37 +317,54 @@ void params_page_t::connect_handlers() {
     QComboBox* c = this->*b.control;
     if (!c) continue;
     connect(c, &QComboBox::activated, this, [this, c, &b](int item) {
-      if (!chosen(c, item)) return;
-      b.write(*this, item);
-      if (b.bits) request(b.bits);
+      guard([this, c, &b, item] {
+        if (!chosen(c, item)) return;
+        b.write(*this, item);
+        if (b.bits) request(b.bits);
+      });
     });
   }
   for (const spin_binding_t& b : spin_bindings)
-    if (TAbNumSpin* s = this->*b.control) connect(s, &TAbNumSpin::edited, this, [s, &b] { b.write(spin_value(s)); });
+    if (TAbNumSpin* s = this->*b.control)
+      connect(s, &TAbNumSpin::edited, this, [this, s, &b] { guard([s, &b] { b.write(spin_value(s)); }); });
   for (const check_binding_t& b : check_bindings) {
     QCheckBox* box = this->*b.control;
     if (!box) continue;
     connect(box, &QCheckBox::toggled, this, [this, &b](bool on) {
+      // Set by the page itself: nothing to write, and nothing to hold.
       if (!(handler_guard & b.guard)) return;
-      b.write(on);
-      if (b.bits) request(b.bits);
+      guard([this, &b, on] {
+        b.write(on);
+        if (b.bits) request(b.bits);
+      });
     });
   }
   for (const switch_binding_t& b : switch_bindings) {
     TAbToggleSwitch* sw = this->*b.control;
     if (!sw) continue;
     connect(sw, &TAbToggleSwitch::clicked, this, [this, sw, &b] {
-      b.write(sw->isChecked());
-      request(b.bits);
+      guard([this, sw, &b] {
+        b.write(sw->isChecked());
+        request(b.bits);
+      });
     });
   }
   for (const slider_binding_t& b : slider_bindings) on_slide(*this, this->*b.control, b.write);
   for (const percent_binding_t& b : percent_bindings)
     if (TEdit* e = this->*b.control)
       e->onKeyPress = [this, &b](QObject* sender, char16_t& key) {
-        percent_edit_key(*this, sender, key, b.min, b.shown(), b.write);
+        // Other keys are filtered in place; Enter writes.
+        if (key != 13) {
+          percent_edit_key(*this, sender, key, b.min, b.shown(), b.write);
+          return;
+        }
+        guard([this, &b, sender] {
+          char16_t enter = 13;
+          percent_edit_key(*this, sender, enter, b.min, b.shown(), b.write);
+        });
       };
   for (const button_binding_t& b : button_bindings)
     if (QPushButton* button = this->*b.control)
-      connect(button, &QPushButton::clicked, this, [this, button, &b] { b.click(*this, button); });
+      connect(button, &QPushButton::clicked, this,
+              [this, button, &b] { guard([this, button, &b] { b.click(*this, button); }); });
 }

@@ -76,6 +76,10 @@ struct params_page_hooks_t {
   std::function<void(obd_map3d_dirty::request_t)> obd3d;
   std::function<void(int mode, map2d_dirty::request_t)> curve_window;  // curve window `mode`
   std::function<int(QDialog*)> show_modal;  // default: d ? d->exec() : 0
+  // Runs a handler of the fitter's as the window runs all of them (held
+  // while a link operation runs, the pages refreshed after a write); by
+  // default, at once.
+  std::function<void(const std::function<void()>&)> guarded;
   TPopupMenu* map_popup = nullptr;
 };
 
@@ -98,6 +102,8 @@ class params_page_t : public QObject {
 
   void ButtonAdvancedShowClick(QObject* sender);
   void connect_handlers();
+  // Every handler that may write passes through here (hooks.guarded).
+  void guard(const std::function<void()>& handler) { hooks.guarded(handler); }
 
   // Temperature grids: each step clears its own bit and sets the next.
   void setup_temp_grids();

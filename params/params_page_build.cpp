@@ -372,6 +372,7 @@ QString params_page_t::text_of(std::uint32_t n) const { return form_rows::text_o
 params_page_t::params_page_t(QWidget* tab, page_part_t& s, params_page_hooks_t h)
     : state(s), hooks(std::move(h)), TabParameters(tab) {
   if (!hooks.show_modal) hooks.show_modal = [](QDialog* d) { return d ? d->exec() : 0; };
+  if (!hooks.guarded) hooks.guarded = [](const std::function<void()>& f) { f(); };
   build();
   setup_temp_grids();
   connect_handlers();

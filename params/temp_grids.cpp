@@ -201,14 +201,26 @@ void params_page_t::setup_temp_grids() {
       const temp_side_t t = side_of(*this, g);
       set_editing(t.grid, (t.flags & temp_flag::axis_edit) && t.grid->row() == 0);
     };
-    grid->onKeyPress = [this, g](QObject*, char16_t& key) { key_press(*this, g, key); };
+    grid->onKeyPress = [this, g](QObject*, char16_t& key) {
+      // An axis key is filtered in place; Enter on the cells may write.
+      if (key != 13 || (side_of(*this, g).flags & temp_flag::axis_edit)) {
+        key_press(*this, g, key);
+        return;
+      }
+      guard([this, g] {
+        char16_t enter = 13;
+        key_press(*this, g, enter);
+      });
+    };
     grid->onKeyUp = [this, g](QObject*, std::uint16_t& key, TShiftState shift) {
-      const temp_side_t t = side_of(*this, g);
-      if (t.flags & temp_flag::axis_edit) return;
       const int change = temp_key_change(key, (shift & ssShift) != 0);
       if (change == 0) return;
-      const TGridRect sel = t.grid->selection();
-      write_temp_cells(t.grid, sel.left + 1, sel.right + 1, nullptr, change, false, false, true);
+      guard([this, g, change] {
+        const temp_side_t t = side_of(*this, g);
+        if (t.flags & temp_flag::axis_edit) return;
+        const TGridRect sel = t.grid->selection();
+        write_temp_cells(t.grid, sel.left + 1, sel.right + 1, nullptr, change, false, false, true);
+      });
     };
     grid->onMouseDown = [this, grid](QObject*, TMouseButton button, TShiftState, int x, int y) {
       if (button != TMouseButton::mbLeft) return;
@@ -229,18 +241,23 @@ void params_page_t::setup_temp_grids() {
                                  TGridDrawState st) { draw_cell(*this, g, col, row, rect, st); };
 
     connect(s.toggle, &TAbToggleSwitch::clicked, this, [this, g] {
-      const temp_side_t t = side_of(*this, g);
-      const bool on = t.toggle->isChecked();
-      if (t.gas) drv::set_gas_temp_correction_on(on);
-      else drv::set_reducer_temp_correction_on(on);
-      request(t.switch_bit);
+      guard([this, g] {
+        const temp_side_t t = side_of(*this, g);
+        const bool on = t.toggle->isChecked();
+        if (t.gas) drv::set_gas_temp_correction_on(on);
+        else drv::set_reducer_temp_correction_on(on);
+        request(t.switch_bit);
+      });
     });
     connect(s.axis_box, &QCheckBox::toggled, this, [this, g](bool checked) {
-      const temp_side_t t = side_of(*this, g);
-      if (!(t.flags & temp_flag::may_write)) return;
-      t.flags = static_cast<std::uint8_t>(checked ? t.flags | temp_flag::axis_edit : t.flags & ~temp_flag::axis_edit);
-      t.flags &= static_cast<std::uint8_t>(~temp_flag::no_writeback);  // leaving the mode stores the typed axis
-      request(t.grid_bit);
+      if (!(side_of(*this, g).flags & temp_flag::may_write)) return;
+      guard([this, g, checked] {
+        const temp_side_t t = side_of(*this, g);
+        if (!(t.flags & temp_flag::may_write)) return;
+        t.flags = static_cast<std::uint8_t>(checked ? t.flags | temp_flag::axis_edit : t.flags & ~temp_flag::axis_edit);
+        t.flags &= static_cast<std::uint8_t>(~temp_flag::no_writeback);  // leaving the mode stores the typed axis
+        request(t.grid_bit);
+      });
     });
   }
 }

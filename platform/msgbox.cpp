@@ -1,6 +1,11 @@
 #include "platform/msgbox.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "platform/on_exit.h"
 
 namespace platform {
 namespace {
@@ -46,7 +51,18 @@ void msgbox_t::apply_texts(const text_lookup_t& lookup) {
   if (text_id != 0) text = lookup(text_id);
 }
 
-std::int32_t msgbox_t::show() const { return msgbox_presenter().show(caption, text, style); }
+std::int32_t msgbox_t::show() const {
+  // A box is never stacked on a copy of itself: the program goes on while a
+  // box is open (its ticks among it), and what raised the first may raise it
+  // again. The copy is answered as a box nobody answered: with the button
+  // that changes nothing.
+  static std::vector<std::pair<std::string, std::string>> open;
+  const std::pair<std::string, std::string> key{caption, text};
+  if (std::find(open.begin(), open.end(), key) != open.end()) return quiet_answer(style);
+  open.push_back(key);
+  const on_exit_t closed{[&key] { open.erase(std::find(open.begin(), open.end(), key)); }};
+  return msgbox_presenter().show(caption, text, style);
+}
 
 std::array<msgbox_t, shell_msgbox_count> shell_msgboxes() {
   static constexpr std::array<std::uint32_t, shell_msgbox_count> styles{

@@ -12,7 +12,7 @@ packages=(
   qt6-translations-l10n
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(xvfb xauth dbus-daemon)
+  packages+=(xvfb xauth dbus-daemon libxcb-xtest0-dev)
 fi
 
 missing=()

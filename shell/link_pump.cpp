@@ -12,6 +12,18 @@ void link_pump_t::handler_started() {
 
 void link_pump_t::on_wait() {
   if (pumping_ || now_() - last_free_ < every_) return;
+  long_operation_ = true;
+  pump_once();
+}
+
+bool link_pump_t::handler_ended() {
+  if (pumping_ || !long_operation_) return false;
+  long_operation_ = false;
+  pump_once();
+  return true;
+}
+
+void link_pump_t::pump_once() {
   pumping_ = true;
   ++pumps_;
   try {

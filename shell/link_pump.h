@@ -24,8 +24,15 @@ class link_pump_t {
   void handler_started();
   // The link's wait hook.
   void on_wait();
+  // The outermost handler has returned. When it pumped, the window events
+  // that came in after its last pump are let through the pump once more (so
+  // that whatever drops them while the link is busy drops them too), and
+  // true is returned: the long operation is over.
+  bool handler_ended();
   // True while the pump runs: the caller sits inside a link operation.
   bool pumping() const { return pumping_; }
+  // The running handler has pumped: it is a long operation.
+  bool long_operation() const { return long_operation_; }
   std::uint64_t pumps() const { return pumps_; }
 
  private:
@@ -33,6 +40,9 @@ class link_pump_t {
   std::chrono::milliseconds every_;
   std::function<clock_type::time_point()> now_;
   clock_type::time_point last_free_;
+  void pump_once();
+
   bool pumping_ = false;
+  bool long_operation_ = false;
   std::uint64_t pumps_ = 0;
 };

@@ -110,8 +110,22 @@ TEST_P(CutChange, IsSaidOnReconnectAndSentOnlyWhenTheFitterSaysSo) {
   start_controller(taken);
   boxes.shown.clear();
   boxes.answers = {answer};
+  // The offer comes once the caption names the controller read, with the
+  // live poll running.
+  const std::string offline_caption = caption();
+  std::string caption_at_offer;
+  bool polled_at_offer = false;
+  boxes.while_open = [&](const shown_box_t&) {
+    caption_at_offer = caption();
+    const std::uint32_t polls = w->priv->tick_status.poll_count;
+    polled_at_offer = QTest::qWaitFor([&] { return w->priv->tick_status.poll_count >= polls + 2; }, 30000);
+  };
   connect_with_f10();
+  boxes.while_open = nullptr;
   ASSERT_TRUE(drv::is_online());
+  EXPECT_NE(caption_at_offer, offline_caption);
+  EXPECT_EQ(caption_at_offer, caption());
+  EXPECT_TRUE(polled_at_offer);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].caption, "Change not completed");
   EXPECT_EQ(boxes.shown[0].style, platform::mb_yesno | platform::mb_iconwarning);

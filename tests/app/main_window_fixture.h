@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -63,9 +64,19 @@ struct shown_box_t {
 struct answering_presenter_t final : platform::msgbox_presenter_t {
   std::vector<shown_box_t> shown;
   std::deque<std::int32_t> answers;
+  // Runs while the box is open, as the fitter reads it: the program goes on
+  // meanwhile as it does under a modal box (qWaitFor runs its events).
+  std::function<void(const shown_box_t&)> while_open;
+  int open = 0, most_open = 0;  // boxes open at once, now and at most
   std::int32_t show(const std::string& caption, const std::string& text,
                     std::uint32_t style) override {
     shown.push_back({caption, text, style});
+    most_open = std::max(most_open, ++open);
+    if (while_open) {
+      const shown_box_t box = shown.back();  // a box shown meanwhile moves `shown`
+      while_open(box);
+    }
+    --open;
     if (answers.empty()) return platform::quiet_answer(style);
     const std::int32_t a = answers.front();
     answers.pop_front();

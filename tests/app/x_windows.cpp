@@ -1,6 +1,7 @@
 #include "tests/app/x_windows.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +92,34 @@ bool close(std::uint32_t id) {
   e.data.data32[1] = XCB_CURRENT_TIME;
   xcb_send_event(x.c, 0, id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
   return xcb_flush(x.c) > 0;
+}
+
+bool type_keys(const std::vector<std::uint32_t>& keysyms) {
+  connection_t x;
+  if (!x.ok() || keysyms.empty()) return false;
+  const xcb_setup_t* setup = xcb_get_setup(x.c);
+  const xcb_keycode_t first = setup->min_keycode;
+  const auto count = static_cast<std::uint8_t>(setup->max_keycode - first + 1);
+  std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+      xcb_get_keyboard_mapping_reply(x.c, xcb_get_keyboard_mapping(x.c, first, count), nullptr), &std::free);
+  if (!map) return false;
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+  const int per = map->keysyms_per_keycode;
+  std::vector<xcb_keycode_t> codes;
+  for (const std::uint32_t sym : keysyms) {
+    xcb_keycode_t code = 0;
+    for (int k = 0; k < count && !code; ++k)
+      if (syms[k * per] == sym) code = static_cast<xcb_keycode_t>(first + k);
+    if (!code) return false;
+    codes.push_back(code);
+  }
+  for (const xcb_keycode_t code : codes)
+    xcb_test_fake_input(x.c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+    xcb_test_fake_input(x.c, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  // Round trip: the server has taken the events when this returns.
+  std::free(xcb_get_input_focus_reply(x.c, xcb_get_input_focus(x.c), nullptr));
+  return true;
 }
 
 }  // namespace x_windows

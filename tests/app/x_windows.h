@@ -27,4 +27,10 @@ std::optional<std::uint32_t> find(pid_t pid, const std::string& title);
 // Sends WM_DELETE_WINDOW, as a window manager does for the close box.
 bool close(std::uint32_t id);
 
+// Presses and releases the keys of `keysyms` through the X server (XTest),
+// as the keyboard does: the first ones are held while the last is pressed
+// (say {XK_Control_L, XK_l}). The events reach the program through its
+// connection, as typed keys do. False when a key has no keycode.
+bool type_keys(const std::vector<std::uint32_t>& keysyms);
+
 }  // namespace x_windows

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,6 +71,41 @@ TEST(Msgbox, UnsetTextsShowEmpty) {
   EXPECT_EQ(box.show(), id_ok);
   EXPECT_EQ(answers.shown.at(0).caption, "");
   EXPECT_EQ(answers.shown.at(0).text, "");
+}
+
+// The program goes on while a box is open and may raise the same box again:
+// the copy is not stacked on it but answered with the harmless button. Any
+// other box, and the same box once closed, is shown.
+TEST(Msgbox, ABoxIsNeverStackedOnACopyOfItself) {
+  struct nesting_presenter_t final : msgbox_presenter_t {
+    std::vector<std::string> shown;
+    std::function<void()> while_open;
+    std::int32_t show(const std::string&, const std::string& text, std::uint32_t) override {
+      shown.push_back(text);
+      if (auto inside = std::exchange(while_open, nullptr)) inside();
+      return id_yes;
+    }
+  } presenter;
+  msgbox_presenter_t* previous = set_msgbox_presenter(&presenter);
+  const msgbox_t question = [] {
+    msgbox_t b(0, 0, mb_yesno);
+    b.caption = "Reset settings";
+    b.text = "Sure?";
+    return b;
+  }();
+  msgbox_t other = question;
+  other.text = "Something else";
+  std::vector<std::int32_t> inner;
+  presenter.while_open = [&] {
+    inner.push_back(question.show());  // the copy: not shown, No
+    inner.push_back(other.show());     // another box: shown
+  };
+  EXPECT_EQ(question.show(), id_yes);
+  EXPECT_EQ(inner, (std::vector<std::int32_t>{id_no, id_yes}));
+  EXPECT_EQ(presenter.shown, (std::vector<std::string>{"Sure?", "Something else"}));
+  EXPECT_EQ(question.show(), id_yes);  // closed: shown again
+  EXPECT_EQ(presenter.shown.size(), 3u);
+  set_msgbox_presenter(previous);
 }
 
 TEST(Msgbox, WithoutAPresenterTheHarmlessButtonAnswers) {

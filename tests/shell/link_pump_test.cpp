@@ -93,4 +93,32 @@ TEST(LinkPump, AThrowingPumpLeavesItReady) {
   EXPECT_EQ(pump.pumps(), 2u);
 }
 
+// A handler that pumped is a long operation: when it ends, the events that
+// came in after its last pump go through the pump once more (for the window
+// to drop the input among them), once. A short handler ends with no pump.
+TEST(LinkPump, ALongOperationEndsWithOneMorePump) {
+  fake_clock_t clock;
+  std::vector<bool> busy_when_pumped;
+  link_pump_t* self = nullptr;
+  link_pump_t pump([&] { busy_when_pumped.push_back(self->pumping()); }, 16ms, std::ref(clock));
+  self = &pump;
+  pump.handler_started();
+  clock.t += 5ms;
+  pump.on_wait();
+  EXPECT_FALSE(pump.long_operation());
+  EXPECT_FALSE(pump.handler_ended());
+  EXPECT_EQ(pump.pumps(), 0u);
+
+  pump.handler_started();
+  clock.t += 20ms;
+  pump.on_wait();
+  EXPECT_TRUE(pump.long_operation());
+  EXPECT_TRUE(pump.handler_ended());
+  EXPECT_EQ(pump.pumps(), 2u);
+  EXPECT_EQ(busy_when_pumped, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(pump.long_operation());
+  EXPECT_FALSE(pump.handler_ended());
+  EXPECT_EQ(pump.pumps(), 2u);
+}
+
 }  // namespace
