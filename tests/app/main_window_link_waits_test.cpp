@@ -246,19 +246,18 @@ TEST_F(MainWindow, TheLivePollGoesOnWhileABoxIsOpenAndBoxesAreNeverStacked) {
   boxes.while_open = [&](const shown_box_t& box) {
     if (box.caption != "Parameters not confirmed" || second_edit) return;
     second_edit = true;
+    // Twelve live requests while the fitter reads.
     const std::size_t polls_at_open = frames_of(drv::req_readings).size();
-    const std::uint32_t lost_at_open = sim->stats().lost_writes;
-    w.guarded([] { drv::set_switch_temp(31); });
-    // Twelve live requests, and the second edit's write and resend lost.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-          return frames_of(drv::req_readings).size() >= polls_at_open + 12 &&
-                 sim->stats().lost_writes >= lost_at_open + 2 && !drv::writes_unconfirmed();
-        },
-        60000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return frames_of(drv::req_readings).size() >= polls_at_open + 12; }, 60000));
     const std::vector<frame_t> polls = frames_of(drv::req_readings);
     const double span_ms = gap_ms(polls[polls_at_open], polls.back());
     polls_per_5s = static_cast<double>(polls.size() - polls_at_open - 1) * 5000.0 / span_ms;
+    // An edit meanwhile, its write and resend lost too.
+    const std::uint32_t lost_at_open = sim->stats().lost_writes;
+    w.guarded([] { drv::set_switch_temp(31); });
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return sim->stats().lost_writes >= lost_at_open + 2 && !drv::writes_unconfirmed(); }, 60000));
   };
   w.guarded([] { drv::set_switch_temp(37); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.shown.size() >= 2; }, 60000));
