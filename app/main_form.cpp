@@ -123,6 +123,10 @@ key_kind_t key_kind(const QKeyEvent& k) {
   // Alt comes with its own modifier on some systems and without on others.
   if (k.key() == Qt::Key_Alt && (mods == Qt::AltModifier || mods == Qt::NoModifier)) return key_kind_t::alt_alone;
   if (k.key() == Qt::Key_Space && mods == Qt::NoModifier) return key_kind_t::space;
+  const bool step_key = k.key() == Qt::Key_Up || k.key() == Qt::Key_Down || k.key() == Qt::Key_Left ||
+                        k.key() == Qt::Key_Right || k.key() == Qt::Key_PageUp || k.key() == Qt::Key_PageDown;
+  if (step_key && (mods & Qt::AltModifier) && !(mods & (Qt::ControlModifier | Qt::MetaModifier)))
+    return key_kind_t::alt_step;
   const std::pair<QKeySequence::StandardKey, key_kind_t> standard[] = {
       {QKeySequence::Cancel, key_kind_t::escape}, {QKeySequence::SelectAll, key_kind_t::select_all},
       {QKeySequence::Copy, key_kind_t::copy},     {QKeySequence::Cut, key_kind_t::cut},
@@ -500,12 +504,20 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* e) {
   // A key that the focused control uses for its editing stays with it (no
   // menu key acts, and the menu bar never sees Alt); any other key of the
   // main menu wins over the focused control. The first receiver is the
-  // focused control; the rest are its parents.
+  // focused control; the rest are its parents. A key that belongs to nobody
+  // is dropped before the control sees it.
+  if (e->type() == QEvent::KeyPress) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w->window() == this && w == QApplication::focusWidget() &&
+        route_key(focus_kind(w), key_kind(*static_cast<QKeyEvent*>(e))) == key_route_t::nobody)
+      return true;
+  }
   if (e->type() == QEvent::ShortcutOverride) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && w->window() == this) {
       auto* k = static_cast<QKeyEvent*>(e);
-      if (route_key(focus_kind(w), key_kind(*k)) == key_route_t::control) {
+      const key_route_t route = route_key(focus_kind(w), key_kind(*k));
+      if (route == key_route_t::control || route == key_route_t::nobody) {
         k->accept();
         return true;
       }

@@ -332,6 +332,8 @@ class TMainForm : public QMainWindow {
   void resizeEvent(QResizeEvent* e) override;
   void changeEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  // Tab and Shift+Tab pass over the controls out of sight (tab_keys.cpp).
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void build_frame();

@@ -15,7 +15,7 @@ struct route_row_t {
 
 // Space over a button or a check box switches the fuel and does nothing
 // else: the button never sees the key.
-constexpr std::array<route_row_t, 9> routes{{
+constexpr std::array<route_row_t, 10> routes{{
     //                        editor   menu bar  other
     {key_kind_t::alt_alone,   control, window,   window},
     {key_kind_t::escape,      control, control,  window},
@@ -25,6 +25,7 @@ constexpr std::array<route_row_t, 9> routes{{
     {key_kind_t::cut,         control, window,   window},
     {key_kind_t::paste,       control, window,   window},
     {key_kind_t::undo,        control, window,   window},
+    {key_kind_t::alt_step,    nobody,  window,   window},
     {key_kind_t::other,       window,  window,   window},
 }};
 

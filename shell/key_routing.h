@@ -7,7 +7,10 @@
 // Space types rather than switch the fuel, Escape cancels the cell's edit
 // rather than leave the page. While the menu bar waits for keys (after Alt
 // alone) Escape first leaves it. Alt alone never takes the keys away from
-// an editor: the digits typed next stay in the box.
+// an editor: the digits typed next stay in the box. An arrow or page key
+// with Alt held is the menu's on the desktop the program comes from, never
+// an editor's: a spin box does not step on it and a cell editor does not
+// move on, and nothing else takes it either.
 #pragma once
 
 // The focused control, as far as the keys are concerned.
@@ -27,12 +30,14 @@ enum class key_kind_t {
   cut,
   paste,
   undo,
+  alt_step,  // Alt held with an arrow, Page Up or Page Down
   other,
 };
 
 enum class key_route_t {
   window,   // the window's keys see it first: a menu key acts
   control,  // the focused control takes it; no menu key and no menu bar acts
+  nobody,   // dropped: neither the focused control nor the window acts
 };
 
 key_route_t route_key(focus_kind_t focus, key_kind_t key);

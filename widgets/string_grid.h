@@ -31,7 +31,9 @@
 //    selection (and for the current cell while the grid is not focused).
 //    With defaultDrawing() the grid first fills the cell and writes its text
 //    at (left + 2, top + 2); the canvas is not clipped to the cell, and it
-//    keeps pen, brush and font from one cell to the next.
+//    keeps pen, brush and font from one cell to the next. While the grid
+//    has the focus and no editor is open, a dotted frame marks the current
+//    cell over whatever drew it, the grid or onDrawCell.
 //  - Mouse, left button on a non-fixed cell: without goEditing the press
 //    makes the cell current (Shift: moves the anchor there), moving with the
 //    button held moves the anchor (goRangeSelect), and the release raises

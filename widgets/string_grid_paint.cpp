@@ -44,7 +44,10 @@ void TStringGrid::paint_cell(std::int32_t c, std::int32_t r, const TRect& rect) 
     p->restore();
   }
   if (onDrawCell) onDrawCell(this, c, r, rect, state);
-  if (default_drawing_ && (state & gdFocused) && !editor_mode_) {
+  // The focused cell is marked however it was drawn: a page that draws its
+  // cells itself draws the focused one as a selected one, and the fitter
+  // tabbing into the grid would see nothing.
+  if ((state & gdFocused) && !editor_mode_) {
     const TBrushStyle b = canvas_.brushStyle();
     const TPenStyle ps = canvas_.penStyle();
     const tcolor pc = canvas_.penColor();

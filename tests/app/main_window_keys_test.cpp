@@ -6,14 +6,18 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QMenuBar>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
+#include <QWindow>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
-#include <fstream>
+#include <set>
 
 #include "link/requests.h"
 #include "tests/app/main_window_fixture.h"
@@ -432,6 +436,255 @@ TEST_F(FocusedKeys, SpaceOverAButtonOrCheckBoxOnlySwitchesTheFuel) {
     key(c, Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return sim->stats().to_auto == autos + 1; }, 10000));
   }
+}
+
+// ---- The keyboard alone ------------------------------------------------------
+
+// Keys as the window system hands them to the program: to the open popup
+// menu, which has the keyboard while it is open, else to the window, whose
+// focused control gets them.
+struct KeyboardAlone : FocusedKeys {
+  QWindow* keyboard() {
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup->windowHandle();
+    return MainForm->windowHandle();
+  }
+  void type(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(keyboard(), k, mods); }
+  // Alt pressed and let go with nothing between, as alt_alone.
+  void alt() {
+    QTest::simulateEvent(keyboard(), true, Qt::Key_Alt, Qt::NoModifier, QString(), false);
+    QTest::simulateEvent(keyboard(), false, Qt::Key_Alt, Qt::AltModifier, QString(), false);
+  }
+  // Alt held down over `k`.
+  void with_alt(Qt::Key k) {
+    QTest::simulateEvent(keyboard(), true, Qt::Key_Alt, Qt::NoModifier, QString(), false);
+    QTest::simulateEvent(keyboard(), true, k, Qt::AltModifier, QString(), false);
+    QTest::simulateEvent(keyboard(), false, k, Qt::AltModifier, QString(), false);
+    QTest::simulateEvent(keyboard(), false, Qt::Key_Alt, Qt::AltModifier, QString(), false);
+  }
+  // The window has the keyboard as the window system sees it too: its late
+  // focus-in would come between an Alt's press and release.
+  void activate() {
+    MainForm->activateWindow();
+    QApplication::setActiveWindow(MainForm);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return MainForm->isActiveWindow() && QGuiApplication::focusWindow() == MainForm->windowHandle(); },
+        10000));
+  }
+
+  // Alt alone, the arrows to `menu` on the menu bar, Enter, Down to `item`
+  // and Enter: the way a fitter without a mouse chooses an item.
+  void choose(QMenu* menu, QAction* item) {
+    QMenuBar* bar = MainForm->menuBar();
+    alt();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->activeAction() != nullptr; }, 10000)) << "Alt alone";
+    for (int i = 0; i < 10 && bar->activeAction() != menu->menuAction(); ++i) type(Qt::Key_Right);
+    ASSERT_EQ(bar->activeAction(), menu->menuAction());
+    type(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 10000));
+    for (qsizetype i = 0; i <= menu->actions().size() && menu->activeAction() != item; ++i) type(Qt::Key_Down);
+    ASSERT_EQ(menu->activeAction(), item);
+    type(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 10000));
+  }
+};
+
+// Outside a box Alt alone puts the menu bar in keyboard mode, the arrows
+// and Enter reach every menu, and Escape leaves them one at a time. The
+// commands that have no key of their own run from the keyboard alone, and
+// nothing is sent that they do not send.
+TEST_F(KeyboardAlone, AltAloneThenArrowsAndEnterReachEveryMenu) {
+  TMainForm& w = online_on_parameters();
+  QCheckBox* box = params().CheckBoxSilentMode;
+  focus(box);
+  activate();
+  QMenuBar* bar = w.menuBar();
+
+  // Escape closes the open menu, the next one leaves the menu bar and gives
+  // the focus back, and only the one after that is the window's.
+  alt();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->activeAction() == w.MenuFile->menuAction(); }, 10000));
+  type(Qt::Key_Down);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.MenuFile->isVisible(); }, 10000));
+  type(Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.MenuFile->isVisible(); }, 10000));
+  EXPECT_NE(bar->activeAction(), nullptr);
+  type(Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 10000));
+  EXPECT_EQ(bar->activeAction(), nullptr);
+  EXPECT_EQ(w.current_tab(), "TabParameters");
+
+  const struct {
+    const char* name;
+    QMenu* menu;
+    QAction* item;
+    std::function<bool()> done;
+    std::int32_t answer;  // to the box the command raises, if any
+  } commands[] = {
+      {"view > advanced", w.MenuView, w.MenuViewAdv, [&] { return w.MenuViewAdv->isChecked(); }, 0},
+      {"language > Czech", w.MenuLanguage, w.language_items[0],
+       [&] { return w.language_items[0]->isChecked(); }, 0},
+      {"options > reset ECU, answered No", w.MenuOptions, w.MenuResetECU,
+       [&] { return boxes.shown.size() == 1 && drv::is_online(); }, platform::id_no},
+      {"port > disconnect", w.MenuCOMPort, w.MenuDisconnect, [] { return !drv::is_online(); }, 0},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.name);
+    focus(box);
+    activate();
+    boxes.shown.clear();
+    if (c.answer) boxes.answers = {c.answer};
+    sim->clear_frames();
+    const unsigned fuel = fuel_commands(sim->stats());
+    choose(c.menu, c.item);
+    EXPECT_TRUE(QTest::qWaitFor(c.done, 10000));
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_EQ(w.current_tab(), "TabParameters");
+    if (drv::is_online()) expect_nothing_sent(fuel);
+  }
+}
+
+// In a box Alt stays out of the way: Alt alone leaves the focus in the box,
+// and Down with Alt held neither opens a menu nor steps the box, so nothing
+// is written. Down alone is the box's as ever (and does write: the frame log
+// would show a stray step).
+TEST_F(KeyboardAlone, AltInABoxNeitherOpensAMenuNorStepsTheBox) {
+  TMainForm& w = online_on_parameters();
+  const struct {
+    const char* name;
+    std::function<QLineEdit*()> box;
+  } boxes_of_each_kind[] = {
+      {"cylinder time spin box", [&] { return params().AbNumSpinCylinderTime->editor(); }},
+      {"cell editor", [&] { return open_cell_editor(); }},
+  };
+  for (const auto& c : boxes_of_each_kind) {
+    SCOPED_TRACE(c.name);
+    QLineEdit* box = c.box();
+    ASSERT_NE(box, nullptr);
+    focus(box);
+    activate();
+    const QString text = box->text();
+    sim->clear_frames();
+    const unsigned fuel = fuel_commands(sim->stats());
+    alt();
+    EXPECT_EQ(w.menuBar()->activeAction(), nullptr);
+    EXPECT_TRUE(box->hasFocus());
+    with_alt(Qt::Key_Down);
+    with_alt(Qt::Key_PageDown);
+    for (QMenu* m : {w.MenuFile, w.MenuCOMPort, w.MenuOptions}) EXPECT_FALSE(m->isVisible());
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->text(), text);
+    expect_nothing_sent(fuel);
+  }
+  // Down alone steps the spin box and writes the step.
+  QLineEdit* spin = params().AbNumSpinCylinderTime->editor();
+  focus(spin);
+  activate();
+  const QString text = spin->text();
+  sim->clear_frames();
+  type(Qt::Key_Down);
+  EXPECT_NE(spin->text(), text);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    const auto f = sim->frames();
+    return std::any_of(f.begin(), f.end(), [](const frame_t& x) { return !only_reads(x); });
+  }, 10000));
+}
+
+// Every stop of every page, each of its sheets and the frame around it,
+// from the keyboard alone: each Tab puts the focus on a control that shows
+// it (the window's picture where the control lies changes as the focus
+// comes and goes), and Shift+Tab walks the same stops back. Tabbing writes
+// nothing.
+TEST_F(KeyboardAlone, EveryTabStopShowsTheFocusAndShiftTabRetracesTab) {
+  TMainForm& w = online_on_parameters();
+  activate();
+  sim->clear_frames();
+  const unsigned fuel = fuel_commands(sim->stats());
+  const auto name = [](const QWidget* c) {
+    std::string n = c->metaObject()->className();
+    for (; c && c->objectName().isEmpty(); c = c->parentWidget()) n += "<";
+    return c ? n + " " + c->objectName().toStdString() : n;
+  };
+  const auto place = [&w](const QWidget* c) { return QRect(c->mapTo(&w, QPoint(0, 0)), c->size()); };
+
+  // Tab round the window once from where the focus is, judging every stop;
+  // then Shift+Tab round it back.
+  const auto round = [&](const std::string& where) {
+    SCOPED_TRACE(where);
+    std::vector<QWidget*> stops;
+    QImage focused;
+    for (int press = 0; press < 400; ++press) {
+      type(Qt::Key_Tab);
+      QWidget* now = QApplication::focusWidget();
+      if (!now) {
+        ADD_FAILURE() << "Tab left nothing focused";
+        return stops;
+      }
+      if (!stops.empty()) {
+        QWidget* left = stops.back();
+        EXPECT_NE(w.grab(place(left)).toImage(), focused) << "no focus shown on " << name(left);
+      }
+      if (!stops.empty() && now == stops.front()) break;
+      EXPECT_TRUE(now->isVisible()) << name(now);
+      stops.push_back(now);
+      focused = w.grab(place(now)).toImage();
+      // Alt alone from any control but a box opens the menu bar; Escape
+      // leaves it and gives the focus back.
+      const auto* edit = qobject_cast<QLineEdit*>(now);
+      if (edit && !edit->isReadOnly()) continue;
+      alt();
+      if (!QTest::qWaitFor([&] { return w.menuBar()->activeAction() != nullptr; }, 10000)) {
+        ADD_FAILURE() << "Alt alone did nothing on " << name(now);
+        continue;
+      }
+      type(Qt::Key_Escape);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return now->hasFocus(); }, 10000)) << name(now);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), stops.front()) << "Tab never came round";
+    std::vector<QWidget*> back;
+    for (std::size_t k = 0; k < stops.size(); ++k) {
+      type(Qt::Key_Backtab, Qt::ShiftModifier);
+      back.push_back(QApplication::focusWidget());
+    }
+    std::vector<QWidget*> expected(stops.rbegin(), stops.rend());
+    EXPECT_EQ(back, expected) << "Shift+Tab does not retrace Tab";
+    return stops;
+  };
+
+  // Each sheet in turn: Tab to its tab bar, Right, and round again.
+  std::set<QTabBar*> explored;
+  std::function<void(const std::vector<QWidget*>&, const std::string&)> sheets;
+  sheets = [&](const std::vector<QWidget*>& stops, const std::string& where) {
+    for (QWidget* s : stops) {
+      auto* bar = qobject_cast<QTabBar*>(s);
+      if (!bar || !explored.insert(bar).second) continue;
+      for (;;) {
+        for (int press = 0; press < 400 && !bar->hasFocus(); ++press) type(Qt::Key_Tab);
+        ASSERT_TRUE(bar->hasFocus());
+        const int was = bar->currentIndex();
+        type(Qt::Key_Right);
+        if (bar->currentIndex() == was) break;
+        const std::string sheet = where + "/" + bar->tabText(bar->currentIndex()).toStdString();
+        sheets(round(sheet), sheet);
+      }
+    }
+  };
+
+  const std::pair<Qt::Key, const char*> pages[] = {
+      {Qt::Key_Escape, "welcome"},    {Qt::Key_F2, "readings"},   {Qt::Key_F3, "parameters"},
+      {Qt::Key_F4, "mapping"},        {Qt::Key_F5, "advanced map"}, {Qt::Key_F6, "diagnostic"},
+      {Qt::Key_F7, "adaptation"},     {Qt::Key_F8, "advanced"}};
+  for (const auto& [key, page] : pages) {
+    type(key);
+    sheets(round(page), page);
+  }
+  // Away from the welcome screen the left bar comes into sight, and its
+  // buttons are stops too.
+  type(Qt::Key_Escape);
+  w.CheckBoxShowWelcomeScr->click();
+  ASSERT_GE(w.PanelLeft->x(), 0);
+  const std::vector<QWidget*> stops = round("readings, the left bar shown");
+  EXPECT_NE(std::find(stops.begin(), stops.end(), w.SpeedButton[0]), stops.end());
+  expect_nothing_sent(fuel);
 }
 
 }  // namespace

@@ -33,4 +33,17 @@ TEST(KeyRouting, EscapeFirstLeavesAMenuBarWaitingForKeys) {
   }
 }
 
+// Alt held with Down is the menu's on the desktop the program comes from: a
+// spin box would step and write, a cell editor would move on and store.
+// Outside a box it goes on as any other key (a drop-down list opens on it,
+// the menu bar moves on it).
+TEST(KeyRouting, AnArrowWithAltHeldNeverReachesABox) {
+  EXPECT_EQ(route_key(focus_kind_t::editor, key_kind_t::alt_step), key_route_t::nobody);
+  EXPECT_EQ(route_key(focus_kind_t::other, key_kind_t::alt_step), key_route_t::window);
+  EXPECT_EQ(route_key(focus_kind_t::menu_bar, key_kind_t::alt_step), key_route_t::window);
+  // Nothing else is dropped.
+  for (focus_kind_t f : {focus_kind_t::editor, focus_kind_t::menu_bar, focus_kind_t::other})
+    for (key_kind_t k : editing_keys) EXPECT_NE(route_key(f, k), key_route_t::nobody);
+}
+
 }  // namespace

@@ -218,6 +218,35 @@ TEST_F(StringGrid, DrawStatesOfFixedSelectedAndCurrentCells) {
   EXPECT_EQ(states[std::make_pair(1, 1)], gdSelected);
 }
 
+// A grid its page draws, the focused cell as a selected one, still shows
+// where the focus is: the current cell looks different with the focus.
+TEST_F(StringGrid, TheFocusedCellIsMarkedHoweverItIsDrawn) {
+  QWidget window;
+  auto* g = new TStringGrid(&window);
+  g->resize(400, 200);
+  g->setColCount(4);
+  g->setRowCount(4);
+  g->setDefaultDrawing(false);
+  g->onDrawCell = [g](QObject*, std::int32_t, std::int32_t, const TRect& rect, TGridDrawState st) {
+    g->canvas()->setBrushColor(st & (gdSelected | gdFocused) ? clHighlight : clWindow);
+    g->canvas()->fillRect(rect);
+  };
+  auto* other = new QLineEdit(&window);
+  other->move(0, 205);
+  window.resize(420, 240);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  other->setFocus();
+  QCoreApplication::processEvents();
+  if (!other->hasFocus()) GTEST_SKIP() << "no keyboard focus on this display";
+  const QRect cell = g->cellRect(g->col(), g->row()).to_qrect();
+  const QImage without = g->viewport()->grab(cell).toImage();
+  g->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(g->hasFocus());
+  EXPECT_NE(g->viewport()->grab(cell).toImage(), without);
+}
+
 TEST_F(StringGrid, DragSelectsAndClickComesOnRelease) {
   rec.attach(grid);
   press(1, 1);
