@@ -152,7 +152,7 @@ void TMainForm::report_write_check(const drv::write_check_t& check) {
   if (check.read) read_back_failure_said_ = false;
   if (!check.still_differ.empty()) {
     platform::msgbox_t box = msgbox_not_taken;
-    box.text += place_lines(drv::places_differing(check.still_differ, check.meant, drv::param_image));
+    box.text += place_lines(drv::places_differing(check.still_differ, check.meant, drv::param_image, check.causes));
     box.show();
   }
   if (!check.read && !read_back_failure_said_) {
@@ -169,7 +169,8 @@ void TMainForm::offer_unfinished_change() {
   }
   platform::msgbox_t box = msgbox_change_cut;
   const std::string names =
-      place_lines(drv::places_differing(change.words, drv::unconfirmed_writes.meant, drv::param_image));
+      place_lines(drv::places_differing(change.words, drv::unconfirmed_writes.meant, drv::param_image,
+                                        drv::unconfirmed_writes.causes));
   box.text = QString::fromStdString(box.text).arg(QString::fromStdString(names)).toStdString();
   if (change.left_on_petrol) box.text += "\n" + msgbox_left_on_petrol.text;
   if (box.show() == platform::id_yes) {
