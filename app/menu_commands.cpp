@@ -173,6 +173,7 @@ void TMainForm::report_write_check(const drv::write_check_t& check) {
     auto& held = held_check_.still_differ;
     if (std::find(held.begin(), held.end(), word) == held.end()) held.push_back(word);
     for (const std::size_t byte : {2u * word, 2u * word + 1}) held_check_.meant[byte] = check.meant[byte];
+    held_check_.causes[word] = check.causes[word];
   }
   if (!check.read && !read_back_failure_said_) read_failure_due_ = true;
   if (reporting_check_) return;
@@ -186,7 +187,7 @@ void TMainForm::report_write_check(const drv::write_check_t& check) {
     if (!held_check_.still_differ.empty()) {
       const drv::write_check_t said = std::exchange(held_check_, {});
       platform::msgbox_t box = msgbox_not_taken;
-      box.text += place_lines(drv::places_differing(said.still_differ, said.meant, drv::param_image));
+      box.text += place_lines(drv::places_differing(said.still_differ, said.meant, drv::param_image, said.causes));
       box.show();
     } else if (read_failure_due_) {
       read_failure_due_ = false;
@@ -207,7 +208,8 @@ void TMainForm::offer_unfinished_change() {
   }
   platform::msgbox_t box = msgbox_change_cut;
   const std::string names =
-      place_lines(drv::places_differing(change.words, drv::unconfirmed_writes.meant, drv::param_image));
+      place_lines(drv::places_differing(change.words, drv::unconfirmed_writes.meant, drv::param_image,
+                                        drv::unconfirmed_writes.causes));
   box.text = QString::fromStdString(box.text).arg(QString::fromStdString(names)).toStdString();
   if (change.left_on_petrol) box.text += "\n" + msgbox_left_on_petrol.text;
   if (box.show() == platform::id_yes) {

@@ -320,6 +320,8 @@ constexpr builtin_text_t entries[] = {
     {102020, "box_unsaved_text", "The log or the drive recording could not be saved.\nSave it before closing?"},
     {102021, "box_no_help_text", "No help document can be shown.\nThe help folder is empty or cannot be opened:"},
     {102022, "box_left_on_petrol_text", "The ECU was left on petrol: the change was cut before automatic switching was sent again."},
+    // Message boxes: the line naming values no page shows, in the lists of values not taken
+    {102030, "box_place_unshown", "values no page shows"},
 
     // File types, welcome-screen menu items, language names
     {102100, "file_ecu_data", "ECU data file"},

@@ -12,6 +12,7 @@
 #include "link/map_axes.h"
 #include "link/numeric.h"
 #include "link/params.h"
+#include "link/write_confirm.h"
 
 namespace drv {
 
@@ -159,6 +160,7 @@ constexpr unsigned enrichment_word = 0x154;
 constexpr std::int32_t enrichment_min = -100, enrichment_max = 155;
 
 std::int32_t set_enrichment(long double x) {
+  const write_cause_t cause("main_enrichment");
   const std::int32_t v = to_int32(clamp(x, enrichment_min, enrichment_max));
   if (v != get_main_enrichment()) {
     write_image_word(enrichment_word, static_cast<std::uint16_t>(v * 10 + 1000), map_pause_ms);
@@ -187,18 +189,22 @@ const double* lower_bound_doubles(const double* first, const double* last, doubl
 #define TALVOR_TEMP_CURVE(name, curve)                                                             \
   std::int32_t get_##name##_axis(unsigned p) { return temp_axis(curve, p); }                       \
   std::int32_t set_##name##_axis(unsigned p, std::int32_t x) {                                     \
+    const write_cause_t cause(#name "_curve");                                                     \
     return set_temp_axis(curve, p, x);                                                             \
   }                                                                                                \
   std::uint32_t find_##name##_cell(std::int32_t x, bool w) { return find_temp_cell(curve, x, w); } \
   std::int32_t get_##name##_correction(unsigned p) { return temp_value(curve, p); }                \
   std::int32_t set_##name##_correction(unsigned p, std::int32_t x) {                               \
+    const write_cause_t cause(#name "_curve");                                                     \
     return set_temp_value(curve, p, x);                                                            \
   }                                                                                                \
   std::int32_t add_##name##_correction(unsigned p, std::int32_t d) {                               \
+    const write_cause_t cause(#name "_curve");                                                     \
     return set_temp_value(curve, p, static_cast<long double>(temp_value(curve, p)) + d);           \
   }                                                                                                \
   bool get_##name##_correction_on() { return image_bit(temp_switch_byte, curve.switch_bit); }      \
   bool set_##name##_correction_on(bool on) {                                                       \
+    const write_cause_t cause(#name "_on");                                                        \
     return set_switch(temp_switch_byte, curve.switch_bit, on, temp_pause_ms);                      \
   }
 
@@ -209,13 +215,20 @@ TALVOR_TEMP_CURVE(reducer_temp, reducer_temp_curve)
   long double get_##name##_axis(unsigned p) { return difp_axis(curve, p); }                  \
   std::uint32_t find_##name##_cell(double x, bool w) { return find_difp_cell(curve, x, w); } \
   bool get_##name##_on() { return image_bit(difp_switch_byte, curve.switch_bit); }           \
-  bool set_##name##_on(bool on) { return set_switch(difp_switch_byte, curve.switch_bit, on, 0); }
+  bool set_##name##_on(bool on) {                                                            \
+    const write_cause_t cause(#name "_on");                                                  \
+    return set_switch(difp_switch_byte, curve.switch_bit, on, 0);                            \
+  }
 
 #define TALVOR_DIFP_MS(name, curve)                                                 \
   TALVOR_DIFP_COMMON(name, curve)                                                   \
   long double get_##name(unsigned p) { return difp_ms(curve, p); }                  \
-  long double set_##name(unsigned p, double x) { return set_difp_ms(curve, p, x); } \
+  long double set_##name(unsigned p, double x) {                                   \
+    const write_cause_t cause(#name "_curve");                                      \
+    return set_difp_ms(curve, p, x);                                                \
+  }                                                                                 \
   long double add_##name(unsigned p, double d) {                                    \
+    const write_cause_t cause(#name "_curve");                                      \
     return set_difp_ms(curve, p, difp_ms(curve, p) + d);                            \
   }
 
@@ -229,9 +242,11 @@ TALVOR_DIFP_MS(difp_min_inj, min_inj_curve)
 
 std::int32_t get_difp_enrich(unsigned p) { return difp_percent(enrich_curve, p); }
 std::int32_t set_difp_enrich(unsigned p, std::int32_t x) {
+  const write_cause_t cause("difp_enrich_curve");
   return set_difp_percent(enrich_curve, p, x);
 }
 std::int32_t add_difp_enrich(unsigned p, std::int32_t d) {
+  const write_cause_t cause("difp_enrich_curve");
   return set_difp_percent(enrich_curve, p,
                           static_cast<long double>(difp_percent(enrich_curve, p)) + d);
 }
@@ -244,6 +259,7 @@ std::int32_t get_map_correction(unsigned cell) {
   return correction_at(map_base + clamp_point(cell, map_rows));
 }
 std::int32_t set_map_correction(unsigned cell, std::int32_t percent) {
+  const write_cause_t cause("map");
   if (cell == 0 || cell > map_rows) return percent;
   return write_correction(map_base + cell, percent);
 }
@@ -258,6 +274,7 @@ bool beyond_toward(std::int32_t now, std::int32_t delta) {
 }  // namespace
 
 std::int32_t add_map_correction(unsigned cell, std::int32_t delta) {
+  const write_cause_t cause("map");
   const std::int32_t now = get_map_correction(cell);
   if (cell == 0 || cell > map_rows) return to_int32(static_cast<long double>(now) + delta);
   if (beyond_toward(now, delta)) return now;
@@ -268,10 +285,12 @@ std::int32_t get_adv_map_correction(unsigned row, unsigned column) {
   return correction_at(adv_cell(clamp_point(row, map_rows), clamp_point(column, map_columns)));
 }
 std::int32_t set_adv_map_correction(unsigned row, unsigned column, std::int32_t percent) {
+  const write_cause_t cause("adv_map");
   if (row == 0 || row > map_rows || column == 0 || column > map_columns) return percent;
   return write_correction(adv_cell(row, column), percent);
 }
 std::int32_t add_adv_map_correction(unsigned row, unsigned column, std::int32_t delta) {
+  const write_cause_t cause("adv_map");
   const std::int32_t now = get_adv_map_correction(row, column);
   const long double x = static_cast<long double>(now) + delta;
   if (row == 0 || row > map_rows || column == 0 || column > map_columns) return to_int32(x);

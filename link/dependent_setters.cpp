@@ -12,6 +12,7 @@
 #include "link/pause.h"
 #include "link/progress.h"
 #include "link/senders.h"
+#include "link/write_confirm.h"
 
 namespace drv {
 
@@ -109,6 +110,7 @@ void preserve_rpm_params(bool save) {
 }
 
 std::uint8_t set_rpm_type(int type) {
+  const write_cause_t cause("rpm_type");
   const auto x = static_cast<std::uint8_t>(param_limit(param_id::rpm_type, type));
   if (x == get_rpm_type()) return x;
   progress_start(0, 13);
@@ -120,6 +122,7 @@ std::uint8_t set_rpm_type(int type) {
 }
 
 std::uint8_t set_rpm_signal(int kind) {
+  const write_cause_t cause("rpm_signal");
   const auto x = static_cast<std::uint8_t>(param_limit(param_id::rpm_signal, kind));
   if (x == get_rpm_signal()) return x;
   progress_start(0, 14);
@@ -135,6 +138,7 @@ std::uint8_t set_rpm_signal(int kind) {
 }
 
 bool set_valvetronic(bool on) {
+  const write_cause_t cause("valvetronic");
   if (on == get_valvetronic()) return on;
   set_bit(valvetronic_byte_1, 7, !on);
   set_bit(valvetronic_byte_2, 3, !on);
@@ -160,6 +164,7 @@ bool set_valvetronic(bool on) {
 }
 
 std::uint8_t set_injector_type(int type) {
+  const write_cause_t cause("injector_type");
   const auto x = static_cast<std::uint8_t>(type < 0 || type >= injector_type_count ? 0 : type);
   if (x == param_image[describe(param_id::injector_type).offset]) return x;
   param_write(param_id::injector_type, x);
@@ -172,6 +177,7 @@ std::uint8_t set_injector_type(int type) {
 }
 
 std::uint8_t set_level_sensor(int type) {
+  const write_cause_t cause("level_sensor");
   const auto x = static_cast<std::uint8_t>(param_limit(param_id::level_sensor, type));
   if (x == get_level_sensor()) return x;
   param_write(param_id::level_sensor, x);
@@ -188,6 +194,7 @@ std::uint8_t set_level_sensor(int type) {
 }
 
 std::uint8_t set_switch_brightness(int brightness) {
+  const write_cause_t cause("switch_brightness");
   const auto x = static_cast<std::uint8_t>(param_limit(param_id::switch_brightness, brightness));
   if (!param_update(param_id::switch_brightness, x)) return x;
   param_image[brightness_steps_byte] = static_cast<std::uint8_t>(x / brightness_step);
@@ -197,11 +204,13 @@ std::uint8_t set_switch_brightness(int brightness) {
 }
 
 bool set_gas_start(bool on) {
+  const write_cause_t cause("gas_start");
   if (param_update(param_id::gas_start, on) && on) set_off_delay(gas_start_off_delay);
   return on;
 }
 
 bool set_accel_rich_on(bool on) {
+  const write_cause_t cause("accel_rich_on");
   if (on == get_accel_rich_on()) return on;
   const param_desc_t& d = describe(param_id::accel_rich_on);
   set_bit(d.offset, d.bit, on);
@@ -212,16 +221,19 @@ bool set_accel_rich_on(bool on) {
 }
 
 bool set_min_rpm_on(bool on) {
+  const write_cause_t cause("min_rpm_on");
   if (param_update(param_id::min_rpm_on, on) && !on) store_word_and_send(min_rpm_word, 0);
   return on;
 }
 
 bool set_max_rpm_on(bool on) {
+  const write_cause_t cause("max_rpm_on");
   if (param_update(param_id::max_rpm_on, on) && !on) store_word_and_send(max_rpm_word, 0);
   return on;
 }
 
 bool set_return_after_min_rpm(bool on) {
+  const write_cause_t cause("return_after_min_rpm");
   if (param_update(param_id::return_after_min_rpm, on) && on &&
       get_return_after_min_rpm_time() < return_time_minimum) {
     set_return_after_min_rpm_time(return_time_minimum);
@@ -230,11 +242,13 @@ bool set_return_after_min_rpm(bool on) {
 }
 
 bool set_max_inj_on(bool on) {
+  const write_cause_t cause("max_inj_on");
   if (param_update(param_id::max_inj_on, on)) set_max_inj(max_inj_on_change);
   return on;
 }
 
 std::uint16_t set_max_inj(std::int32_t ms) {
+  const write_cause_t cause("max_inj");
   const auto x = static_cast<std::uint16_t>(param_limit(param_id::max_inj, ms));
   if (!param_update(param_id::max_inj, x)) return x;
   store_word_and_send(max_inj_ticks_word,
@@ -243,6 +257,7 @@ std::uint16_t set_max_inj(std::int32_t ms) {
 }
 
 double set_cylinder_time(double seconds) {
+  const write_cause_t cause("cylinder_time");
   if (!param_update(param_id::cylinder_time, seconds)) return seconds;
   store_word_and_send(emu_switch_off_word,
                       static_cast<std::uint16_t>(le_word(&param_image[cylinder_time_word]) / 4));
@@ -250,6 +265,7 @@ double set_cylinder_time(double seconds) {
 }
 
 std::uint8_t set_heat_mode(int mode) {
+  const write_cause_t cause("heat_mode");
   const auto x = static_cast<std::uint8_t>(clamp(mode, 0, 3));
   if (x == get_heat_mode()) return x;
   set_bit(heat_bit_byte, 3, (x & 1) != 0);

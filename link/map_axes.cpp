@@ -7,6 +7,7 @@
 #include "link/conversions.h"
 #include "link/curve_store.h"
 #include "link/params.h"
+#include "link/write_confirm.h"
 
 namespace drv {
 
@@ -33,6 +34,7 @@ long double get_inj_time_axis(unsigned i) {
 }
 
 double set_inj_time_axis(unsigned i, double ms) {
+  const write_cause_t cause("inj_time_axis");
   if (i == 0 || i > inj_time_points) return ms;
   if (!(std::fabs(ms - get_inj_time_axis(i)) >= inj_time_threshold)) return ms;
   write_image_word(inj_time_base + 2 * i,
@@ -65,6 +67,7 @@ std::uint32_t get_rpm_axis(unsigned i) {
 }
 
 std::uint32_t set_rpm_axis(unsigned i, std::uint32_t rpm) {
+  const write_cause_t cause("rpm_axis");
   if (i == 0 || i > rpm_points) return rpm;
   const long double moved = static_cast<long double>(rpm) - get_rpm_axis(i);
   if (std::fabs(moved) < rpm_threshold) return rpm;

@@ -7,6 +7,7 @@
 #include "link/pause.h"
 #include "link/readings_fields.h"
 #include "link/senders.h"
+#include "link/write_confirm.h"
 
 namespace drv {
 
@@ -85,6 +86,7 @@ bool code_pair(std::uint16_t index, std::uint8_t& b0, std::uint8_t& b1) {
 bool get_obd_on() { return (param_image[obd_on_offset] & 0x01) != 0; }
 
 bool set_obd_on(bool on) {
+  const write_cause_t cause("obd_on");
   if (on != get_obd_on()) store_bits(obd_on_offset, 0x01, on ? 0x01 : 0x00);
   return on;
 }
@@ -92,6 +94,7 @@ bool set_obd_on(bool on) {
 std::uint8_t get_obd_correction_mode() { return (param_image[obd_options_offset] >> 1) & 0x03; }
 
 std::uint8_t set_obd_correction_mode(std::uint8_t mode) {
+  const write_cause_t cause("obd_correction");
   if (mode != get_obd_correction_mode())
     store_bits(obd_options_offset, 0x06, static_cast<std::uint8_t>((mode & 0x03) << 1));
   return mode;
@@ -100,6 +103,7 @@ std::uint8_t set_obd_correction_mode(std::uint8_t mode) {
 bool get_obd_invert() { return (param_image[obd_options_offset] & 0x80) != 0; }
 
 bool set_obd_invert(bool invert) {
+  const write_cause_t cause("obd_invert");
   if (invert != get_obd_invert()) store_bits(obd_options_offset, 0x80, invert ? 0x80 : 0x00);
   return invert;
 }
@@ -107,6 +111,7 @@ bool set_obd_invert(bool invert) {
 std::uint8_t get_obd_hold_value() { return param_image[obd_hold_offset]; }
 
 std::uint8_t set_obd_hold_value(std::uint8_t value) {
+  const write_cause_t cause("obd_hold");
   if (value != get_obd_hold_value()) write_image_byte(obd_hold_offset, value, setter_pause_ms);
   return value;
 }

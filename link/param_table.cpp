@@ -8,6 +8,7 @@
 #include "link/numeric.h"
 #include "link/pause.h"
 #include "link/senders.h"
+#include "link/write_confirm.h"
 
 namespace drv {
 
@@ -137,7 +138,9 @@ bool changed(const param_desc_t& d, long double x, long double current) {
   return false;
 }
 
-void write_at(const param_desc_t& d, unsigned at, long double x, bool nearest) {
+void write_at(param_id id, unsigned at, long double x, bool nearest) {
+  const param_desc_t& d = describe(id);
+  const write_cause_t cause(param_names[static_cast<std::size_t>(id)]);
   store_raw(d, at, fit_field(d, to_raw(d, x, nearest)));
   send_field(d, at);
   pause_ms(d.pause_ms);
@@ -160,7 +163,7 @@ bool param_update(param_id id, long double x, int index) {
   if (at < 0) return false;
   x = limit(d, x);
   if (!changed(d, x, to_value(d, read_raw(d, static_cast<unsigned>(at))))) return false;
-  write_at(d, static_cast<unsigned>(at), x, true);
+  write_at(id, static_cast<unsigned>(at), x, true);
   return true;
 }
 
@@ -175,7 +178,7 @@ void param_write(param_id id, long double x, int index) {
   const param_desc_t& d = describe(id);
   const int at = place_of(d, index);
   if (at < 0) return;
-  write_at(d, static_cast<unsigned>(at), limit(d, x), false);
+  write_at(id, static_cast<unsigned>(at), limit(d, x), false);
 }
 
 }  // namespace drv

@@ -8,6 +8,7 @@
 #include "link/numeric.h"
 #include "link/param_table.h"
 #include "link/senders.h"
+#include "link/write_confirm.h"
 
 namespace drv {
 
@@ -217,6 +218,7 @@ std::uint8_t get_emission() {
 }
 
 std::uint8_t set_emission(int mode) {
+  const write_cause_t cause("emission");
   const auto m = static_cast<std::uint8_t>(std::trunc(clamp(mode, 0, 2)));
   if (m == get_emission()) return m;
   auto& on = param_image[emission_on_byte];

@@ -1,12 +1,14 @@
 // The four injector vectors: eight axis words and up to three rows of eight
 // signed-byte values each, switched by bits of word 0x222.
 #include <cmath>
+#include <string_view>
 
 #include "link/blocks.h"
 #include "link/conversions.h"
 #include "link/curve_maps.h"
 #include "link/curve_store.h"
 #include "link/numeric.h"
+#include "link/write_confirm.h"
 
 namespace drv {
 
@@ -20,11 +22,21 @@ struct vector_t {
   std::uint16_t switch_byte;
   std::uint8_t switch_bits[3];
   bool percent_first;  // type 1 holds whole percent
+  // The places (link/image_places.h) of the axis, of each row and of its switch.
+  std::string_view place, rows[3], switches[3];
 };
-constexpr vector_t manifold_vector{0x22A, false, {0x23A, 0x242, 0}, 2, 0x222, {1, 2, 0}, false};
-constexpr vector_t difp_vector{0x252, false, {0x262, 0x26A, 0x272}, 3, 0x222, {5, 6, 7}, false};
-constexpr vector_t inj_time_vector{0x27A, true, {0x28A, 0x292, 0}, 2, 0x223, {1, 2, 0}, true};
-constexpr vector_t gas_pres_vector{0x2A2, false, {0x2B2, 0x2BA, 0x2C2}, 3, 0x223, {5, 6, 7}, false};
+constexpr vector_t manifold_vector{0x22A, false, {0x23A, 0x242, 0}, 2, 0x222, {1, 2, 0}, false,
+                                   "manifold_vector", {"manifold_vector_1", "manifold_vector_2"},
+                                   {"manifold_vector_on_1", "manifold_vector_on_2"}};
+constexpr vector_t difp_vector{0x252, false, {0x262, 0x26A, 0x272}, 3, 0x222, {5, 6, 7}, false,
+                               "difp_vector", {"difp_vector_1", "difp_vector_2", "difp_vector_3"},
+                               {"difp_vector_on_1", "difp_vector_on_2", "difp_vector_on_3"}};
+constexpr vector_t inj_time_vector{0x27A, true, {0x28A, 0x292, 0}, 2, 0x223, {1, 2, 0}, true,
+                                   "inj_time_vector", {"inj_time_vector_1", "inj_time_vector_2"},
+                                   {"inj_time_vector_on_1", "inj_time_vector_on_2"}};
+constexpr vector_t gas_pres_vector{0x2A2, false, {0x2B2, 0x2BA, 0x2C2}, 3, 0x223, {5, 6, 7}, false,
+                                   "gas_pres_vector", {"gas_pres_vector_1", "gas_pres_vector_2", "gas_pres_vector_3"},
+                                   {"gas_pres_vector_on_1", "gas_pres_vector_on_2", "gas_pres_vector_on_3"}};
 
 constexpr unsigned vector_points = 8;
 constexpr unsigned last_axis_point = 7;
@@ -103,15 +115,23 @@ bool switch_on(const vector_t& v, unsigned type) {
 
 #define TALVOR_VECTOR(name, vec)                                                               \
   long double get_##name##_axis(unsigned i) { return axis_point(vec, i); }                     \
-  long double set_##name##_axis(unsigned i, double x) { return set_axis_point(vec, i, x); }    \
+  long double set_##name##_axis(unsigned i, double x) {                                       \
+    const write_cause_t cause(vec.place);                                                      \
+    return set_axis_point(vec, i, x);                                                          \
+  }                                                                                            \
   std::uint32_t find_##name##_cell(double x, bool w) { return find_cell(vec, x, w); }          \
   long double get_##name(unsigned p, unsigned t) { return value(vec, p, t); }                  \
-  long double set_##name(unsigned p, unsigned t, double x) { return set_value(vec, p, t, x); } \
+  long double set_##name(unsigned p, unsigned t, double x) {                                   \
+    const write_cause_t cause(vec.rows[slot_of(vec, t)]);                                      \
+    return set_value(vec, p, t, x);                                                            \
+  }                                                                                            \
   long double add_##name(unsigned p, unsigned t, double d) {                                   \
+    const write_cause_t cause(vec.rows[slot_of(vec, t)]);                                      \
     return set_value(vec, p, t, value(vec, p, t) + d);                                         \
   }                                                                                            \
   bool get_##name##_on(unsigned t) { return switch_on(vec, t); }                               \
   bool set_##name##_on(unsigned t, bool on) {                                                  \
+    const write_cause_t cause(vec.switches[slot_of(vec, t)]);                                  \
     return set_switch(vec.switch_byte, vec.switch_bits[slot_of(vec, t)], on, 0);               \
   }
 

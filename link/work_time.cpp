@@ -3,6 +3,7 @@
 #include "link/pause.h"
 #include "link/readings_fields.h"
 #include "link/senders.h"
+#include "link/write_confirm.h"
 
 namespace drv {
 
@@ -42,6 +43,7 @@ std::int64_t get_service_left() {
 }
 
 std::int64_t set_service_left(std::int64_t seconds) {
+  const write_cause_t cause("service");
   if (seconds == get_service_left()) return seconds;
   store_service_counter(static_cast<std::uint32_t>(seconds) + get_work_time(false));
   return seconds;
@@ -50,6 +52,7 @@ std::int64_t set_service_left(std::int64_t seconds) {
 bool get_service_on() { return get_service_counter() != 0; }
 
 bool set_service_on(bool on) {
+  const write_cause_t cause("service");
   if (!on && get_service_counter() != 0) store_service_counter(0);
   return on;
 }

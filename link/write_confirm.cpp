@@ -1,5 +1,6 @@
 #include "link/write_confirm.h"
 
+#include <algorithm>
 #include <array>
 
 #include "link/connection.h"
@@ -13,6 +14,9 @@ namespace drv {
 unconfirmed_writes_t unconfirmed_writes;
 
 namespace {
+
+std::string_view cause_now;
+bool cause_alive = false;
 
 constexpr unsigned page_count = param_image_size / block_payload_length;
 constexpr unsigned words_per_page = block_payload_length / 2;
@@ -57,6 +61,16 @@ bool in(const page_set_t& pages, unsigned word) { return pages[word / words_per_
 
 }  // namespace
 
+write_cause_t::write_cause_t(std::string_view place) : outermost_(!cause_alive) {
+  if (!outermost_) return;
+  cause_alive = true;
+  cause_now = place;
+}
+
+write_cause_t::~write_cause_t() {
+  if (outermost_) cause_alive = false;
+}
+
 void note_word_written(std::uint16_t word_index) {
   if (!is_online()) return;
   const unsigned i = word_index % image_words;
@@ -64,6 +78,12 @@ void note_word_written(std::uint16_t word_index) {
     note_identity();
     unconfirmed_writes.bulk = false;
   }
+  std::vector<std::string_view>& causes = unconfirmed_writes.causes[i];
+  // A resend, or a write of no known control, keeps what the word was meant through.
+  if (!unconfirmed_writes.words[i]) causes.clear();
+  const std::string_view cause = cause_alive ? cause_now : std::string_view();
+  if ((cause_alive || causes.empty()) && std::find(causes.begin(), causes.end(), cause) == causes.end())
+    causes.push_back(cause);
   unconfirmed_writes.words.set(i);
   put_le_word(&unconfirmed_writes.meant[2 * i], word_of(param_image, i));
 }
@@ -73,6 +93,7 @@ void note_whole_image_meant() {
   note_identity();
   unconfirmed_writes.words.set();
   unconfirmed_writes.meant = param_image;
+  for (auto& causes : unconfirmed_writes.causes) causes.assign(1, std::string_view());
   unconfirmed_writes.bulk = true;
 }
 
@@ -126,6 +147,7 @@ write_check_t confirm_writes(bool store) {
     result.still_differ.push_back(static_cast<std::uint16_t>(i));
   }
   result.meant = u.meant;
+  result.causes = u.causes;
   result.read = read == wanted && again == pages_of(resent) && !port_lost;
   return result;
 }

@@ -6,8 +6,10 @@
 // controller can tell what did not arrive.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "link/blocks.h"
@@ -16,11 +18,31 @@ namespace drv {
 
 inline constexpr unsigned image_words = param_image_size / 2;
 
+// The places (link/image_places.h) whose changes wrote each word since it
+// was last confirmed; an empty name stands for a write of the image as it
+// is (a bulk write), whose words are named by what they hold.
+using word_causes_t = std::array<std::vector<std::string_view>, image_words>;
+
+// While one lives, the writes sent are made for the place named: a setter
+// that also writes other words has them named under the control the fitter
+// changed. The outermost counts, so a setter's own setters stay under it.
+class write_cause_t {
+ public:
+  explicit write_cause_t(std::string_view place);
+  ~write_cause_t();
+  write_cause_t(const write_cause_t&) = delete;
+  write_cause_t& operator=(const write_cause_t&) = delete;
+
+ private:
+  bool outermost_;
+};
+
 // Words written and not yet seen in the controller, with the values meant
 // and the controller they were meant for.
 struct unconfirmed_writes_t {
   std::bitset<image_words> words;
   param_image_t meant{};
+  word_causes_t causes{};
   std::uint16_t serial_1 = 0, serial_2 = 0;
   // A bulk write sent the switch to petrol and not yet the return to automatic.
   bool left_on_petrol = false;
@@ -30,7 +52,9 @@ struct unconfirmed_writes_t {
 extern unconfirmed_writes_t unconfirmed_writes;
 
 // The senders note each word they write while online (the value the image
-// holds now). A whole set meant as the image holds it: every word.
+// holds now, and the place of the write_cause_t alive; a write without one
+// keeps the causes of a word already noted). A whole set meant as the image
+// holds it: every word.
 void note_word_written(std::uint16_t word_index);
 void note_whole_image_meant();
 void note_left_on_petrol(bool left);
@@ -51,6 +75,7 @@ struct write_check_t {
   // now holds the controller's values there.
   std::vector<std::uint16_t> still_differ;
   param_image_t meant{};  // what was meant, for naming what differs
+  word_causes_t causes{};  // and what it was meant through
 };
 inline constexpr unsigned confirm_page_attempts = 3;
 

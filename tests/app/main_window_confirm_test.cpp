@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <set>
 
+#include "app/place_names.h"
 #include "link/blocks.h"
+#include "link/curve_maps.h"
+#include "link/image_places.h"
 #include "link/params.h"
 #include "link/senders.h"
 #include "link/write_confirm.h"
@@ -102,7 +106,7 @@ TEST_F(WriteConfirm, AnEditTheControllerNeverTakesIsSaidByNameAndShownAsItHoldsI
   sim->set_write_loss(0);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].caption, "Parameters not confirmed");
-  EXPECT_NE(boxes.shown[0].text.find("switch to gas: temp"), std::string::npos) << boxes.shown[0].text;
+  EXPECT_NE(boxes.shown[0].text.find("switch to gas > temp"), std::string::npos) << boxes.shown[0].text;
   EXPECT_EQ(drv::get_switch_temp(), 40);
   EXPECT_EQ(drv::param_image, sim->image());
   wait_poll_ticks(*w, 2);
@@ -112,6 +116,46 @@ TEST_F(WriteConfirm, AnEditTheControllerNeverTakesIsSaidByNameAndShownAsItHoldsI
   EXPECT_EQ(page_reads(), 2u);
   std::printf("every write lost: longest live gap %.0f ms\n", longest_poll_gap());
   EXPECT_TRUE(drv::is_online());
+}
+
+// A change the controller never takes is named as the fitter finds it, by
+// page, group and caption, and nothing else is: not the word cylinder time
+// writes besides its own, nor a switch outside the parameter table unnamed.
+TEST_F(WriteConfirm, AChangeNotTakenIsNamedOnlyByTheControlChanged) {
+  struct case_t {
+    const char* what;
+    std::function<void()> change;
+    const char* line;
+  };
+  const case_t cases[] = {
+      {"a dP curve's switch", [] { drv::set_difp_enrich_on(!drv::get_difp_enrich_on()); },
+       "\n- advanced > Enrichment from differential press. > off/on"},
+      {"cylinder time", [] { drv::set_cylinder_time(drv::get_cylinder_time() + 0.5); },
+       "\n- parameters > switch to gas > cylinder time"},
+  };
+  connect_controller();
+  for (const case_t& c : cases) {
+    boxes.shown.clear();
+    sim->set_write_loss(1);
+    edit(c.change);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.shown.empty(); }, 60000)) << c.what;
+    sim->set_write_loss(0);
+    ASSERT_EQ(boxes.shown.size(), 1u) << c.what;
+    const std::string& text = boxes.shown[0].text;
+    const std::string line = c.line;
+    EXPECT_EQ(text.substr(text.find("\n- ")), line) << c.what << ": " << text;
+    EXPECT_EQ(drv::param_image, sim->image()) << c.what;
+  }
+}
+
+// Every place a write can reach has its line of page, group and caption.
+TEST(PlaceNames, EveryPlaceIsFoundOnAPage) {
+  std::vector<std::string_view> places = drv::all_places();
+  places.push_back(drv::unshown_place);
+  for (const std::string_view p : places) {
+    EXPECT_TRUE(place_has_line(p)) << p;
+    EXPECT_EQ(place_line_of(p).find('_'), std::string::npos) << p;
+  }
 }
 
 // A read-back the controller does not answer while the port stays open: said

@@ -28,6 +28,11 @@ TEST(ImagePlaces, NamesOnlyThePlacesWhoseBitsDiffer) {
       {"the controller's serial word", 0x86 / 2, 1, 2, {}},
       {"two cells of the main map", 0x130 / 2, 0x6464, 0x6969, {"map"}},
       {"an advanced map cell", 0xB0 / 2, 0x0064, 0x0069, {"adv_map"}},
+      {"a dP curve's switch", 0x21C / 2, 0x2000, 0x0000, {"difp_enrich_on"}},
+      {"a temperature correction's switch", 0x21E / 2, 0x0400, 0x0000, {"gas_temp_on"}},
+      {"the heating mode bit", 0x220 / 2, 0x0800, 0x0000, {"heat_mode"}},
+      {"the heating rpm word", 0x2CC / 2, 1200, 0, {"heat_mode"}},
+      {"the first rpm breakpoint, not an injection time", 0x1EA / 2, 1200, 1300, {"rpm_axis"}},
   };
   for (const case_t& c : cases) EXPECT_EQ(drv::places_differing(c.word, c.a, c.b), c.names) << c.what;
 }
