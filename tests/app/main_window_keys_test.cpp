@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -11,11 +13,13 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <fstream>
 
 #include "link/requests.h"
+#include "params/params_write_rules.h"
 #include "tests/app/main_window_fixture.h"
 #include "widgets/ab_controls.h"
 #include "widgets/edit.h"
@@ -432,6 +436,62 @@ TEST_F(FocusedKeys, SpaceOverAButtonOrCheckBoxOnlySwitchesTheFuel) {
     key(c, Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return sim->stats().to_auto == autos + 1; }, 10000));
   }
+}
+
+// In a percent edit, typing thrown away with Escape, or pasted text that is
+// no number, is never written: the edit shows the controller's value again
+// and Tab out of it sends nothing. A percent typed and left with Tab is
+// written.
+TEST_F(FocusedKeys, APercentEditWritesNothingThrownAwayNorTextThatIsNoNumber) {
+  TMainForm& w = online_on_parameters();
+  const struct {
+    const char* name;
+    std::function<void(QLineEdit*)> type;
+    const char* left;  // the text before Tab; nullptr: the controller's value
+  } ways[] = {
+      {"7 then Escape",
+       [](QLineEdit* e) {
+         e->selectAll();
+         key(e, Qt::Key_7);
+         EXPECT_EQ(e->text(), "7");
+         key(e, Qt::Key_Escape);
+       },
+       nullptr},
+      {"abc pasted",
+       [](QLineEdit* e) {
+         QGuiApplication::clipboard()->setText("abc");
+         e->selectAll();
+         key(e, Qt::Key_V, Qt::ControlModifier);
+       },
+       "abc"},
+  };
+  for (TEdit* e : {params().EditSwitchBright, params().EditBeepTime}) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(e->objectName().toStdString() + ", " + way.name);
+      focus(e);
+      const QString shown = e->text();
+      ASSERT_NE(shown, "7");
+      sim->clear_frames();
+      const unsigned fuel = fuel_commands(sim->stats());
+      way.type(e);
+      EXPECT_EQ(e->text(), way.left ? QString(way.left) : shown);
+      EXPECT_TRUE(e->hasFocus());
+      EXPECT_EQ(w.current_tab(), "TabParameters");
+      QTest::keyClick(e, Qt::Key_Tab);
+      EXPECT_TRUE(QTest::qWaitFor([e] { return !e->hasFocus(); }, 10000));
+      EXPECT_EQ(e->text(), shown);
+      expect_nothing_sent(fuel);
+    }
+  }
+
+  TEdit* e = params().EditSwitchBright;
+  focus(e);
+  ASSERT_NE(sim->image()[0x92], brightness_from_percent(50));
+  e->selectAll();
+  key(e, Qt::Key_5);
+  key(e, Qt::Key_0);
+  QTest::keyClick(e, Qt::Key_Tab);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sim->image()[0x92] == brightness_from_percent(50); }, 10000));
 }
 
 }  // namespace
