@@ -438,6 +438,39 @@ TEST_F(FocusedKeys, SpaceOverAButtonOrCheckBoxOnlySwitchesTheFuel) {
   }
 }
 
+// The fuel commands in the frame log since it was cleared.
+unsigned fuel_frames(const std::vector<frame_t>& frames, std::uint8_t command) {
+  return static_cast<unsigned>(
+      std::count_if(frames.begin(), frames.end(), [command](const frame_t& f) { return f.bytes[0] == command; }));
+}
+
+// A read-only box is a display, not an editor: while it has the focus Space
+// switches the fuel, Ctrl+A goes to automatic and Escape leaves the page,
+// as over any control that does no typing.
+TEST_F(FocusedKeys, TheWindowKeysActOverAReadOnlyDisplay) {
+  TMainForm& w = online_on_parameters();
+  QLineEdit* display = params().EditTimeBackViz;
+  ASSERT_TRUE(display->isReadOnly());
+  focus(display);
+  sim->clear_frames();
+
+  key(display, Qt::Key_Space);  // the controller runs on petrol: to gas
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fuel_frames(sim->frames(), drv::cmd_to_gas) == 1; }, 10000));
+  key(display, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fuel_frames(sim->frames(), drv::cmd_to_auto) == 1; }, 10000));
+  EXPECT_TRUE(display->selectedText().isEmpty());
+  key(display, Qt::Key_Escape);
+  EXPECT_EQ(w.current_tab(), "TabWelcome");
+  wait_poll_ticks(w, 3);  // time for a stray command to arrive
+  const std::vector<frame_t> frames = sim->frames();
+  EXPECT_EQ(fuel_frames(frames, drv::cmd_to_gas) + fuel_frames(frames, drv::cmd_to_auto) +
+                fuel_frames(frames, drv::cmd_to_petrol),
+            2u);
+  for (const frame_t& f : frames)
+    EXPECT_TRUE(only_reads(f) || f.bytes[0] == drv::cmd_to_gas || f.bytes[0] == drv::cmd_to_auto)
+        << std::hex << int(f.bytes[0]);
+}
+
 // In a percent edit, typing thrown away with Escape, or pasted text that is
 // no number, is never written: the edit shows the controller's value again
 // and Tab out of it sends nothing. A percent typed and left with Tab is
