@@ -24,12 +24,7 @@ constexpr unsigned resend_pause_ms = 20;
 
 using page_set_t = std::bitset<page_count>;
 
-void note_identity() {
-  identity_backup_t id;
-  save_identity(id, param_image);
-  unconfirmed_writes.serial_1 = id.serial_1;
-  unconfirmed_writes.serial_2 = id.serial_2;
-}
+void note_identity() { unconfirmed_writes.controller = connected_identity(); }
 
 std::uint16_t word_of(const param_image_t& image, unsigned i) { return le_word(&image[2 * i]); }
 
@@ -69,6 +64,12 @@ write_cause_t::write_cause_t(std::string_view place) : outermost_(!cause_alive) 
 
 write_cause_t::~write_cause_t() {
   if (outermost_) cause_alive = false;
+}
+
+controller_identity_t connected_identity() {
+  identity_backup_t serial;
+  save_identity(serial, param_image);
+  return {ident_hw_code, ident_sw_version, serial.serial_1, serial.serial_2};
 }
 
 void note_word_written(std::uint16_t word_index) {
@@ -155,9 +156,7 @@ write_check_t confirm_writes(bool store) {
 unfinished_change_t unfinished_change_after_connect() {
   unfinished_change_t change;
   unconfirmed_writes_t& u = unconfirmed_writes;
-  identity_backup_t id;
-  save_identity(id, param_image);
-  if (id.serial_1 != u.serial_1 || id.serial_2 != u.serial_2) {
+  if (connected_identity() != u.controller) {
     forget_unconfirmed_writes();
     return change;
   }

@@ -37,13 +37,24 @@ class write_cause_t {
   bool outermost_;
 };
 
+// What tells one controller from another: its identify answer and both
+// serial words of its image. Controllers alike in some of it (the first
+// serial word of a batch) are still others.
+struct controller_identity_t {
+  std::uint8_t hw_code = 0, sw_version = 0;
+  std::uint16_t serial_1 = 0, serial_2 = 0;
+  bool operator==(const controller_identity_t&) const = default;
+};
+// The controller connected now (as read at its connect).
+controller_identity_t connected_identity();
+
 // Words written and not yet seen in the controller, with the values meant
 // and the controller they were meant for.
 struct unconfirmed_writes_t {
   std::bitset<image_words> words;
   param_image_t meant{};
   word_causes_t causes{};
-  std::uint16_t serial_1 = 0, serial_2 = 0;
+  controller_identity_t controller;
   // A bulk write sent the switch to petrol and not yet the return to automatic.
   bool left_on_petrol = false;
   // The words belong to a bulk write, which ends with the store command.

@@ -57,9 +57,16 @@ void turbo_change(params_page_t& page, int item) {
 // as its nearest whole (2.5 is 3, never 25) and
 // writes the value of that text. The percent the page shows, entered again,
 // writes nothing: shown and stored values use different factors, so writing
-// it back would walk the stored value a step at every Enter.
+// it back would walk the stored value a step at every Enter. Escape throws
+// the typing away: the edit shows the controller's value again, which
+// leaving it then writes nothing for.
 template <class Write>
 void percent_edit_key(params_page_t& page, QObject* sender, char16_t& key, double min, int shown, Write write) {
+  if (key == 27) {
+    page.request(params_dirty::B2);
+    key = 0;
+    return;
+  }
   key_filter_udouble(sender, key);
   if (key != 13) return;
   const auto* edit = qobject_cast<const QLineEdit*>(sender);

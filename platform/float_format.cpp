@@ -274,38 +274,43 @@ float_format_t::float_format_t(std::string_view format) : format_(format) {
   }
 }
 
+const float_format_t::section_t& float_format_t::section_for(long double value, bool& minus) const {
+  // A missing or empty section stands for the first.
+  auto section_or_none = [&](std::size_t i) -> const section_t* {
+    return i < count_ && sections_[i].size != 0 ? &sections_[i] : nullptr;
+  };
+  minus = false;
+  if (value < 0) {
+    if (const section_t* neg = section_or_none(1)) return *neg;
+    minus = true;
+  } else if (value == 0) {
+    if (const section_t* zero = section_or_none(2)) return *zero;
+  }
+  return sections_[0];
+}
+
 std::string float_format_t::operator()(long double value, char separator) const {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   if (sections_[0].size == 0 || std::fabs(value) >= 1e18L) return general_form(value, separator);
 
-  // A missing or empty section stands for the first.
-  auto section_or_none = [&](std::size_t i) -> const section_t* {
-    return i < count_ && sections_[i].size != 0 ? &sections_[i] : nullptr;
-  };
-  const section_t* neg = section_or_none(1);
-  const section_t* zero = section_or_none(2);
-
-  const section_t* chosen = &sections_[0];
   bool minus = false;
-  if (value < 0) {
-    if (!neg)
-      minus = true;
-    else
-      chosen = neg;
-  } else if (value == 0 && zero) {
-    chosen = zero;
-  }
+  const section_t* chosen = &section_for(value, minus);
   decimal_t d = to_decimal(std::fabs(value));
   round_decimal(d, chosen->picture.frac_places);
   if (d.digits.empty() && value != 0) {
     // Rounded to nothing: written as zero.
-    minus = false;
-    chosen = zero ? zero : &sections_[0];
+    chosen = &section_for(0, minus);
     d = decimal_t{};
   }
   return apply_picture(std::string_view(format_).substr(chosen->pos, chosen->size), chosen->picture, d, minus,
                        separator);
+}
+
+int float_format_t::places(long double value) const {
+  if (!std::isfinite(value) || sections_[0].size == 0 || std::fabs(value) >= 1e18L) return -1;
+  bool minus = false;
+  return section_for(value, minus).picture.frac_places;
 }
 
 std::string format_float(std::string_view format, long double value, char separator) {

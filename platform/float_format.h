@@ -52,6 +52,10 @@ class float_format_t {
   explicit float_format_t(std::string_view format = {});
   const std::string& format() const { return format_; }
   std::string operator()(long double value, char separator) const;
+  // The decimal places `value` is rounded to: those of the section it is
+  // written in; -1 where no section is used (the general form, NaN and
+  // infinities).
+  int places(long double value) const;
 
  private:
   struct section_t {
@@ -59,6 +63,8 @@ class float_format_t {
     std::size_t size = 0;
     float_picture_t picture;
   };
+  // The section for `value` before rounding, and whether it needs a minus.
+  const section_t& section_for(long double value, bool& minus) const;
   std::string format_;
   // Only the first three sections are ever used.
   std::array<section_t, 3> sections_{};

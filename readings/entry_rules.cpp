@@ -42,10 +42,30 @@ bool entry_is_number(std::string_view text, char separator) {
 std::optional<std::string> enter_check_text(std::string_view text, std::string_view format, double min, double max,
                                             char separator) {
   if (!entry_is_number(text, separator)) return std::nullopt;
-  double v = static_cast<double>(read_entry(text, separator));
-  if (!(v >= min)) v = min;
-  if (v > max) v = max;
-  return platform::format_float(format, v, separator);
+  const platform::float_format_t picture(format);
+  // What the box writes for `v`, read back at the precision of the bounds.
+  // A format whose text reads as no number leaves `v` as it is.
+  const auto shown = [&](long double v) {
+    return static_cast<double>(platform::parse_float(picture(v, separator), separator).value_or(v));
+  };
+  // The figure of the format nearest to `end` on the inside (`inward` +1
+  // above a minimum, -1 below a maximum): `end` as written, or one step of
+  // the last place inwards where writing it rounds it outside. A format of
+  // no fixed places keeps `end`.
+  const auto inside = [&](double end, int inward) {
+    const auto outside = [&](double x) { return inward > 0 ? !(x >= end) : !(x <= end); };
+    const double s = shown(end);
+    if (!outside(s)) return s;
+    if (const int places = picture.places(end); places >= 0) {
+      const double next = shown(s + inward * std::pow(10.0L, -places));
+      if (!outside(next)) return next;
+    }
+    return end;
+  };
+  double v = shown(static_cast<double>(read_entry(text, separator)));
+  if (!(v >= min)) v = inside(min, +1);
+  if (v > max) v = inside(max, -1);
+  return picture(v, separator);
 }
 
 bool axis_text_untouched(std::string_view typed, std::string_view shown) {

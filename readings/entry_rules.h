@@ -27,10 +27,13 @@ long double read_entry(std::string_view text, char separator);
 // separator are no number.
 bool entry_is_number(std::string_view text, char separator);
 
-// The Enter check: v = the text read (to double precision); below `min` (or
-// not comparable) it becomes `min`, then above `max` it becomes `max`; the
-// result is v written in `format`. Nothing for a text that is no number:
-// it is refused, not taken as 0 and clamped to an end.
+// The Enter check: v = the text read (to double precision), rounded as
+// `format` writes it; below `min` (or not comparable) it becomes
+// the figure of `format` nearest to `min` at or above it, then above `max`
+// the one nearest to `max` at or below it (max wins over min); the result is
+// v written in `format`, so the text never stands for a value beyond the
+// bounds. Nothing for a text that is no number: it is refused, not taken as
+// 0 and clamped to an end.
 std::optional<std::string> enter_check_text(std::string_view text, std::string_view format, double min, double max,
                                             char separator);
 

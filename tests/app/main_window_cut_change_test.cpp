@@ -22,7 +22,9 @@
 namespace main_window_test {
 namespace {
 
-constexpr unsigned rpm_type_byte = 0x7D, map_first_byte = 0x127, serial_byte = 0x86;
+constexpr unsigned rpm_type_byte = 0x7D, map_first_byte = 0x127;
+// The low byte of the first serial word and the high byte of the second.
+constexpr int serial_1_low = 0x86, serial_2_high = 0x89;
 
 struct cut_t {
   const char* name;
@@ -158,9 +160,25 @@ TEST_P(CutChange, IsSaidOnReconnectAndSentOnlyWhenTheFitterSaysSo) {
   EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
-// Another controller (other serial words) after the cut: no offer, nothing
-// sent, and nothing of the cut change is kept for later.
-TEST_F(MainWindow, ACutChangeIsOfferedToNoOtherController) {
+// Another controller after the cut, alike in all but one part of its
+// identity: no offer, nothing sent, and nothing of the cut change is kept
+// for later.
+struct other_controller_t {
+  const char* name;
+  int flipped;  // image byte changed; -1 none
+  std::uint8_t sw_version;
+};
+
+struct OtherController : MainWindow, ::testing::WithParamInterface<other_controller_t> {};
+
+INSTANTIATE_TEST_SUITE_P(Cuts, OtherController,
+                         ::testing::Values(other_controller_t{"serial_word_1", serial_1_low, 4},
+                                           other_controller_t{"serial_word_2", serial_2_high, 4},
+                                           other_controller_t{"software", -1, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(OtherController, GetsNoOfferOfACutChange) {
+  const other_controller_t& c = GetParam();
   start_sim();
   TMainForm& w = open_window();
   connect_with_f10();
@@ -171,9 +189,9 @@ TEST_F(MainWindow, ACutChangeIsOfferedToNoOtherController) {
   });
   ASSERT_TRUE(QTest::qWaitFor([] { return !drv::is_online(); }, 30000));
   ecu_sim::param_image other = sim->image();
-  other[serial_byte] ^= 0x01;
+  if (c.flipped >= 0) other[static_cast<unsigned>(c.flipped)] ^= 0x01;
   sim.reset();
-  start_sim();
+  start_sim(c.sw_version);
   sim->set_image(other);
   boxes.shown.clear();
   boxes.answers = {platform::id_yes};

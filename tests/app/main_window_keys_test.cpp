@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenu>
@@ -20,6 +22,7 @@
 #include <set>
 
 #include "link/requests.h"
+#include "params/params_write_rules.h"
 #include "tests/app/main_window_fixture.h"
 #include "widgets/ab_controls.h"
 #include "widgets/edit.h"
@@ -685,6 +688,95 @@ TEST_F(KeyboardAlone, EveryTabStopShowsTheFocusAndShiftTabRetracesTab) {
   const std::vector<QWidget*> stops = round("readings, the left bar shown");
   EXPECT_NE(std::find(stops.begin(), stops.end(), w.SpeedButton[0]), stops.end());
   expect_nothing_sent(fuel);
+}
+
+// The fuel commands in the frame log since it was cleared.
+unsigned fuel_frames(const std::vector<frame_t>& frames, std::uint8_t command) {
+  return static_cast<unsigned>(
+      std::count_if(frames.begin(), frames.end(), [command](const frame_t& f) { return f.bytes[0] == command; }));
+}
+
+// A read-only box is a display, not an editor: while it has the focus Space
+// switches the fuel, Ctrl+A goes to automatic and Escape leaves the page,
+// as over any control that does no typing.
+TEST_F(FocusedKeys, TheWindowKeysActOverAReadOnlyDisplay) {
+  TMainForm& w = online_on_parameters();
+  QLineEdit* display = params().EditTimeBackViz;
+  ASSERT_TRUE(display->isReadOnly());
+  focus(display);
+  sim->clear_frames();
+
+  key(display, Qt::Key_Space);  // the controller runs on petrol: to gas
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fuel_frames(sim->frames(), drv::cmd_to_gas) == 1; }, 10000));
+  key(display, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fuel_frames(sim->frames(), drv::cmd_to_auto) == 1; }, 10000));
+  EXPECT_TRUE(display->selectedText().isEmpty());
+  key(display, Qt::Key_Escape);
+  EXPECT_EQ(w.current_tab(), "TabWelcome");
+  wait_poll_ticks(w, 3);  // time for a stray command to arrive
+  const std::vector<frame_t> frames = sim->frames();
+  EXPECT_EQ(fuel_frames(frames, drv::cmd_to_gas) + fuel_frames(frames, drv::cmd_to_auto) +
+                fuel_frames(frames, drv::cmd_to_petrol),
+            2u);
+  for (const frame_t& f : frames)
+    EXPECT_TRUE(only_reads(f) || f.bytes[0] == drv::cmd_to_gas || f.bytes[0] == drv::cmd_to_auto)
+        << std::hex << int(f.bytes[0]);
+}
+
+// In a percent edit, typing thrown away with Escape, or pasted text that is
+// no number, is never written: the edit shows the controller's value again
+// and Tab out of it sends nothing. A percent typed and left with Tab is
+// written.
+TEST_F(FocusedKeys, APercentEditWritesNothingThrownAwayNorTextThatIsNoNumber) {
+  TMainForm& w = online_on_parameters();
+  const struct {
+    const char* name;
+    std::function<void(QLineEdit*)> type;
+    const char* left;  // the text before Tab; nullptr: the controller's value
+  } ways[] = {
+      {"7 then Escape",
+       [](QLineEdit* e) {
+         e->selectAll();
+         key(e, Qt::Key_7);
+         EXPECT_EQ(e->text(), "7");
+         key(e, Qt::Key_Escape);
+       },
+       nullptr},
+      {"abc pasted",
+       [](QLineEdit* e) {
+         QGuiApplication::clipboard()->setText("abc");
+         e->selectAll();
+         key(e, Qt::Key_V, Qt::ControlModifier);
+       },
+       "abc"},
+  };
+  for (TEdit* e : {params().EditSwitchBright, params().EditBeepTime}) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(e->objectName().toStdString() + ", " + way.name);
+      focus(e);
+      const QString shown = e->text();
+      ASSERT_NE(shown, "7");
+      sim->clear_frames();
+      const unsigned fuel = fuel_commands(sim->stats());
+      way.type(e);
+      EXPECT_EQ(e->text(), way.left ? QString(way.left) : shown);
+      EXPECT_TRUE(e->hasFocus());
+      EXPECT_EQ(w.current_tab(), "TabParameters");
+      QTest::keyClick(e, Qt::Key_Tab);
+      EXPECT_TRUE(QTest::qWaitFor([e] { return !e->hasFocus(); }, 10000));
+      EXPECT_EQ(e->text(), shown);
+      expect_nothing_sent(fuel);
+    }
+  }
+
+  TEdit* e = params().EditSwitchBright;
+  focus(e);
+  ASSERT_NE(sim->image()[0x92], brightness_from_percent(50));
+  e->selectAll();
+  key(e, Qt::Key_5);
+  key(e, Qt::Key_0);
+  QTest::keyClick(e, Qt::Key_Tab);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sim->image()[0x92] == brightness_from_percent(50); }, 10000));
 }
 
 }  // namespace

@@ -211,6 +211,85 @@ TEST_F(ParamSim, ABulkWriteCheckWithoutAnswersSaysSoAndWritesNothing) {
   for (const auto& f : frames) EXPECT_EQ(bytes_of(f), frame(drv::cmd_request, drv::req_param_page, 0, 0));
 }
 
+// Edits the controller never takes: the check tells what was meant in each
+// word it gives up on, so that the places it names are the bits the fitter
+// changed (a word meant as 0 among them), never bits left as they were.
+TEST_F(ParamSim, AWriteCheckTellsWhatWasMeantInTheWordsItGivesUp) {
+  ASSERT_TRUE(start_sim(0));
+  drv::forget_unconfirmed_writes();
+  sim->set_image(pattern());
+  drv::set_online(true);
+  drv::param_image = sim->image();
+  const auto word = [](const drv::param_image_t& image, std::uint16_t i) { return drv::le_word(&image[2 * i]); };
+  constexpr std::uint16_t zeroed = 0x90, changed = 0x123, changed_bits = 0x5A5A;
+  const std::uint16_t zeroed_was = word(drv::param_image, zeroed);
+  ASSERT_NE(zeroed_was, 0);
+  sim->set_write_loss(1);
+  drv::put_le_word(&drv::param_image[2 * zeroed], 0);
+  drv::write_param_word(zeroed);
+  drv::put_le_word(&drv::param_image[2 * changed], word(drv::param_image, changed) ^ changed_bits);
+  drv::write_param_word(changed);
+  const drv::param_image_t meant = drv::param_image;
+  const drv::write_check_t check = drv::confirm_writes(false);
+  sim->set_write_loss(0);
+  EXPECT_TRUE(check.read);
+  ASSERT_EQ(check.still_differ, (std::vector<std::uint16_t>{zeroed, changed}));
+  EXPECT_EQ(drv::param_image, sim->image());  // shown as the controller holds it
+  for (const std::uint16_t i : check.still_differ) EXPECT_EQ(word(check.meant, i), word(meant, i)) << i;
+  EXPECT_EQ(word(check.meant, zeroed) ^ word(drv::param_image, zeroed), zeroed_was);
+  EXPECT_EQ(word(check.meant, changed) ^ word(drv::param_image, changed), changed_bits);
+  drv::forget_unconfirmed_writes();
+}
+
+// A change cut by a lost line is offered on the next connect only to the
+// controller it was meant for: one that differs in any part of its identity
+// (either byte of either serial word, its hardware or software) gets none,
+// and the change is forgotten.
+TEST_F(ParamSim, ACutChangeIsOfferedOnlyToTheControllerItWasMeantFor) {
+  struct case_t {
+    const char* name;
+    int flipped;  // image byte changed in the next controller; -1 none
+    std::uint8_t hw, sw;
+    bool same;
+  };
+  const case_t cases[] = {
+      {"the same controller", -1, 0x27, 4, true}, {"serial word 1, low byte", 0x86, 0x27, 4, false},
+      {"serial word 1, high byte", 0x87, 0x27, 4, false}, {"serial word 2, low byte", 0x88, 0x27, 4, false},
+      {"serial word 2, high byte", 0x89, 0x27, 4, false}, {"hardware", -1, 0x28, 4, false},
+      {"software", -1, 0x27, 3, false},
+  };
+  constexpr std::uint16_t word = 0x123;
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    drv::forget_unconfirmed_writes();
+    ASSERT_TRUE(start_sim(0));
+    sim->set_image(pattern());
+    drv::set_online(true);
+    drv::param_image = sim->image();
+    sim->set_write_loss(1);
+    drv::put_le_word(&drv::param_image[2 * word], drv::le_word(&drv::param_image[2 * word]) ^ 0x5A5A);
+    drv::write_param_word(word);
+    ASSERT_TRUE(drv::writes_unconfirmed());
+    drv::disconnect();
+
+    ecu_sim::options o;
+    o.hw_code = c.hw;
+    o.sw_version = c.sw;
+    launch_sim(o, false);
+    ecu_sim::param_image next = pattern();
+    if (c.flipped >= 0) next[static_cast<unsigned>(c.flipped)] ^= 0x01;
+    sim->set_image(next);
+    ASSERT_TRUE(drv::connect(sim_com, 0));
+    drv::set_online(true);
+    drv::param_image = sim->image();
+    const drv::unfinished_change_t change = drv::unfinished_change_after_connect();
+    EXPECT_EQ(change.words, c.same ? std::vector<std::uint16_t>{word} : std::vector<std::uint16_t>{});
+    EXPECT_EQ(drv::writes_unconfirmed(), c.same);
+    drv::disconnect();
+  }
+  drv::forget_unconfirmed_writes();
+}
+
 TEST_F(ParamSim, BulkWriteWhileOfflineSendsNothing) {
   ASSERT_TRUE(start_sim(0));
   drv::param_image = pattern();

@@ -79,4 +79,20 @@ TEST(FloatFormatSpecial, NotANumberAndInfinities) {
   EXPECT_EQ(format_float("#0", -std::numeric_limits<long double>::infinity()), "-INF");
 }
 
+// The places a value is rounded to are those of the section it is written
+// in; none where no section is used.
+TEST(FloatFormatPlaces, OfTheSectionForTheValue) {
+  const platform::float_format_t sections("+#0.00; -#0.0; 0");
+  EXPECT_EQ(sections.places(1.5L), 2);
+  EXPECT_EQ(sections.places(-1.5L), 1);
+  EXPECT_EQ(sections.places(0), 0);
+  const platform::float_format_t one("0.0##");
+  EXPECT_EQ(one.places(-1.5L), 3);  // the first section with a minus
+  EXPECT_EQ(one.places(0), 3);
+  EXPECT_EQ(platform::float_format_t("#0").places(7.5L), 0);
+  EXPECT_EQ(platform::float_format_t("").places(1.5L), -1);
+  EXPECT_EQ(one.places(1e20L), -1);
+  EXPECT_EQ(one.places(std::numeric_limits<long double>::quiet_NaN()), -1);
+}
+
 }  // namespace
