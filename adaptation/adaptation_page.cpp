@@ -101,7 +101,7 @@ bool adaptation_page_t::ask_before_close() {
   return msgbox_close_running.show() == platform::id_yes;
 }
 
-void adaptation_page_t::end_for_close() {
+void adaptation_page_t::end_run() {
   // The run may have ended while the question was open; STOP then does nothing.
   if (wizard.running()) ButtonAdaptacjaStopClick();
 }

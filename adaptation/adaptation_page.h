@@ -69,12 +69,14 @@ class adaptation_page_t : public QObject {
   void ButtonAdaptacjaStopClick();
   void ButtonAdaptNextClick();
 
-  // Closing the window in the middle of a run: the page asks first (true
-  // when there is no run, or the fitter agreed to end it), and once the
-  // window is sure to go, ends the run as STOP does while the port is still
-  // open: the closing broadcast closes it before the wizard hears of it.
+  // Closing the window in the middle of a run asks first: true when there
+  // is no run, or the fitter agreed to end it.
   bool ask_before_close();
-  void end_for_close();
+  // Ends a run as STOP does. For the window's close and for going
+  // unconnected, while the port is still open: the broadcast that follows
+  // closes it before the wizard hears of it, and would leave the run half
+  // done on the controller.
+  void end_run();
   platform::msgbox_t msgbox_close_running{txt::box_adapt_running_caption, txt::box_adapt_running_text,
                                           platform::mb_yesno | platform::mb_iconwarning};
 

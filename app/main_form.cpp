@@ -805,7 +805,7 @@ bool TMainForm::FormCloseQuery() {
   adaptation_page_t* adaptation = priv->tab_adaptation.page.get();
   if (adaptation && !adaptation->ask_before_close()) return false;
   if (!unsaved_answered()) return false;
-  if (adaptation) adaptation->end_for_close();
+  if (adaptation) adaptation->end_run();
   return true;
 }
 

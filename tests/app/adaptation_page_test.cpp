@@ -565,6 +565,45 @@ TEST_F(ClosingDuringAdaptation, TheRunIsAskedAboutFirstAndEndsOnlyWhenTheWindowG
   EXPECT_EQ(sim->emulation_request(), 0);
 }
 
+// Going unconnected in the middle of a run, by the port menu or by F10's
+// new connect, ends the run as STOP does while the controller still hears
+// it: STOP's frames come before the port closes, and before a new connect's
+// first frame.
+struct unconnect_case {
+  const char* name;
+  bool reconnect;
+};
+
+class UnconnectingDuringAdaptation : public ClosingDuringAdaptation,
+                                     public ::testing::WithParamInterface<unconnect_case> {};
+
+TEST_P(UnconnectingDuringAdaptation, TheRunEndsAsStopBeforeThePortCloses) {
+  TMainForm& w = open_connected();
+  ASSERT_NO_FATAL_FAILURE(reach(a::enrichment_cyl1));
+  const std::size_t from = sim->frames().size();
+  if (GetParam().reconnect) {
+    connect_with_f10();
+    EXPECT_TRUE(drv::is_online());
+  } else {
+    w.MenuDisconnect->trigger();
+    EXPECT_FALSE(drv::port_open);
+  }
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(a::resting(state()));
+  const auto log = sim->frames();
+  std::vector<frame_t> before_connect;
+  for (std::size_t i = from; i < log.size() && log[i].bytes[0] != drv::cmd_identify; ++i)
+    if (!only_reads(log[i])) before_connect.push_back(log[i]);
+  EXPECT_EQ(commands(before_connect), stop_commands(a::enrichment_cyl1));
+  EXPECT_EQ(sim->fuel(), ecu_sim::fuel_mode::petrol);
+  EXPECT_EQ(sim->emulation_request(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnconnectingDuringAdaptation,
+                         ::testing::Values(unconnect_case{"PortMenuDisconnect", false},
+                                           unconnect_case{"F10Reconnect", true}),
+                         [](const ::testing::TestParamInfo<unconnect_case>& i) { return std::string(i.param.name); });
+
 TEST_F(AdaptationPage, StartUnconnectedShowsNoConnection) {
   TMainForm& w = open_window();
   w.CheckBoxShowWelcomeScr->click();
