@@ -195,6 +195,9 @@ struct AdaptationOnEngine : MainWindow {
     EXPECT_EQ(w.current_tab(), "TabAdaptation");
     w.Timer1->setInterval(2);
     page().wizard.now = [this] { return std::chrono::steady_clock::time_point{} + elapsed; };
+    // The live values the link keeps are this engine's from here on: those
+    // an earlier run left (warm, on petrol) would start this one at once.
+    wait_poll_ticks(w, 2);
   }
 
   // START, NEXT once on petrol, and on to an end; the wait on gas passes at once.
