@@ -96,6 +96,16 @@ void adaptation_page_t::ButtonAdaptNextClick() {
   render();
 }
 
+bool adaptation_page_t::ask_before_close() {
+  if (!wizard.running()) return true;
+  return msgbox_close_running.show() == platform::id_yes;
+}
+
+void adaptation_page_t::end_run() {
+  // The run may have ended while the question was open; STOP then does nothing.
+  if (wizard.running()) ButtonAdaptacjaStopClick();
+}
+
 void adaptation_page_t::apply_texts(const std::function<QString(std::uint32_t)>& text) {
   if (text) texts_ = text;
   ButtonAdaptacjaStart->setText(text_of(txt::adapt_start));
@@ -107,6 +117,7 @@ void adaptation_page_t::apply_texts(const std::function<QString(std::uint32_t)>&
   const QString unit = "[" + text_of(txt::unit_ms) + "]";
   LabelAdaptInjTPetrU->setText(unit);
   LabelAdaptInjTGasU->setText(unit);
+  msgbox_close_running.apply_texts([this](std::uint32_t id) { return text_of(id).toStdString(); });
   render();
 }
 

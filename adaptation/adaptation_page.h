@@ -16,6 +16,8 @@
 #include <functional>
 
 #include "adaptation/adaptation_wizard.h"
+#include "lang/text_ids.h"
+#include "platform/msgbox.h"
 #include "shell/part_contract.h"
 #include "shell/mapping_requests.h"
 #include "shell/params_requests.h"
@@ -66,6 +68,17 @@ class adaptation_page_t : public QObject {
   void ButtonAdaptacjaStartClick();
   void ButtonAdaptacjaStopClick();
   void ButtonAdaptNextClick();
+
+  // Closing the window in the middle of a run asks first: true when there
+  // is no run, or the fitter agreed to end it.
+  bool ask_before_close();
+  // Ends a run as STOP does. For the window's close and for going
+  // unconnected, while the port is still open: the broadcast that follows
+  // closes it before the wizard hears of it, and would leave the run half
+  // done on the controller.
+  void end_run();
+  platform::msgbox_t msgbox_close_running{txt::box_adapt_running_caption, txt::box_adapt_running_text,
+                                          platform::mb_yesno | platform::mb_iconwarning};
 
   // Shows what the wizard's view holds; sets only what differs.
   void render();

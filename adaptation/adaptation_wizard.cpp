@@ -26,8 +26,9 @@ void adaptation_wizard_t::update() {
   run_update(part, [&] {
     std::uint32_t& mask = part.change_mask;
     std::uint32_t& dirty = part.dirty;
-    // A run stops where it is when its data source goes: the link is
-    // closed by then, so nothing can be sent.
+    // A run still going when its data source goes stops where it is: the
+    // link is closed by then, so nothing can be sent. (The window ends a
+    // run as STOP does before it closes the port itself.)
     if (mask & change_bit::source_lost) {
       state_ = a::idle;
       dirty |= adapt_dirty::enter_state;

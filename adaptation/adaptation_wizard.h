@@ -82,6 +82,8 @@ class adaptation_wizard_t {
   void next_click();
 
   int state() const { return state_; }
+  // A run is on: STOP would end it (the resting states are not runs).
+  bool running() const { return !adaptation::resting(state_); }
 
   // The wizard's clock: monotonic, so that a change of the computer's date or
   // time neither cuts nor stretches the wait on gas.

@@ -818,16 +818,26 @@ void TMainForm::closeEvent(QCloseEvent* e) {
 bool TMainForm::FormCloseQuery() {
   // A log or drive recording that could not be written is offered for
   // saving once more; without an answer the window stays open.
-  diag_page_t* diag = priv->tab_diagnostic.page.get();
-  if (!diag || !diag->end_for_close()) return true;
-  switch (msgbox_unsaved.show()) {
-    case platform::id_no:
-      return true;
-    case platform::id_yes:
-      return diag->save_held();
-    default:
-      return false;
-  }
+  const auto unsaved_answered = [this] {
+    diag_page_t* diag = priv->tab_diagnostic.page.get();
+    if (!diag || !diag->end_for_close()) return true;
+    switch (msgbox_unsaved.show()) {
+      case platform::id_no:
+        return true;
+      case platform::id_yes:
+        return diag->save_held();
+      default:
+        return false;
+    }
+  };
+  // A running adaptation is asked about first: No then leaves everything
+  // running, the log too. The run is ended only once the window is sure to
+  // go, and before the closing broadcast closes the port.
+  adaptation_page_t* adaptation = priv->tab_adaptation.page.get();
+  if (adaptation && !adaptation->ask_before_close()) return false;
+  if (!unsaved_answered()) return false;
+  if (adaptation) adaptation->end_run();
+  return true;
 }
 
 void TMainForm::FormClose() {

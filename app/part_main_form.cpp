@@ -237,6 +237,10 @@ void TMainForm::priv_t::main_form_t::go_unconnected() {
   // A value dialog still open was asked about the controller's cells; the
   // default image that replaces them must not take its answer.
   if (ModifyValueForm && ModifyValueForm->isVisible()) ModifyValueForm->reject();
+  // A running adaptation ends as STOP ends it while the controller can still
+  // hear it (a disconnect or a new connect in the middle of a run).
+  if (drv::is_online() && !drv::is_port_lost())
+    if (adaptation_page_t* adaptation = priv().tab_adaptation.page.get()) adaptation->end_run();
   drv::disconnect();
   drv::load_defaults(1);
   dirty |= dirty_caption;

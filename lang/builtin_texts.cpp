@@ -320,6 +320,9 @@ constexpr builtin_text_t entries[] = {
     {102020, "box_unsaved_text", "The log or the drive recording could not be saved.\nSave it before closing?"},
     {102021, "box_no_help_text", "No help document can be shown.\nThe help folder is empty or cannot be opened:"},
     {102022, "box_left_on_petrol_text", "The ECU was left on petrol: the change was cut before automatic switching was sent again."},
+    // Message box: the question before closing while an adaptation runs
+    {102023, "box_adapt_running_caption", "Adaptation running"},
+    {102024, "box_adapt_running_text", "The adaptation is still running.\nStop it and close the program?"},
     // Message boxes: the line naming values no page shows, in the lists of values not taken
     {102030, "box_place_unshown", "values no page shows"},
 

@@ -13,16 +13,21 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "adaptation/adaptation_page.h"
 #include "app/auto_detect_form.h"
 #include "app/program.h"
+#include "diag/diag_page.h"
 #include "layout/adaptation_tab_layout.h"
 #include "layout/welcome_tab_layout.h"
 #include "link/blocks.h"
 #include "link/connection.h"
 #include "link/readings.h"
 #include "link/requests.h"
+#include "link/serial_io.h"
 #include "tests/app/main_window_fixture.h"
 #include "tools/ecu_sim/engine_image.h"
 #include "widgets/ab_controls.h"
@@ -37,6 +42,9 @@ using namespace std::chrono_literals;
 struct AdaptationPage : MainWindow {
   std::int16_t reducer = 60;
   double petrol_ms = 3.0, gas_ms = 4.2;  // a nozzle sample of -0.4: "normal" on LPG
+  // The fuel mode the live block shows, when not the one the commands left
+  // (a controller that has not switched yet).
+  std::optional<ecu_sim::fuel_mode> shown_fuel;
   std::chrono::steady_clock::duration elapsed{};
 
   static std::uint16_t ticks(double ms) { return static_cast<std::uint16_t>(std::lround(ms / 0.0044)); }
@@ -45,7 +53,8 @@ struct AdaptationPage : MainWindow {
   void controller() {
     ecu_sim::readings_block b{};
     ecu_sim::put_word(b.data(), ecu_sim::field::reducer_temp, static_cast<std::uint16_t>(reducer));
-    ecu_sim::put_word(b.data(), ecu_sim::field::fuel_state, static_cast<std::uint16_t>(static_cast<unsigned>(sim->fuel()) << 7));
+    const ecu_sim::fuel_mode fuel = shown_fuel.value_or(sim->fuel());
+    ecu_sim::put_word(b.data(), ecu_sim::field::fuel_state, static_cast<std::uint16_t>(static_cast<unsigned>(fuel) << 7));
     ecu_sim::put_word(b.data(), ecu_sim::field::emulation_request, sim->emulation_request());
     ecu_sim::put_word(b.data(), ecu_sim::field::petrol_inj, ticks(petrol_ms));
     ecu_sim::put_word(b.data(), ecu_sim::field::gas_inj, ticks(gas_ms));
@@ -77,6 +86,9 @@ struct AdaptationPage : MainWindow {
     EXPECT_EQ(w.current_tab(), "TabAdaptation");
     page().wizard.now = [this] { return std::chrono::steady_clock::time_point{} + elapsed; };
     controller();
+    // The live values the link keeps are this controller's from here on, not
+    // those an earlier test's left.
+    wait_poll_ticks(w, 2);
     return w;
   }
   // START, NEXT on petrol, the petrol samples, gas, and the wait on gas.
@@ -183,6 +195,9 @@ struct AdaptationOnEngine : MainWindow {
     EXPECT_EQ(w.current_tab(), "TabAdaptation");
     w.Timer1->setInterval(2);
     page().wizard.now = [this] { return std::chrono::steady_clock::time_point{} + elapsed; };
+    // The live values the link keeps are this engine's from here on: those
+    // an earlier run left (warm, on petrol) would start this one at once.
+    wait_poll_ticks(w, 2);
   }
 
   // START, NEXT once on petrol, and on to an end; the wait on gas passes at once.
@@ -318,6 +333,279 @@ TEST_F(AdaptationPage, StopOnGasHandsTheCarBackOnPetrol) {
   EXPECT_FALSE(page().ButtonAdaptacjaStop->isVisible());
   shoot(w, "adaptation_stopped_805x695");
 }
+
+// Closing the window in the middle of a run, by the keys and buttons the
+// fitter uses: F7, START, NEXT and Ctrl+Q. The question comes inside the
+// close while the run goes on behind it; the presenter notes the step it
+// came in, answers it as the test says and may first let time pass, as a
+// box's own loop would. Other boxes are answered as the fixture's are.
+struct ClosingDuringAdaptation : AdaptationPage {
+  static constexpr const char* question = "Adaptation running";
+  std::int32_t answer = platform::id_no;
+  int asked_in = -1;
+  std::function<void()> meanwhile;
+
+  struct presenter_t final : platform::msgbox_presenter_t {
+    ClosingDuringAdaptation& t;
+    explicit presenter_t(ClosingDuringAdaptation& test) : t(test) {}
+    std::int32_t show(const std::string& caption, const std::string& text, std::uint32_t style) override {
+      if (caption != question) return t.boxes.show(caption, text, style);
+      t.boxes.shown.push_back({caption, text, style});
+      t.asked_in = t.state();
+      if (t.meanwhile) std::exchange(t.meanwhile, {})();
+      return t.answer;
+    }
+  } presenter{*this};
+
+  void SetUp() override {
+    AdaptationPage::SetUp();
+    platform::set_msgbox_presenter(&presenter);
+  }
+
+  void click(QPushButton* b) {
+    ASSERT_TRUE(b->isVisible());
+    QTest::mouseClick(b, Qt::LeftButton);
+  }
+
+  // From START to `step`. The steps that end by themselves are caught as
+  // they begin: a measurement takes 60 live blocks, at least 4.8 s.
+  void reach(int step) {
+    if (step == a::warm_up) reducer = 40;
+    ASSERT_TRUE(until([&] { return drv::get_reducer_temp() == reducer; }));
+    click(page().ButtonAdaptacjaStart);
+    ASSERT_EQ(state(), step == a::warm_up ? a::warm_up : a::load_engine);
+    if (step <= a::load_engine) return;
+    ASSERT_TRUE(until([] { return drv::is_petrol_mode(); }));
+    // The controller that has not gone over to gas yet holds the run there.
+    if (step == a::wait_for_gas) shown_fuel = ecu_sim::fuel_mode::petrol;
+    click(page().ButtonAdaptNext);
+    ASSERT_EQ(state(), a::petrol_samples);
+    if (step == a::petrol_samples) return;
+    ASSERT_TRUE(until([&] { return state() == std::min(step, +a::pressure_settle); })) << state();
+    if (step <= a::pressure_settle) return;
+    elapsed += 10s + 1ms;
+    ASSERT_TRUE(until([&] { return state() == step; }, 120000));
+  }
+
+  // The frames from `from` on that are not reads.
+  std::vector<frame_t> sent_since(std::size_t from) const {
+    const auto log = sim->frames();
+    std::vector<frame_t> out;
+    for (std::size_t i = from; i < log.size(); ++i)
+      if (!only_reads(log[i])) out.push_back(log[i]);
+    return out;
+  }
+
+  // Ctrl+Q with the question answered `a`; where the frame log stood.
+  std::size_t close_answering(std::int32_t a) {
+    const std::size_t from = sim->frames().size();
+    answer = a;
+    asked_in = -1;
+    press(QKeyCombination(Qt::CTRL, Qt::Key_Q));
+    return from;
+  }
+
+  // What STOP sends when it ends a run in `step`: from the gas phase on, the
+  // car asked back to petrol with no cylinder emulated; leaving the wait on
+  // gas also sets the working pressure.
+  static std::vector<std::pair<int, int>> stop_commands(int step) {
+    std::vector<std::pair<int, int>> out;
+    if (step < a::wait_for_gas) return out;
+    if (step == a::pressure_settle) out.emplace_back(drv::cmd_write_word, 0x164 / 2);
+    out.emplace_back(drv::cmd_to_petrol, 0);
+    out.emplace_back(drv::cmd_cylinder_mask, 0);
+    return out;
+  }
+  static std::vector<std::pair<int, int>> commands(const std::vector<frame_t>& frames) {
+    std::vector<std::pair<int, int>> out;
+    for (const frame_t& f : frames) out.emplace_back(f.bytes[0], f.bytes[1]);
+    return out;
+  }
+  static std::uint16_t word_of(const ecu_sim::param_image& img, unsigned at) {
+    return static_cast<std::uint16_t>(img[at] | img[at + 1] << 8);
+  }
+};
+
+struct close_case {
+  const char* name;
+  int step;
+};
+
+class ClosingInStep : public ClosingDuringAdaptation, public ::testing::WithParamInterface<close_case> {};
+
+// No keeps the window, the run and the car as they were. Yes ends the run
+// as STOP does: its frames reach the controller before the port closes,
+// and nothing else of the image changes (STOP keeps the enrichment, offset
+// and cylinder time the run has set so far).
+TEST_P(ClosingInStep, NoKeepsTheRunAndYesEndsItAsStopBeforeThePortCloses) {
+  const int step = GetParam().step;
+  TMainForm& w = open_connected();
+  ASSERT_NO_FATAL_FAILURE(reach(step));
+
+  std::size_t from = close_answering(platform::id_no);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "The adaptation is still running.\nStop it and close the program?");
+  EXPECT_EQ(boxes.shown[0].style & platform::mb_type_mask, platform::mb_yesno);
+  EXPECT_EQ(asked_in, step);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.Timer1->isActive());
+  wait_poll_ticks(w, 3);
+  EXPECT_TRUE(drv::is_online());
+  EXPECT_EQ(state(), step);
+  EXPECT_TRUE(sent_since(from).empty());
+
+  boxes.shown.clear();
+  const ecu_sim::param_image before = sim->image();
+  const std::uint16_t request_before = sim->emulation_request();
+  from = close_answering(platform::id_yes);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(asked_in, step);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(drv::port_open);
+  const std::vector<frame_t> sent = sent_since(from);
+  EXPECT_EQ(commands(sent), stop_commands(step));
+  ecu_sim::param_image after = sim->image();
+  if (step >= a::wait_for_gas) {
+    EXPECT_EQ(sim->fuel(), ecu_sim::fuel_mode::petrol);
+    EXPECT_EQ(sim->emulation_request(), 0);
+    if (!sent.empty()) { EXPECT_EQ(sent.back().bytes[2] | sent.back().bytes[3], 0); }
+  } else {
+    EXPECT_EQ(sim->emulation_request(), request_before);
+  }
+  if (step == a::pressure_settle) {
+    EXPECT_NEAR(word_of(after, 0x164), 1150, 1);  // 1.25 - 0.1 bar, in mbar
+    after[0x164] = before[0x164];
+    after[0x165] = before[0x165];
+  }
+  EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ClosingInStep,
+    ::testing::Values(close_case{"WarmUp", a::warm_up}, close_case{"LoadEngine", a::load_engine},
+                      close_case{"PetrolSamples", a::petrol_samples}, close_case{"WaitForGas", a::wait_for_gas},
+                      close_case{"PressureSettle", a::pressure_settle},
+                      close_case{"EnrichmentCylinder1", a::enrichment_cyl1},
+                      close_case{"EnrichmentCylinder2", a::enrichment_cyl2}, close_case{"Offset", a::offset}),
+    [](const ::testing::TestParamInfo<close_case>& i) { return std::string(i.param.name); });
+
+// Without a run there is nothing to ask: idle, and after a run ended.
+TEST_F(ClosingDuringAdaptation, NoQuestionWithoutARun) {
+  TMainForm& w = open_connected();
+  ASSERT_NO_FATAL_FAILURE(reach(a::load_engine));
+  click(page().ButtonAdaptacjaStop);
+  ASSERT_EQ(state(), a::stopped);
+  close_answering(platform::id_no);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_FALSE(w.isVisible());
+}
+
+// The adapter pulled while the question is open: whether the poll noticed
+// before the answer or not, Yes closes the window.
+class ClosingAfterALostLink : public ClosingDuringAdaptation, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClosingAfterALostLink, YesStillCloses) {
+  const bool noticed = GetParam();
+  TMainForm& w = open_connected();
+  ASSERT_NO_FATAL_FAILURE(reach(a::enrichment_cyl1));
+  meanwhile = [&] {
+    sim->unplug();
+    if (noticed) { EXPECT_TRUE(QTest::qWaitFor([] { return !drv::is_online(); }, 30000)); }
+  };
+  close_answering(platform::id_yes);
+  EXPECT_EQ(asked_in, a::enrichment_cyl1);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(drv::port_open);
+  EXPECT_EQ(state(), a::idle);
+  for (const shown_box_t& b : boxes.shown)
+    EXPECT_TRUE(b.caption == question || b.caption == "No connection") << b.caption;
+}
+
+INSTANTIATE_TEST_SUITE_P(Poll, ClosingAfterALostLink, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return std::string(i.param ? "Noticed" : "Unnoticed");
+                         });
+
+// With a log whose save failed as well, the run is asked about first, so
+// that No leaves the log going too; the run ends only once the window is
+// sure to go: a close the log's question keeps open leaves it running.
+TEST_F(ClosingDuringAdaptation, TheRunIsAskedAboutFirstAndEndsOnlyWhenTheWindowGoes) {
+  TMainForm& w = open_connected();
+  w.build_page(w.TabDiagnostic);
+  diag_page_t& diag = *w.priv->tab_diagnostic.page;
+  files.answer = (home / "gone" / "trip").string();
+  diag.AbColBitBtnLogStart->clicked();
+  ASSERT_TRUE(diag.logger.logging());
+  ASSERT_NO_FATAL_FAILURE(reach(a::enrichment_cyl1));
+
+  // The log keeps its records in memory: its file could not be made.
+  boxes.shown.clear();
+  std::size_t from = close_answering(platform::id_no);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_TRUE(diag.logger.logging());
+  EXPECT_TRUE(w.isVisible());
+
+  // Yes to the run, then Cancel to the log's save.
+  boxes.shown.clear();
+  boxes.answers = {platform::id_ok, platform::id_cancel};
+  close_answering(platform::id_yes);
+  ASSERT_EQ(boxes.shown.size(), 3u);
+  EXPECT_EQ(boxes.shown[0].caption, question);
+  EXPECT_EQ(boxes.shown[2].text, "The log or the drive recording could not be saved.\nSave it before closing?");
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(state(), a::enrichment_cyl1);
+  EXPECT_TRUE(sent_since(from).empty());
+
+  // Yes, and No to the log: STOP's frames, then the port closes.
+  boxes.shown.clear();
+  boxes.answers = {platform::id_no};
+  from = close_answering(platform::id_yes);
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[0].caption, question);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(drv::port_open);
+  EXPECT_EQ(commands(sent_since(from)), stop_commands(a::enrichment_cyl1));
+  EXPECT_EQ(sim->emulation_request(), 0);
+}
+
+// Going unconnected in the middle of a run, by the port menu or by F10's
+// new connect, ends the run as STOP does while the controller still hears
+// it: STOP's frames come before the port closes, and before a new connect's
+// first frame.
+struct unconnect_case {
+  const char* name;
+  bool reconnect;
+};
+
+class UnconnectingDuringAdaptation : public ClosingDuringAdaptation,
+                                     public ::testing::WithParamInterface<unconnect_case> {};
+
+TEST_P(UnconnectingDuringAdaptation, TheRunEndsAsStopBeforeThePortCloses) {
+  TMainForm& w = open_connected();
+  ASSERT_NO_FATAL_FAILURE(reach(a::enrichment_cyl1));
+  const std::size_t from = sim->frames().size();
+  if (GetParam().reconnect) {
+    connect_with_f10();
+    EXPECT_TRUE(drv::is_online());
+  } else {
+    w.MenuDisconnect->trigger();
+    EXPECT_FALSE(drv::port_open);
+  }
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(a::resting(state()));
+  const auto log = sim->frames();
+  std::vector<frame_t> before_connect;
+  for (std::size_t i = from; i < log.size() && log[i].bytes[0] != drv::cmd_identify; ++i)
+    if (!only_reads(log[i])) before_connect.push_back(log[i]);
+  EXPECT_EQ(commands(before_connect), stop_commands(a::enrichment_cyl1));
+  EXPECT_EQ(sim->fuel(), ecu_sim::fuel_mode::petrol);
+  EXPECT_EQ(sim->emulation_request(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnconnectingDuringAdaptation,
+                         ::testing::Values(unconnect_case{"PortMenuDisconnect", false},
+                                           unconnect_case{"F10Reconnect", true}),
+                         [](const ::testing::TestParamInfo<unconnect_case>& i) { return std::string(i.param.name); });
 
 TEST_F(AdaptationPage, StartUnconnectedShowsNoConnection) {
   TMainForm& w = open_window();

@@ -7,7 +7,7 @@
 
 TEST(BuiltinTexts, HoldsTheWholeTableInIdOrder) {
   const text_map_t& t = builtin_texts.texts;
-  ASSERT_EQ(t.size(), 621u);
+  ASSERT_EQ(t.size(), 624u);
   EXPECT_EQ(t.begin()->first, first_builtin_text_id);
   EXPECT_EQ(t.begin()->second, "disconnect");
   EXPECT_EQ(t.rbegin()->first, last_builtin_text_id);
@@ -31,7 +31,7 @@ TEST(BuiltinTexts, EveryAreaHasItsTexts) {
       {100003, 100010, 6},  {100101, 100137, 27}, {100201, 100263, 20}, {100280, 100291, 12},
       {100304, 100324, 16}, {100401, 100500, 45}, {100551, 100589, 39}, {100611, 100670, 21},
       {100701, 100730, 30}, {100901, 100920, 15}, {101001, 101006, 6},  {101101, 101107, 7},
-      {101200, 101299, 20}, {102000, 102019, 20}, {102020, 102022, 3},  {102100, 102114, 15}, {102213, 102213, 1},
+      {101200, 101299, 20}, {102000, 102019, 20}, {102020, 102022, 3},  {102023, 102024, 2}, {102030, 102030, 1}, {102100, 102114, 15}, {102213, 102213, 1},
       {102300, 102302, 3},  {102400, 102473, 36}, {102500, 102541, 35}, {102600, 102641, 39},
       {102700, 102710, 11}, {102800, 102801, 2},  {103000, 103013, 13}, {103100, 103137, 38},
       {103138, 103142, 5},  {103144, 103179, 36}, {103180, 103199, 20}, {104000, 104000, 1},
@@ -87,6 +87,6 @@ TEST(BuiltinTexts, OnlyPrintableAsciiLineBreakAndDegreeSign) {
     with_line_break += text.find('\n') != std::string::npos;
     with_degree += text.find('\xB0') != std::string::npos;
   }
-  EXPECT_EQ(with_line_break, 22u);
+  EXPECT_EQ(with_line_break, 23u);
   EXPECT_EQ(with_degree, 12u);
 }

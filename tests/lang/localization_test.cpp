@@ -35,7 +35,7 @@ TEST(TextLookup, FallsBackToBuiltinThenToOneBlank) {
   };
   for (const auto& c : cases) EXPECT_EQ(lang.text(c.id), c.expected) << c.id;
   EXPECT_EQ(lang.texts.size(), 6u);
-  EXPECT_EQ(builtin_texts.texts.size(), 621u);  // lookups never insert
+  EXPECT_EQ(builtin_texts.texts.size(), 624u);  // lookups never insert
 }
 
 TEST(TextLookup, BuiltinAnswersAreStableReferences) {
