@@ -48,6 +48,7 @@
 #include "widgets/pictures.h"
 #include "widgets/popup_menu.h"
 #include "widgets/progress_bar.h"
+#include "widgets/tab_stops.h"
 #include "widgets/tool_button.h"
 #include "platform/qt/screensaver_inhibit.h"
 
@@ -81,28 +82,6 @@ QAction* make_action(QObject* owner, const char* name) {
   auto* a = new QAction(owner);
   a->setObjectName(name);
   return a;
-}
-
-// Whether a control not shown yet will be out of sight once its window is
-// shown: outside what its parents show (as the left bar is, moved aside for
-// the welcome page), or under a sibling of it or of a parent stacked above
-// and filling its background over the whole control.
-bool out_of_sight_when_shown(const QWidget& w, const QWidget& window) {
-  const auto in_window = [&window](const QWidget& c) { return QRect(c.mapTo(&window, QPoint(0, 0)), c.size()); };
-  const QRect r = in_window(w);
-  QRect seen = r;
-  for (const QWidget* a = w.parentWidget(); a && a != &window; a = a->parentWidget()) seen &= in_window(*a);
-  if (seen.isEmpty()) return true;
-  for (const QWidget* a = &w; a != &window && a->parentWidget(); a = a->parentWidget()) {
-    const QObjectList& siblings = a->parentWidget()->children();
-    for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(a)) + 1; i < siblings.size(); ++i) {
-      const auto* s = qobject_cast<const QWidget*>(siblings[i]);
-      if (!s || s->isWindow() || !s->isVisibleTo(&window)) continue;
-      if (!s->autoFillBackground() && !s->testAttribute(Qt::WA_OpaquePaintEvent)) continue;
-      if (in_window(*s).contains(seen)) return true;
-    }
-  }
-  return false;
 }
 
 // The focused control as the key routing sees it. The menu bar waits for
@@ -786,7 +765,7 @@ void TMainForm::scale_shown_pictures_ahead() {
   for (const auto* pictures : {&Image32, &Image32Welcome})
     for (widgets::picture_control_t* p : *pictures)
       if (shown_now ? p->isVisible() && !p->visibleRegion().isEmpty()
-                    : p->isVisibleTo(this) && !out_of_sight_when_shown(*p, *this))
+                    : widgets::in_sight(*p, true))
         shown.push_back(p);
   widgets::picture_control_t::scale_ahead(shown);
 }

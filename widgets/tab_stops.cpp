@@ -23,9 +23,10 @@ QWidget* deepest_focus_proxy(const QWidget& w) {
 
 }  // namespace
 
-bool in_sight(const QWidget& w) {
-  if (!w.isVisible()) return false;
+bool in_sight(const QWidget& w, bool when_shown) {
   const QWidget& window = *w.window();
+  const auto shown = [&](const QWidget& c) { return when_shown ? c.isVisibleTo(&window) : c.isVisible(); };
+  if (!shown(w)) return false;
   QRect seen = in_window(w, window);
   for (const QWidget* a = w.parentWidget(); a; a = a->isWindow() ? nullptr : a->parentWidget())
     seen &= in_window(*a, window);
@@ -35,7 +36,7 @@ bool in_sight(const QWidget& w) {
     const QObjectList& siblings = a->parentWidget()->children();
     for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(a)) + 1; i < siblings.size(); ++i) {
       const auto* s = qobject_cast<const QWidget*>(siblings[i]);
-      if (!s || s->isWindow() || !s->isVisible()) continue;
+      if (!s || s->isWindow() || !shown(*s)) continue;
       if (!s->autoFillBackground() && !s->testAttribute(Qt::WA_OpaquePaintEvent)) continue;
       left -= in_window(*s, window);
     }

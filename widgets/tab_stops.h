@@ -11,8 +11,8 @@ namespace widgets {
 
 // Whether some of `w` shows in its window: shown, with part of it inside
 // every parent and not under an opaque control stacked above it or above a
-// parent of it.
-bool in_sight(const QWidget& w);
+// parent of it. `when_shown`: as it will once its window, not shown yet, is.
+bool in_sight(const QWidget& w, bool when_shown = false);
 
 // The control Tab (`next`) or Shift+Tab moves the focus to from the focused
 // control of `window`; null when no other control can take it.
