@@ -27,7 +27,7 @@ platform::file_dialog_request_t file_request(platform::file_dialog_request_t::mo
   platform::file_dialog_request_t r;
   r.mode = mode;
   r.initial_dir = std::move(initial_dir);
-  r.filters = {{filter.toStdString() + " (" + pattern + ")", {pattern}}};
+  r.filters = {{filter.toStdString(), {pattern}}};  // the dialog writes the pattern after the name
   // The name written is dated: asking about the name typed would ask about another file.
   r.confirm_overwrite = false;
   return r;

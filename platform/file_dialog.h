@@ -9,9 +9,13 @@
 namespace platform {
 
 struct file_filter_t {
-  std::string name;                   // "Parameter files"
+  std::string name;                   // "Parameter files", without its patterns
   std::vector<std::string> patterns;  // {"*.vtecu"}
 };
+
+// The filters as the dialog lists them: each name followed by its patterns
+// in brackets ("Parameter files (*.vtecu)"), the filters apart by ";;".
+std::string filter_text(const std::vector<file_filter_t>& filters);
 
 struct file_dialog_request_t {
   enum class mode_t { open, save };

@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -50,16 +49,6 @@ QMessageBox::Icon icon_of(std::uint32_t style) {
   }
 }
 
-QString filter_text(const std::vector<platform::file_filter_t>& filters) {
-  QStringList parts;
-  for (const auto& f : filters) {
-    QStringList patterns;
-    for (const auto& p : f.patterns) patterns << QString::fromStdString(p);
-    parts << QStringLiteral("%1 (%2)").arg(QString::fromStdString(f.name), patterns.join(' '));
-  }
-  return parts.join(QStringLiteral(";;"));
-}
-
 }  // namespace
 
 QMessageBox* make_message_box(const std::string& caption, const std::string& text,
@@ -103,7 +92,7 @@ std::optional<std::string> qt_file_dialog_t::run(const platform::file_dialog_req
                             : start + '/' + QString::fromStdString(r.file_name);
   }
   const QString title = QString::fromStdString(r.title);
-  const QString filters = filter_text(r.filters);
+  const QString filters = QString::fromStdString(platform::filter_text(r.filters));
   QWidget* parent = QApplication::activeWindow();
   QString chosen;
   if (r.mode == platform::file_dialog_request_t::mode_t::save) {

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <span>
 
 #include "link/blocks.h"
 #include "link/param_file.h"
@@ -16,6 +18,10 @@
 #include "link/params.h"
 #include "link/requests.h"
 #include "link/serial_io.h"
+#include "lang/localization.h"
+#include "lang/text_ids.h"
+#include "platform/file_dialog.h"
+#include "widgets/ab_controls.h"
 #include "platform/date_time.h"
 #include "tests/app/main_window_fixture.h"
 
@@ -386,6 +392,59 @@ TEST_F(MainWindow, AnAdapterPulledMidLoadSaysSoAndTheReconnectShowsTheController
   wait_poll_ticks(w, 3);
   EXPECT_EQ(sim->stats().word_writes + sim->stats().byte_writes, 0u);
   EXPECT_EQ(sim->image(), taken);
+}
+
+// Every file dialog lists its files by the language's name for them followed
+// by their pattern, once: in each language, the parameter files' save and
+// load, the CSV log, the drive recording's save and the replay's open.
+TEST_F(MainWindow, FileDialogsNameTheirPatternOnceInEveryLanguage) {
+  start_sim();
+  TMainForm& w = open_window();
+  w.build_pages();
+  connect_online();
+  struct dialog_t {
+    const char* what;
+    std::function<void()> open;
+    text_id_t name;
+    const char* pattern;
+  };
+  const auto click = [&](const char* button) {
+    auto* b = w.findChild<TAbColBitBtn*>(button);
+    ASSERT_NE(b, nullptr) << button;
+    b->clicked();
+  };
+  const dialog_t online[] = {
+      {"parameters save", [&] { w.MenuSaveParametersClick(); }, txt::file_ecu_data, "*.vtecu"},
+      {"parameters load", [&] { w.MenuLoadParametersClick(); }, txt::file_ecu_data, "*.vtecu"},
+      {"CSV log", [&] { click("AbColBitBtnLogStart"); }, txt::file_log, "*.csv"},
+      {"drive recording", [&] { click("AbColBitBtnRecTripStart"); }, txt::file_drive_recording, "*.vtdr"},
+  };
+  const dialog_t offline[] = {{"replay", [&] { click("AbColBitBtnPlayTripOpen"); }, txt::file_drive_recording, "*.vtdr"}};
+  const char* languages[] = {"MenuEnglish", "MenuCzech",     "MenuCroatia", "MenuGerman",    "MenuItalian",
+                             "MenuPolish",  "MenuPortuguese", "MenuRussian", "MenuSlovakia",  "MenuSpain",
+                             "MenuLithuanian", "MenuGreece",  "MenuThai",    "MenuUkrainian"};
+  files.answer.reset();  // each dialog cancelled
+  const auto check = [&](const dialog_t& d, const char* language) {
+    files.requests.clear();
+    d.open();
+    ASSERT_EQ(files.requests.size(), 1u) << language << " " << d.what;
+    const std::string name = localization.selected_language().text_utf8(d.name);
+    EXPECT_FALSE(name.empty()) << language << " " << d.what;
+    EXPECT_EQ(platform::filter_text(files.requests[0].filters), name + " (" + d.pattern + ")")
+        << language << " " << d.what;
+  };
+  for (const auto& dialogs : {std::span<const dialog_t>(online), std::span<const dialog_t>(offline)}) {
+    if (dialogs.data() == offline) {
+      w.MenuDisconnectClick();
+      ASSERT_FALSE(drv::is_online());
+    }
+    for (const char* language : languages) {
+      item(language)->trigger();
+      for (const dialog_t& d : dialogs) check(d, language);
+    }
+  }
+  item("MenuEnglish")->trigger();
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 }  // namespace
