@@ -160,8 +160,8 @@ TEST(Translations, EveryLanguageTranslatesWhatTheOthersDo) {
 // Translations keep the English line breaks, units and key names in
 // brackets, percent signs and the names the user must find on screen.
 TEST(Translations, LineBreaksAndFixedTokensAreKept) {
-  static const char* const fixed[] = {"ENTER", "SHIFT", "+(-)", "START", "NEXT", "ECU", "OBD", "CAN", "LPG",
-                                      "CNG",   "2D",    "3D",   "EGT",   "TPS",  "VDC", "ST",  "LT"};
+  static const char* const fixed[] = {"ENTER", "SHIFT", "+(-)", "ECU", "OBD", "CAN", "LPG",
+                                      "CNG",   "2D",    "3D",   "EGT", "TPS", "VDC", "ST",  "LT"};
   for (const source_t& s : sources()) {
     const text_map_t& english = english_of(s);
     for (const auto& [id, text] : s.texts) {
@@ -179,6 +179,30 @@ TEST(Translations, LineBreaksAndFixedTokensAreKept) {
         if (has_word(en, token)) {
           EXPECT_TRUE(has_word(text, token)) << token;
         }
+      }
+    }
+  }
+}
+
+// A wizard line that tells the fitter to press a button names it as the
+// language captions it: the line of a language that translates the button
+// holds its caption there, never the English one beside a translated button.
+TEST(Translations, WizardLinesNameTheButtonsByTheirCaptions) {
+  const struct {
+    const char* english;
+    text_id_t caption;
+  } buttons[] = {{"START", 101101}, {"STOP", 101102}, {"NEXT", 101103}};
+  for (const source_t& s : sources()) {
+    if (s.obd || s.texts.empty()) continue;
+    for (const auto& b : buttons) {
+      const auto own = s.texts.find(b.caption);
+      EXPECT_TRUE(own != s.texts.end()) << s.name << " lacks the caption " << b.caption;
+      if (own == s.texts.end()) continue;
+      for (const auto& [id, text] : s.texts) {
+        const auto en = builtin_texts.texts.find(id);
+        if (id == b.caption || en == builtin_texts.texts.end() || !has_word(en->second, b.english)) continue;
+        EXPECT_NE(text.find(own->second), std::string::npos) << s.name << " " << id << ": " << text;
+        if (own->second != b.english) EXPECT_FALSE(has_word(text, b.english)) << s.name << " " << id << ": " << text;
       }
     }
   }
