@@ -294,6 +294,7 @@ void TMainForm::apply_value_dialog_language(TModifyValueForm& v) {
   v.CheckBoxModifyNeighbours->setText(qtext(txt::dlg_modify_around));
   v.BitBtnAnuluj->setText(qtext(txt::dlg_cancel));
   v.BitBtnOK->setText(qtext(txt::dlg_ok));
+  v.fit_rows();
 }
 
 TModifyValueForm* TMainForm::make_value_dialog() {

@@ -1,9 +1,16 @@
 #include "readings/modify_value_form.h"
 
 #include <QCheckBox>
+#include <QGlyphRun>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include "platform/float_format.h"
 #include "platform/number_text.h"
@@ -11,6 +18,44 @@
 #include "widgets/colors.h"
 #include "widgets/edit.h"
 #include "widgets/group_box.h"
+
+namespace {
+
+// The design: rows of 16 px in a list of 55, whose group, the check box
+// beside it and the buttons below follow its height.
+constexpr int design_row = 16;
+constexpr int design_list = 55;
+constexpr int design_height = 135;
+
+// The pixels `text` takes from the top of its line in `f`, down to the
+// lowest of its line's bottom and its glyphs' ink: the fonts that draw its
+// letters may need a taller line than `f` (Thai from another family), and
+// marks stacked above or below may reach out of it.
+int drawn_height(const QFont& f, const QString& text) {
+  QTextLayout layout(text, f);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  if (!line.isValid()) return 0;
+  const double height = line.ascent() + line.descent();
+  double top = 0, bottom = height;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    const QRawFont font = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> at = run.positions();
+    for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i) {
+      const QRectF ink = font.pathForGlyph(glyphs[i]).boundingRect().translated(at[i]);
+      if (ink.isEmpty()) continue;
+      top = std::min(top, ink.top());
+      bottom = std::max(bottom, ink.bottom());
+    }
+  }
+  // The line is centred in its row: ink out of it at either end needs as
+  // much room at the other.
+  return static_cast<int>(std::ceil(std::max({height, height - 2 * top, 2 * bottom - height})));
+}
+
+}  // namespace
 
 TModifyValueForm* ModifyValueForm = nullptr;
 std::function<TModifyValueForm*()> make_modify_value_form;
@@ -51,7 +96,6 @@ TModifyValueForm::TModifyValueForm(QWidget* owner) : QDialog(owner) {
   ListBoxSelectOpt->setGeometry(8, 19, 161, 55);
   ListBoxSelectOpt->setSelectionMode(QAbstractItemView::SingleSelection);
   ListBoxSelectOpt->addItems({"SET TO", "ADD/SUB", "ADD/SUB BY %"});
-  for (int i = 0; i < ListBoxSelectOpt->count(); ++i) ListBoxSelectOpt->item(i)->setSizeHint(QSize(0, 16));
   // Only the user's choice counts as a click. Read once the selection has
   // moved: a mouse click makes the row current before it selects it.
   connect(ListBoxSelectOpt, &QListWidget::itemSelectionChanged, this, [this] {
@@ -81,6 +125,23 @@ TModifyValueForm::TModifyValueForm(QWidget* owner) : QDialog(owner) {
   selecting_from_code_ = true;
   ListBoxSelectOpt->setCurrentRow(0);
   selecting_from_code_ = false;
+  fit_rows();
+}
+
+void TModifyValueForm::fit_rows() {
+  int row = design_row;
+  for (int i = 0; i < ListBoxSelectOpt->count(); ++i)
+    row = std::max(row, drawn_height(ListBoxSelectOpt->font(), ListBoxSelectOpt->item(i)->text()));
+  row_height_ = row;
+  for (int i = 0; i < ListBoxSelectOpt->count(); ++i) ListBoxSelectOpt->item(i)->setSizeHint(QSize(0, row));
+  const int taller = std::max(0, 3 * (row - design_row));
+  ListBoxSelectOpt->setGeometry(8, 19, 161, design_list + taller);
+  GroupBoxSelAction->setGeometry(8, 8, 177, 81 + taller);
+  // Moved only: their widths may have been fitted to their captions.
+  CheckBoxModifyNeighbours->move(CheckBoxModifyNeighbours->x(), 72 + taller);
+  BitBtnOK->move(BitBtnOK->x(), 102 + taller);
+  BitBtnAnuluj->move(BitBtnAnuluj->x(), 102 + taller);
+  setFixedSize(width(), design_height + taller);
 }
 
 void TModifyValueForm::set_input_rules(bool decimals_allowed, const std::string& format, long double minimum,

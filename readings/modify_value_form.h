@@ -56,6 +56,14 @@ class TModifyValueForm : public QDialog {
   long double minimum() const { return minimum_; }
   long double maximum() const { return maximum_; }
 
+  // Sizes the action list's rows to the line its texts take in its font,
+  // marks above and below the letters included, never under the design's
+  // 16 px, and makes the list, its group and the dialog as much taller as
+  // the rows need. Run after the texts or the font change.
+  void fit_rows();
+  // The height fit_rows gives each row.
+  int row_height() const { return row_height_; }
+
   void EditValueKeyPress(QObject* sender, char16_t& key);
   void ListBoxSelectOptClick(QObject* sender);
 
@@ -80,6 +88,7 @@ class TModifyValueForm : public QDialog {
   long double minimum_ = -200;
   long double maximum_ = 200;
   bool selecting_from_code_ = false;
+  int row_height_ = 16;
   // The edit's last number, set or entered: what a refused text gives way to.
   QString entered_ = "0";
 };

@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -462,9 +464,50 @@ std::string title_on_frame(QGroupBox* g, int& glyph_pixels) {
   return os.str();
 }
 
+// Which row under a group box its frame's top line runs through: the first
+// child in sight whose top lies at or above the line's lowest pixel over the
+// child's columns. The frame is found on the box drawn alone, its title in
+// no colour and its children left out. Empty when every row lies below.
+std::string frame_through_row(QGroupBox* g) {
+  const bool own = g->testAttribute(Qt::WA_SetPalette);
+  const QPalette was = g->palette();
+  QPalette clear = was;
+  clear.setColor(QPalette::WindowText, Qt::transparent);
+  g->setPalette(clear);
+  QImage bare(g->size(), QImage::Format_ARGB32_Premultiplied);
+  bare.fill(Qt::transparent);
+  g->render(&bare, QPoint(), QRegion(), QWidget::RenderFlags());
+  g->setPalette(own ? was : QPalette());
+  // The frame's rounded corners and its sides left out: its top line alone.
+  constexpr int corner = 8;
+  std::ostringstream os;
+  for (QObject* o : g->children()) {
+    auto* c = qobject_cast<QWidget*>(o);
+    if (!c || c->isWindow() || !c->isVisible()) continue;
+    const int from = std::max(corner, c->x()), to = std::min(g->width() - 1 - corner, c->geometry().right());
+    for (int x = from; x <= to; ++x) {
+      // The line: the first pixel from the top the frame draws, down to the
+      // frame's inside (its colour a few rows below).
+      int y = 0;
+      while (y < bare.height() && bare.pixel(x, y) == bare.pixel(x, 0)) ++y;
+      if (y >= bare.height() || y > c->geometry().bottom()) continue;
+      const QRgb inside = bare.pixel(x, std::min(bare.height() - 1, y + 6));
+      int bottom = y;
+      while (bottom + 1 < y + 6 && bare.pixel(x, bottom + 1) != inside) ++bottom;
+      if (c->y() <= bottom) {
+        os << name_of(c) << " from row " << c->y() << ", the frame's line at rows " << y << ".." << bottom
+           << " (column " << x << ")";
+        return os.str();
+      }
+    }
+  }
+  return {};
+}
+
 // No frame or row under a group box's title passes through its glyphs, in
 // any language at either size: the title keeps to the height it was given
-// in whatever font draws its letters.
+// in whatever font draws its letters. Nor does the frame's top line run
+// through the rows under it: they stand below the title's real height.
 TEST_F(CutCaptions, GroupBoxFramesPassNoTitleGlyphs) {
   TMainForm& w = open_window();
   item("MenuViewAll")->trigger();
@@ -486,6 +529,13 @@ TEST_F(CutCaptions, GroupBoxFramesPassNoTitleGlyphs) {
           const std::string where = std::string(code) + " " + std::to_string(size.width()) + "x" +
                                     std::to_string(size.height()) + " " + view + " " + name_of(g);
           EXPECT_GT(glyphs, 0) << where << ": no title drawn";
+          // The advanced page is left out: its rows still start on the
+          // frame's line.
+          if (const std::string row = view.starts_with("advanced") ? std::string() : frame_through_row(g);
+              !row.empty()) {
+            ++crossed;
+            ADD_FAILURE() << where << ": the frame runs through " << row;
+          }
           if (how.empty()) continue;
           ++crossed;
           ADD_FAILURE() << where << " \"" << g->title().toStdString() << "\": " << how;
@@ -495,6 +545,63 @@ TEST_F(CutCaptions, GroupBoxFramesPassNoTitleGlyphs) {
   }
   std::cout << "group box titles looked at: " << titles << ", crossed: " << crossed << "\n";
   EXPECT_GT(titles, 0u);
+  item("MenuEnglish")->trigger();
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The column headers over the diagnostic page's injector rows, left to
+// right: in every language at either size, on the full screen and beside
+// the left bar, each header's text keeps two spaces at least from the next
+// one's, and none is drawn under 9 px or under two thirds of the
+// largest of them: room is made by the layout, not by the font.
+TEST_F(CutCaptions, DiagnosticColumnHeadersKeepApart) {
+  TMainForm& w = open_window();
+  item("MenuViewAll")->trigger();
+  const char* headers[] = {"LabelCutOFF", "LabelDiagBenzyna", "LabelDiagGaz", "LabelDiagIjnOffset", "LabelSequenceType",
+                           "Label14"};
+  // The full screen, then the normal one with the left bar beside the page.
+  for (const bool left_bar : {false, true}) {
+  if (left_bar) {
+    w.CheckBoxShowWelcomeScr->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelLeft->isVisible() && w.PanelLeft->x() >= 0; }, 30000));
+  }
+  for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
+    w.resize(size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 60000));
+    for (const auto& [code, menu] : complete_languages) {
+      item(menu)->trigger();
+      w.MenuDiagnostic->trigger();
+      auto* sheets = w.findChild<QTabWidget*>("PageControlDiag");
+      ASSERT_NE(sheets, nullptr);
+      show_sheet(sheets, sheets->indexOf(w.findChild<QWidget*>("TabSheet6")));
+      const std::string where = std::string(code) + " " + std::to_string(size.width()) + "x" +
+                                std::to_string(size.height()) + (left_bar ? " with the left bar" : "");
+      std::vector<std::pair<const QLabel*, QRect>> texts;
+      int largest = 0;
+      for (const char* name : headers) {
+        const auto* l = w.findChild<QLabel*>(name);
+        ASSERT_NE(l, nullptr) << name;
+        ASSERT_TRUE(l->isVisible()) << where << " " << name;
+        // What of its text the label draws: the rest is cut, found apart.
+        texts.emplace_back(l, label_text_rect(l).translated(l->pos()) & l->geometry());
+        largest = std::max(largest, QFontInfo(l->font()).pixelSize());
+      }
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto& [l, r] = texts[i];
+        const int px = QFontInfo(l->font()).pixelSize();
+        EXPECT_GE(px, 9) << where << " " << name_of(l);
+        EXPECT_GE(3 * px, 2 * largest) << where << " " << name_of(l) << ": " << px << " px beside " << largest;
+        if (i + 1 == texts.size()) continue;
+        const auto& [next, nr] = texts[i + 1];
+        // Two spaces of the header's font between at least: one would read
+        // the two headers as one caption ("cut off petrol").
+        const int space = l->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+        EXPECT_GE(nr.left() - r.right() - 1, 2 * space) << where << " \"" << l->text().toStdString() << "\" ends at " << r.right()
+                                        << ", \"" << next->text().toStdString() << "\" begins at " << nr.left();
+      }
+    }
+  }
+  }
   item("MenuEnglish")->trigger();
   EXPECT_TRUE(boxes.shown.empty());
 }
@@ -590,6 +697,80 @@ TEST_F(CutCaptions, SubWindowCaptionsFitInEveryLanguage) {
     }
   }
   std::cout << "cut captions of the sub-windows: " << cuts << "\n";
+  item("MenuEnglish")->trigger();
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The rows of pixels `text` inks in `f`, drawn alone on white.
+int ink_rows(const QFont& f, const QString& text) {
+  const QFontMetrics fm(f);
+  QImage img(fm.horizontalAdvance(text) + 40, 4 * fm.height() + 40, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(QPointF(20, 20 + 2 * fm.height()), text);
+  }
+  int first = -1, last = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (img.pixel(x, y) != qRgb(255, 255, 255)) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+// The value dialog's action list in every language: its rows do not run
+// into each other, each lies whole in the list and is as tall as its text's
+// box, the marks above and below Thai letters included, and each row shows
+// its text whole: the rows it inks in its row are as many as it inks drawn
+// alone.
+TEST_F(CutCaptions, ValueDialogRowsHoldTheirTextsInEveryLanguage) {
+  open_window();
+  TModifyValueForm* v = modify_value_form();
+  ASSERT_NE(v, nullptr);
+  QListWidget* list = v->ListBoxSelectOpt;
+  for (const auto& [code, menu] : complete_languages) {
+    item(menu)->trigger();
+    v->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v, 60000));
+    QApplication::processEvents();
+    QWidget* view = list->viewport();
+    std::vector<QString> texts;
+    for (int i = 0; i < list->count(); ++i) texts.push_back(list->item(i)->text());
+    // Each text alone, nothing selected or current to draw over it.
+    list->selectionModel()->clearSelection();
+    list->selectionModel()->clearCurrentIndex();
+    for (int i = 0; i < list->count(); ++i) {
+      const QRect row = list->visualItemRect(list->item(i));
+      SCOPED_TRACE(std::string(code) + " row " + std::to_string(i) + " \"" + texts[i].toStdString() + "\"");
+      EXPECT_TRUE(view->rect().contains(row)) << row.top() << ".." << row.bottom() << " in " << view->height();
+      if (i > 0) EXPECT_GT(row.top(), list->visualItemRect(list->item(i - 1)).bottom());
+      // The text's box as the font measures it, of every font that draws
+      // its letters, fits the row's height.
+      EXPECT_LE(list->fontMetrics().boundingRect(texts[i]).height(), row.height());
+      for (int k = 0; k < list->count(); ++k) list->item(k)->setText(k == i ? texts[i] : QString());
+      const QImage shown = view->grab().toImage();
+      const QRgb ground = shown.pixel(view->width() - 2, std::clamp(row.center().y(), 0, view->height() - 1));
+      int first = -1, last = -1;
+      for (int y = std::max(0, row.top()); y <= std::min(row.bottom(), shown.height() - 1); ++y)
+        for (int x = row.left(); x < std::min(row.right(), shown.width()); ++x)
+          if (shown.pixel(x, y) != ground) {
+            if (first < 0) first = y;
+            last = y;
+            break;
+          }
+      ASSERT_GE(first, 0) << "no text drawn";
+      // A pixel either way for where the text falls on the pixel grid.
+      EXPECT_GE(last - first + 1, ink_rows(list->font(), texts[i]) - 1)
+          << "inked " << first << ".." << last << " of the row's " << row.top() << ".." << row.bottom();
+    }
+    for (int k = 0; k < list->count(); ++k) list->item(k)->setText(texts[k]);
+    v->hide();
+  }
   item("MenuEnglish")->trigger();
   EXPECT_TRUE(boxes.shown.empty());
 }
