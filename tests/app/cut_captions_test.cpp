@@ -557,50 +557,51 @@ TEST_F(CutCaptions, GroupBoxFramesPassNoTitleGlyphs) {
 TEST_F(CutCaptions, DiagnosticColumnHeadersKeepApart) {
   TMainForm& w = open_window();
   item("MenuViewAll")->trigger();
-  const char* headers[] = {"LabelCutOFF", "LabelDiagBenzyna", "LabelDiagGaz", "LabelDiagIjnOffset", "LabelSequenceType",
-                           "Label14"};
+  const char* headers[] = {"LabelCutOFF",        "LabelDiagBenzyna",  "LabelDiagGaz",
+                           "LabelDiagIjnOffset", "LabelSequenceType", "Label14"};
   // The full screen, then the normal one with the left bar beside the page.
   for (const bool left_bar : {false, true}) {
-  if (left_bar) {
-    w.CheckBoxShowWelcomeScr->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelLeft->isVisible() && w.PanelLeft->x() >= 0; }, 30000));
-  }
-  for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
-    w.resize(size);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 60000));
-    for (const auto& [code, menu] : complete_languages) {
-      item(menu)->trigger();
-      w.MenuDiagnostic->trigger();
-      auto* sheets = w.findChild<QTabWidget*>("PageControlDiag");
-      ASSERT_NE(sheets, nullptr);
-      show_sheet(sheets, sheets->indexOf(w.findChild<QWidget*>("TabSheet6")));
-      const std::string where = std::string(code) + " " + std::to_string(size.width()) + "x" +
-                                std::to_string(size.height()) + (left_bar ? " with the left bar" : "");
-      std::vector<std::pair<const QLabel*, QRect>> texts;
-      int largest = 0;
-      for (const char* name : headers) {
-        const auto* l = w.findChild<QLabel*>(name);
-        ASSERT_NE(l, nullptr) << name;
-        ASSERT_TRUE(l->isVisible()) << where << " " << name;
-        // What of its text the label draws: the rest is cut, found apart.
-        texts.emplace_back(l, label_text_rect(l).translated(l->pos()) & l->geometry());
-        largest = std::max(largest, QFontInfo(l->font()).pixelSize());
-      }
-      for (std::size_t i = 0; i < texts.size(); ++i) {
-        const auto& [l, r] = texts[i];
-        const int px = QFontInfo(l->font()).pixelSize();
-        EXPECT_GE(px, 9) << where << " " << name_of(l);
-        EXPECT_GE(3 * px, 2 * largest) << where << " " << name_of(l) << ": " << px << " px beside " << largest;
-        if (i + 1 == texts.size()) continue;
-        const auto& [next, nr] = texts[i + 1];
-        // Two spaces of the header's font between at least: one would read
-        // the two headers as one caption ("cut off petrol").
-        const int space = l->fontMetrics().horizontalAdvance(QLatin1Char(' '));
-        EXPECT_GE(nr.left() - r.right() - 1, 2 * space) << where << " \"" << l->text().toStdString() << "\" ends at " << r.right()
-                                        << ", \"" << next->text().toStdString() << "\" begins at " << nr.left();
+    if (left_bar) {
+      w.CheckBoxShowWelcomeScr->click();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelLeft->isVisible() && w.PanelLeft->x() >= 0; }, 30000));
+    }
+    for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
+      w.resize(size);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == size; }, 60000));
+      for (const auto& [code, menu] : complete_languages) {
+        item(menu)->trigger();
+        w.MenuDiagnostic->trigger();
+        auto* sheets = w.findChild<QTabWidget*>("PageControlDiag");
+        ASSERT_NE(sheets, nullptr);
+        show_sheet(sheets, sheets->indexOf(w.findChild<QWidget*>("TabSheet6")));
+        const std::string where = std::string(code) + " " + std::to_string(size.width()) + "x" +
+                                  std::to_string(size.height()) + (left_bar ? " with the left bar" : "");
+        std::vector<std::pair<const QLabel*, QRect>> texts;
+        int largest = 0;
+        for (const char* name : headers) {
+          const auto* l = w.findChild<QLabel*>(name);
+          ASSERT_NE(l, nullptr) << name;
+          ASSERT_TRUE(l->isVisible()) << where << " " << name;
+          // What of its text the label draws: the rest is cut, found apart.
+          texts.emplace_back(l, label_text_rect(l).translated(l->pos()) & l->geometry());
+          largest = std::max(largest, QFontInfo(l->font()).pixelSize());
+        }
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+          const auto& [l, r] = texts[i];
+          const int px = QFontInfo(l->font()).pixelSize();
+          EXPECT_GE(px, 9) << where << " " << name_of(l);
+          EXPECT_GE(3 * px, 2 * largest) << where << " " << name_of(l) << ": " << px << " px beside " << largest;
+          if (i + 1 == texts.size()) continue;
+          const auto& [next, nr] = texts[i + 1];
+          // Two spaces of the header's font between at least: one would read
+          // the two headers as one caption ("cut off petrol").
+          const int space = l->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+          EXPECT_GE(nr.left() - r.right() - 1, 2 * space)
+              << where << " \"" << l->text().toStdString() << "\" ends at " << r.right() << ", \""
+              << next->text().toStdString() << "\" begins at " << nr.left();
+        }
       }
     }
-  }
   }
   item("MenuEnglish")->trigger();
   EXPECT_TRUE(boxes.shown.empty());

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <functional>
 #include <set>
-#include <span>
 
 #include "link/blocks.h"
 #include "link/param_file.h"
@@ -419,10 +418,11 @@ TEST_F(MainWindow, FileDialogsNameTheirPatternOnceInEveryLanguage) {
       {"CSV log", [&] { click("AbColBitBtnLogStart"); }, txt::file_log, "*.csv"},
       {"drive recording", [&] { click("AbColBitBtnRecTripStart"); }, txt::file_drive_recording, "*.vtdr"},
   };
-  const dialog_t offline[] = {{"replay", [&] { click("AbColBitBtnPlayTripOpen"); }, txt::file_drive_recording, "*.vtdr"}};
-  const char* languages[] = {"MenuEnglish", "MenuCzech",     "MenuCroatia", "MenuGerman",    "MenuItalian",
-                             "MenuPolish",  "MenuPortuguese", "MenuRussian", "MenuSlovakia",  "MenuSpain",
-                             "MenuLithuanian", "MenuGreece",  "MenuThai",    "MenuUkrainian"};
+  const dialog_t offline[] = {
+      {"replay", [&] { click("AbColBitBtnPlayTripOpen"); }, txt::file_drive_recording, "*.vtdr"}};
+  const char* languages[] = {"MenuEnglish",   "MenuCzech",   "MenuCroatia",  "MenuGerman",     "MenuItalian",
+                             "MenuPolish",    "MenuRussian", "MenuSlovakia", "MenuSpain",      "MenuPortuguese",
+                             "MenuLithuanian", "MenuGreece", "MenuThai",     "MenuUkrainian"};
   files.answer.reset();  // each dialog cancelled
   const auto check = [&](const dialog_t& d, const char* language) {
     files.requests.clear();
@@ -433,15 +433,16 @@ TEST_F(MainWindow, FileDialogsNameTheirPatternOnceInEveryLanguage) {
     EXPECT_EQ(platform::filter_text(files.requests[0].filters), name + " (" + d.pattern + ")")
         << language << " " << d.what;
   };
-  for (const auto& dialogs : {std::span<const dialog_t>(online), std::span<const dialog_t>(offline)}) {
-    if (dialogs.data() == offline) {
-      w.MenuDisconnectClick();
-      ASSERT_FALSE(drv::is_online());
-    }
-    for (const char* language : languages) {
-      item(language)->trigger();
-      for (const dialog_t& d : dialogs) check(d, language);
-    }
+  for (const char* language : languages) {
+    item(language)->trigger();
+    for (const dialog_t& d : online) check(d, language);
+  }
+  // The replay opens offline: online it asks first to disconnect.
+  w.MenuDisconnectClick();
+  ASSERT_FALSE(drv::is_online());
+  for (const char* language : languages) {
+    item(language)->trigger();
+    for (const dialog_t& d : offline) check(d, language);
   }
   item("MenuEnglish")->trigger();
   EXPECT_TRUE(boxes.shown.empty());
