@@ -749,7 +749,9 @@ TEST_F(CutCaptions, ValueDialogRowsHoldTheirTextsInEveryLanguage) {
       const QRect row = list->visualItemRect(list->item(i));
       SCOPED_TRACE(std::string(code) + " row " + std::to_string(i) + " \"" + texts[i].toStdString() + "\"");
       EXPECT_TRUE(view->rect().contains(row)) << row.top() << ".." << row.bottom() << " in " << view->height();
-      if (i > 0) EXPECT_GT(row.top(), list->visualItemRect(list->item(i - 1)).bottom());
+      if (i > 0) {
+        EXPECT_GT(row.top(), list->visualItemRect(list->item(i - 1)).bottom());
+      }
       // The text's box as the font measures it, of every font that draws
       // its letters, fits the row's height.
       EXPECT_LE(list->fontMetrics().boundingRect(texts[i]).height(), row.height());

@@ -202,7 +202,9 @@ TEST(Translations, WizardLinesNameTheButtonsByTheirCaptions) {
         const auto en = builtin_texts.texts.find(id);
         if (id == b.caption || en == builtin_texts.texts.end() || !has_word(en->second, b.english)) continue;
         EXPECT_NE(text.find(own->second), std::string::npos) << s.name << " " << id << ": " << text;
-        if (own->second != b.english) EXPECT_FALSE(has_word(text, b.english)) << s.name << " " << id << ": " << text;
+        if (own->second != b.english) {
+          EXPECT_FALSE(has_word(text, b.english)) << s.name << " " << id << ": " << text;
+        }
       }
     }
   }
