@@ -14,16 +14,20 @@
 #include "readings/key_filters.h"
 #include "readings/modify_value_form.h"
 #include "readings/value_actions.h"
+#include "widgets/cell_mark.h"
 
 namespace {
 
 TStringGrid* grid_of(QObject* sender) { return qobject_cast<TStringGrid*>(sender); }
 
-// A value too wide for its cell shows as the out-of-range mark.
-void draw_text(TCanvas* c, const TRect& rect, const QString& value) {
+// A value too wide for its cell shows as the out-of-range mark. Gives the
+// pixels its glyphs cover.
+QRect draw_text(TCanvas* c, const TRect& rect, const QString& value) {
   const QString text = c->fittingText(value, rect.width());
-  c->textOut((rect.left + rect.right - c->textWidth(text)) / 2, (rect.top + rect.bottom - c->textHeight(text)) / 2,
-             text);
+  const int x = (rect.left + rect.right - c->textWidth(text)) / 2;
+  const int y = (rect.top + rect.bottom - c->textHeight(text)) / 2;
+  c->textOut(x, y, text);
+  return text_ink(*c, x, y, text);
 }
 
 void set_editing(TStringGrid* grid, bool on) {
@@ -33,19 +37,16 @@ void set_editing(TStringGrid* grid, bool on) {
 
 }  // namespace
 
-void adv_page_t::draw_outlines(TStringGrid* grid, std::int32_t col, const TRect& rect, TGridDrawState st,
-                               std::int32_t op_col, std::int32_t sel_top, std::int32_t sel_bottom, tcolor cell) {
+void adv_page_t::draw_outlines(TStringGrid* grid, std::int32_t col, const TRect& rect, const QRect& ink,
+                               TGridDrawState st, std::int32_t op_col, std::int32_t sel_top, std::int32_t sel_bottom,
+                               tcolor cell) {
   TCanvas* c = grid->canvas();
   const adv::outline_t o = adv::outline_of(grid_outline_width(grid));
-  int d = o.inset;
+  // The live frame stays clear of the digits: a small cell narrows it.
+  if (col == op_col) draw_cell_mark(*c, rect, ink, o.width, live_mark_color(cell));
+  const int d = o.inset - 1;
   const TBrushStyle kept = c->brushStyle();
   c->setBrushStyle(TBrushStyle::bsClear);
-  if (col == op_col) {
-    c->setPenColor(live_mark_color(cell));
-    c->setPenWidth(o.width);
-    c->rectangle(rect.left + d, rect.top + d, rect.right - d, rect.bottom - d);
-  }
-  d -= 1;
   if (st & (gdSelected | gdFocused)) {
     const TGridRect sel = grid->selection();
     const TRect a = grid->cellRect(sel.left, sel_top);
@@ -85,10 +86,10 @@ void adv_page_t::StringGridAdv1DDrawCell(QObject* sender, std::int32_t col, std:
   c->setPenColor(clBlack);
   c->setPenWidth(1);
   c->fillRect(rect);
-  draw_text(c, rect, text);
+  const QRect ink = draw_text(c, rect, text);
   if (row == 0 || !on) return;
   const TGridRect sel = grid->selection();
-  draw_outlines(grid, col, rect, st, op_col, sel.top, sel.bottom, cell);
+  draw_outlines(grid, col, rect, ink, st, op_col, sel.top, sel.bottom, cell);
 }
 
 void adv_page_t::StringGridAdv15DrawCell(QObject* sender, std::int32_t col, std::int32_t row, const TRect& rect,
@@ -121,9 +122,9 @@ void adv_page_t::StringGridAdv15DrawCell(QObject* sender, std::int32_t col, std:
   c->setPenColor(clBlack);
   c->setPenWidth(1);
   c->fillRect(rect);
-  draw_text(c, rect, text);
+  const QRect ink = draw_text(c, rect, text);
   if (!on) return;
-  draw_outlines(grid, col, rect, st, op_col, grid->row(), grid->row(), cell);
+  draw_outlines(grid, col, rect, ink, st, op_col, grid->row(), grid->row(), cell);
 }
 
 void adv_page_t::StringGridAdv1DClick(QObject* sender) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -149,8 +150,9 @@ class adv_page_t : public QObject {
   void key_edit(TStringGrid* grid, std::uint32_t vector, const adv::map_data_t& d, std::uint16_t key,
                 TShiftState shift);
   void dialog_edit(TStringGrid* grid, std::uint32_t vector, const adv::map_data_t& d);
-  // The live column's frame in the mark colour for the cell's colour `cell`.
-  void draw_outlines(TStringGrid* grid, std::int32_t col, const TRect& rect, TGridDrawState st,
+  // The live column's frame in the mark colour for the cell's colour `cell`,
+  // clear of the text's glyphs `ink`, and the selection's frame.
+  void draw_outlines(TStringGrid* grid, std::int32_t col, const TRect& rect, const QRect& ink, TGridDrawState st,
                      std::int32_t op_col, std::int32_t sel_top, std::int32_t sel_bottom, tcolor cell);
   void tell_curves(int first, int last, map2d_dirty::request_t request);
   template <class F>

@@ -16,6 +16,7 @@
 #include "mapping/mapping_page.h"
 #include "readings/entry_rules.h"
 #include "widgets/ab_controls.h"
+#include "widgets/cell_mark.h"
 #include "widgets/colors.h"
 #include "widgets/paint_box.h"
 #include "widgets/string_grid.h"
@@ -42,10 +43,9 @@ void draw_map_cell(TStringGrid* grid, std::int32_t col, std::int32_t row, const 
   TCanvas* c = grid->canvas();
   c->setFont(grid->font());
   const QString text = c->fittingText(grid->cells(col, row), rect.width());
-  const auto draw_text = [&] {
-    c->textOut((rect.left + rect.right - c->textWidth(text)) / 2, (rect.top + rect.bottom - c->textHeight(text)) / 2,
-               text);
-  };
+  const int text_x = (rect.left + rect.right - c->textWidth(text)) / 2;
+  const int text_y = (rect.top + rect.bottom - c->textHeight(text)) / 2;
+  const auto draw_text = [&] { c->textOut(text_x, text_y, text); };
   c->setPenStyle(TPenStyle::psSolid);
   c->setBrushStyle(TBrushStyle::bsSolid);
   if (st & gdFixed) {
@@ -67,15 +67,11 @@ void draw_map_cell(TStringGrid* grid, std::int32_t col, std::int32_t row, const 
   // name, so only for the cells that draw a frame.
   int w = std::max(grid_outline_width(grid), 1);
   if (w % 2 == 0) ++w;
+  // The live frame stays clear of the digits: a small cell narrows it.
+  if (look.live) draw_cell_mark(*c, rect, text_ink(*c, text_x, text_y, text), w, live_mark_color(cell));
+  const int h = w / 2 - 1;
   const TBrushStyle kept = c->brushStyle();
   c->setBrushStyle(TBrushStyle::bsClear);
-  int h = w / 2;
-  if (look.live) {
-    c->setPenColor(live_mark_color(cell));
-    c->setPenWidth(w);
-    c->rectangle(rect.left + h, rect.top + h, rect.right - h, rect.bottom - h);
-  }
-  h -= 1;
   if (selected) {
     const TGridRect sel = grid->selection();
     const TRect a = grid->cellRect(std::max(sel.left, look.min_col), std::max(sel.top, look.min_row));

@@ -24,6 +24,7 @@
 #include "readings/modify_value_form.h"
 #include "readings/value_actions.h"
 #include "widgets/ab_controls.h"
+#include "widgets/cell_mark.h"
 #include "widgets/colors.h"
 #include "widgets/string_grid.h"
 
@@ -130,10 +131,9 @@ void draw_cell(params_page_t& page, temp_grid_t g, std::int32_t col, std::int32_
   TCanvas* c = s.grid->canvas();
   c->setFont(s.grid->font());
   const QString text = c->fittingText(s.grid->cells(col, row), rect.width());
-  const auto draw_text = [&] {
-    c->textOut((rect.left + rect.right - c->textWidth(text)) / 2, (rect.top + rect.bottom - c->textHeight(text)) / 2,
-               text);
-  };
+  const int text_x = (rect.left + rect.right - c->textWidth(text)) / 2;
+  const int text_y = (rect.top + rect.bottom - c->textHeight(text)) / 2;
+  const auto draw_text = [&] { c->textOut(text_x, text_y, text); };
   c->setPenStyle(TPenStyle::psSolid);
   c->setBrushStyle(TBrushStyle::bsSolid);
   if (st & gdFixed) {
@@ -158,15 +158,11 @@ void draw_cell(params_page_t& page, temp_grid_t g, std::int32_t col, std::int32_
   // at least 1 so that the frames stay drawable.
   int w = std::max(grid_outline_width(page.StringGridMapTempGaz), 1);
   if (w % 2 == 0) ++w;
-  int h = w / 2;
+  // The live frame stays clear of the digits: a small cell narrows it.
+  if (col == live_col) draw_cell_mark(*c, rect, text_ink(*c, text_x, text_y, text), w, live_mark_color(cell));
+  const int h = w / 2 - 1;
   const TBrushStyle kept = c->brushStyle();
   c->setBrushStyle(TBrushStyle::bsClear);
-  if (col == live_col) {
-    c->setPenColor(live_mark_color(cell));
-    c->setPenWidth(w);
-    c->rectangle(rect.left + h, rect.top + h, rect.right - h, rect.bottom - h);
-  }
-  h -= 1;
   if (st & (gdSelected | gdFocused)) {
     const TGridRect sel = s.grid->selection();
     const TRect a = s.grid->cellRect(sel.left, sel.top);

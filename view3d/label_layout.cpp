@@ -126,11 +126,46 @@ bool labels_face_away(const float (&modelview)[16], int axis) {
 
 label_matrix_t label_pen_matrix(const axis_label_t& l, int axis, bool face_away) {
   const auto& e = l.extent;
+  if (l.facing) {
+    // The tick as the axis' turns draw it; the text faces the eye from its end.
+    label_matrix_t t;
+    t.translate(l.at.x(), l.at.y(), l.at.z());
+    turn_label(t, axis);
+    const float foot[3] = {0, 0, 0}, end[3] = {0, -0.03f, 0};
+    float f[3], q[3];
+    t.apply(foot, f);
+    t.apply(end, q);
+    const auto& r = l.eye;
+    const double d[3] = {q[0] - f[0], q[1] - f[1], q[2] - f[2]};
+    double dx = d[0] * r[0] + d[1] * r[1] + d[2] * r[2];
+    double dy = d[0] * r[3] + d[1] * r[4] + d[2] * r[5];
+    const double n = std::hypot(dx, dy);
+    if (n > 1e-9) {
+      dx /= n;
+      dy /= n;
+    } else {
+      dx = 0, dy = -1;  // the tick points at the eye: the text hangs below
+    }
+    // The text's box beyond the tick's end: a side or corner of it at the
+    // end, as the tick points (within 22.5 degrees of an upright or level
+    // tick the box is centred across it).
+    constexpr double skew = 0.38;
+    const double h = e[1];
+    const double ox = dx < -skew ? -l.run_hi : dx > skew ? -l.run_lo : -(l.run_lo + l.run_hi) / 2;
+    const double oy = dy < -skew ? -h : dy > skew ? 0 : -h / 2;
+    label_matrix_t m;
+    m.translate(q[0], q[1], q[2]);
+    const double basis[16] = {r[0], r[1], r[2], 0, r[3], r[4], r[5], 0, r[6], r[7], r[8], 0, 0, 0, 0, 1};
+    m.mul(basis);
+    m.scale(l.scale);
+    m.translate(ox, oy, -e[2] * 0.5f);
+    return m;
+  }
   label_matrix_t m;
   m.translate(l.at.x(), l.at.y(), l.at.z());
   turn_label(m, axis);
   m.translate(0, -0.03f, 0);
-  m.scale(0.08f);
+  m.scale(l.scale);
   m.translate(-e[0] * 0.5f, -e[1], -e[2] * 0.5f);
   // Turned in place to face the viewer: the upright labels of the z axis
   // about their reading line, the others about their upright.
@@ -142,29 +177,117 @@ label_matrix_t label_pen_matrix(const axis_label_t& l, int axis, bool face_away)
   return m;
 }
 
+namespace {
+
+// A point of the label's pen space on the screen, in pixels; false when it
+// lies behind the eye.
+bool on_screen(const screen_view_t& view, const label_matrix_t& m, float x, float y, float z, double& sx, double& sy) {
+  const auto& mvp = view.mvp;
+  const auto& vp = view.viewport;
+  const float p[3] = {x, y, z};
+  float w[3];
+  m.apply(p, w);
+  const double cx = mvp[0] * w[0] + mvp[4] * w[1] + mvp[8] * w[2] + mvp[12];
+  const double cy = mvp[1] * w[0] + mvp[5] * w[1] + mvp[9] * w[2] + mvp[13];
+  const double cw = mvp[3] * w[0] + mvp[7] * w[1] + mvp[11] * w[2] + mvp[15];
+  if (!(cw > 1e-6)) return false;
+  sx = vp[0] + (cx / cw + 1) * vp[2] / 2;
+  sy = vp[1] + (cy / cw + 1) * vp[3] / 2;
+  return true;
+}
+
+}  // namespace
+
 screen_rect_t label_screen_rect(const screen_view_t& view, const axis_label_t& l, int axis, bool face_away) {
   const label_matrix_t m = label_pen_matrix(l, axis, face_away);
-  const auto& mvp = view.mvp;
   const auto& vp = view.viewport;
   screen_rect_t r{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
                   std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
   for (const float x : {l.run_lo, l.run_hi})
     for (const float y : {0.f, l.extent[1]})
       for (const float z : {0.f, l.extent[2]}) {
-        const float p[3] = {x, y, z};
-        float w[3];
-        m.apply(p, w);
-        const double cx = mvp[0] * w[0] + mvp[4] * w[1] + mvp[8] * w[2] + mvp[12];
-        const double cy = mvp[1] * w[0] + mvp[5] * w[1] + mvp[9] * w[2] + mvp[13];
-        const double cw = mvp[3] * w[0] + mvp[7] * w[1] + mvp[11] * w[2] + mvp[15];
-        if (!(cw > 1e-6)) return {vp[0], vp[1], vp[0] + vp[2], vp[1] + vp[3]};
-        const double sx = vp[0] + (cx / cw + 1) * vp[2] / 2, sy = vp[1] + (cy / cw + 1) * vp[3] / 2;
+        double sx = 0, sy = 0;
+        if (!on_screen(view, m, x, y, z, sx, sy)) return {vp[0], vp[1], vp[0] + vp[2], vp[1] + vp[3]};
         r.x0 = std::min(r.x0, sx);
         r.y0 = std::min(r.y0, sy);
         r.x1 = std::max(r.x1, sx);
         r.y1 = std::max(r.y1, sy);
       }
   return r;
+}
+
+double label_pixel_height(const screen_view_t& view, const axis_label_t& l, int axis, bool face_away) {
+  const label_matrix_t m = label_pen_matrix(l, axis, face_away);
+  const float w = l.extent[0], h = l.extent[1];
+  // The number's baseline, and its middle from the baseline to the top.
+  double bx0, by0, bx1, by1, ux0, uy0, ux1, uy1;
+  if (!on_screen(view, m, 0, 0, 0, bx0, by0) || !on_screen(view, m, w, 0, 0, bx1, by1) ||
+      !on_screen(view, m, w / 2, 0, 0, ux0, uy0) || !on_screen(view, m, w / 2, h, 0, ux1, uy1))
+    return 0;
+  const double bx = bx1 - bx0, by = by1 - by0, ux = ux1 - ux0, uy = uy1 - uy0;
+  const double base = std::hypot(bx, by);
+  if (base < 1e-9) return std::hypot(ux, uy);
+  return std::abs(bx * uy - by * ux) / base;
+}
+
+double label_squareness(const screen_view_t& view, const axis_label_t& l, int axis, bool face_away) {
+  axis_label_t em = l;
+  em.extent = {1, 1, 0};
+  const label_matrix_t m = label_pen_matrix(em, axis, face_away);
+  double x0, y0, x1, y1;
+  if (!on_screen(view, m, 0, 0, 0, x0, y0) || !on_screen(view, m, 1, 0, 0, x1, y1)) return 0;
+  const double along = std::hypot(x1 - x0, y1 - y0);
+  const double across = label_pixel_height(view, em, axis, face_away);
+  const double most = std::max(along, across);
+  return most > 0 ? std::min(along, across) / most : 0;
+}
+
+std::array<float, 9> eye_directions(const float (&modelview)[16]) {
+  std::array<float, 9> out{};
+  for (int k = 0; k < 3; ++k) {
+    const float x = modelview[k], y = modelview[4 + k], z = modelview[8 + k];
+    const float n = std::sqrt(x * x + y * y + z * z);
+    const float f = n > 0 ? 1 / n : 0;
+    out[static_cast<std::size_t>(3 * k)] = x * f;
+    out[static_cast<std::size_t>(3 * k + 1)] = y * f;
+    out[static_cast<std::size_t>(3 * k + 2)] = z * f;
+  }
+  return out;
+}
+
+std::vector<axis_label_t> view_labels(const meshplot3d_t& mesh, const label_axis_t& a, const float (&modelview)[16],
+                                      const screen_view_t& view, const label_extent_t& extent, bool& face_away) {
+  face_away = labels_face_away(modelview, a.axis);
+  std::vector<axis_label_t> labels = axis_labels(mesh, a, face_away, extent);
+  const bool slanted = std::any_of(labels.begin(), labels.end(), [&](const axis_label_t& l) {
+    return label_squareness(view, l, a.axis, face_away) < least_squareness;
+  });
+  if (slanted) {
+    face_away = false;
+    labels = axis_labels(mesh, a, false, extent);
+    const std::array<float, 9> eye = eye_directions(modelview);
+    for (axis_label_t& l : labels) {
+      l.facing = true;
+      l.eye = eye;
+    }
+  }
+  for (axis_label_t& l : labels) l.scale = readable_label_scale(view, l, a.axis, face_away);
+  return labels;
+}
+
+float readable_label_scale(const screen_view_t& view, axis_label_t l, int axis, bool face_away) {
+  // The label is small against the distance to the eye, so its height on
+  // the screen follows its scale nearly in proportion: a second step takes
+  // up what the perspective leaves.
+  const float most = label_scale * max_label_growth;
+  l.scale = label_scale;
+  for (int step = 0; step < 2; ++step) {
+    const double px = label_pixel_height(view, l, axis, face_away);
+    if (px >= label_least_px) break;
+    if (!(px > 0)) return most;
+    l.scale = std::min(most, static_cast<float>(l.scale * label_least_px / px * 1.01));
+  }
+  return l.scale;
 }
 
 std::vector<std::size_t> fitting_labels(const std::vector<screen_rect_t>& rects, std::vector<screen_rect_t>& taken) {
@@ -194,4 +317,21 @@ std::vector<std::size_t> fitting_labels(const std::vector<screen_rect_t>& rects,
   std::reverse(kept.begin(), kept.end());
   for (const std::size_t i : kept) taken.push_back(rects[i]);
   return kept;
+}
+
+std::array<placed_axis_t, 3> placed_labels(const meshplot3d_t& mesh, const std::array<label_axis_t, 3>& axes,
+                                           const float (&modelview)[16], const screen_view_t& view,
+                                           const label_extent_t& extent) {
+  std::array<placed_axis_t, 3> out;
+  std::vector<screen_rect_t> taken;
+  for (std::size_t k = 0; k < axes.size(); ++k) {
+    const label_axis_t& a = axes[k];
+    placed_axis_t& p = out[k];
+    const std::vector<axis_label_t> all = view_labels(mesh, a, modelview, view, extent, p.face_away);
+    std::vector<screen_rect_t> rects;
+    rects.reserve(all.size());
+    for (const axis_label_t& l : all) rects.push_back(label_screen_rect(view, l, a.axis, p.face_away));
+    for (const std::size_t i : fitting_labels(rects, taken)) p.labels.push_back(all[i]);
+  }
+  return out;
 }

@@ -58,6 +58,14 @@ void turn_label(label_matrix_t& m, int axis);
 // axis' own turns count. Such labels are turned to face the viewer.
 bool labels_face_away(const float (&modelview)[16], int axis);
 
+// The scene's size of a label's em (world units), as drawn where that is
+// big enough to read; a label that would come out smaller on the screen
+// grows, up to max_label_growth times, until its number stands
+// label_least_px tall (drawn to whole pixels, at least 9).
+inline constexpr float label_scale = 0.08f;
+inline constexpr double label_least_px = 10;
+inline constexpr float max_label_growth = 4;
+
 // One label of an axis: its foot on the axis (world), its number, whether
 // it is the last (which carries the unit), the extent of its number (em
 // units: advance, height, depth; the number is centred on the foot by it)
@@ -69,6 +77,11 @@ struct axis_label_t {
   bool last = false;
   std::array<float, 3> extent{};
   float run_lo = 0, run_hi = 0;
+  float scale = label_scale;  // world units per em
+  // Turned to face the eye instead of lying on the axis' turns: the eye's
+  // right, up and backward directions in world units.
+  bool facing = false;
+  std::array<float, 9> eye{};
 };
 
 // The extent (em units: advance, tallest glyph box, depth) of a UTF-8 text
@@ -89,8 +102,35 @@ std::vector<axis_label_t> axis_labels(const meshplot3d_t& mesh, const label_axis
                                       const label_extent_t& extent);
 
 // Where the label's glyphs are placed from, in world units: the tick's end,
-// the label scale, the number centred, turned to face the viewer if need be.
+// the label's scale, the number centred, turned to face the viewer if need be.
+// A label facing the eye lies beyond its tick's end, the side or corner of
+// its text's box the tick points at on the end.
 label_matrix_t label_pen_matrix(const axis_label_t& l, int axis, bool face_away);
+
+// How tall the label's number stands on the screen: its tallest glyph's
+// height across its baseline, in pixels (0 with a corner behind the eye).
+double label_pixel_height(const screen_view_t& view, const axis_label_t& l, int axis, bool face_away);
+// The label's scale at which its number stands label_least_px tall in this
+// view: label_scale where it already does, at most max_label_growth times it.
+float readable_label_scale(const screen_view_t& view, axis_label_t l, int axis, bool face_away);
+
+// How squarely the label's text shows: an em's length on the screen along
+// its line over that across it, the smaller over the larger (1 square on,
+// towards 0 seen edge on or running along an axis that goes away from the
+// eye). Below least_squareness the glyphs read as a smear.
+double label_squareness(const screen_view_t& view, const axis_label_t& l, int axis, bool face_away);
+inline constexpr double least_squareness = 0.7;
+
+// The eye's right, up and backward directions in the model's units, from
+// the modelview's rotation.
+std::array<float, 9> eye_directions(const float (&modelview)[16]);
+
+// The labels of an axis as this view draws them: on the axis' turns, or
+// all of them facing the eye where the turns show one of them too slanted
+// to read; each at the scale that makes it readable. `face_away` tells how
+// the axis' labels lie (false when they face the eye).
+std::vector<axis_label_t> view_labels(const meshplot3d_t& mesh, const label_axis_t& a, const float (&modelview)[16],
+                                      const screen_view_t& view, const label_extent_t& extent, bool& face_away);
 
 struct screen_rect_t {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -100,6 +140,17 @@ struct screen_rect_t {
 // The pixels the label's text box covers (its corners' bounding box). A
 // label with a corner behind the eye covers the whole viewport.
 screen_rect_t label_screen_rect(const screen_view_t& view, const axis_label_t& l, int axis, bool face_away);
+
+// The labels a view draws of a plot's three axes (x, y, z): each axis as
+// view_labels gives it, thinned by fitting_labels against itself and the
+// axes before it.
+struct placed_axis_t {
+  std::vector<axis_label_t> labels;
+  bool face_away = false;
+};
+std::array<placed_axis_t, 3> placed_labels(const meshplot3d_t& mesh, const std::array<label_axis_t, 3>& axes,
+                                           const float (&modelview)[16], const screen_view_t& view,
+                                           const label_extent_t& extent);
 
 // Labels closer than this many pixels count as touching.
 inline constexpr double label_gap_px = 2;

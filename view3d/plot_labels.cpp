@@ -34,6 +34,9 @@ void draw_axis_labels(const std::vector<axis_label_t>& labels, const label_axis_
   for (const axis_label_t& l : labels) {
     key.bytes += '\n';
     key.add(l.at);
+    key.add(l.scale);
+    key.add(l.facing);
+    if (l.facing) key.add(l.eye);
     key.bytes += l.text;
   }
   // Most of the glyphs' triangles leave no pixel: they face away, or are
@@ -140,16 +143,12 @@ void draw_labels(const meshplot3d_t& mesh, const std::array<label_axis_t, 3>& ax
   const screen_view_t view = make_screen_view(modelview, projection, viewport);
   const auto& metrics = control->glyph_metrics();
   const label_extent_t extent = [&](const std::string& utf8) { return text_extent(metrics, to_glyph_codes(utf8)); };
-  // Each axis thinned against itself and the axes before it.
-  std::vector<screen_rect_t> taken;
-  for (const label_axis_t& a : axes) {
-    const bool flipped = labels_face_away(modelview, a.axis);
-    const std::vector<axis_label_t> all = axis_labels(mesh, a, flipped, extent);
-    std::vector<screen_rect_t> rects;
-    rects.reserve(all.size());
-    for (const axis_label_t& l : all) rects.push_back(label_screen_rect(view, l, a.axis, flipped));
-    std::vector<axis_label_t> kept;
-    for (const std::size_t i : fitting_labels(rects, taken)) kept.push_back(all[i]);
-    draw_axis_labels(kept, a, flipped, frame, text, control);
-  }
+  // The labels come last and stand over everything drawn: hidden by the
+  // surface a figure reads as another ("%" as "96").
+  const bool depth_tested = glIsEnabled(GL_DEPTH_TEST);
+  glDisable(GL_DEPTH_TEST);
+  const std::array<placed_axis_t, 3> placed = placed_labels(mesh, axes, modelview, view, extent);
+  for (std::size_t k = 0; k < axes.size(); ++k)
+    draw_axis_labels(placed[k].labels, axes[k], placed[k].face_away, frame, text, control);
+  if (depth_tested) glEnable(GL_DEPTH_TEST);
 }

@@ -33,6 +33,7 @@
 #include "readings/map2d_form.h"
 #include "readings/modify_value_form.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/widgets/cell_mark_check.h"
 #include "widgets/ab_controls.h"
 #include "widgets/colors.h"
 #include "widgets/edit.h"
@@ -835,9 +836,11 @@ TEST_F(AdvancedPage, GridsPaintValuesOperatingPointAndSelection) {
   EXPECT_EQ(pixel(4, 3, 2), value_colour(5));
   EXPECT_EQ(pixel(5, 3, 2), value_colour(6));
   // Point 1 is the operating point: framed in the mark that reads on its
-  // colour (lime did not, on this pink).
-  EXPECT_EQ(pixel(0, o.inset, 8), to_qcolor(live_mark_color(to_tcolor(value_colour(1)))));
-  EXPECT_GE(contrast_ratio(to_tcolor(pixel(0, o.inset, 8)), to_tcolor(value_colour(1))), readable_contrast);
+  // colour (lime did not, on this pink); its text fills the cell's width, so
+  // the frame runs above and below it.
+  EXPECT_EQ(pixel(0, 8, 0), to_qcolor(live_mark_color(to_tcolor(value_colour(1)))));
+  EXPECT_EQ(pixel(0, 8, g->cellRect(0, 1).height() - 1), to_qcolor(live_mark_color(to_tcolor(value_colour(1)))));
+  EXPECT_GE(contrast_ratio(to_tcolor(pixel(0, 8, 0)), to_tcolor(value_colour(1))), readable_contrast);
   EXPECT_EQ(pixel(10, o.inset - 1, 8), to_qcolor(clActiveCaption));
   EXPECT_EQ(pixel(11, 8, o.inset - 1), to_qcolor(clActiveCaption));  // one frame round the block
   EXPECT_EQ(pixel(11, 1, 8), value_colour(12));  // no frame between the block's cells
@@ -860,6 +863,54 @@ TEST_F(AdvancedPage, GridsPaintValuesOperatingPointAndSelection) {
   EXPECT_EQ(vimg.pixelColor(on_cell.left + 3, on_cell.top + 2),
             to_qcolor(drv::cell_color(adv::colour_argument(drv::get_gas_pres_vec(5, 1), false))));
   EXPECT_EQ(vimg.pixelColor(off_cell.left + 3, off_cell.top + 2), QColor(255, 255, 255));
+}
+
+// The operating point's frame leaves every digit of its cells whole, at the
+// cell sizes of both window sizes, on both sheets.
+TEST_F(AdvancedPage, TheLiveFrameLeavesTheDigitsWhole) {
+  TMainForm& w = open_window();
+  adv_page_t& p = page_of(w);
+  w.CheckBoxShowWelcomeScr->click();
+  w.MenuViewAdv->trigger();
+  w.MenuAdvancedClick();
+  drv::set_difp_offset_on(true);
+  for (unsigned pt = 1; pt <= 24; ++pt) drv::set_difp_offset(pt, pt % 2 ? 1.19 : -0.09);
+  p.s.data_1d[p.StringGridDiffPOffset].refresh = true;
+  for (unsigned v = 1; v <= 3; ++v) drv::set_gas_pres_vec_on(v, true);
+  for (unsigned pt = 1; pt <= 8; ++pt)
+    for (unsigned v = 1; v <= 3; ++v) drv::set_gas_pres_vec(pt, v, pt % 2 ? 1.19 : -0.09);
+  for (auto& [id, d] : p.s.data_2d[p.StringGridM4]) d.refresh = true;
+  p.request(adv::adv_dirty::curve_switches | adv::adv_dirty::curve_cells | adv::adv_dirty::vector_switches |
+            adv::adv_dirty::vector_cells);
+  const QSize extra = w.size() - w.PanelAll->size();
+  for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
+    w.resize(size + extra);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->size() == size; }, 30000));
+    struct case_t {
+      QWidget* sheet;
+      TStringGrid* grid;
+      std::int32_t row;
+    };
+    for (const case_t& c : {case_t{p.TabSheetAdv, p.StringGridDiffPOffset, 1}, case_t{p.TabSheetAdvInj, p.StringGridM4, 1},
+                            case_t{p.TabSheetAdvInj, p.StringGridM4, 3}}) {
+      SCOPED_TRACE(c.grid->objectName().toStdString() + " " + std::to_string(size.width()));
+      p.PageControlAdvanced->setCurrentWidget(c.sheet);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return c.grid->isVisible() && grid_outline_width(c.grid) > 0; }, 20000));
+      c.grid->setSelection({7, 0, 7, 0});
+      for (const std::int32_t col : {2, 3}) {
+        (c.grid == p.StringGridM4 ? p.s.op_point_2d : p.s.op_point_1d)[c.grid].point = static_cast<std::uint32_t>(col) + 1;
+        c.grid->invalidate();
+        const QImage shown = c.grid->viewport()->grab().toImage();
+        const long double value = col % 2 ? -0.09 : 1.19;
+        const tcolor cell = drv::cell_color(adv::colour_argument(value, false));
+        EXPECT_EQ(c.grid->cells(col, c.row).trimmed(), col % 2 ? "-0.09" : "+1.19");
+        EXPECT_TRUE(cell_mark_test::digits_whole(c.grid, col, c.row, shown, cell, live_mark_color(cell)));
+        // Still plain to see: the cell's corner is in the mark.
+        const TRect r = c.grid->cellRect(col, c.row);
+        EXPECT_EQ(shown.pixelColor(r.left, r.top), to_qcolor(live_mark_color(cell)));
+      }
+    }
+  }
 }
 
 // The mouse: a left press starts tracking, a right press on a cell makes it

@@ -12,10 +12,14 @@
 #include "layout/params_tab_layout.h"
 #include "platform/dirs.h"
 #include "platform/ini_file.h"
+#include "link/curve_maps.h"
+#include "params/params_page.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/widgets/cell_mark_check.h"
 #include "tests/widgets/paint_counter.h"
 #include "tests/widgets/screen_compare.h"
 #include "widgets/ab_controls.h"
+#include "widgets/colors.h"
 #include "widgets/pictures.h"
 
 using namespace main_window_test;
@@ -82,6 +86,44 @@ TEST_F(MainWindow, TheParametersPageFollowsItsLayoutTable) {
     }
     EXPECT_TRUE(w.TabParameters->grab().save(QString(TALVOR_SCREENSHOT_DIR) + "/parameters_page_" +
                                              tabs->widget(i)->objectName() + ".png"));
+  }
+}
+
+// The temperature grids' live frame leaves every digit of its cell whole at
+// the cell sizes of both window sizes.
+TEST_F(MainWindow, TheTemperatureGridsLiveFrameLeavesTheDigitsWhole) {
+  TMainForm& w = open_window();
+  w.CheckBoxShowWelcomeScr->click();
+  press(Qt::Key_F3);
+  w.build_page(w.TabParameters);
+  params_page_t& p = *w.priv->tab_parameters.page;
+  TStringGrid* grid = p.StringGridMapTempGaz;
+  auto* tabs = w.TabParameters->findChild<QTabWidget*>("PageParametry");
+  ASSERT_NE(tabs, nullptr);
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->widget(i)->isAncestorOf(grid)) tabs->setCurrentIndex(i);
+  drv::set_gas_temp_correction_on(true);
+  const std::int32_t values[] = {-25, 30};
+  for (unsigned i = 1; i <= 6; ++i) drv::set_gas_temp_correction(i, values[i % 2]);
+  w.priv->change_mask |= change_bit::image_replaced;
+  w.update_all();
+  const QSize extra = w.size() - w.PanelAll->size();
+  for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
+    SCOPED_TRACE(size.width());
+    w.resize(size + extra);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->size() == size; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible() && grid_outline_width(grid) > 0; }, 20000));
+    grid->setSelection({5, 0, 5, 0});  // nothing selected in the corrections row
+    for (const int live : {2, 3}) {
+      p.gas_live_cell = live;
+      grid->invalidate();
+      const QImage shown = grid->viewport()->grab().toImage();
+      const tcolor cell = drv::cell_color(values[live % 2]);
+      EXPECT_EQ(grid->cells(live - 1, 1).trimmed().toInt(), values[live % 2]);
+      EXPECT_TRUE(cell_mark_test::digits_whole(grid, live - 1, 1, shown, cell, live_mark_color(cell)));
+      const TRect r = grid->cellRect(live - 1, 1);
+      EXPECT_EQ(shown.pixelColor(r.left, r.top), to_qcolor(live_mark_color(cell)));  // still plain to see
+    }
   }
 }
 

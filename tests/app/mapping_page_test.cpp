@@ -46,6 +46,7 @@
 #include "widgets/paint_box.h"
 #include "widgets/popup_menu.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/widgets/cell_mark_check.h"
 #include "tests/widgets/paint_counter.h"
 #include "tools/ecu_sim/live_block.h"
 #include "platform/float_format.h"
@@ -237,6 +238,46 @@ TEST_F(MappingPage, TheGraphStreamsScaleWithTheWindow) {
   EXPECT_EQ(std::pair(g2->defaultColWidth(), g2->defaultRowHeight()), std::pair(39, 24));
   EXPECT_EQ(font_height(g2), 17);
   EXPECT_EQ(grid_outline_width(g2), 4);
+}
+
+// The live cell's frame leaves every digit of the cell whole in both grids,
+// at the cell sizes of both window sizes.
+TEST_F(MappingPage, TheLiveFrameLeavesTheDigitsWhole) {
+  TMainForm& w = open_window();
+  mapping_page_t& p = page_of(w);
+  w.CheckBoxShowWelcomeScr->click();
+  press(Qt::Key_F4);
+  const std::int32_t values[] = {25, -30};
+  for (unsigned i = 1; i <= 16; ++i) {
+    drv::set_map_correction(i, values[i % 2]);
+    for (unsigned c = 1; c <= 8; ++c) drv::set_adv_map_correction(i, c, values[(i + c) % 2]);
+  }
+  p.request(mapping_dirty::map_2d_changed | mapping_dirty::adv_map_changed);
+  const QSize extra = w.size() - w.PanelAll->size();
+  for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
+    w.resize(size + extra);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.PanelAll->size() == size; }, 30000));
+    for (const auto& [sheet, grid] : {std::pair{0, p.StringGridMapa2D}, std::pair{1, p.StringGridMapa}}) {
+      SCOPED_TRACE(grid->objectName().toStdString() + " " + std::to_string(size.width()));
+      p.show_sheet(sheet);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible() && grid_outline_width(grid) > 0; }, 20000));
+      for (const std::int32_t k : {4, 5}) {
+        p.live_inj_row = k;
+        p.live_rpm_col = 3;
+        const std::int32_t col = sheet == 0 ? k - 1 : 3, row = sheet == 0 ? 1 : k;
+        const std::int32_t value = sheet == 0 ? drv::get_map_correction(static_cast<unsigned>(k))
+                                              : drv::get_adv_map_correction(static_cast<unsigned>(k), 3);
+        grid->setSelection(sheet == 0 ? TGridRect{15, 1, 15, 1} : TGridRect{8, 16, 8, 16});  // away from the live cell
+        grid->invalidate();
+        const QImage shown = grid->viewport()->grab().toImage();
+        const tcolor cell = drv::cell_color(value);
+        EXPECT_EQ(grid->cells(col, row).trimmed().toInt(), value);
+        EXPECT_TRUE(cell_mark_test::digits_whole(grid, col, row, shown, cell, live_mark_color(cell)));
+        const TRect r = grid->cellRect(col, row);
+        EXPECT_EQ(shown.pixelColor(r.left, r.top), to_qcolor(live_mark_color(cell)));  // still plain to see
+      }
+    }
+  }
 }
 
 // F4 and the mapping item open the mapping sheet, F5 and the advanced map item

@@ -58,9 +58,9 @@ drawn_t drawn(const meshplot3d_t& mesh, const std::array<label_axis_t, 3>& axes,
   drawn_t d;
   std::vector<screen_rect_t> taken;
   for (const label_axis_t& a : axes) {
-    const bool away = labels_face_away(v.modelview, a.axis);
+    bool away = false;
     std::vector<screen_rect_t> rects;
-    for (const axis_label_t& l : axis_labels(mesh, a, away, plain_extent))
+    for (const axis_label_t& l : view_labels(mesh, a, v.modelview, v.screen, plain_extent, away))
       rects.push_back(label_screen_rect(v.screen, l, a.axis, away));
     const auto a_index = static_cast<std::size_t>(a.axis);
     std::vector<screen_rect_t> none;
@@ -115,9 +115,48 @@ TEST_F(LabelLayout, TheFirstViewDrawsLabelsApart) {
       const drawn_t d = drawn(*p.mesh, p.axes, v);
       EXPECT_TRUE(all_apart(d.rects)) << p.plot << " at " << size.w << "x" << size.h;
       for (std::size_t a = 0; a < 3; ++a)
-        EXPECT_GE(d.kept[a], std::min<std::size_t>(3, d.all[a])) << p.plot << " axis " << a << " of " << d.all[a];
+        EXPECT_GE(d.kept[a], std::min<std::size_t>(3, d.all[a]))
+            << p.plot << " axis " << a << " of " << d.all[a] << " at " << size.w << "x" << size.h;
     }
   }
+}
+
+// Small windows grow the labels to a readable height, up to a bound; a large
+// one draws them at the scene's own size, on their axis' turns where those
+// show them squarely enough.
+TEST_F(LabelLayout, LabelsGrowToAReadableHeightOnlyWhereTheyWouldBeSmaller) {
+  gl_mouse_rotator_t rotator(start_view_width, start_view_height);
+  start_view_rotation(rotator);
+  const meshplot3d_t& mesh = model.enr_mesh();
+  const auto axes = enr_label_axes(mesh, {});
+  struct case_t {
+    int w, h;
+    bool grown;
+  };
+  for (const case_t c : {case_t{260, 200, true}, case_t{400, 300, true}, case_t{1600, 1200, false}}) {
+    const view_t v = window_view(c.w, c.h, rotator.current_matrix());
+    bool any_grown = false;
+    for (const label_axis_t& a : axes) {
+      bool away = false;
+      for (const axis_label_t& l : view_labels(mesh, a, v.modelview, v.screen, plain_extent, away)) {
+        SCOPED_TRACE(std::to_string(c.w) + " axis " + std::to_string(a.axis) + " label " + l.text);
+        EXPECT_GE(l.scale, label_scale);
+        EXPECT_LE(l.scale, label_scale * max_label_growth * 1.0001f);
+        EXPECT_GE(label_pixel_height(v.screen, l, a.axis, away), label_least_px * 0.99);
+        EXPECT_GE(label_squareness(v.screen, l, a.axis, away), least_squareness);
+        any_grown = any_grown || l.scale > label_scale;
+        if (l.facing) {
+          EXPECT_FALSE(away);  // facing the eye, never turned about
+        }
+      }
+    }
+    EXPECT_EQ(any_grown, c.grown) << c.w;
+  }
+  // The injection-time axis across the first view reads squarely on its turns.
+  const view_t v = window_view(start_view_width, start_view_height, rotator.current_matrix());
+  bool away = false;
+  for (const axis_label_t& l : view_labels(mesh, axes[0], v.modelview, v.screen, plain_extent, away))
+    EXPECT_FALSE(l.facing) << l.text;
 }
 
 // Turned so that the pressure axis runs almost at the eye, its labels would
