@@ -243,6 +243,14 @@ int main(int argc, char** argv) {
       opts.restless = true;
       continue;
     }
+    if (arg == "--every-byte") {
+      opts.every_byte = true;
+      continue;
+    }
+    if (arg == "--error-state") {
+      opts.error_state = true;
+      continue;
+    }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "ecu-sim: %s needs a value (try --help)\n", arg.c_str());
       return 2;
