@@ -473,13 +473,19 @@ TEST(Simulator, ReadingsFollowTheSeededAnimationOrTheBlockSet) {
 }
 
 // Every byte: each reply is a whole frame whose every payload byte differs
-// from the last reply's; the image and the model's learned data are those
-// of a plain run, and the readings' own model stays as it was.
+// from the last reply's but the count of stored errors, which stays the
+// error memory's; the image and the model's learned data are those of a
+// plain run.
 TEST(Simulator, EveryByteChangesEachPayloadByteInWholeFrames) {
   ecu_sim::options o;
   o.seed = 3;
   o.every_byte = true;
   started s(o);
+  ecu_sim::error_block errors{};
+  const std::uint16_t error_count = 3;  // codes 3, 7 and 11
+  for (std::uint16_t k = 0; k < error_count; ++k) ecu_sim::put_word(errors.data(), 2 * k, static_cast<std::uint16_t>(3 + 4 * k));
+  ecu_sim::put_word(errors.data(), 64, error_count);
+  s.sim.set_error_memory(errors);
   const auto image = s.sim.image();
   line l(s.sim.slave_path(), B57600);
   constexpr std::size_t n = drv::readings_size;
@@ -500,10 +506,14 @@ TEST(Simulator, EveryByteChangesEachPayloadByteInWholeFrames) {
     std::array<std::uint8_t, n> payload{};
     for (std::size_t i = 0; i < n; ++i) payload[i] = reply[2 + n - 1 - i];
     EXPECT_EQ(reply, reversed_reply(0x56, 0x05, payload.data(), n));
+    EXPECT_EQ(ecu_sim::get_word(payload.data(), ecu_sim::field::error_count), error_count);
     if (last) {
       std::vector<std::size_t> same;
-      for (std::size_t i = 2; i < 2 + n; ++i)
-        if (reply[i] == (*last)[i]) same.push_back(n - 1 - (i - 2));
+      for (std::size_t i = 2; i < 2 + n; ++i) {
+        const std::size_t offset = n - 1 - (i - 2);
+        const bool count = offset == ecu_sim::field::error_count || offset == ecu_sim::field::error_count + 1;
+        if (!count && reply[i] == (*last)[i]) same.push_back(offset);
+      }
       EXPECT_TRUE(same.empty()) << same.size() << " bytes as before, the first at offset " << same.front();
     }
     last = reply;

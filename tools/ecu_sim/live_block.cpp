@@ -413,9 +413,12 @@ const readings_block& live_block::step(const live_inputs& in) {
   std::copy_n(obd_.begin() + (obd_pos - 4), 4, b.begin() + field::obd_chunk);
 
   if (in.every_byte) {
-    // Any other value than the last answer's, evenly spread.
+    // Any other value than the last answer's, evenly spread; but the count
+    // of stored errors stays the error memory's, as on any controller (a
+    // new count sends the program to read the error memory again).
     for (std::size_t i = 0; i < b.size(); ++i)
-      b[i] = static_cast<std::uint8_t>(before[i] + next_byte_change());
+      if (i != field::error_count && i != field::error_count + 1)
+        b[i] = static_cast<std::uint8_t>(before[i] + next_byte_change());
   }
 
   ++steps_;

@@ -67,8 +67,9 @@ struct live_inputs {
   // Every byte of the block, streaming positions and status bits included,
   // takes another value at every step, as a controller that answers with
   // whatever it holds: the harshest load a page can get from the live data.
-  // The engine model runs on beneath it, so the learned samples and work
-  // times go on as without it.
+  // Only the count of stored errors holds: it is the error memory's. The
+  // engine model runs on beneath it, so the learned samples and work times
+  // go on as without it.
   bool every_byte = false;
 };
 
