@@ -746,6 +746,13 @@ void online_pixels_per_poll(benchmark::State& state) {
     state.SkipWithError("no screen to grab");
     return;
   }
+  // Wholly on the screen: the X server keeps no pixels of a part off it.
+  w.move(0, 0);
+  run_for_ms(200);
+  if (!screen->geometry().contains(w.frameGeometry())) {
+    state.SkipWithError("the window does not fit on the screen");
+    return;
+  }
   const auto grab = [&] { return screen->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32); };
   QImage last = grab();
   double changed = 0, changed_outside = 0;

@@ -3,7 +3,8 @@
 # window, and the pixels sent per poll beside those that changed, each with
 # the simulator restless and changing every byte (and restless with its lamps
 # flashing, for the flushes). Pinned to two cores, under a virtual X server.
-#   bench/online_figures.sh BUILD_DIR OUT_DIR [CORES]   runs them (about 25 min)
+#   bench/online_figures.sh BUILD_DIR OUT_DIR [CORES [pixels|share]]
+#                                      runs them all (about 25 min) or a half
 #   bench/online_figures.sh --summary OUT_DIR           a table of what ran
 # OUT_DIR gets one text file a run; the load is in each row.
 set -eu
@@ -48,15 +49,20 @@ fi
 build=$1
 out=$2
 cores=${3:-6,7}
+only=${4:-}
 mkdir -p "$out"
 run() {  # name, filter, simulator options
   echo "== $1: $3" >&2
   TALVOR_SIM_ARGS="$3" taskset -c "$cores" xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$build/bin/idle_bench" --benchmark_filter="$2" >"$out/$1.txt" 2>"$out/$1.err" || true
 }
-run pixels_restless 'online_pixels_per_poll/' '--restless'
-run pixels_restless_lamps 'online_pixels_per_poll/' '--restless --error-state'
-run pixels_every_byte 'online_pixels_per_poll/' '--every-byte'
-run share_restless 'online_share_against_floor/' '--restless'
-run share_every_byte 'online_share_against_floor/' '--every-byte'
+if [ "$only" != share ]; then
+  run pixels_restless 'online_pixels_per_poll/' '--restless'
+  run pixels_restless_lamps 'online_pixels_per_poll/' '--restless --error-state'
+  run pixels_every_byte 'online_pixels_per_poll/' '--every-byte'
+fi
+if [ "$only" != pixels ]; then
+  run share_restless 'online_share_against_floor/' '--restless'
+  run share_every_byte 'online_share_against_floor/' '--every-byte'
+fi
 summaries "$out"

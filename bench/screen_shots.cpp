@@ -1,5 +1,5 @@
 // Pictures of every screen of the connected window at 1000 x 768 in one
-// language, against a controller whose readings hold still (every live
+// language, as the X server shows them, against a controller whose readings hold still (every live
 // answer the same, no lamp flashing), so that two runs of the same program
 // give the same pixels; and the count of differing pixels of two folders of
 // them, screen by screen, to see that a change of the drawing left the
@@ -15,8 +15,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstring>
@@ -138,13 +140,25 @@ int shoot(const QString& language, const QString& out) {
       return 2;
     }
     w.resize(1000, 768);
+    // The window's pixels on the X server: what the repaints left there,
+    // not a paint of the whole window anew.
+    QScreen* const screen = w.windowHandle() ? w.windowHandle()->screen() : QGuiApplication::primaryScreen();
+    const auto grab = [&] { return screen->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32); };
+    // Wholly on the screen: the X server keeps no pixels of a part off it.
+    w.move(0, 0);
+    run_for_ms(200);
+    if (!screen->geometry().contains(w.frameGeometry())) {
+      std::fprintf(stderr, "the window does not fit on the screen\n");
+      destroy_windows();
+      return 2;
+    }
     // Once the picture holds still: the readings in every control, needles
     // at rest, the oscilloscope's box full of its flat traces.
     const auto save = [&](const QString& name) {
-      QImage shot = w.grab().toImage();
+      QImage shot = grab();
       for (int k = 0; k < 200; ++k) {
         wait_polls(w, 8);
-        QImage again = w.grab().toImage();
+        QImage again = grab();
         if (again == shot) break;
         shot = std::move(again);
       }
