@@ -17,11 +17,24 @@
 // same 20 ms timer (0), with one small label's text changed on every fourth
 // tick as a reading would be (1), and at 1000 x 768 with every area the
 // readings page repaints at a poll with four traces filled anew instead (2).
-// online_share_against_floor is each page's share beside its floor measured
-// over the same intervals: the bare window (bench/bare_window.h) as a process
-// of its own changing its label at every poll; five pairs, their medians and
-// the median of their ratios, the window's flushes per poll, the load.
+// online_share_against_floor is each screen's share (every page, every
+// sheet of a page with sheets, the readings page with the oscilloscope too)
+// beside its floor measured over the same intervals: the bare window
+// (bench/bare_window.h) at the window's size as a process of its own
+// changing its label at every poll; five pairs, their medians and the median
+// of their ratios beside the goal (goal_x_floor), the window's flushes per
+// poll, the load. online_pixels_per_poll is, for the same screens, the
+// pixels sent to the display per poll beside those that changed on it (a pass
+// of its own: it grabs the window's image after each flush).
+//   --benchmark_filter='online_share_against_floor/3/0/1'  one screen: page,
+//                                         oscilloscope, sheet
+//   TALVOR_SIM_ARGS="--every-byte"        the simulator's options (default
+//                                         --restless); "--restless
+//                                         --error-state" keeps two lamps
+//                                         flashing, as --every-byte does
+//                                         often
 //   TALVOR_PAIR_SECONDS=4                 the interval of a pair
+//   TALVOR_PAIRS=5                        the pairs
 //   TALVOR_IDLE_REGION=1                  the pixels flushed per poll and who
 //                                         painted them
 //   TALVOR_FLOOR_AREAS=1                  the floor refills the rectangles the
@@ -33,15 +46,6 @@
 //                                         painted over 50 polls, through a
 //                                         box per widget, computing nothing
 //                                         (bench/replay_floor.h)
-//   TALVOR_FLOOR_TWIN=1                   beside it a second floor: the
-//                                         page's twin of Qt's stock widgets
-//                                         (bench/twin_window.h) as a process
-//                                         of its own at the window's size,
-//                                         giving new values at every poll to
-//                                         the twins of the controls the page
-//                                         repaints at every poll; its share
-//                                         and the page's against it
-//                                         (twin_percent, x_twin)
 //   TALVOR_FLOOR_WIRE=1                   beside it a second floor: the same
 //                                         window also running the program's
 //                                         own link against a restless
@@ -87,7 +91,10 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QRegion>
+#include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -116,7 +123,6 @@
 #include "bench/bench_app.h"
 #include "bench/child_process.h"
 #include "bench/engine_drive.h"
-#include "bench/twin_census.h"
 #include "link/blocks.h"
 #include "link/connection.h"
 
@@ -196,6 +202,13 @@ class event_counter_t final : public QObject {
   std::map<std::pair<int, std::string>, long> counts_;
 };
 
+// The simulator's options: TALVOR_SIM_ARGS, words apart (say "--every-byte"
+// or "--restless --error-state"), else --restless.
+QStringList sim_args() {
+  const char* args = std::getenv("TALVOR_SIM_ARGS");
+  return args ? QString::fromLocal8Bit(args).split(' ', Qt::SkipEmptyParts) : QStringList{"--restless"};
+}
+
 // The window at 1000 x 768 in the advanced view (so the advanced page can be
 // shown), connected through the auto-detection dialog.
 struct session_t {
@@ -205,7 +218,7 @@ struct session_t {
 
   session_t() {
     bench_app();
-    start_sim_process(sim, QString::fromStdString((folders.root / "ecu0").string()), {"--restless"});
+    start_sim_process(sim, QString::fromStdString((folders.root / "ecu0").string()), sim_args());
     create_windows();
     TMainForm& w = *MainForm;
     w.terminate_application = nullptr;
@@ -250,6 +263,47 @@ struct session_t {
 };
 
 std::unique_ptr<session_t> session;
+
+// The shown page's sheets: its first visible tab control, if any.
+QTabWidget* page_sheets(TMainForm& w) {
+  QWidget* const page = w.findChild<QWidget*>(w.current_tab());
+  if (!page) return nullptr;
+  for (QTabWidget* t : page->findChildren<QTabWidget*>())
+    if (t->isVisible()) return t;
+  return nullptr;
+}
+
+// Shows sheet `k` of the shown page; false when it has no such sheet (or it
+// is hidden, as the diagnostic bus's is on a controller without one).
+bool show_sheet(TMainForm& w, int k) {
+  QTabWidget* const sheets = page_sheets(w);
+  if (!sheets) return k == 0;
+  if (k >= sheets->count() || !sheets->isTabVisible(k)) return false;
+  sheets->setCurrentIndex(k);
+  QApplication::processEvents();
+  return true;
+}
+
+// The screen's name: the page, its sheet and the oscilloscope, and the
+// simulator's mode.
+std::string screen_label(TMainForm& w, const benchmark::State& state) {
+  std::string label = w.current_tab().toStdString();
+  if (QTabWidget* sheets = page_sheets(w)) label += "/" + std::to_string(sheets->currentIndex());
+  if (state.range(1)) label += " +scope";
+  return label + " [" + sim_args().join(' ').toStdString() + "]";
+}
+
+// Every screen once: each page's sheets (the 16 x 8 map is a sheet of the
+// mapping page), the oscilloscope off, and the readings page with it on. A
+// sheet hidden on this controller (the diagnostic bus's) is skipped.
+void every_screen(benchmark::internal::Benchmark* b) {
+  const std::pair<page_t, int> pages[] = {{welcome, 1},   {readings, 1},   {parameters, 4}, {mapping, 2},
+                                          {adaptation, 1}, {diagnostic, 4}, {advanced, 2}};
+  for (const auto& [page, sheets] : pages) {
+    for (int sheet = 0; sheet < sheets; ++sheet) b->Args({page, 0, sheet});
+    if (page == readings) b->Args({page, 1, 0});
+  }
+}
 
 int idle_interval_ms() {
   const char* seconds = std::getenv("TALVOR_IDLE_SECONDS");
@@ -319,6 +373,19 @@ TMainForm* online_on_page(benchmark::State& state) {
   return MainForm;
 }
 
+// The window online on the benchmark's screen: its page, oscilloscope and
+// sheet (third argument); null, and the benchmark skipped, when no
+// controller answered or the page has no such sheet.
+TMainForm* online_on_screen(benchmark::State& state) {
+  TMainForm* const w = online_on_page(state);
+  if (!w) return nullptr;
+  if (!show_sheet(*w, static_cast<int>(state.range(2)))) {
+    state.SkipWithError("no such sheet");
+    return nullptr;
+  }
+  return w;
+}
+
 void page_cpu_share(benchmark::State& state) {
   TMainForm* const online = online_on_page(state);
   if (!online) return;
@@ -373,6 +440,8 @@ class flush_counter_t final : public QObject {
   // union in the window's coordinates) over all flushes, and each widget's
   // own painted area, to see where the flushed pixels come from.
   bool regions = std::getenv("TALVOR_IDLE_REGION") != nullptr;
+  // Called after each flush with the region flushed (with regions on).
+  std::function<void(const QRegion&)> flushed;
   double union_area = 0;
   long union_rects = 0;
   std::map<std::string, std::pair<long, double>> painted;  // paints, area
@@ -394,9 +463,20 @@ class flush_counter_t final : public QObject {
       for (const QRect& rect : flush_region_) union_area += static_cast<double>(rect.width()) * rect.height();
       union_rects += flush_region_.rectCount();
       inside_ = false;
+      if (flushed) flushed(flush_region_);
       return true;
     }
-    if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->window() == &window_) ++flushes;
+    if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->window() == &window_) {
+      // A repaint() outside the update request: drawn and flushed at once.
+      ++flushes;
+      if (regions) {
+        const QRegion r = flush_region_;
+        flush_region_ = QRegion();
+        for (const QRect& rect : r) union_area += static_cast<double>(rect.width()) * rect.height();
+        union_rects += r.rectCount();
+        if (flushed) QTimer::singleShot(0, this, [this, r] { flushed(r); });
+      }
+    }
     return false;
   }
   void print(long polls) const {
@@ -534,7 +614,7 @@ struct wire_floor_t {
 };
 
 void online_share_against_floor(benchmark::State& state) {
-  TMainForm* const online = online_on_page(state);
+  TMainForm* const online = online_on_screen(state);
   if (!online) return;
   TMainForm& w = *online;
   // The page's first paints are not the steady state.
@@ -543,7 +623,9 @@ void online_share_against_floor(benchmark::State& state) {
   // The floor: the bare window changing its label at every poll, or with
   // TALVOR_FLOOR_AREAS refilling the rectangles the page repaints, at the
   // window's size.
-  std::vector<std::string> floor_args = {bench_child::own_folder() + "/bare_window", "--poll"};
+  // At the window's size, as the program is measured.
+  std::vector<std::string> floor_args = {bench_child::own_folder() + "/bare_window", "--poll",
+                                         "--size=" + std::to_string(w.width()) + "," + std::to_string(w.height())};
   std::size_t floor_areas = 0;
   if (std::getenv("TALVOR_FLOOR_AREAS")) {
     std::string areas = "--areas=";
@@ -552,7 +634,6 @@ void online_share_against_floor(benchmark::State& state) {
                std::to_string(r.height()) + ";";
       ++floor_areas;
     }
-    floor_args.push_back("--size=" + std::to_string(w.width()) + "," + std::to_string(w.height()));
     floor_args.push_back(areas);
   }
   // With TALVOR_FLOOR_REPLAY, the page's own paints of 50 polls shown again.
@@ -568,43 +649,12 @@ void online_share_against_floor(benchmark::State& state) {
       return;
     }
     replay_boxes = recording.boxes.size();
-    floor_args.push_back("--size=" + std::to_string(w.width()) + "," + std::to_string(w.height()));
     floor_args.push_back("--replay=" + folder);
   }
   bench_child::child_t floor;
   if (!floor.start(floor_args, {})) {
     state.SkipWithError("the bare window did not start");
     return;
-  }
-  // With TALVOR_FLOOR_TWIN, the page's stock-widget twin beside it, changing
-  // at every poll the twins of the controls the page repaints at every poll.
-  std::optional<bench_child::child_t> twin;
-  std::size_t twin_live = 0;
-  std::string twin_file;
-  if (std::getenv("TALVOR_FLOOR_TWIN")) {
-    std::set<QWidget*> live;
-    for (const auto& [widget, box] : repainted_widgets(w, 25)) live.insert(widget);
-    int traces = 0;
-    for (const auto* combo : w.ComboBoxOsc) traces += combo && combo->currentIndex() != 0;
-    const twin_desc_t desc = twin_census::describe_window(w, live, traces);
-    for (const twin_control_t& c : desc.controls) twin_live += c.live;
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("talvor_twin_" + std::to_string(::getpid()) + ".txt")).string();
-    desc.write(QString::fromStdString(path));
-    twin_file = path;
-    std::vector<std::string> args = {bench_child::own_folder() + "/twin_window", "--poll", "--desc=" + path};
-    // With TALVOR_TWIN_SHOTS=folder, the page and its twin are grabbed there.
-    if (const char* shots = std::getenv("TALVOR_TWIN_SHOTS")) {
-      const std::string name = std::string(shots) + "/online_" + w.current_tab().toStdString() +
-                               (state.range(1) ? "_scope" : "");
-      w.grab().save(QString::fromStdString(name + "_program.png"));
-      args.push_back("--shot=" + name + "_twin.png");
-    }
-    twin.emplace();
-    if (!twin->start(args, {})) {
-      state.SkipWithError("the twin did not start");
-      return;
-    }
   }
   // With TALVOR_FLOOR_WIRE, the wire's floor beside it: its own restless
   // simulator, so that neither simulator serves two.
@@ -624,8 +674,9 @@ void online_share_against_floor(benchmark::State& state) {
   }
   const char* pair_seconds = std::getenv("TALVOR_PAIR_SECONDS");
   const int interval_ms = pair_seconds ? std::max(1, std::atoi(pair_seconds)) * 1000 : 4000;
-  constexpr int pairs = 5;
-  std::vector<double> program, bare, ratios, wired, wire_ratios, twins, twin_ratios;
+  const char* pair_count = std::getenv("TALVOR_PAIRS");
+  const int pairs = pair_count ? std::max(1, std::atoi(pair_count)) : 5;
+  std::vector<double> program, bare, ratios, wired, wire_ratios;
   // Before the flush counter: its filter then runs first and the update
   // request it hands on is counted once.
   std::optional<event_counter_t> events;
@@ -637,7 +688,6 @@ void online_share_against_floor(benchmark::State& state) {
       const double cpu0 = cpu_seconds();
       const double floor0 = floor.cpu_ms();
       const double wire0 = wire ? wire->window.cpu_ms() : 0;
-      const double twin0 = twin ? twin->cpu_ms() : 0;
       QElapsedTimer wall;
       wall.start();
       run_for_ms(interval_ms);
@@ -645,10 +695,6 @@ void online_share_against_floor(benchmark::State& state) {
       program.push_back(100.0 * (cpu_seconds() - cpu0) / seconds);
       bare.push_back(0.1 * (floor.cpu_ms() - floor0) / seconds);
       ratios.push_back(bare.back() > 0 ? program.back() / bare.back() : 0);
-      if (twin) {
-        twins.push_back(0.1 * (twin->cpu_ms() - twin0) / seconds);
-        twin_ratios.push_back(twins.back() > 0 ? program.back() / twins.back() : 0);
-      }
       if (!wire) continue;
       wired.push_back(0.1 * (wire->window.cpu_ms() - wire0) / seconds);
       wire_ratios.push_back(wired.back() > 0 ? program.back() / wired.back() : 0);
@@ -658,11 +704,8 @@ void online_share_against_floor(benchmark::State& state) {
   state.counters["program_percent"] = median(program);
   state.counters["floor_percent"] = median(bare);
   state.counters["x_floor"] = median(ratios);
-  if (twin) {
-    state.counters["twin_percent"] = median(twins);
-    state.counters["x_twin"] = median(twin_ratios);
-    state.counters["twin_live"] = static_cast<double>(twin_live);
-  }
+  // What the program may take at most beside the bare window.
+  state.counters["goal_x_floor"] = state.range(1) ? 2.0 : 1.5;
   if (wire) {
     state.counters["wire_floor_percent"] = median(wired);
     state.counters["x_wire_floor"] = median(wire_ratios);
@@ -673,14 +716,83 @@ void online_share_against_floor(benchmark::State& state) {
   state.counters["load_avg_1min"] = load_average();
   if (floor_areas) state.counters["floor_areas"] = static_cast<double>(floor_areas);
   if (replay_boxes) state.counters["replay_boxes"] = static_cast<double>(replay_boxes);
-  // The floors read their pictures and the twin its description when they
-  // started.
+  // The floor read its pictures when it started.
   if (!replay_folder.empty()) std::filesystem::remove_all(replay_folder);
-  if (!twin_file.empty()) std::filesystem::remove(twin_file);
-  state.SetLabel(w.current_tab().toStdString() + (state.range(1) ? " +scope" : ""));
+  state.SetLabel(screen_label(w, state));
 }
 BENCHMARK(online_share_against_floor)
-    ->ArgsProduct({benchmark::CreateDenseRange(welcome, advanced, 1), {0, 1}})
+    ->Apply(every_screen)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// The pixels sent to the display at each poll beside the pixels that
+// changed on it: the flushed region's area, and the window's image on the X
+// server, grabbed after each flush and compared with the one before. A pass
+// of its own, since the grabs cost the program's process time; the flushes
+// per poll are counted too. Ratio: sent over changed (at least one).
+//   TALVOR_PIXEL_POLLS=100   the polls counted (default 100)
+//   TALVOR_IDLE_REGION=1     who painted the flushed pixels
+void online_pixels_per_poll(benchmark::State& state) {
+  TMainForm* const online = online_on_screen(state);
+  if (!online) return;
+  TMainForm& w = *online;
+  const char* warmup = std::getenv("TALVOR_IDLE_WARMUP");
+  run_for_ms(warmup ? std::max(1, std::atoi(warmup)) * 1000 : 3000);
+  const char* polls_wanted = std::getenv("TALVOR_PIXEL_POLLS");
+  const std::uint32_t wanted = polls_wanted ? static_cast<std::uint32_t>(std::max(1, std::atoi(polls_wanted))) : 100;
+  QScreen* const screen = w.windowHandle() ? w.windowHandle()->screen() : QGuiApplication::primaryScreen();
+  if (!screen) {
+    state.SkipWithError("no screen to grab");
+    return;
+  }
+  // Wholly on the screen: the X server keeps no pixels of a part off it.
+  w.move(0, 0);
+  run_for_ms(200);
+  if (!screen->geometry().contains(w.frameGeometry())) {
+    state.SkipWithError("the window does not fit on the screen");
+    return;
+  }
+  const auto grab = [&] { return screen->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32); };
+  QImage last = grab();
+  double changed = 0, changed_outside = 0;
+  flush_counter_t flushes(w);
+  const bool who_painted = flushes.regions;
+  flushes.regions = true;
+  flushes.flushed = [&](const QRegion& sent) {
+    const QImage now = grab();
+    if (now.size() == last.size()) {
+      for (int y = 0; y < now.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(now.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(last.constScanLine(y));
+        for (int x = 0; x < now.width(); ++x) {
+          if (a[x] == b[x]) continue;
+          ++changed;
+          changed_outside += !sent.contains(QPoint(x, y));
+        }
+      }
+    }
+    last = now;
+  };
+  const std::uint32_t polls0 = w.priv->tick_status.poll_count;
+  for (auto _ : state)
+    while (w.priv->tick_status.poll_count - polls0 < wanted) run_for_ms(20);
+  flushes.flushed = nullptr;
+  const double polls = w.priv->tick_status.poll_count - polls0;
+  state.counters["sent_px"] = flushes.union_area / polls;
+  state.counters["changed_px"] = changed / polls;
+  state.counters["x_changed"] = flushes.union_area / std::max(changed, 1.0);
+  state.counters["goal_x_changed"] = 2;
+  // Changed outside what was flushed with them: a flush of its own drew them.
+  state.counters["changed_outside_px"] = changed_outside / polls;
+  state.counters["flushes_per_poll"] = static_cast<double>(flushes.flushes) / polls;
+  state.counters["polls"] = polls;
+  state.counters["load_avg_1min"] = load_average();
+  if (who_painted) flushes.print(static_cast<long>(polls));
+  state.SetLabel(screen_label(w, state));
+}
+BENCHMARK(online_pixels_per_poll)
+    ->Apply(every_screen)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -20,9 +20,7 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include <map>
 #include <optional>
-#include <set>
 
 #include "bench/twin_window.h"
 #include "widgets/ab_controls.h"
@@ -156,30 +154,11 @@ inline found_t describe(QWidget& w, int scope_traces) {
   return {std::nullopt, true};
 }
 
-// Whether a control of that kind shows a value that a poll changes. What
-// lies behind a control (panels, frames, group boxes, tabs) is repainted
-// under a changed one that does not fill itself, in the twin as in the
-// program, and is never changed on its own.
-inline bool shows_values(twin_kind_t kind) {
-  switch (kind) {
-    case twin_kind_t::panel:
-    case twin_kind_t::frame:
-    case twin_kind_t::group:
-    case twin_kind_t::tabs:
-    case twin_kind_t::picture:
-    case twin_kind_t::gradient:
-    case twin_kind_t::menu_bar: return false;
-    default: return true;
-  }
-}
-
-// The twin of `window` as it shows now; `live` holds the widgets the program
-// repaints at every poll (a widget inside a control stands for the control)
-// and `scope_traces` the traces the scope draws.
-inline twin_desc_t describe_window(QWidget& window, const std::set<QWidget*>& live = {}, int scope_traces = 0) {
+// The twin of `window` as it shows now; `scope_traces` the traces the scope
+// draws.
+inline twin_desc_t describe_window(QWidget& window, int scope_traces = 0) {
   twin_desc_t d;
   d.size = window.size();
-  std::map<QWidget*, std::size_t> index;
   const auto walk = [&](auto&& self, QWidget& parent) -> void {
     for (QObject* o : parent.children()) {
       auto* w = qobject_cast<QWidget*>(o);
@@ -189,20 +168,12 @@ inline twin_desc_t describe_window(QWidget& window, const std::set<QWidget*>& li
         twin_control_t c = *found.control;
         c.geometry = QRect(w->mapTo(&window, QPoint(0, 0)), w->size());
         c.font = w->font().toString();
-        index[w] = d.controls.size();
         d.controls.push_back(std::move(c));
       }
       if (found.walk_inside) self(self, *w);
     }
   };
   walk(walk, window);
-  for (QWidget* w : live)
-    for (QWidget* up = w; up && up != &window; up = up->parentWidget())
-      if (const auto at = index.find(up); at != index.end()) {
-        twin_control_t& c = d.controls[at->second];
-        c.live = shows_values(c.kind);
-        break;
-      }
   return d;
 }
 

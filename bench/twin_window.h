@@ -2,12 +2,12 @@
 // controls at the same places, each one of Qt's own widgets closest to ours
 // (a caption a QLabel, a bar a QProgressBar, a meter a QDial, a grid a
 // QTableWidget ...), with the same texts and fonts. What the twin costs to
-// resize or to change at every poll is what Qt costs to draw that many
-// controls; what the program costs above it is its own.
+// resize is what Qt costs to lay out and draw that many controls; what the
+// program costs above it is its own.
 //
 // A twin is built from its description (bench/twin_census.h takes one from a
 // live window), which goes to and from a text file one control a line, so
-// that a twin can run as a process of its own (bench/twin_window_main.cpp).
+// that it can be written beside a picture of the twin and read back.
 #pragma once
 
 #include <QCheckBox>
@@ -37,7 +37,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextStream>
-#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 
@@ -77,7 +76,6 @@ struct twin_control_t {
   QRect geometry;  // in the window's coordinates
   int alignment = 0;
   bool wrap = false;
-  bool live = false;  // the program repaints it at every poll
   int value = 0;      // 0 .. 100 for bars, dials, sliders; 1 = checked; the tab shown
   int rows = 0;       // a grid's rows; a plot's traces
   int cols = 0;       // a grid's columns; a plot's points a trace
@@ -98,7 +96,7 @@ struct twin_desc_t {
     for (const twin_control_t& c : controls) {
       const QRect& g = c.geometry;
       s << twin_kind_names[static_cast<std::size_t>(c.kind)] << ' ' << g.x() << ' ' << g.y() << ' ' << g.width()
-        << ' ' << g.height() << ' ' << c.alignment << ' ' << int(c.wrap) << ' ' << int(c.live) << ' ' << c.value
+        << ' ' << g.height() << ' ' << c.alignment << ' ' << int(c.wrap) << ' ' << c.value
         << ' ' << c.rows << ' ' << c.cols << '\t' << escaped(c.font);
       for (const QString& t : c.texts) s << '\t' << escaped(t);
       s << '\n';
@@ -114,17 +112,16 @@ struct twin_desc_t {
         d.size = QSize(n[1].toInt(), n[2].toInt());
         continue;
       }
-      if (n.size() != 11 || fields.isEmpty()) continue;
+      if (n.size() != 10 || fields.isEmpty()) continue;
       twin_control_t c;
       for (std::size_t k = 0; k < twin_kind_names.size(); ++k)
         if (n[0] == twin_kind_names[k]) c.kind = static_cast<twin_kind_t>(k);
       c.geometry = QRect(n[1].toInt(), n[2].toInt(), n[3].toInt(), n[4].toInt());
       c.alignment = n[5].toInt();
       c.wrap = n[6].toInt() != 0;
-      c.live = n[7].toInt() != 0;
-      c.value = n[8].toInt();
-      c.rows = n[9].toInt();
-      c.cols = n[10].toInt();
+      c.value = n[7].toInt();
+      c.rows = n[8].toInt();
+      c.cols = n[9].toInt();
       c.font = unescaped(fields.takeFirst());
       for (const QString& t : fields) c.texts << unescaped(t);
       d.controls.push_back(std::move(c));
@@ -174,22 +171,6 @@ class twin_window_t : public QWidget {
     resize(desc_.size);
   }
 
-  // Each control the program repaints at every poll gets a new value, as
-  // its own control would.
-  void poll() {
-    ++polls_;
-    for (auto& [w, c] : controls_)
-      if (c->live) change(w, *c);
-  }
-  // The program's 20 ms tick with a poll at every fourth.
-  void start_polls() {
-    timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-      if (++ticks_ % 4 == 0) poll();
-    });
-    timer_.start();
-  }
-
  protected:
   void resizeEvent(QResizeEvent*) override {
     if (desc_.size.isEmpty()) return;
@@ -204,8 +185,7 @@ class twin_window_t : public QWidget {
  private:
   // Polylines of `traces` x `points` points drawn anew at each paint, over
   // a filled box: a scope's or a graph's paint without its computing. Each
-  // trace wanders as a reading does; a poll moves it on by a point, as a
-  // scope scrolls.
+  // trace wanders as a reading does.
   struct plot_t : QWidget {
     plot_t(int traces, int points) : points(std::max(points, 2)), lines(static_cast<std::size_t>(traces)) {
       setAttribute(Qt::WA_OpaquePaintEvent);
@@ -223,14 +203,6 @@ class twin_window_t : public QWidget {
     void place() {
       for (QPolygonF& line : lines)
         for (int i = 0; i < points; ++i) line[i].setX(double(i) / (points - 1));
-    }
-    void renew() {
-      for (QPolygonF& line : lines) {
-        const double y = next(line.back().y());
-        line.removeFirst();
-        line << QPointF(1, y);
-      }
-      place();
     }
     void paintEvent(QPaintEvent*) override {
       QPainter p(this);
@@ -386,69 +358,6 @@ class twin_window_t : public QWidget {
     return new QWidget(this);
   }
 
-  // The text with each digit moved on by the count of polls: a new number
-  // of the same width.
-  QString renumbered(QString text) const {
-    for (QChar& ch : text)
-      if (ch.isDigit()) ch = QChar('0' + (ch.digitValue() + polls_) % 10);
-    return text;
-  }
-  void change(QWidget* w, const twin_control_t& c) {
-    const int value = (c.value + 7 * polls_) % 101;
-    const QString text = renumbered(c.texts.value(0));
-    switch (c.kind) {
-      // A text without digits is painted again as it is.
-      case twin_kind_t::label:
-        if (text == c.texts.value(0)) w->update();
-        else static_cast<QLabel*>(w)->setText(text);
-        break;
-      case twin_kind_t::edit:
-        if (text == c.texts.value(0)) w->update();
-        else static_cast<QLineEdit*>(w)->setText(text);
-        break;
-      case twin_kind_t::bar: {
-        auto* bar = static_cast<QProgressBar*>(w);
-        bar->setFormat(text);
-        bar->setValue(value);
-        break;
-      }
-      case twin_kind_t::dial: static_cast<QDial*>(w)->setValue(value); break;
-      case twin_kind_t::slider: static_cast<QSlider*>(w)->setValue(value); break;
-      case twin_kind_t::spin: static_cast<QDoubleSpinBox*>(w)->stepBy(polls_ % 2 ? 1 : -1); break;
-      case twin_kind_t::check:
-      case twin_kind_t::lamp:
-      case twin_kind_t::button: {
-        auto* b = static_cast<QAbstractButton*>(w);
-        b->setChecked(!b->isChecked());
-        break;
-      }
-      // A live grid of ours repaints where its marker moves, a column or
-      // two at a poll: here a column of new numbers moves on by one, the
-      // one it left showing its own again. The table repaints those cells.
-      case twin_kind_t::grid: {
-        auto* grid = static_cast<QTableWidget*>(w);
-        if (c.cols == 0) break;
-        const int now = polls_ % c.cols, before = (polls_ + c.cols - 1) % c.cols;
-        for (int r = 0; r < c.rows; ++r) {
-          const QString& left = c.texts.value(r * c.cols + before);
-          grid->item(r, before)->setText(left);
-          grid->item(r, now)->setText(renumbered(c.texts.value(r * c.cols + now)) + " ");
-        }
-        break;
-      }
-      case twin_kind_t::plot: {
-        auto* plot = static_cast<plot_t*>(w);
-        plot->renew();
-        plot->update();
-        break;
-      }
-      default: w->update(); break;
-    }
-  }
-
   twin_desc_t desc_;
   std::vector<std::pair<QWidget*, const twin_control_t*>> controls_;
-  QTimer timer_;
-  int ticks_ = 0;
-  int polls_ = 0;
 };

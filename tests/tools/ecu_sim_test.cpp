@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -469,6 +470,77 @@ TEST(Simulator, ReadingsFollowTheSeededAnimationOrTheBlockSet) {
   s.sim.set_readings(block);
   l.send(frame(0xAA, 0x05));
   EXPECT_EQ(l.read(196, answer_limit), reversed_reply(0x56, 0x05, block.data(), block.size()));
+}
+
+// Every byte: each reply is a whole frame whose every payload byte differs
+// from the last reply's but the count of stored errors, which stays the
+// error memory's; the image and the model's learned data are those of a
+// plain run.
+TEST(Simulator, EveryByteChangesEachPayloadByteInWholeFrames) {
+  ecu_sim::options o;
+  o.seed = 3;
+  o.every_byte = true;
+  started s(o);
+  ecu_sim::error_block errors{};
+  const std::uint16_t error_count = 3;  // codes 3, 7 and 11
+  for (std::uint16_t k = 0; k < error_count; ++k) ecu_sim::put_word(errors.data(), 2 * k, static_cast<std::uint16_t>(3 + 4 * k));
+  ecu_sim::put_word(errors.data(), 64, error_count);
+  s.sim.set_error_memory(errors);
+  const auto image = s.sim.image();
+  line l(s.sim.slave_path(), B57600);
+  constexpr std::size_t n = drv::readings_size;
+  // The same controller without the mode, asked as often.
+  o.every_byte = false;
+  started plain(o);
+  line plain_line(plain.sim.slave_path(), B57600);
+  std::optional<bytes> last;
+  for (int k = 0; k < 30; ++k) {
+    SCOPED_TRACE(testing::Message() << "reply " << k);
+    plain_line.send(frame(0xAA, 0x05));
+    ASSERT_EQ(plain_line.read(n + 4, answer_limit).size(), n + 4);
+    l.send(frame(0xAA, 0x05));
+    const bytes reply = l.read(n + 4, answer_limit);
+    ASSERT_EQ(reply.size(), n + 4);
+    // The payload rebuilt into a frame of its own gives the same bytes:
+    // kind, length and checksum as a plain reply's.
+    std::array<std::uint8_t, n> payload{};
+    for (std::size_t i = 0; i < n; ++i) payload[i] = reply[2 + n - 1 - i];
+    EXPECT_EQ(reply, reversed_reply(0x56, 0x05, payload.data(), n));
+    EXPECT_EQ(ecu_sim::get_word(payload.data(), ecu_sim::field::error_count), error_count);
+    if (last) {
+      std::vector<std::size_t> same;
+      for (std::size_t i = 2; i < 2 + n; ++i) {
+        const std::size_t offset = n - 1 - (i - 2);
+        const bool count = offset == ecu_sim::field::error_count || offset == ecu_sim::field::error_count + 1;
+        if (!count && reply[i] == (*last)[i]) same.push_back(offset);
+      }
+      EXPECT_TRUE(same.empty()) << same.size() << " bytes as before, the first at offset " << same.front();
+    }
+    last = reply;
+  }
+  EXPECT_EQ(s.sim.image(), image);
+  EXPECT_EQ(s.sim.learned_table(), plain.sim.learned_table());
+  EXPECT_EQ(s.sim.learned_grid(), plain.sim.learned_grid());
+}
+
+// The error state: the fuel state's two bits say so until a fuel command.
+TEST(Simulator, ErrorStateShowsInTheFuelStateUntilAFuelCommand) {
+  ecu_sim::options o;
+  o.error_state = true;
+  started s(o);
+  line l(s.sim.slave_path(), B57600);
+  const auto fuel_bits = [&] {
+    l.send(frame(0xAA, 0x05));
+    const bytes reply = l.read(drv::readings_size + 4, answer_limit);
+    std::array<std::uint8_t, drv::readings_size> payload{};
+    for (std::size_t i = 0; i < payload.size() && 2 + i < reply.size(); ++i)
+      payload[i] = reply[2 + payload.size() - 1 - i];
+    return (ecu_sim::get_word(payload.data(), ecu_sim::field::fuel_state) >> 7) & 3u;
+  };
+  EXPECT_EQ(fuel_bits(), static_cast<unsigned>(fuel_mode::error));
+  l.send(frame(drv::cmd_to_gas));
+  EXPECT_TRUE(l.collect(150ms).empty());
+  EXPECT_EQ(fuel_bits(), static_cast<unsigned>(fuel_mode::gas));
 }
 
 // ---------------------------------------------------------------------------

@@ -180,6 +180,13 @@ double live_block::noise() {
   return static_cast<double>(rng_) / 2147483647.5 - 1.0;
 }
 
+std::uint32_t live_block::next_byte_change() {
+  change_rng_ ^= change_rng_ << 13;
+  change_rng_ ^= change_rng_ >> 17;
+  change_rng_ ^= change_rng_ << 5;
+  return 1 + (change_rng_ >> 8) % 255;
+}
+
 void live_block::clear_table(bool petrol) {
   std::fill_n(table_.begin() + (petrol ? 0 : 64), 64, std::uint16_t{0});
 }
@@ -404,6 +411,15 @@ const readings_block& live_block::step(const live_inputs& in) {
   put_word(p, field::grid_value, get_word(grid_.data(), 2 * (grid_pos - 1)));
   put_word(p, field::obd_position, static_cast<std::uint16_t>(obd_pos));
   std::copy_n(obd_.begin() + (obd_pos - 4), 4, b.begin() + field::obd_chunk);
+
+  if (in.every_byte) {
+    // Any other value than the last answer's, evenly spread; but the count
+    // of stored errors stays the error memory's, as on any controller (a
+    // new count sends the program to read the error memory again).
+    for (std::size_t i = 0; i < b.size(); ++i)
+      if (i != field::error_count && i != field::error_count + 1)
+        b[i] = static_cast<std::uint8_t>(before[i] + next_byte_change());
+  }
 
   ++steps_;
   return block_;

@@ -64,6 +64,13 @@ struct live_inputs {
   // running engine's sensors: the slow ones (temperatures, tank, supply,
   // trims) step a notch up and down in turn.
   bool restless = false;
+  // Every byte of the block, streaming positions and status bits included,
+  // takes another value at every step, as a controller that answers with
+  // whatever it holds: the harshest load a page can get from the live data.
+  // Only the count of stored errors holds: it is the error memory's. The
+  // engine model runs on beneath it, so the learned samples and work times
+  // go on as without it.
+  bool every_byte = false;
 };
 
 // Block offsets of the fields the model writes.
@@ -164,6 +171,7 @@ class live_block {
 
  private:
   double noise();  // uniform in [-1, 1]
+  std::uint32_t next_byte_change();  // 1..255, from a generator of its own
   void learn(double manifold_bar, unsigned rpm, std::uint16_t petrol_ticks,
              std::uint16_t on_gas_ticks, std::uint16_t gas_ticks);
   void update_obd(double t, unsigned rpm, double load, double manifold_bar, double lambda_v);
@@ -174,6 +182,7 @@ class live_block {
                      double manifold_bar) const;
 
   std::uint32_t rng_;
+  std::uint32_t change_rng_ = 0x2545F491u;  // the every-byte changes, apart from the model's noise
   double injector_size_ = 100;
   bool idle_ = false;
   double drive_t_ = 0;  // time spent driving, for the drive cycle's phase

@@ -51,6 +51,12 @@ const char usage[] =
     "                     instead of driving its cycle of rpm and load\n"
     "  --restless         every reading the pages show changes at every poll\n"
     "                     (temperatures, tank and supply step a notch each time)\n"
+    "  --every-byte       every byte of the readings block takes another value at\n"
+    "                     every poll, positions and status bits included, but\n"
+    "                     the count of stored errors (the frames stay whole;\n"
+    "                     the image and the error memory are untouched)\n"
+    "  --error-state      the fuel state shows the controller's error state, so\n"
+    "                     its lamps flash, until a fuel command changes it\n"
     "  --help             show this text\n"
     "\n"
     "Commands on stdin:\n"
@@ -241,6 +247,14 @@ int main(int argc, char** argv) {
     }
     if (arg == "--restless") {
       opts.restless = true;
+      continue;
+    }
+    if (arg == "--every-byte") {
+      opts.every_byte = true;
+      continue;
+    }
+    if (arg == "--error-state") {
+      opts.error_state = true;
       continue;
     }
     if (i + 1 >= argc) {

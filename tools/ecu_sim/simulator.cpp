@@ -83,6 +83,7 @@ simulator::simulator(options opts)
       late_delay_(opts_.late_delay) {
   if (opts_.variant != 0 && opts_.variant != 1)
     throw std::invalid_argument("controller variant must be 0 or 1");
+  if (opts_.error_state) fuel_ = fuel_mode::error;
 }
 
 simulator::~simulator() { stop(); }
@@ -417,6 +418,7 @@ std::vector<std::uint8_t> simulator::reply_to(const frame_bytes& f) {
             in.error_count = get_word(errors_.data(), 64);
             in.gas = read_gas_settings(image_, opts_.variant);
             in.restless = opts_.restless;
+            in.every_byte = opts_.every_byte;
             readings_ = live_.step(in);
           }
           for (const auto& [offset, word] : held_) put_word(readings_.data(), offset, word);

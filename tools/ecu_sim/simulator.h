@@ -50,6 +50,8 @@ struct options {
   std::uint32_t seed = 1;        // seed of the live-block animation
   bool warm_engine = false;      // the engine starts at temperature instead of cold
   bool restless = false;         // every shown reading changes at every step (live_inputs)
+  bool every_byte = false;       // every byte of the readings changes at every step (live_inputs)
+  bool error_state = false;      // the fuel state starts as the controller's error state
   // How late the late faults answer. The default is well past the link's
   // receive loop (150 ms + 21 cycles), even on a loaded machine.
   std::chrono::milliseconds late_delay{450};
