@@ -216,6 +216,7 @@ struct halo_style_t {
   QFont font;
   QString font_key;
   double ascent = 0;
+  double height = 0;
   double halo_w = 0;
   QColor color;
   QColor halo;
