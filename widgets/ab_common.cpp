@@ -18,6 +18,9 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -1029,7 +1032,7 @@ struct glyph_piece_t {
   QRect ink;                           // empty for a glyph that draws nothing
   std::vector<std::uint8_t> cover;     // over `ink`
   QRect halo;                          // `ink` grown by the halo's reach
-  std::vector<std::uint32_t> numbers;  // over `halo`
+  std::vector<std::uint16_t> numbers;  // over `halo`
   bool whole = true;                   // false where the drawing reached the edge of its room
 };
 
@@ -1125,7 +1128,9 @@ glyph_piece_t make_glyph_piece(const QRawFont& raw, quint32 glyph, int fx, int f
   }
   const QImage ink(mask.constScanLine(y0) + static_cast<qsizetype>(x0) * 4, iw, ih, mask.bytesPerLine(),
                    QImage::Format_ARGB32_Premultiplied);
-  spread_halo(ink, levels, piece.numbers);
+  static std::vector<std::uint32_t> spread;
+  spread_halo(ink, levels, spread);
+  piece.numbers.assign(spread.begin(), spread.end());
   const int k = levels.k;
   piece.halo = piece.ink.adjusted(-k, -k, k, k);
   return piece;
@@ -1279,7 +1284,9 @@ const pattern_t& number_pattern(number_font_t& f, const QString& pattern) {
       usable = digits_beside(f, pattern[i + 1]).usable;
   }
   std::optional<shaped_text_t> shaped = usable ? shape_text(pattern, f.font) : std::nullopt;
-  if (shaped) {
+  // In the digits' font alone: a text that falls back to another font for
+  // some of its characters is laid out the whole way.
+  if (shaped && shaped->runs.size() == 1) {
     for (qsizetype r = 0; usable && r < shaped->runs.size(); ++r) {
       const QGlyphRun& run = shaped->runs[r];
       usable = !run.isRightToLeft();
@@ -1354,6 +1361,48 @@ std::optional<shaped_text_t> shape_halo_text(const QString& text, const halo_sty
   return shaped;
 }
 
+// Whether some pixel of a row is covered in both `a` and `b`.
+bool both_cover(const std::uint8_t* a, const std::uint8_t* b, int n) {
+  int i = 0;
+  bool both = false;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i either_clear = _mm_set1_epi8(-1);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    either_clear = _mm_and_si128(either_clear, _mm_or_si128(_mm_cmpeq_epi8(va, zero), _mm_cmpeq_epi8(vb, zero)));
+  }
+  both = _mm_movemask_epi8(either_clear) != 0xFFFF;
+#endif
+  for (; i < n; ++i) both |= (a[i] != 0) & (b[i] != 0);
+  return both;
+}
+
+// dst = the greater of dst and src, along a row: coverages.
+void greater_of(std::uint8_t* dst, const std::uint8_t* src, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_max_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))));
+#endif
+  for (; i < n; ++i) dst[i] = std::max(dst[i], src[i]);
+}
+
+// The same for halo numbers, which stay below 32768.
+void greater_of(std::uint16_t* dst, const std::uint16_t* src, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= n; i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_max_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))));
+#endif
+  for (; i < n; ++i) dst[i] = std::max(dst[i], src[i]);
+}
+
 // The picture make_halo_picture makes, from the text's glyphs' kept pieces,
 // and packed into `picture` where it can be (its origin set either way);
 // nothing where the text cannot be made so (see above), or the device's
@@ -1363,6 +1412,10 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   QPointF& origin = picture.origin;
   if (style.dpr < 1 || style.dpr > 4 || style.dpr != std::floor(style.dpr)) return std::nullopt;
   const int dpr = static_cast<int>(style.dpr);
+  const double reach = style.halo_w / 2 * dpr;
+  const halo_levels_t& levels = halo_levels(reach, style.halo.rgba());
+  // Halo numbers are kept in 16 bits, compared as signed.
+  if (levels.pixel.size() > 32767) return std::nullopt;
   for (const QChar c : text)
     if (c.unicode() < 0x20 || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
       return std::nullopt;
@@ -1374,7 +1427,9 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
     glyph_lefts().clear();
   }
   const std::optional<shaped_text_t> shaped = shape_halo_text(text, style);
-  if (!shaped) return std::nullopt;
+  // In one font: where some characters fall back to another, drawing the
+  // whole text places the fallback's glyphs a little otherwise.
+  if (!shaped || shaped->runs.size() != 1) return std::nullopt;
   const QList<QGlyphRun>& runs = shaped->runs;
   const double line_ascent = shaped->line_ascent;
 
@@ -1411,8 +1466,6 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   // asked for only where it reaches left of the baseline's start.
   if (ink_left < 0) origin.rx() = pad - std::min(0.0, QFontMetricsF(style.font).boundingRect(text).left());
 
-  const double reach = style.halo_w / 2 * dpr;
-  const halo_levels_t& levels = halo_levels(reach, style.halo.rgba());
   struct laid_t {
     const glyph_piece_t* piece;
     QPoint at;  // the device pixel the glyph's position falls in
@@ -1455,7 +1508,7 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   const int bw = box.width();
   const int bh = box.height();
   const auto count = static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh);
-  static std::vector<std::uint32_t> numbers;
+  static std::vector<std::uint16_t> numbers;
   static std::vector<std::uint8_t> cover;
   numbers.assign(count, 0);
   cover.assign(count, 0);
@@ -1484,13 +1537,11 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
                           static_cast<std::size_t>(ink.left());
       // Without a branch on each pixel's coverage, which has no pattern to
       // predict; a row where two glyphs meet is looked at again.
-      bool meet = false;
-      for (int x = 0; x < ink.width(); ++x) meet |= (src[x] != 0) & (dst[x] != 0);
       const std::size_t first_met = met.size();
-      if (meet)
+      if (both_cover(dst, src, ink.width()))
         for (int x = 0; x < ink.width(); ++x)
           if (src[x] != 0 && dst[x] != 0) met.push_back({QPoint(ink.left() + x, ink.top() + y), dst[x], src[x]});
-      for (int x = 0; x < ink.width(); ++x) dst[x] = std::max(dst[x], src[x]);
+      greater_of(dst, src, ink.width());
       for (std::size_t i = first_met; i < met.size(); ++i) {
         const std::size_t pair = std::size_t(met[i].under) << 8 | met[i].over;
         if (blends->known[pair])
@@ -1503,12 +1554,12 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
     const QRect halo = piece.halo.translated(g.at - box.topLeft());
     const QRect kept = halo.intersected(QRect(0, 0, bw, bh));
     for (int y = kept.top(); y <= kept.bottom(); ++y) {
-      const std::uint32_t* src = piece.numbers.data() +
+      const std::uint16_t* src = piece.numbers.data() +
                                  static_cast<std::size_t>(y - halo.top()) * static_cast<std::size_t>(halo.width()) +
                                  static_cast<std::size_t>(kept.left() - halo.left());
-      std::uint32_t* dst = numbers.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bw) +
+      std::uint16_t* dst = numbers.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bw) +
                            static_cast<std::size_t>(kept.left());
-      for (int x = 0; x < kept.width(); ++x) dst[x] = std::max(dst[x], src[x]);
+      greater_of(dst, src, kept.width());
     }
   }
   // Where the text lies in the picture, logical pixels.
@@ -1537,11 +1588,11 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   for (const met_t& m : met) {
     const std::size_t alpha = cover_at(m.at);
     for (const halo_levels_t::ring_t& ring : levels.rings) {
-      const std::uint32_t n = ring.number[alpha];
+      const auto n = static_cast<std::uint16_t>(ring.number[alpha]);
       for (const QPoint& d : ring.taps) {
         const QPoint to = m.at - d;
         if (to.x() < 0 || to.y() < 0 || to.x() >= bw || to.y() >= bh) continue;
-        std::uint32_t& v =
+        std::uint16_t& v =
             numbers[static_cast<std::size_t>(to.y()) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(to.x())];
         v = std::max(v, n);
       }
@@ -1550,7 +1601,7 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   // The drawn part: where the halo or the text shows.
   int top = bh, bottom = -1, left = bw, right = -1;
   for (int y = 0; y < bh; ++y) {
-    const std::uint32_t* n = numbers.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bw);
+    const std::uint16_t* n = numbers.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bw);
     const std::uint8_t* c = cover.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bw);
     const auto clear = [&](int x) { return n[x] < levels.shown && c[x] == 0; };
     int first = 0;
@@ -1572,7 +1623,7 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   out.setDotsPerMeterY(static_cast<int>(std::lround(style.dpi_y / 0.0254)));
   for (int y = part.top(); y <= part.bottom(); ++y) {
     auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-    const std::uint32_t* n = numbers.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bw);
+    const std::uint16_t* n = numbers.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bw);
     for (int x = part.left(); x <= part.right(); ++x) dst[x] = levels.pixel[n[x]];
   }
   // The text over its halo, in the glyphs already laid out.
@@ -1590,7 +1641,7 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   bool fits = true;
   std::uint16_t* to = packed.data();
   for (int y = part.top(); fits && y <= part.bottom(); ++y) {
-    const std::uint32_t* n = numbers.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bw);
+    const std::uint16_t* n = numbers.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bw);
     for (int x = part.left(); x <= part.right(); ++x) {
       std::int32_t& number = levels.palette[n[x]];
       if (number < 0) {
@@ -1752,6 +1803,8 @@ void draw_halo_picture(QPainter& p, const halo_style_t& style, const QRectF& at,
     p.drawImage(topleft, picture.image);
 }
 
+halo_made_t made;
+
 // The kept pictures, by the bytes of their colour pixels (see halo_text_at).
 QCache<halo_key_t, halo_picture_t>& halo_pictures() {
   static QCache<halo_key_t, halo_picture_t> cache(10 << 20);
@@ -1759,6 +1812,8 @@ QCache<halo_key_t, halo_picture_t>& halo_pictures() {
 }
 
 }  // namespace
+
+halo_made_t halo_pictures_made() { return made; }
 
 halo_memory_t halo_pictures_memory() {
   halo_memory_t m;
@@ -1831,6 +1886,7 @@ void halo_text_at(QPainter& p, const halo_style_t& style, const QRectF& at, cons
   if (!kept) {
     auto* picture = new halo_picture_t;
     std::optional<halo_drawing_t> composed = compose_halo_picture(text, style, *picture);
+    ++(composed ? made.from_glyphs : made.whole);
     if (!composed)
       composed = make_halo_picture(text, style.font, style.color, style.halo, style.halo_w, style.dpi_x, style.dpi_y,
                                    style.dpr, picture->origin);

@@ -238,4 +238,13 @@ struct halo_memory_t {
 };
 halo_memory_t halo_pictures_memory();
 
+// How many new texts' pictures were made from their glyphs' kept outlines,
+// and how many the whole way (a text whose glyphs could not be laid out
+// so), since the start.
+struct halo_made_t {
+  long from_glyphs = 0;
+  long whole = 0;
+};
+halo_made_t halo_pictures_made();
+
 }  // namespace ab_paint
