@@ -145,7 +145,20 @@ void ab_flash_clock_t::unsubscribe() {
   if (listeners_ > 0 && --listeners_ == 0) timer_.stop();
 }
 
+void ab_flash_clock_t::step() {
+  stepped_.start();
+  if (listeners_ == 0) return;
+  // Only to take over should the steps stop.
+  timer_.start(stepped_lapse_ms);
+  phase_ = !phase_;
+  emit phase_changed(phase_);
+}
+
 void ab_flash_clock_t::on_timer() {
+  if (stepped_.isValid() && stepped_.elapsed() < stepped_lapse_ms) {
+    timer_.start(static_cast<int>(stepped_lapse_ms - stepped_.elapsed()));
+    return;
+  }
   // The phase comes from the time since start, so a late tick never drifts
   // the blink rate; the timer only wakes us at the next edge.
   const qint64 now = since_.elapsed();
