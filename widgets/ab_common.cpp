@@ -1043,9 +1043,13 @@ bool pack_halo_picture(const QImage& source, const QRect& part, halo_picture_t& 
 // position falls in.
 struct glyph_piece_t {
   QRect ink;                           // empty for a glyph that draws nothing
-  std::vector<std::uint8_t> cover;     // over `ink`
+  std::vector<std::uint8_t> cover;     // over `ink`, in rows of cover_line
   QRect halo;                          // `ink` grown by the halo's reach
-  std::vector<std::uint16_t> numbers;  // over `halo`
+  std::vector<std::uint16_t> numbers;  // over `halo`, in rows of numbers_line
+  // Rows padded with clear pixels to whole steps of the row passes, and the
+  // halo's a step further: a row is laid in whole steps, at any place.
+  int cover_line = 0;
+  int numbers_line = 0;
   bool whole = true;                   // false where the drawing reached the edge of its room
 };
 
@@ -1133,19 +1137,25 @@ glyph_piece_t make_glyph_piece(const QRawFont& raw, quint32 glyph, int fx, int f
   piece.ink = QRect(QPoint(x0 + left, y0 + top), QPoint(x1 + left, y1 + top));
   const int iw = x1 - x0 + 1;
   const int ih = y1 - y0 + 1;
-  piece.cover.resize(static_cast<std::size_t>(iw) * static_cast<std::size_t>(ih));
+  piece.cover_line = (iw + 15) / 16 * 16;
+  piece.cover.assign(static_cast<std::size_t>(piece.cover_line) * static_cast<std::size_t>(ih), 0);
   for (int y = 0; y < ih; ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y0 + y)) + x0;
     for (int x = 0; x < iw; ++x)
-      piece.cover[static_cast<std::size_t>(y * iw + x)] = static_cast<std::uint8_t>(qAlpha(row[x]));
+      piece.cover[static_cast<std::size_t>(y * piece.cover_line + x)] = static_cast<std::uint8_t>(qAlpha(row[x]));
   }
   const QImage ink(mask.constScanLine(y0) + static_cast<qsizetype>(x0) * 4, iw, ih, mask.bytesPerLine(),
                    QImage::Format_ARGB32_Premultiplied);
   static std::vector<std::uint32_t> spread;
   spread_halo(ink, levels, spread);
-  piece.numbers.assign(spread.begin(), spread.end());
   const int k = levels.k;
   piece.halo = piece.ink.adjusted(-k, -k, k, k);
+  const int hw = piece.halo.width();
+  piece.numbers_line = (hw + 7) / 8 * 8 + 8;
+  piece.numbers.assign(static_cast<std::size_t>(piece.numbers_line) * static_cast<std::size_t>(piece.halo.height()), 0);
+  for (int y = 0; y < piece.halo.height(); ++y)
+    std::copy_n(spread.begin() + static_cast<std::ptrdiff_t>(y) * hw, hw,
+                piece.numbers.begin() + static_cast<std::ptrdiff_t>(y) * piece.numbers_line);
   return piece;
 }
 
@@ -1520,11 +1530,13 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   box = QRect(QPoint(down(box.left()), down(box.top())), QPoint(up(box.right() + 1) - 1, up(box.bottom() + 1) - 1));
   const int bw = box.width();
   const int bh = box.height();
-  const auto count = static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh);
+  // Rows with room for a piece's padded row laid at their last pixel.
+  const auto cs = static_cast<std::size_t>((bw + 15) / 16 * 16 + 16);
+  const auto ns = static_cast<std::size_t>((bw + 7) / 8 * 8 + 8);
   static std::vector<std::uint16_t> numbers;
   static std::vector<std::uint8_t> cover;
-  numbers.assign(count, 0);
-  cover.assign(count, 0);
+  numbers.assign(ns * static_cast<std::size_t>(bh), 0);
+  cover.assign(cs * static_cast<std::size_t>(bh), 0);
   // Pixels two glyphs cover: their coverage is the glyphs' blended, not
   // either one's. The blend of two coverages, as Qt's drawing of the whole
   // text gives it, is learnt from drawings of the glyphs that met: after a
@@ -1545,21 +1557,21 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
     const glyph_piece_t& piece = *g.piece;
     const QRect ink = piece.ink.translated(g.at - box.topLeft());
     for (int y = 0; y < ink.height(); ++y) {
-      const std::uint8_t* src = piece.cover.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(ink.width());
-      std::uint8_t* dst = cover.data() + static_cast<std::size_t>(ink.top() + y) * static_cast<std::size_t>(bw) +
-                          static_cast<std::size_t>(ink.left());
+      const std::uint8_t* src =
+          piece.cover.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(piece.cover_line);
+      std::uint8_t* dst = cover.data() + static_cast<std::size_t>(ink.top() + y) * cs + static_cast<std::size_t>(ink.left());
       // Without a branch on each pixel's coverage, which has no pattern to
       // predict; a row where two glyphs meet is looked at again.
       const std::size_t first_met = met.size();
-      if (both_cover(dst, src, ink.width()))
+      if (both_cover(dst, src, piece.cover_line))
         for (int x = 0; x < ink.width(); ++x)
           if (src[x] != 0 && dst[x] != 0) met.push_back({QPoint(ink.left() + x, ink.top() + y), dst[x], src[x]});
-      greater_of(dst, src, ink.width());
+      greater_of(dst, src, piece.cover_line);
       for (std::size_t i = first_met; i < met.size(); ++i) {
         const std::size_t pair = std::size_t(met[i].under) << 8 | met[i].over;
         if (blends->known[pair])
-          cover[static_cast<std::size_t>(met[i].at.y()) * static_cast<std::size_t>(bw) +
-                static_cast<std::size_t>(met[i].at.x())] = blends->value[pair];
+          cover[static_cast<std::size_t>(met[i].at.y()) * cs + static_cast<std::size_t>(met[i].at.x())] =
+              blends->value[pair];
         else
           unknown = true;
       }
@@ -1568,17 +1580,16 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
     const QRect kept = halo.intersected(QRect(0, 0, bw, bh));
     for (int y = kept.top(); y <= kept.bottom(); ++y) {
       const std::uint16_t* src = piece.numbers.data() +
-                                 static_cast<std::size_t>(y - halo.top()) * static_cast<std::size_t>(halo.width()) +
+                                 static_cast<std::size_t>(y - halo.top()) * static_cast<std::size_t>(piece.numbers_line) +
                                  static_cast<std::size_t>(kept.left() - halo.left());
-      std::uint16_t* dst = numbers.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bw) +
-                           static_cast<std::size_t>(kept.left());
-      greater_of(dst, src, kept.width());
+      std::uint16_t* dst = numbers.data() + static_cast<std::size_t>(y) * ns + static_cast<std::size_t>(kept.left());
+      greater_of(dst, src, (kept.width() + 7) / 8 * 8);
     }
   }
   // Where the text lies in the picture, logical pixels.
   const QPointF text_at = origin - QPointF(0, line_ascent) - QPointF(box.topLeft()) / dpr;
   const auto cover_at = [&](const QPoint& at) -> std::uint8_t& {
-    return cover[static_cast<std::size_t>(at.y()) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(at.x())];
+    return cover[static_cast<std::size_t>(at.y()) * cs + static_cast<std::size_t>(at.x())];
   };
   if (unknown) {
     QImage mask = scratch_picture(0, bw, bh, QImage::Format_ARGB32_Premultiplied);
@@ -1606,7 +1617,7 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
         const QPoint to = m.at - d;
         if (to.x() < 0 || to.y() < 0 || to.x() >= bw || to.y() >= bh) continue;
         std::uint16_t& v =
-            numbers[static_cast<std::size_t>(to.y()) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(to.x())];
+            numbers[static_cast<std::size_t>(to.y()) * ns + static_cast<std::size_t>(to.x())];
         v = std::max(v, n);
       }
     }
@@ -1614,8 +1625,8 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   // The drawn part: where the halo or the text shows.
   int top = bh, bottom = -1, left = bw, right = -1;
   for (int y = 0; y < bh; ++y) {
-    const std::uint16_t* n = numbers.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bw);
-    const std::uint8_t* c = cover.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bw);
+    const std::uint16_t* n = numbers.data() + static_cast<std::size_t>(y) * ns;
+    const std::uint8_t* c = cover.data() + static_cast<std::size_t>(y) * cs;
     const auto clear = [&](int x) { return n[x] < levels.shown && c[x] == 0; };
     int first = 0;
     while (first < bw && clear(first)) ++first;
@@ -1636,7 +1647,7 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   out.setDotsPerMeterY(static_cast<int>(std::lround(style.dpi_y / 0.0254)));
   for (int y = part.top(); y <= part.bottom(); ++y) {
     auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-    const std::uint16_t* n = numbers.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bw);
+    const std::uint16_t* n = numbers.data() + static_cast<std::size_t>(y) * ns;
     for (int x = part.left(); x <= part.right(); ++x) dst[x] = levels.pixel[n[x]];
   }
   // The text over its halo, in the glyphs already laid out.
@@ -1654,7 +1665,7 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   bool fits = true;
   std::uint16_t* to = packed.data();
   for (int y = part.top(); fits && y <= part.bottom(); ++y) {
-    const std::uint16_t* n = numbers.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bw);
+    const std::uint16_t* n = numbers.data() + static_cast<std::size_t>(y) * ns;
     for (int x = part.left(); x <= part.right(); ++x) {
       std::int32_t& number = levels.palette[n[x]];
       if (number < 0) {
@@ -1672,7 +1683,7 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
     const QRect ink = laid[i].piece->ink.translated(laid[i].at - box.topLeft()).intersected(part);
     for (int y = ink.top(); fits && y <= ink.bottom(); ++y) {
       const auto* src = reinterpret_cast<const QRgb*>(out.constScanLine(y));
-      const std::uint8_t* c = cover.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bw);
+      const std::uint8_t* c = cover.data() + static_cast<std::size_t>(y) * cs;
       std::uint16_t* dst = packed.data() + static_cast<std::size_t>(y - part.top()) * pw;
       for (int x = ink.left(); x <= ink.right(); ++x) {
         if (c[x] == 0) continue;
