@@ -1645,10 +1645,33 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   out.setDevicePixelRatio(dpr);
   out.setDotsPerMeterX(static_cast<int>(std::lround(style.dpi_x / 0.0254)));
   out.setDotsPerMeterY(static_cast<int>(std::lround(style.dpi_y / 0.0254)));
+  // Every halo pixel's number in the palette, found once for the levels.
+  halo_palette_t& palette = halo_palette_t::instance();
+  bool fits = true;
+  if (levels.palette.front() < 0)
+    for (std::size_t v = 0; fits && v < levels.pixel.size(); ++v) {
+      std::uint16_t given = 0;
+      fits = palette.number(levels.pixel[v], given);
+      if (fits) levels.palette[v] = given;
+    }
+  if (!fits) std::fill(levels.palette.begin(), levels.palette.end(), -1);
+  // The halo's colour pixels, and its pixels packed straight from their
+  // numbers; the text's, where the glyphs lie, from their colours below.
+  static std::vector<std::uint16_t> packed;
+  const auto pw = static_cast<std::size_t>(part.width());
+  packed.resize(pw * static_cast<std::size_t>(part.height()));
+  std::uint16_t* to = packed.data();
   for (int y = part.top(); y <= part.bottom(); ++y) {
     auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
     const std::uint16_t* n = numbers.data() + static_cast<std::size_t>(y) * ns;
-    for (int x = part.left(); x <= part.right(); ++x) dst[x] = levels.pixel[n[x]];
+    if (!fits) {
+      for (int x = part.left(); x <= part.right(); ++x) dst[x] = levels.pixel[n[x]];
+      continue;
+    }
+    for (int x = part.left(); x <= part.right(); ++x) {
+      dst[x] = levels.pixel[n[x]];
+      *to++ = static_cast<std::uint16_t>(levels.palette[n[x]]);
+    }
   }
   // The text over its halo, in the glyphs already laid out.
   QPainter& op = scratch_painter(1, dpr);
@@ -1656,26 +1679,6 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   for (const QGlyphRun& run : runs) op.drawGlyphRun(text_at, run);
   const QPoint crop = (box.topLeft() + part.topLeft()) / dpr;
 
-  // The halo's pixels are packed straight from their numbers, then the
-  // text's, where the glyphs lie, from their colours.
-  static std::vector<std::uint16_t> packed;
-  const auto pw = static_cast<std::size_t>(part.width());
-  packed.resize(pw * static_cast<std::size_t>(part.height()));
-  halo_palette_t& palette = halo_palette_t::instance();
-  bool fits = true;
-  std::uint16_t* to = packed.data();
-  for (int y = part.top(); fits && y <= part.bottom(); ++y) {
-    const std::uint16_t* n = numbers.data() + static_cast<std::size_t>(y) * ns;
-    for (int x = part.left(); x <= part.right(); ++x) {
-      std::int32_t& number = levels.palette[n[x]];
-      if (number < 0) {
-        std::uint16_t given = 0;
-        if (!(fits = palette.number(levels.pixel[n[x]], given))) break;
-        number = given;
-      }
-      *to++ = static_cast<std::uint16_t>(number);
-    }
-  }
   QRgb last = 0;
   std::uint16_t last_number = 0;
   bool known = false;
