@@ -688,6 +688,15 @@ struct halo_levels_t {
   // By number: the pixel's number in the palette of packed pictures, -1
   // until asked for (see compose_halo_picture).
   mutable std::vector<std::int32_t> palette;
+  // The palette numbers of text pixels over the halo, by halo number and
+  // the text's coverage, for the text colour `text`: a few thousand, met
+  // again and again (see compose_halo_picture).
+  struct text_pixel_t {
+    std::uint32_t key = 0;  // halo number << 8 | coverage, + 1; 0 for none
+    std::uint16_t number = 0;
+  };
+  mutable QRgb text = 0;
+  mutable std::vector<text_pixel_t> text_pixels;
 };
 
 halo_levels_t make_halo_levels(double reach, QRgb halo) {
@@ -1679,23 +1688,42 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   for (const QGlyphRun& run : runs) op.drawGlyphRun(text_at, run);
   const QPoint crop = (box.topLeft() + part.topLeft()) / dpr;
 
-  QRgb last = 0;
-  std::uint16_t last_number = 0;
-  bool known = false;
+  // A text pixel's colour is the text's blend over its halo pixel, so the
+  // same for the same halo number and coverage: its palette number is kept
+  // by the two, in a table of the levels for the text's colour. Where two
+  // glyphs met the blend is two, and the colour is looked up itself (their
+  // coverage is not needed past here).
+  if (levels.text != style.color.rgba() || levels.text_pixels.empty()) {
+    levels.text = style.color.rgba();
+    levels.text_pixels.assign(4096, {});
+  }
+  // Where glyphs met first, looked up by colour; then left out of the rest.
+  for (const met_t& m : met) {
+    std::uint8_t& c = cover[static_cast<std::size_t>(m.at.y()) * cs + static_cast<std::size_t>(m.at.x())];
+    if (!fits || c == 0 || !part.contains(m.at)) continue;
+    std::uint16_t number = 0;
+    fits = palette.number(reinterpret_cast<const QRgb*>(out.constScanLine(m.at.y()))[m.at.x()], number);
+    packed[static_cast<std::size_t>(m.at.y() - part.top()) * pw + static_cast<std::size_t>(m.at.x() - part.left())] =
+        number;
+    c = 0;
+  }
   for (std::size_t i = 0; fits && i < laid.size(); ++i) {
     const QRect ink = laid[i].piece->ink.translated(laid[i].at - box.topLeft()).intersected(part);
     for (int y = ink.top(); fits && y <= ink.bottom(); ++y) {
       const auto* src = reinterpret_cast<const QRgb*>(out.constScanLine(y));
       const std::uint8_t* c = cover.data() + static_cast<std::size_t>(y) * cs;
+      const std::uint16_t* n = numbers.data() + static_cast<std::size_t>(y) * ns;
       std::uint16_t* dst = packed.data() + static_cast<std::size_t>(y - part.top()) * pw;
       for (int x = ink.left(); x <= ink.right(); ++x) {
         if (c[x] == 0) continue;
-        if (!known || src[x] != last) {
-          if (!(fits = palette.number(src[x], last_number))) break;
-          last = src[x];
-          known = true;
+        const std::uint32_t key = (std::uint32_t(n[x]) << 8 | c[x]) + 1;
+        halo_levels_t::text_pixel_t& kept = levels.text_pixels[(key * 2654435761u) >> 20];
+        if (kept.key != key) {
+          std::uint16_t number = 0;
+          if (!(fits = palette.number(src[x], number))) break;
+          kept = {key, number};
         }
-        dst[x - part.left()] = last_number;
+        dst[x - part.left()] = kept.number;
       }
     }
   }
