@@ -42,6 +42,7 @@
 #include "layout/readings_tab_layout.h"
 #include "layout/status_panel_layout.h"
 #include "layout/welcome_tab_layout.h"
+#include "widgets/ab_common.h"
 #include "widgets/ab_controls.h"
 #include "widgets/button_panel.h"
 #include "widgets/label_memo.h"
@@ -631,6 +632,9 @@ void TMainForm::Timer1Timer() {
   if (link_busy()) return;  // no second exchange inside a running one
   shell_tick_link_t link;
   timer_tick(priv->tick_status, priv->trip_flags, priv->trip_index, link);
+  // Flashing lamps turn at the poll and repaint in its flush, not on a
+  // clock of their own between polls.
+  if (priv->tick_status.tick_bits & tick_bit::poll) ab_flash_clock_t::instance().step();
   if (report_lost_port()) return;
   tick_all();
   if (link.check) report_write_check(*link.check);

@@ -1,7 +1,9 @@
 // A bar's value text with its halo, drawn as a moving reading draws it: a
 // text not shown before at every call (the picture is made, kept and, once
 // the cache is full, another one let go), and one shown before (the kept
-// picture drawn), at the sizes the bars use.
+// picture drawn), at the sizes the bars use. plain_text_new is the same new
+// text drawn plainly, without a halo: what a new reading's halo text is
+// measured against.
 #include <QApplication>
 #include <QFont>
 #include <QFontMetricsF>
@@ -42,9 +44,24 @@ void halo_text(benchmark::State& state, bool fresh) {
   }
 }
 
+// The same texts drawn plainly, in the text's colour.
+void plain_text_new(benchmark::State& state) {
+  QImage target(240, 60, QImage::Format_ARGB32_Premultiplied);
+  target.setDevicePixelRatio(static_cast<double>(state.range(1)));
+  target.fill(QColor(40, 120, 40));
+  QPainter p(&target);
+  const QFont font = bar_font(static_cast<int>(state.range(0)));
+  p.setFont(font);
+  p.setPen(Qt::white);
+  const QPointF baseline(10, 10 + QFontMetricsF(font).ascent());
+  long n = 300000;
+  for (auto _ : state) p.drawText(baseline, reading_text(n++));
+}
+
 void halo_text_new(benchmark::State& state) { halo_text(state, true); }
 void halo_text_kept(benchmark::State& state) { halo_text(state, false); }
 BENCHMARK(halo_text_new)->ArgsProduct({{11, 15, 22}, {1, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(plain_text_new)->ArgsProduct({{11, 15, 22}, {1, 2}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(halo_text_kept)->ArgsProduct({{11, 15}, {1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,15 +4,22 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QRadialGradient>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QWidget>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include <algorithm>
@@ -22,6 +29,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -137,7 +145,20 @@ void ab_flash_clock_t::unsubscribe() {
   if (listeners_ > 0 && --listeners_ == 0) timer_.stop();
 }
 
+void ab_flash_clock_t::step() {
+  stepped_.start();
+  if (listeners_ == 0) return;
+  // Only to take over should the steps stop.
+  timer_.start(stepped_lapse_ms);
+  phase_ = !phase_;
+  emit phase_changed(phase_);
+}
+
 void ab_flash_clock_t::on_timer() {
+  if (stepped_.isValid() && stepped_.elapsed() < stepped_lapse_ms) {
+    timer_.start(static_cast<int>(stepped_lapse_ms - stepped_.elapsed()));
+    return;
+  }
   // The phase comes from the time since start, so a late tick never drifts
   // the blink rate; the timer only wakes us at the next edge.
   const qint64 now = since_.elapsed();
@@ -610,12 +631,39 @@ size_t qHash(const halo_key_t& k, size_t seed = 0) { return k.hash ^ seed; }
 // text (`slot`; pictures are made on the window thread only): a fresh
 // picture at each text cost more in the allocator than drawing the text.
 // It lies in the buffer until the next call for the slot.
+struct scratch_room_t {
+  QImage room;
+  std::unique_ptr<QPainter> painter;  // see scratch_painter()
+};
+
+scratch_room_t& scratch_room(std::size_t slot) {
+  // Kept past the application's end: a painter may not outlive Qt's caches.
+  static auto* rooms = new std::array<scratch_room_t, 2>;
+  return rooms->at(slot);
+}
+
 QImage scratch_picture(std::size_t slot, int w, int h, QImage::Format f) {
-  static std::array<QImage, 2> kept;
-  QImage& room = kept.at(slot);
-  if (room.width() < w || room.height() < h || room.format() != f)
-    room = QImage(std::max(w, room.width()), std::max(h, room.height()), f);
-  return QImage(room.bits(), w, h, room.bytesPerLine(), f);
+  scratch_room_t& r = scratch_room(slot);
+  if (r.room.width() < w || r.room.height() < h || r.room.format() != f) {
+    r.painter.reset();
+    r.room = QImage(std::max(w, r.room.width()), std::max(h, r.room.height()), f);
+  }
+  return QImage(r.room.bits(), w, h, r.room.bytesPerLine(), f);
+}
+
+// A painter on the buffer of `slot` at the device pixel ratio `dpr`, kept
+// open from text to text: opening one on each new text's picture cost
+// about as much as drawing its glyphs. It draws on every picture the slot
+// gives, until the buffer grows.
+QPainter& scratch_painter(std::size_t slot, qreal dpr) {
+  scratch_room_t& r = scratch_room(slot);
+  if (!r.painter || r.room.devicePixelRatio() != dpr) {
+    r.painter.reset();
+    r.room.setDevicePixelRatio(dpr);
+    r.painter = std::make_unique<QPainter>(&r.room);
+    r.painter->setRenderHint(QPainter::TextAntialiasing);
+  }
+  return *r.painter;
 }
 
 // The halo's levels for one reach and one halo colour. A pixel's halo is the
@@ -636,6 +684,19 @@ struct halo_levels_t {
   };
   std::vector<ring_t> rings;
   std::vector<QRgb> pixel;  // by number
+  std::uint32_t shown = 0;  // the first number whose pixel is not clear
+  // By number: the pixel's number in the palette of packed pictures, -1
+  // until asked for (see compose_halo_picture).
+  mutable std::vector<std::int32_t> palette;
+  // The palette numbers of text pixels over the halo, by halo number and
+  // the text's coverage, for the text colour `text`: a few thousand, met
+  // again and again (see compose_halo_picture).
+  struct text_pixel_t {
+    std::uint32_t key = 0;  // halo number << 8 | coverage, + 1; 0 for none
+    std::uint16_t number = 0;
+  };
+  mutable QRgb text = 0;
+  mutable std::vector<text_pixel_t> text_pixels;
 };
 
 halo_levels_t make_halo_levels(double reach, QRgb halo) {
@@ -676,6 +737,8 @@ halo_levels_t make_halo_levels(double reach, QRgb halo) {
     const auto sc = [a](int c) { return c == 0 ? 0 : static_cast<int>(std::lround(c * a)); };
     l.pixel.push_back(a <= 0 ? 0 : qRgba(sc(qRed(hp)), sc(qGreen(hp)), sc(qBlue(hp)), sc(qAlpha(hp))));
   }
+  while (l.shown < l.pixel.size() && qAlpha(l.pixel[l.shown]) == 0) ++l.shown;
+  l.palette.assign(l.pixel.size(), -1);
   return l;
 }
 
@@ -690,10 +753,44 @@ const halo_levels_t& halo_levels(double reach, QRgb halo) {
   return *kept->insert(kept->begin(), make_halo_levels(reach, halo));
 }
 
+// Grows the coverage of `mask` (its alpha) by the halo's reach into `cover`:
+// a buffer of the mask's size with a border of the farthest neighbour's
+// width (levels.k) all round, which no pixel needs checking for, holding
+// each pixel's halo number. Spread from the covered pixels only, which are
+// few in a line of text.
+void spread_halo(const QImage& mask, const halo_levels_t& levels, std::vector<std::uint32_t>& cover) {
+  const int k = levels.k;
+  const int iw = mask.width();
+  const int ih = mask.height();
+  const std::ptrdiff_t line = iw + 2 * k;
+  cover.assign(static_cast<std::size_t>(line) * static_cast<std::size_t>(ih + 2 * k), 0);
+  static std::vector<std::vector<std::ptrdiff_t>> offsets;
+  offsets.resize(levels.rings.size());
+  for (std::size_t r = 0; r < levels.rings.size(); ++r) {
+    offsets[r].clear();
+    for (const QPoint& d : levels.rings[r].taps) offsets[r].push_back(-(d.y() * line + d.x()));
+  }
+  for (int sy = 0; sy < ih; ++sy) {
+    const auto* src = reinterpret_cast<const QRgb*>(mask.constScanLine(sy));
+    std::uint32_t* row = cover.data() + (sy + k) * line + k;
+    for (int sx = 0; sx < iw; ++sx) {
+      const int alpha = qAlpha(src[sx]);
+      if (alpha == 0) continue;
+      std::uint32_t* at = row + sx;
+      for (std::size_t r = 0; r < offsets.size(); ++r) {
+        const std::uint32_t n = levels.rings[r].number[static_cast<std::size_t>(alpha)];
+        for (const std::ptrdiff_t off : offsets[r]) at[off] = std::max(at[off], n);
+      }
+    }
+  }
+}
+
 // A halo text's picture and its part with something in it.
 struct halo_drawing_t {
   QImage whole;  // in a scratch buffer until the next call: what is kept is copied out of it
   QRect part;    // empty where nothing shows
+  QPoint crop;   // where `part` sits in the whole text's picture, logical pixels
+  bool packed = false;  // the picture is kept packed already
 };
 
 halo_drawing_t make_halo_picture(const QString& text, const QFont& font, const QColor& color,
@@ -727,9 +824,7 @@ halo_drawing_t make_halo_picture(const QString& text, const QFont& font, const Q
   }
   // Grow the coverage by the halo's half width (antialiased edge of half a
   // pixel), in device pixels: each pixel takes the strongest of its
-  // neighbours' coverage, weighted by their distance. Spread from the covered
-  // pixels only, which are few in a line of text, into a border of the
-  // farthest neighbour's width all round, which no pixel needs checking for.
+  // neighbours' coverage, weighted by their distance.
   const halo_levels_t& levels = halo_levels(halo_w / 2 * dpr, halo.rgba());
   const int k = levels.k;
   const int iw = mask.width();
@@ -738,26 +833,7 @@ halo_drawing_t make_halo_picture(const QString& text, const QFont& font, const Q
   // One buffer for every picture (they are made on the window thread only): a
   // new one each time took fresh pages from the system at every reading.
   static std::vector<std::uint32_t> cover;
-  cover.assign(static_cast<std::size_t>(line) * static_cast<std::size_t>(ih + 2 * k), 0);
-  static std::vector<std::vector<std::ptrdiff_t>> offsets;
-  offsets.resize(levels.rings.size());
-  for (std::size_t r = 0; r < levels.rings.size(); ++r) {
-    offsets[r].clear();
-    for (const QPoint& d : levels.rings[r].taps) offsets[r].push_back(-(d.y() * line + d.x()));
-  }
-  for (int sy = 0; sy < ih; ++sy) {
-    const auto* src = reinterpret_cast<const QRgb*>(mask.constScanLine(sy));
-    std::uint32_t* row = cover.data() + (sy + k) * line + k;
-    for (int sx = 0; sx < iw; ++sx) {
-      const int alpha = qAlpha(src[sx]);
-      if (alpha == 0) continue;
-      std::uint32_t* at = row + sx;
-      for (std::size_t r = 0; r < offsets.size(); ++r) {
-        const std::uint32_t n = levels.rings[r].number[static_cast<std::size_t>(alpha)];
-        for (const std::ptrdiff_t off : offsets[r]) at[off] = std::max(at[off], n);
-      }
-    }
-  }
+  spread_halo(mask, levels, cover);
   // Every pixel of the picture is written: no fill first. The drawn part is
   // where the halo or the text shows (the text covers what the mask covers).
   QImage out = picture(1);
@@ -794,7 +870,7 @@ halo_drawing_t make_halo_picture(const QString& text, const QFont& font, const Q
     part = out.rect();
   else if (bottom >= 0)
     part = QRect(QPoint(left, top), QPoint(right, bottom));
-  return {out, part};
+  return {out, part, part.topLeft()};
 }
 
 // The kept halo pictures' pixels, in blocks of a few sizes that go back to
@@ -913,6 +989,25 @@ void halo_picture_t::give_back_t::operator()(const uchar* block) const {
   halo_blocks_t::give_back(const_cast<uchar*>(block));
 }
 
+// A picture of `size` packed as `numbers` (colour numbers in the palette)
+// into a block of its own, of the resolution of `source`. False where the
+// picture is too large for a block.
+bool keep_packed(const std::vector<std::uint16_t>& numbers, QSize size, const QImage& source,
+                 halo_picture_t& picture) {
+  const auto bytes = static_cast<qsizetype>(numbers.size() * sizeof(std::uint16_t));
+  uchar* block = halo_blocks_t::instance().take(bytes);
+  if (!block) return false;
+  std::memcpy(block, numbers.data(), static_cast<std::size_t>(bytes));
+  static std::uint64_t serials = 0;
+  picture.packed.reset(block);
+  picture.serial = ++serials;
+  picture.size = size;
+  picture.dpr = source.devicePixelRatio();
+  picture.dpm_x = source.dotsPerMeterX();
+  picture.dpm_y = source.dotsPerMeterY();
+  return true;
+}
+
 // `part` of `source` (colour pixels) packed: its colours' numbers in the
 // palette, in a block of its own. False where a colour finds no room in the
 // palette or the picture is too large for a block.
@@ -938,18 +1033,702 @@ bool pack_halo_picture(const QImage& source, const QRect& part, halo_picture_t& 
       dst[x] = last_number;
     }
   }
-  const auto bytes = static_cast<qsizetype>(numbers.size() * sizeof(std::uint16_t));
-  uchar* block = halo_blocks_t::instance().take(bytes);
-  if (!block) return false;
-  std::memcpy(block, numbers.data(), static_cast<std::size_t>(bytes));
-  static std::uint64_t serials = 0;
-  picture.packed.reset(block);
-  picture.serial = ++serials;
-  picture.size = part.size();
-  picture.dpr = source.devicePixelRatio();
-  picture.dpm_x = source.dotsPerMeterX();
-  picture.dpm_y = source.dotsPerMeterY();
+  return keep_packed(numbers, part.size(), source, picture);
+}
+
+// A reading shows a new number at nearly every poll, and growing a new
+// text's coverage into its halo over the whole picture, with the text laid
+// out and drawn twice, cost ten times drawing the text plainly. A glyph's
+// coverage is the same wherever it stands, for the same place within a
+// device pixel, and so is the halo it gives: each glyph's is made once, and
+// a new text's halo is the greatest of its glyphs' halo numbers laid at
+// their places. Where no two glyphs cover one pixel that is the whole
+// text's halo, pixel for pixel: a pixel's coverage is then one glyph's, and
+// the strongest of its neighbours' is the strongest over the glyphs. A text
+// whose glyphs share a pixel (a mark over its letter, a tight pair) is made
+// the whole way.
+
+// A glyph's coverage and halo numbers, in device pixels from the pixel its
+// position falls in.
+struct glyph_piece_t {
+  QRect ink;                           // empty for a glyph that draws nothing
+  std::vector<std::uint8_t> cover;     // over `ink`, in rows of cover_line
+  QRect halo;                          // `ink` grown by the halo's reach
+  std::vector<std::uint16_t> numbers;  // over `halo`, in rows of numbers_line
+  // Rows padded with clear pixels to whole steps of the row passes, and the
+  // halo's a step further: a row is laid in whole steps, at any place.
+  int cover_line = 0;
+  int numbers_line = 0;
+  bool whole = true;                   // false where the drawing reached the edge of its room
+};
+
+struct glyph_piece_key_t {
+  int font = 0;  // in kept_raw_fonts()
+  quint32 glyph = 0;
+  int fx = 0, fy = 0;  // where the position falls in its device pixel, in 64ths
+  int dpr = 1;
+  double reach = 0;
+  bool operator==(const glyph_piece_key_t&) const = default;
+};
+
+size_t qHash(const glyph_piece_key_t& k, size_t seed = 0) {
+  return qHashMulti(seed, k.font, k.glyph, k.fx, k.fy, k.dpr, k.reach);
+}
+
+// The fonts the pieces were drawn in (a few sizes of the bars' typeface and
+// the fallbacks of their names' scripts). Kept past the application's end,
+// with the pieces: a font may not outlive Qt's font caches.
+std::vector<QRawFont>& kept_raw_fonts() {
+  static auto* fonts = new std::vector<QRawFont>;
+  return *fonts;
+}
+
+QHash<glyph_piece_key_t, glyph_piece_t>& glyph_pieces() {
+  static auto* pieces = new QHash<glyph_piece_key_t, glyph_piece_t>;
+  return *pieces;
+}
+
+// The left edge of each glyph's box in its font, logical pixels from its
+// position, by font and glyph.
+QHash<quint64, double>& glyph_lefts() {
+  static auto* lefts = new QHash<quint64, double>;
+  return *lefts;
+}
+
+int raw_font_number(const QRawFont& raw) {
+  std::vector<QRawFont>& fonts = kept_raw_fonts();
+  const auto known = std::find(fonts.begin(), fonts.end(), raw);
+  if (known != fonts.end()) return static_cast<int>(known - fonts.begin());
+  fonts.push_back(raw);
+  return static_cast<int>(fonts.size() - 1);
+}
+
+glyph_piece_t make_glyph_piece(const QRawFont& raw, quint32 glyph, int fx, int fy, int dpr,
+                               const halo_levels_t& levels) {
+  glyph_piece_t piece;
+  const QRectF bound = raw.boundingRect(glyph);
+  // Room past the font's box for what hinting and antialiasing add.
+  constexpr int room = 3;
+  const int left = static_cast<int>(std::floor(bound.left() * dpr)) - room;
+  const int top = static_cast<int>(std::floor(bound.top() * dpr)) - room;
+  const int w = static_cast<int>(std::ceil(bound.right() * dpr)) + room + 1 - left;
+  const int h = static_cast<int>(std::ceil(bound.bottom() * dpr)) + room + 1 - top;
+  if (w <= 0 || h <= 0 || w > 1024 || h > 1024) {
+    piece.whole = false;
+    return piece;
+  }
+  QImage mask = scratch_picture(0, w, h, QImage::Format_ARGB32_Premultiplied);
+  mask.setDevicePixelRatio(dpr);
+  mask.fill(Qt::transparent);
+  {
+    QPainter mp(&mask);
+    mp.setRenderHint(QPainter::TextAntialiasing);
+    mp.setPen(Qt::white);
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes({glyph});
+    run.setPositions({QPointF(0, 0)});
+    mp.drawGlyphRun(QPointF((fx / 64.0 - left) / dpr, (fy / 64.0 - top) / dpr), run);
+  }
+  int x0 = w, x1 = -1, y0 = h, y1 = -1;
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      if (qAlpha(row[x]) == 0) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = y;
+    }
+  }
+  if (x1 < 0) return piece;
+  piece.whole = x0 > 0 && y0 > 0 && x1 < w - 1 && y1 < h - 1;
+  piece.ink = QRect(QPoint(x0 + left, y0 + top), QPoint(x1 + left, y1 + top));
+  const int iw = x1 - x0 + 1;
+  const int ih = y1 - y0 + 1;
+  piece.cover_line = (iw + 15) / 16 * 16;
+  piece.cover.assign(static_cast<std::size_t>(piece.cover_line) * static_cast<std::size_t>(ih), 0);
+  for (int y = 0; y < ih; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y0 + y)) + x0;
+    for (int x = 0; x < iw; ++x)
+      piece.cover[static_cast<std::size_t>(y * piece.cover_line + x)] = static_cast<std::uint8_t>(qAlpha(row[x]));
+  }
+  const QImage ink(mask.constScanLine(y0) + static_cast<qsizetype>(x0) * 4, iw, ih, mask.bytesPerLine(),
+                   QImage::Format_ARGB32_Premultiplied);
+  static std::vector<std::uint32_t> spread;
+  spread_halo(ink, levels, spread);
+  const int k = levels.k;
+  piece.halo = piece.ink.adjusted(-k, -k, k, k);
+  const int hw = piece.halo.width();
+  piece.numbers_line = (hw + 7) / 8 * 8 + 8;
+  piece.numbers.assign(static_cast<std::size_t>(piece.numbers_line) * static_cast<std::size_t>(piece.halo.height()), 0);
+  for (int y = 0; y < piece.halo.height(); ++y)
+    std::copy_n(spread.begin() + static_cast<std::ptrdiff_t>(y) * hw, hw,
+                piece.numbers.begin() + static_cast<std::ptrdiff_t>(y) * piece.numbers_line);
+  return piece;
+}
+
+// A text's glyphs as Qt lays them out, and the line's ascent.
+struct shaped_text_t {
+  QList<QGlyphRun> runs;
+  double line_ascent = 0;
+};
+
+std::optional<shaped_text_t> shape_text(const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  if (!line.isValid()) return std::nullopt;
+  return shaped_text_t{layout.glyphRuns(), line.ascent()};
+}
+
+// A reading's texts differ from one poll to the next in their digits only,
+// and laying a text out (shaping it) cost more than the rest of making its
+// picture. Where each of a font's digits is one glyph of its own, and a
+// glyph's place follows from the pairs before it (its advance, kerned by
+// the glyph after it), a number's glyphs are those of its pattern, every
+// digit a nought, laid out once: the digits' own glyphs are put in, and the
+// glyphs after a digit moved by what its pairs' advances differ from the
+// nought's. What the font does is checked once, by laying out texts that
+// set every digit beside every other, and beside each other character met.
+struct beside_t {
+  bool usable = false;
+  std::array<std::int64_t, 10> digit_then{};  // advance of each digit followed by the character, 64ths
+  std::array<std::int64_t, 10> then_digit{};  // advance of the character followed by each digit
+};
+
+struct digit_font_t {
+  QRawFont raw;
+  std::array<quint32, 10> glyph{};
+  std::array<std::array<std::int64_t, 10>, 10> pair{};  // advance of a digit followed by a digit
+  QHash<char16_t, beside_t> beside;
+};
+
+struct pattern_t {
+  bool usable = false;
+  shaped_text_t shaped;
+  std::vector<std::pair<int, int>> chars;  // each character's glyph: run, glyph
+};
+
+struct number_font_t {
+  QString font_key;
+  QFont font;
+  bool checked = false;
+  bool usable = false;
+  digit_font_t digits;
+  QHash<QString, pattern_t> patterns;
+};
+
+// `text` laid out in `font` as one glyph of `raw` for each character, in
+// their order, on the baseline: the glyphs, and the advance from each to
+// the next (64ths of a pixel). False where it is not laid out so.
+bool plain_glyphs(const QString& text, const QFont& font, const QRawFont& raw, QList<quint32>& glyphs,
+                  std::vector<std::int64_t>& advance) {
+  const std::optional<shaped_text_t> shaped = shape_text(text, font);
+  if (!shaped || shaped->runs.size() != 1) return false;
+  const QGlyphRun& run = shaped->runs.front();
+  if (run.rawFont() != raw || run.isRightToLeft()) return false;
+  glyphs = run.glyphIndexes();
+  const QList<QPointF> at = run.positions();
+  if (glyphs.size() != text.size() || at.size() != glyphs.size()) return false;
+  advance.clear();
+  for (qsizetype i = 0; i < at.size(); ++i) {
+    if (at[i].y() != shaped->line_ascent) return false;
+    if (i > 0) advance.push_back(std::llround((at[i].x() - at[i - 1].x()) * 64));
+  }
   return true;
+}
+
+void check_digits(number_font_t& f) {
+  f.checked = true;
+  const std::optional<shaped_text_t> zero = shape_text(QStringLiteral("0"), f.font);
+  if (!zero || zero->runs.size() != 1) return;
+  f.digits.raw = zero->runs.front().rawFont();
+  // Every digit followed by every other and by itself, in pairs "00" "01"
+  // ... "99": a pair's advance is the same where the pairs meet.
+  QString all;
+  for (int a = 0; a < 10; ++a)
+    for (int b = 0; b < 10; ++b) {
+      all += QChar(u'0' + a);
+      all += QChar(u'0' + b);
+    }
+  QList<quint32> glyphs;
+  std::vector<std::int64_t> advance;
+  if (!plain_glyphs(all, f.font, f.digits.raw, glyphs, advance)) return;
+  for (qsizetype i = 0; i < 20; i += 2) f.digits.glyph[static_cast<std::size_t>(i / 2)] = glyphs[i + 1];
+  for (qsizetype i = 0; i < all.size(); ++i)
+    if (glyphs[i] != f.digits.glyph[static_cast<std::size_t>(all[i].unicode() - u'0')]) return;
+  for (std::size_t k = 0; k < 100; ++k) f.digits.pair[k / 10][k % 10] = advance[2 * k];
+  for (std::size_t k = 0; k + 1 < 100; ++k)
+    if (advance[2 * k + 1] != f.digits.pair[k % 10][(k + 1) / 10]) return;
+  f.usable = true;
+}
+
+// How the digits stand beside `c`, before it and after it.
+const beside_t& digits_beside(number_font_t& f, QChar c) {
+  const auto known = f.digits.beside.constFind(c.unicode());
+  if (known != f.digits.beside.constEnd()) return *known;
+  // "0c1c2c ... 9c0": every digit before c and after it.
+  QString text;
+  for (int d = 0; d < 10; ++d) {
+    text += QChar(u'0' + d);
+    text += c;
+  }
+  text += QChar(u'0');
+  beside_t b;
+  QList<quint32> glyphs;
+  std::vector<std::int64_t> advance;
+  b.usable = plain_glyphs(text, f.font, f.digits.raw, glyphs, advance);
+  for (qsizetype i = 0; b.usable && i < text.size(); ++i)
+    b.usable = i % 2 == 0 ? glyphs[i] == f.digits.glyph[static_cast<std::size_t>(text[i].unicode() - u'0')]
+                          : glyphs[i] == glyphs[1];
+  for (std::size_t d = 0; b.usable && d < 10; ++d) {
+    b.digit_then[d] = advance[2 * d];
+    b.then_digit[(d + 1) % 10] = advance[2 * d + 1];
+  }
+  return *f.digits.beside.insert(c.unicode(), b);
+}
+
+number_font_t& number_font(const halo_style_t& style) {
+  // Kept past the application's end: a font may not outlive Qt's caches.
+  static auto* fonts = new std::vector<number_font_t>;
+  auto known = std::find_if(fonts->begin(), fonts->end(),
+                            [&](const number_font_t& f) { return f.font_key == style.font_key; });
+  if (known != fonts->end()) return *known;
+  if (fonts->size() >= 8) fonts->pop_back();
+  number_font_t f;
+  f.font_key = style.font_key;
+  f.font = style.font;
+  return *fonts->insert(fonts->begin(), std::move(f));
+}
+
+const pattern_t& number_pattern(number_font_t& f, const QString& pattern) {
+  const auto known = f.patterns.constFind(pattern);
+  if (known != f.patterns.constEnd()) return *known;
+  if (f.patterns.size() >= 256) f.patterns.clear();
+  pattern_t p;
+  bool usable = true;
+  for (qsizetype i = 0; usable && i < pattern.size(); ++i) {
+    if (pattern[i] != u'0') continue;
+    if (i > 0 && pattern[i - 1] != u'0') usable = digits_beside(f, pattern[i - 1]).usable;
+    if (usable && i + 1 < pattern.size() && pattern[i + 1] != u'0')
+      usable = digits_beside(f, pattern[i + 1]).usable;
+  }
+  std::optional<shaped_text_t> shaped = usable ? shape_text(pattern, f.font) : std::nullopt;
+  // In the digits' font alone: a text that falls back to another font for
+  // some of its characters is laid out the whole way.
+  if (shaped && shaped->runs.size() == 1) {
+    for (qsizetype r = 0; usable && r < shaped->runs.size(); ++r) {
+      const QGlyphRun& run = shaped->runs[r];
+      usable = !run.isRightToLeft();
+      const QList<quint32> glyphs = run.glyphIndexes();
+      for (qsizetype g = 0; usable && g < glyphs.size(); ++g) {
+        const qsizetype k = static_cast<qsizetype>(p.chars.size());
+        // One glyph for each character, in their order; the noughts the
+        // digits' font's.
+        usable = k < pattern.size() && (pattern[k] != u'0' || (run.rawFont() == f.digits.raw &&
+                                                                glyphs[g] == f.digits.glyph[0]));
+        p.chars.emplace_back(static_cast<int>(r), static_cast<int>(g));
+      }
+    }
+    p.usable = usable && static_cast<qsizetype>(p.chars.size()) == pattern.size();
+    p.shaped = *shaped;
+  }
+  return *f.patterns.insert(pattern, std::move(p));
+}
+
+// `text` laid out in the style's font: from its pattern where it is a
+// number the font lets be laid out so, else the whole way.
+std::optional<shaped_text_t> shape_halo_text(const QString& text, const halo_style_t& style) {
+  QString pattern = text;
+  bool digits = false;
+  for (QChar& c : pattern)
+    if (c >= u'0' && c <= u'9') {
+      c = u'0';
+      digits = true;
+    }
+  if (!digits) return shape_text(text, style.font);
+  number_font_t& f = number_font(style);
+  if (!f.checked) check_digits(f);
+  if (!f.usable) return shape_text(text, style.font);
+  const pattern_t& p = number_pattern(f, pattern);
+  if (!p.usable) return shape_text(text, style.font);
+  const auto digit = [](QChar c) { return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : -1; };
+  // How much further the pair (a, b) advances than the pattern's pair.
+  const auto moved = [&](QChar a, QChar b) -> std::int64_t {
+    const int da = digit(a);
+    const int db = digit(b);
+    if (da >= 0 && db >= 0) return f.digits.pair[std::size_t(da)][std::size_t(db)] - f.digits.pair[0][0];
+    if (da >= 0) {
+      const beside_t& c = digits_beside(f, b);
+      return c.digit_then[std::size_t(da)] - c.digit_then[0];
+    }
+    if (db >= 0) {
+      const beside_t& c = digits_beside(f, a);
+      return c.then_digit[std::size_t(db)] - c.then_digit[0];
+    }
+    return 0;
+  };
+  shaped_text_t shaped = p.shaped;
+  static std::vector<QList<quint32>> glyphs;
+  static std::vector<QList<QPointF>> places;
+  glyphs.assign(static_cast<std::size_t>(shaped.runs.size()), {});
+  places.assign(static_cast<std::size_t>(shaped.runs.size()), {});
+  for (qsizetype r = 0; r < shaped.runs.size(); ++r) {
+    glyphs[std::size_t(r)] = shaped.runs[r].glyphIndexes();
+    places[std::size_t(r)] = shaped.runs[r].positions();
+  }
+  std::int64_t shift = 0;
+  for (qsizetype k = 0; k < text.size(); ++k) {
+    const auto [r, g] = p.chars[static_cast<std::size_t>(k)];
+    if (shift != 0) places[std::size_t(r)][g].rx() += static_cast<double>(shift) / 64;
+    if (const int d = digit(text[k]); d >= 0) glyphs[std::size_t(r)][g] = f.digits.glyph[std::size_t(d)];
+    if (k + 1 < text.size()) shift += moved(text[k], text[k + 1]);
+  }
+  for (qsizetype r = 0; r < shaped.runs.size(); ++r) {
+    shaped.runs[r].setGlyphIndexes(glyphs[std::size_t(r)]);
+    shaped.runs[r].setPositions(places[std::size_t(r)]);
+  }
+  return shaped;
+}
+
+// Whether some pixel of a row is covered in both `a` and `b`.
+bool both_cover(const std::uint8_t* a, const std::uint8_t* b, int n) {
+  int i = 0;
+  bool both = false;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i either_clear = _mm_set1_epi8(-1);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    either_clear = _mm_and_si128(either_clear, _mm_or_si128(_mm_cmpeq_epi8(va, zero), _mm_cmpeq_epi8(vb, zero)));
+  }
+  both = _mm_movemask_epi8(either_clear) != 0xFFFF;
+#endif
+  for (; i < n; ++i) both |= (a[i] != 0) & (b[i] != 0);
+  return both;
+}
+
+// dst = the greater of dst and src, along a row: coverages.
+void greater_of(std::uint8_t* dst, const std::uint8_t* src, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_max_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))));
+#endif
+  for (; i < n; ++i) dst[i] = std::max(dst[i], src[i]);
+}
+
+// The same for halo numbers, which stay below 32768.
+void greater_of(std::uint16_t* dst, const std::uint16_t* src, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= n; i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_max_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))));
+#endif
+  for (; i < n; ++i) dst[i] = std::max(dst[i], src[i]);
+}
+
+// The picture make_halo_picture makes, from the text's glyphs' kept pieces,
+// and packed into `picture` where it can be (its origin set either way);
+// nothing where the text cannot be made so (see above), or the device's
+// pixels are not whole multiples of logical ones.
+std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const halo_style_t& style,
+                                                   halo_picture_t& picture) {
+  QPointF& origin = picture.origin;
+  if (style.dpr < 1 || style.dpr > 4 || style.dpr != std::floor(style.dpr)) return std::nullopt;
+  const int dpr = static_cast<int>(style.dpr);
+  const double reach = style.halo_w / 2 * dpr;
+  const halo_levels_t& levels = halo_levels(reach, style.halo.rgba());
+  // Halo numbers are kept in 16 bits, compared as signed.
+  if (levels.pixel.size() > 32767) return std::nullopt;
+  for (const QChar c : text)
+    if (c.unicode() < 0x20 || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph)
+      return std::nullopt;
+  // A handful of fonts and a few thousand pieces in the running program:
+  // past that, all begin anew (before a text, whose pieces stay put).
+  if (kept_raw_fonts().size() >= 32 || glyph_pieces().size() > 2048) {
+    kept_raw_fonts().clear();
+    glyph_pieces().clear();
+    glyph_lefts().clear();
+  }
+  const std::optional<shaped_text_t> shaped = shape_halo_text(text, style);
+  // In one font: where some characters fall back to another, drawing the
+  // whole text places the fallback's glyphs a little otherwise.
+  if (!shaped || shaped->runs.size() != 1) return std::nullopt;
+  const QList<QGlyphRun>& runs = shaped->runs;
+  const double line_ascent = shaped->line_ascent;
+
+  // Placed as make_halo_picture places the text: the picture's rows, and
+  // the baseline's start, which moves right past a glyph reaching left of it.
+  const int pad = static_cast<int>(std::ceil(style.halo_w / 2)) + 1;
+  const int rows = static_cast<int>(std::ceil((std::ceil(style.height) + 2 * pad + 1) * dpr));
+  origin = QPointF(pad, pad + style.ascent);
+  struct placed_t {
+    int font;
+    quint32 glyph;
+    QPointF at;  // from the baseline's start
+  };
+  static std::vector<placed_t> placed;
+  placed.clear();
+  double ink_left = 0;
+  for (const QGlyphRun& run : runs) {
+    const QRawFont raw = run.rawFont();
+    // Glyphs this large are filled as shapes, the whole text's at once, not
+    // drawn one by one from Qt's glyph cache.
+    if (raw.pixelSize() * dpr >= 64) return std::nullopt;
+    const int font = raw_font_number(raw);
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> at = run.positions();
+    for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i) {
+      const quint64 left_key = (quint64(unsigned(font)) << 32) | glyphs[i];
+      auto left = glyph_lefts().constFind(left_key);
+      if (left == glyph_lefts().constEnd()) left = glyph_lefts().insert(left_key, raw.boundingRect(glyphs[i]).left());
+      ink_left = std::min(ink_left, at[i].x() + *left);
+      placed.push_back({font, glyphs[i], at[i] - QPointF(0, line_ascent)});
+    }
+  }
+  // The glyphs' boxes give the text's box as the font measures it: that is
+  // asked for only where it reaches left of the baseline's start.
+  if (ink_left < 0) origin.rx() = pad - std::min(0.0, QFontMetricsF(style.font).boundingRect(text).left());
+
+  struct laid_t {
+    const glyph_piece_t* piece;
+    QPoint at;  // the device pixel the glyph's position falls in
+  };
+  static std::vector<laid_t> laid;
+  laid.clear();
+  static std::vector<glyph_piece_key_t> keys;
+  keys.clear();
+  QHash<glyph_piece_key_t, glyph_piece_t>& pieces = glyph_pieces();
+  // The pieces first: a piece added may move the others.
+  for (const placed_t& g : placed) {
+    const auto x64 = static_cast<std::int64_t>(std::llround(64.0 * dpr * (origin.x() + g.at.x())));
+    const auto y64 = static_cast<std::int64_t>(std::llround(64.0 * dpr * (origin.y() + g.at.y())));
+    keys.push_back({g.font, g.glyph, static_cast<int>(x64 & 63), static_cast<int>(y64 & 63), dpr, reach});
+    laid.push_back({nullptr, QPoint(static_cast<int>(x64 >> 6), static_cast<int>(y64 >> 6))});
+    if (!pieces.contains(keys.back()))
+      pieces.insert(keys.back(), make_glyph_piece(kept_raw_fonts()[static_cast<std::size_t>(g.font)], g.glyph,
+                                                  keys.back().fx, keys.back().fy, dpr, levels));
+  }
+  QRect box;
+  std::size_t inked = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const glyph_piece_t& piece = *pieces.constFind(keys[i]);
+    const QPoint at = laid[i].at;
+    if (!piece.whole) return std::nullopt;
+    if (piece.ink.isEmpty()) continue;
+    // Ink the whole picture would have cut off gives it no halo there.
+    const QRect ink = piece.ink.translated(at);
+    if (ink.left() < 0 || ink.top() < 0 || ink.bottom() >= rows) return std::nullopt;
+    laid[inked++] = {&piece, at};
+    box |= piece.halo.translated(at);
+  }
+  laid.resize(inked);
+  if (laid.empty()) return halo_drawing_t{};
+  // The picture's own edges; at a ratio above 1 on whole logical pixels.
+  box = box.intersected(QRect(0, 0, box.right() + 1, rows));
+  const auto down = [dpr](int v) { return v / dpr * dpr; };
+  const auto up = [dpr](int v) { return (v + dpr - 1) / dpr * dpr; };
+  box = QRect(QPoint(down(box.left()), down(box.top())), QPoint(up(box.right() + 1) - 1, up(box.bottom() + 1) - 1));
+  const int bw = box.width();
+  const int bh = box.height();
+  // Rows with room for a piece's padded row laid at their last pixel.
+  const auto cs = static_cast<std::size_t>((bw + 15) / 16 * 16 + 16);
+  const auto ns = static_cast<std::size_t>((bw + 7) / 8 * 8 + 8);
+  static std::vector<std::uint16_t> numbers;
+  static std::vector<std::uint8_t> cover;
+  numbers.assign(ns * static_cast<std::size_t>(bh), 0);
+  cover.assign(cs * static_cast<std::size_t>(bh), 0);
+  // Pixels two glyphs cover: their coverage is the glyphs' blended, not
+  // either one's. The blend of two coverages, as Qt's drawing of the whole
+  // text gives it, is learnt from drawings of the glyphs that met: after a
+  // few texts of a font, the pairs its glyphs make are known.
+  struct blends_t {
+    std::array<std::uint8_t, 65536> value{};  // by the first coverage, then the second
+    std::array<bool, 65536> known{};
+  };
+  static auto* blends = new blends_t;
+  struct met_t {
+    QPoint at;
+    std::uint8_t under, over;
+  };
+  static std::vector<met_t> met;
+  met.clear();
+  bool unknown = false;
+  for (const laid_t& g : laid) {
+    const glyph_piece_t& piece = *g.piece;
+    const QRect ink = piece.ink.translated(g.at - box.topLeft());
+    for (int y = 0; y < ink.height(); ++y) {
+      const std::uint8_t* src =
+          piece.cover.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(piece.cover_line);
+      std::uint8_t* dst = cover.data() + static_cast<std::size_t>(ink.top() + y) * cs + static_cast<std::size_t>(ink.left());
+      // Without a branch on each pixel's coverage, which has no pattern to
+      // predict; a row where two glyphs meet is looked at again.
+      const std::size_t first_met = met.size();
+      if (both_cover(dst, src, piece.cover_line))
+        for (int x = 0; x < ink.width(); ++x)
+          if (src[x] != 0 && dst[x] != 0) met.push_back({QPoint(ink.left() + x, ink.top() + y), dst[x], src[x]});
+      greater_of(dst, src, piece.cover_line);
+      for (std::size_t i = first_met; i < met.size(); ++i) {
+        const std::size_t pair = std::size_t(met[i].under) << 8 | met[i].over;
+        if (blends->known[pair])
+          cover[static_cast<std::size_t>(met[i].at.y()) * cs + static_cast<std::size_t>(met[i].at.x())] =
+              blends->value[pair];
+        else
+          unknown = true;
+      }
+    }
+    const QRect halo = piece.halo.translated(g.at - box.topLeft());
+    const QRect kept = halo.intersected(QRect(0, 0, bw, bh));
+    for (int y = kept.top(); y <= kept.bottom(); ++y) {
+      const std::uint16_t* src = piece.numbers.data() +
+                                 static_cast<std::size_t>(y - halo.top()) * static_cast<std::size_t>(piece.numbers_line) +
+                                 static_cast<std::size_t>(kept.left() - halo.left());
+      std::uint16_t* dst = numbers.data() + static_cast<std::size_t>(y) * ns + static_cast<std::size_t>(kept.left());
+      greater_of(dst, src, (kept.width() + 7) / 8 * 8);
+    }
+  }
+  // Where the text lies in the picture, logical pixels.
+  const QPointF text_at = origin - QPointF(0, line_ascent) - QPointF(box.topLeft()) / dpr;
+  const auto cover_at = [&](const QPoint& at) -> std::uint8_t& {
+    return cover[static_cast<std::size_t>(at.y()) * cs + static_cast<std::size_t>(at.x())];
+  };
+  if (unknown) {
+    QImage mask = scratch_picture(0, bw, bh, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    QPainter& mp = scratch_painter(0, dpr);
+    mp.setPen(Qt::white);
+    for (const QGlyphRun& run : runs) mp.drawGlyphRun(text_at, run);
+    for (const met_t& m : met) {
+      const auto alpha = static_cast<std::uint8_t>(qAlpha(mask.pixel(m.at)));
+      cover_at(m.at) = alpha;
+      // Learnt where only two glyphs met.
+      if (std::count_if(met.begin(), met.end(), [&](const met_t& o) { return o.at == m.at; }) != 1) continue;
+      const std::size_t pair = std::size_t(m.under) << 8 | m.over;
+      blends->value[pair] = alpha;
+      blends->known[pair] = true;
+    }
+  }
+  // Grown as the whole text's coverage is: a few pixels, each giving at
+  // least the halo its glyphs gave it.
+  for (const met_t& m : met) {
+    const std::size_t alpha = cover_at(m.at);
+    for (const halo_levels_t::ring_t& ring : levels.rings) {
+      const auto n = static_cast<std::uint16_t>(ring.number[alpha]);
+      for (const QPoint& d : ring.taps) {
+        const QPoint to = m.at - d;
+        if (to.x() < 0 || to.y() < 0 || to.x() >= bw || to.y() >= bh) continue;
+        std::uint16_t& v =
+            numbers[static_cast<std::size_t>(to.y()) * ns + static_cast<std::size_t>(to.x())];
+        v = std::max(v, n);
+      }
+    }
+  }
+  // The drawn part: where the halo or the text shows.
+  int top = bh, bottom = -1, left = bw, right = -1;
+  for (int y = 0; y < bh; ++y) {
+    const std::uint16_t* n = numbers.data() + static_cast<std::size_t>(y) * ns;
+    const std::uint8_t* c = cover.data() + static_cast<std::size_t>(y) * cs;
+    const auto clear = [&](int x) { return n[x] < levels.shown && c[x] == 0; };
+    int first = 0;
+    while (first < bw && clear(first)) ++first;
+    if (first == bw) continue;
+    int last = bw - 1;
+    while (clear(last)) --last;
+    top = std::min(top, y);
+    bottom = y;
+    left = std::min(left, first);
+    right = std::max(right, last);
+  }
+  if (bottom < 0) return halo_drawing_t{};
+  const auto down_l = [dpr](int v) { return v / dpr * dpr; };
+  const QRect part(QPoint(down_l(left), down_l(top)), QPoint(up(right + 1) - 1, up(bottom + 1) - 1));
+  QImage out = scratch_picture(1, bw, bh, QImage::Format_ARGB32_Premultiplied);
+  out.setDevicePixelRatio(dpr);
+  out.setDotsPerMeterX(static_cast<int>(std::lround(style.dpi_x / 0.0254)));
+  out.setDotsPerMeterY(static_cast<int>(std::lround(style.dpi_y / 0.0254)));
+  // Every halo pixel's number in the palette, found once for the levels.
+  halo_palette_t& palette = halo_palette_t::instance();
+  bool fits = true;
+  if (levels.palette.front() < 0)
+    for (std::size_t v = 0; fits && v < levels.pixel.size(); ++v) {
+      std::uint16_t given = 0;
+      fits = palette.number(levels.pixel[v], given);
+      if (fits) levels.palette[v] = given;
+    }
+  if (!fits) std::fill(levels.palette.begin(), levels.palette.end(), -1);
+  // The halo's colour pixels, and its pixels packed straight from their
+  // numbers; the text's, where the glyphs lie, from their colours below.
+  static std::vector<std::uint16_t> packed;
+  const auto pw = static_cast<std::size_t>(part.width());
+  packed.resize(pw * static_cast<std::size_t>(part.height()));
+  std::uint16_t* to = packed.data();
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+    const std::uint16_t* n = numbers.data() + static_cast<std::size_t>(y) * ns;
+    if (!fits) {
+      for (int x = part.left(); x <= part.right(); ++x) dst[x] = levels.pixel[n[x]];
+      continue;
+    }
+    for (int x = part.left(); x <= part.right(); ++x) {
+      dst[x] = levels.pixel[n[x]];
+      *to++ = static_cast<std::uint16_t>(levels.palette[n[x]]);
+    }
+  }
+  // The text over its halo, in the glyphs already laid out.
+  QPainter& op = scratch_painter(1, dpr);
+  op.setPen(style.color);
+  for (const QGlyphRun& run : runs) op.drawGlyphRun(text_at, run);
+  const QPoint crop = (box.topLeft() + part.topLeft()) / dpr;
+
+  // A text pixel's colour is the text's blend over its halo pixel, so the
+  // same for the same halo number and coverage: its palette number is kept
+  // by the two, in a table of the levels for the text's colour. Where two
+  // glyphs met the blend is two, and the colour is looked up itself (their
+  // coverage is not needed past here).
+  if (levels.text != style.color.rgba() || levels.text_pixels.empty()) {
+    levels.text = style.color.rgba();
+    levels.text_pixels.assign(4096, {});
+  }
+  // Where glyphs met first, looked up by colour; then left out of the rest.
+  for (const met_t& m : met) {
+    std::uint8_t& c = cover[static_cast<std::size_t>(m.at.y()) * cs + static_cast<std::size_t>(m.at.x())];
+    if (!fits || c == 0 || !part.contains(m.at)) continue;
+    std::uint16_t number = 0;
+    fits = palette.number(reinterpret_cast<const QRgb*>(out.constScanLine(m.at.y()))[m.at.x()], number);
+    packed[static_cast<std::size_t>(m.at.y() - part.top()) * pw + static_cast<std::size_t>(m.at.x() - part.left())] =
+        number;
+    c = 0;
+  }
+  for (std::size_t i = 0; fits && i < laid.size(); ++i) {
+    const QRect ink = laid[i].piece->ink.translated(laid[i].at - box.topLeft()).intersected(part);
+    for (int y = ink.top(); fits && y <= ink.bottom(); ++y) {
+      const auto* src = reinterpret_cast<const QRgb*>(out.constScanLine(y));
+      const std::uint8_t* c = cover.data() + static_cast<std::size_t>(y) * cs;
+      const std::uint16_t* n = numbers.data() + static_cast<std::size_t>(y) * ns;
+      std::uint16_t* dst = packed.data() + static_cast<std::size_t>(y - part.top()) * pw;
+      for (int x = ink.left(); x <= ink.right(); ++x) {
+        if (c[x] == 0) continue;
+        const std::uint32_t key = (std::uint32_t(n[x]) << 8 | c[x]) + 1;
+        halo_levels_t::text_pixel_t& kept = levels.text_pixels[(key * 2654435761u) >> 20];
+        if (kept.key != key) {
+          std::uint16_t number = 0;
+          if (!(fits = palette.number(src[x], number))) break;
+          kept = {key, number};
+        }
+        dst[x - part.left()] = kept.number;
+      }
+    }
+  }
+  if (fits && keep_packed(packed, part.size(), out, picture)) return halo_drawing_t{out, part, crop, true};
+  return halo_drawing_t{out, part, crop, false};
 }
 
 // Colours by number: out[i] = colours[number[i]].
@@ -1079,6 +1858,8 @@ void draw_halo_picture(QPainter& p, const halo_style_t& style, const QRectF& at,
     p.drawImage(topleft, picture.image);
 }
 
+halo_made_t made;
+
 // The kept pictures, by the bytes of their colour pixels (see halo_text_at).
 QCache<halo_key_t, halo_picture_t>& halo_pictures() {
   static QCache<halo_key_t, halo_picture_t> cache(10 << 20);
@@ -1086,6 +1867,8 @@ QCache<halo_key_t, halo_picture_t>& halo_pictures() {
 }
 
 }  // namespace
+
+halo_made_t halo_pictures_made() { return made; }
 
 halo_memory_t halo_pictures_memory() {
   halo_memory_t m;
@@ -1122,6 +1905,7 @@ halo_style_t halo_style(const QPainter& p, const QColor& color, const QColor& ha
   }
   s.font_key = known->key;
   s.ascent = known->ascent;
+  s.height = known->height;
   s.halo_w = std::max(1.5, known->height / 9.0);
   s.color = color;
   s.halo = halo;
@@ -1156,15 +1940,19 @@ void halo_text_at(QPainter& p, const halo_style_t& style, const QRectF& at, cons
   const halo_picture_t* kept = cache.object(key);
   if (!kept) {
     auto* picture = new halo_picture_t;
-    const auto [whole, part] = make_halo_picture(text, style.font, style.color, style.halo, style.halo_w, style.dpi_x,
-                                                 style.dpi_y, style.dpr, picture->origin);
+    std::optional<halo_drawing_t> composed = compose_halo_picture(text, style, *picture);
+    ++(composed ? made.from_glyphs : made.whole);
+    if (!composed)
+      composed = make_halo_picture(text, style.font, style.color, style.halo, style.halo_w, style.dpi_x, style.dpi_y,
+                                   style.dpr, picture->origin);
+    const auto& [whole, part, crop, packed] = *composed;
     // Where nothing shows, nothing is kept (copy() of an empty rectangle
     // would copy it all).
-    if (!part.isEmpty() && !pack_halo_picture(whole, part, *picture)) {
+    if (!part.isEmpty() && !packed && !pack_halo_picture(whole, part, *picture)) {
       const QImage blocked = halo_blocks_t::instance().copy(whole, part);
       picture->image = blocked.isNull() ? whole.copy(part) : blocked;  // out of the scratch buffer
     }
-    picture->crop = part.topLeft();
+    picture->crop = crop;
     // The cache weighs a picture by its colour pixels, packed or not: it
     // keeps as many texts as it did before they were packed, so as few are
     // drawn anew, in half the memory. At least one: the empty

@@ -37,6 +37,12 @@ QFont ab_font_with_height(const QFont& base, int height, const QFont& fallback);
 
 // One clock for every flashing control, so that they blink together. Lives on
 // the window thread; runs only while a control listens.
+//
+// A window that repaints at a steady poll steps the clock from its poll
+// (step()): the flash then turns at each step, and the lamps repaint in the
+// poll's own flush instead of flushing the window again between polls. The
+// clock's own timer keeps the flash going where no step comes (no window
+// polls, or its poll stops for a while).
 class ab_flash_clock_t : public QObject {
   Q_OBJECT
  public:
@@ -45,6 +51,11 @@ class ab_flash_clock_t : public QObject {
   bool running() const { return timer_.isActive(); }
   void subscribe();
   void unsubscribe();
+  // Turns the flash, from the poll of the window that shows the lamps.
+  void step();
+  // How long after the last step the clock's own timer takes over again: a
+  // few poll periods.
+  static constexpr int stepped_lapse_ms = 300;
 
  signals:
   void phase_changed(bool lit);
@@ -55,6 +66,7 @@ class ab_flash_clock_t : public QObject {
 
   QTimer timer_;
   QElapsedTimer since_;
+  QElapsedTimer stepped_;  // since the last step; invalid before one
   bool phase_ = true;
   int listeners_ = 0;
 };
@@ -216,6 +228,7 @@ struct halo_style_t {
   QFont font;
   QString font_key;
   double ascent = 0;
+  double height = 0;
   double halo_w = 0;
   QColor color;
   QColor halo;
@@ -236,5 +249,14 @@ struct halo_memory_t {
   std::size_t colour_bytes = 0;
 };
 halo_memory_t halo_pictures_memory();
+
+// How many new texts' pictures were made from their glyphs' kept outlines,
+// and how many the whole way (a text whose glyphs could not be laid out
+// so), since the start.
+struct halo_made_t {
+  long from_glyphs = 0;
+  long whole = 0;
+};
+halo_made_t halo_pictures_made();
 
 }  // namespace ab_paint

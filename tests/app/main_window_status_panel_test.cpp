@@ -8,6 +8,11 @@
 #include <QToolButton>
 #include <QPushButton>
 
+#include <functional>
+#include <map>
+#include <numeric>
+#include <vector>
+
 #include "layout/caption_fit.h"
 #include "layout/status_panel_layout.h"
 #include "link/params.h"
@@ -164,6 +169,61 @@ TEST_F(MainWindow, AControllerThatStopsAnsweringShowsTheConnectionError) {
   sim->set_fault(ecu_sim::fault::none);
   ASSERT_TRUE(QTest::qWaitFor([&] { return panel.AbLEDStatus->caption() == "auto"; }, 60000));
   EXPECT_FALSE(panel.AbLEDStatus->isFlashing());
+}
+
+// The window's flushes, and the paints of its flashing lamps: whether each
+// paint came in the first flush after a poll, and what the lamp showed.
+struct lamp_paints_t : QObject {
+  lamp_paints_t(TMainForm& w, std::vector<TAbLED*> lamps) : window(w), lamps(std::move(lamps)) {
+    qApp->installEventFilter(this);
+  }
+  ~lamp_paints_t() override { qApp->removeEventFilter(this); }
+  TMainForm& window;
+  std::vector<TAbLED*> lamps;
+  std::uint32_t polls_at_flush = 0;
+  bool after_poll = false;
+  int flushes = 0;
+  int between_polls = 0;  // lamp paints in a flush with no poll since the one before
+  std::map<TAbLED*, std::vector<bool>> shown;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == &window && e->type() == QEvent::UpdateRequest) {
+      const std::uint32_t polls = window.priv->tick_status.poll_count;
+      after_poll = polls != polls_at_flush;
+      polls_at_flush = polls;
+      ++flushes;
+    }
+    if (e->type() == QEvent::Paint)
+      for (TAbLED* lamp : lamps)
+        if (o == lamp) {
+          if (!after_poll) ++between_polls;
+          shown[lamp].push_back(lamp->showsLit());
+        }
+    return false;
+  }
+};
+
+TEST_F(MainWindow, FlashingLampsRepaintInThePollsFlushAndStillAlternate) {
+  start_sim();
+  TMainForm& w = open_window();
+  connect_with_f10();
+  ASSERT_TRUE(drv::is_online());
+  set_live(*sim, ecu_sim::fuel_mode::error);
+  status_panel_t& panel = *w.priv->down_panel.panel;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.AbLEDStatus->caption() == "error"; }, 30000));
+  ASSERT_TRUE(panel.AbLEDStatus->isFlashing());
+  ASSERT_TRUE(panel.AbLED_BG->isFlashing());
+
+  lamp_paints_t paints(w, {panel.AbLEDStatus, panel.AbLED_BG});
+  const std::uint32_t from = w.priv->tick_status.poll_count;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.priv->tick_status.poll_count >= from + 40; }, 60000));
+  EXPECT_EQ(paints.between_polls, 0) << paints.flushes << " flushes over 40 polls";
+  for (TAbLED* lamp : paints.lamps) {
+    const std::vector<bool>& seen = paints.shown[lamp];
+    const auto turns = std::inner_product(seen.begin() + 1, seen.end(), seen.begin(), 0, std::plus<>(),
+                                          std::not_equal_to<>());
+    // Lit and dark in turn, not held in either.
+    EXPECT_GE(turns, 10) << lamp->objectName().toStdString();
+  }
 }
 
 TEST_F(MainWindow, StatusLampOpensTheDiagnosticPage) {

@@ -1,8 +1,9 @@
 // The halo text's pictures, made the quick way, against the plain way they
 // were first made (kept here as the reference): every pixel the same, for
 // texts, typefaces, sizes, colours and device pixel ratios, the first time a
-// text is drawn (its picture made), the second (the kept picture drawn) and
-// the third (drawn again soon after, as a bar draws its name at each paint).
+// text is drawn (its picture made, from its glyphs' kept outlines or the
+// whole way), the second (the kept picture drawn) and the third (drawn again
+// soon after, as a bar draws its name at each paint).
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -139,7 +140,8 @@ TEST(HaloText, PicturesAreTheReferencesPixelForPixel) {
   const std::vector<std::pair<QColor, QColor>> colours{{Qt::white, QColor(0, 0, 0, 120)},
                                                        {QColor(20, 30, 40), QColor(255, 250, 90, 200)},
                                                        {QColor(255, 255, 255, 140), QColor(90, 160, 220, 255)}};
-  const std::vector<QString> texts{"1234.56", "-0.7", "3.07 [ms]", "fjgq", "WAVE", ".", "  x  ", "elf",
+  const std::vector<QString> texts{"1234.56", "-0.7", "3.07 [ms]", "fjgq", "WAVE", ".", "  x  ", "elf", "11.11",
+                                   QString::fromUtf8("+23.5 °C"), QString::fromUtf8("0.98 [мс]"),
                                    QString::fromUtf8("Давление"), QString::fromUtf8("ที่ตั้ง")};
   int drawn_cases = 0;
   for (const qreal dpr : {1.0, 2.0})
@@ -220,6 +222,37 @@ TEST(HaloText, KeptPicturesOfABarsTextsArePacked) {
     EXPECT_GT(colour, 200u * 100u) << pixels << " px";
     EXPECT_LE(100 * kept, 55 * colour) << pixels << " px";
   }
+}
+
+// A moving reading's new numbers, in the bars' typefaces and with their
+// units, are made from their glyphs' kept outlines, and each is the
+// reference's picture pixel for pixel: numbers that set the digits beside
+// each other (a kerned "11" among them) and beside signs, points, spaces and
+// units, at places that fall on and between pixels.
+TEST(HaloText, NewNumbersAreMadeFromTheirGlyphsAsTheReferenceMakesThem) {
+  widgets_test_app();
+  const std::vector<face_t> faces{{"Liberation Sans", 11, true, false},
+                                  {"Liberation Sans", 13, true, false},
+                                  {"Liberation Sans", 20, true, false},
+                                  {"DejaVu Sans", 9, false, false}};
+  const std::vector<QString> units{"", " V", QString::fromUtf8(" °C"), " [ms]", QString::fromUtf8(" [мс]"), " bar"};
+  for (const qreal dpr : {1.0, 2.0})
+    for (const face_t& face : faces)
+      for (const QString& unit : units) {
+        const long made_before = ab_paint::halo_pictures_made().from_glyphs;
+        int numbers = 0;
+        for (int n = 0; n < 40; ++n) {
+          const double value = (n % 2 ? -1 : 1) * ((n * 2713 + 1100) % 100000) / 100.0;
+          const QString text = QString::number(value, 'f', n % 3 == 0 ? 1 : 2) + unit;
+          const QPointF at = n % 3 ? QPointF(4.5, 7.25) : QPointF(3, 6);
+          ASSERT_EQ(drawn(face, dpr, at, text, Qt::white, QColor(0, 0, 0, 120), false),
+                    drawn(face, dpr, at, text, Qt::white, QColor(0, 0, 0, 120), true))
+              << face.family << " " << face.pixels << " px, \"" << text.toStdString() << "\", dpr " << dpr;
+          ++numbers;
+        }
+        EXPECT_EQ(ab_paint::halo_pictures_made().from_glyphs - made_before, numbers)
+            << face.family << " " << face.pixels << " px, unit \"" << unit.toStdString() << "\", dpr " << dpr;
+      }
 }
 
 }  // namespace

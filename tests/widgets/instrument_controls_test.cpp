@@ -346,6 +346,39 @@ TEST_F(Instruments, LedClicksAndFlashes) {
   EXPECT_FALSE(ab_flash_clock_t::instance().running());
 }
 
+// Stepped from a window's poll, a flashing lamp turns at each step and at no
+// other time, so that it repaints in the poll's own flush; when the steps
+// stop, the clock flashes it on its own again.
+TEST_F(Instruments, LedFlashFollowsThePollsStepsThenItsOwnClock) {
+  TAbLED led;
+  led.resize(40, 18);
+  led.setLit(true);
+  led.setFlashing(true);
+  ab_flash_clock_t& clock = ab_flash_clock_t::instance();
+  for (int i = 0; i < 6; ++i) {
+    const bool before = led.showsLit();
+    clock.step();
+    QElapsedTimer since_step;
+    since_step.start();
+    const bool shown = led.showsLit();
+    EXPECT_NE(shown, before) << "step " << i;
+    const bool turned = spin_until([&] { return led.showsLit() != shown; }, 100);
+    // Judged only while the steps still hold the clock.
+    if (since_step.elapsed() < ab_flash_clock_t::stepped_lapse_ms) {
+      EXPECT_FALSE(turned) << "step " << i;
+    }
+  }
+  EXPECT_TRUE(clock.running());
+  bool seen_on = false;
+  bool seen_off = false;
+  EXPECT_TRUE(spin_until([&] {
+    (led.showsLit() ? seen_on : seen_off) = true;
+    return seen_on && seen_off;
+  }));
+  led.setFlashing(false);
+  EXPECT_FALSE(clock.running());
+}
+
 TEST_F(Instruments, SliderAnnouncesEveryValueChange) {
   TAbHSlider s;
   s.resize(300, 46);
