@@ -1,0 +1,108 @@
+#include "widgets/changed_area.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace widgets {
+
+namespace {
+
+// Runs of a row this few equal pixels apart are taken as one: a rectangle
+// more costs more than the few pixels sent besides.
+constexpr int k_gap = 3;
+// Beyond this many rectangles before joining, the pictures differ all over:
+// their bounding box is sent.
+constexpr std::size_t k_most_before_joining = 64;
+
+struct open_t {
+  pixel_rect_t r;
+  long long covered = 0;  // the changed runs' pixels it holds
+  bool grown = false;     // took a run of the present row
+};
+
+pixel_rect_t united(const pixel_rect_t& a, const pixel_rect_t& b) {
+  const int left = std::min(a.left, b.left);
+  const int top = std::min(a.top, b.top);
+  return {left, top, std::max(a.right(), b.right()) - left, std::max(a.bottom(), b.bottom()) - top};
+}
+
+// Whether a rectangle of `area` pixels holding `covered` changed ones is
+// still about as large as they are.
+bool tight(long long area, long long covered) { return 2 * area <= 3 * covered + 16; }
+
+}  // namespace
+
+std::vector<pixel_rect_t> changed_rects(const pixel_rows_t& was, const pixel_rows_t& is, std::size_t most) {
+  if (was.width != is.width || was.height != is.height) return {{0, 0, is.width, is.height}};
+  const int w = is.width;
+  std::vector<pixel_rect_t> done;
+  std::vector<open_t> open;
+  std::vector<std::pair<int, int>> runs;  // [first, past the last)
+  for (int y = 0; y < is.height; ++y) {
+    const auto* a = reinterpret_cast<const std::uint32_t*>(was.bits + y * was.stride);
+    const auto* b = reinterpret_cast<const std::uint32_t*>(is.bits + y * is.stride);
+    const auto differs = [&](int x) { return ((a[x] ^ b[x]) & 0x00FFFFFFu) != 0; };
+    runs.clear();
+    for (int x = 0; x < w;) {
+      if (!differs(x)) {
+        ++x;
+        continue;
+      }
+      const int first = x;
+      int end = ++x;
+      for (; x < w && x - end < k_gap; ++x)
+        if (differs(x)) end = x + 1;
+      x = end;
+      runs.emplace_back(first, end);
+    }
+    for (open_t& o : open) o.grown = false;
+    for (const auto& [first, end] : runs) {
+      const long long length = end - first;
+      bool joined = false;
+      for (open_t& o : open) {
+        if (first > o.r.right() + k_gap || end < o.r.left - k_gap) continue;
+        const int left = std::min(o.r.left, first);
+        const int right = std::max(o.r.right(), end);
+        const int height = o.grown ? o.r.height : o.r.height + 1;
+        if (!tight(static_cast<long long>(right - left) * height, o.covered + length)) continue;
+        o.r.left = left;
+        o.r.width = right - left;
+        o.r.height = height;
+        o.covered += length;
+        o.grown = true;
+        joined = true;
+        break;
+      }
+      if (!joined) open.push_back({{first, y, end - first, 1}, length, true});
+    }
+    // A rectangle no run of this row joined is finished.
+    auto finished = std::stable_partition(open.begin(), open.end(), [](const open_t& o) { return o.grown; });
+    for (auto it = finished; it != open.end(); ++it) done.push_back(it->r);
+    open.erase(finished, open.end());
+  }
+  for (const open_t& o : open) done.push_back(o.r);
+  if (done.size() > k_most_before_joining) {
+    pixel_rect_t box = done.front();
+    for (const pixel_rect_t& r : done) box = united(box, r);
+    return {box};
+  }
+  // Joined two by two, the pair that adds the fewest pixels first.
+  while (done.size() > std::max<std::size_t>(most, 1)) {
+    std::size_t bi = 0, bj = 1;
+    long long best = std::numeric_limits<long long>::max();
+    for (std::size_t i = 0; i < done.size(); ++i)
+      for (std::size_t j = i + 1; j < done.size(); ++j) {
+        const long long added = united(done[i], done[j]).area() - done[i].area() - done[j].area();
+        if (added < best) {
+          best = added;
+          bi = i;
+          bj = j;
+        }
+      }
+    done[bi] = united(done[bi], done[bj]);
+    done.erase(done.begin() + static_cast<std::ptrdiff_t>(bj));
+  }
+  return done;
+}
+
+}  // namespace widgets
