@@ -801,9 +801,11 @@ class ab_dial_base_t : public ab_ranged_base_t {
   // Draws the needle at `angle` inside `reach`: as kept, or through `draw`
   // (on `p`) and then kept where it can. False, with nothing drawn, where
   // the device is not a picture at whole pixels over the under layer as it
-  // is (the caller then draws the needle itself).
-  bool draw_kept_needle(QPainter& p, double angle, const QRect& reach, const QString& beneath, int middle_x,
-                        const QString& layer_key, const std::function<void(QPainter&)>& draw);
+  // is (the caller then draws the needle itself). `body` (inside `reach`)
+  // is where the needle and its shadow lie: a paint that drew all of it
+  // keeps the needle, over nothing but the layer.
+  bool draw_kept_needle(QPainter& p, double angle, const QRect& reach, const QRegion& body, const QString& beneath,
+                        int middle_x, const QString& layer_key, const std::function<void(QPainter&)>& draw);
   needles_t needles_;
   int needles_reused_ = 0;
 

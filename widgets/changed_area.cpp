@@ -1,6 +1,7 @@
 #include "widgets/changed_area.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace widgets {
@@ -103,6 +104,25 @@ std::vector<pixel_rect_t> changed_rects(const pixel_rows_t& was, const pixel_row
     done.erase(done.begin() + static_cast<std::ptrdiff_t>(bj));
   }
   return done;
+}
+
+std::vector<pixel_rect_t> stretch_rects(pixel_point_t from, pixel_point_t to, pixel_point_t shift, double half_width,
+                                        double margin, int pieces) {
+  pieces = std::max(pieces, 1);
+  std::vector<pixel_rect_t> rects;
+  const double grow = std::abs(half_width) + std::abs(margin);
+  for (int i = 0; i < pieces; ++i) {
+    const double a = static_cast<double>(i) / pieces, b = static_cast<double>(i + 1) / pieces;
+    const pixel_point_t p{from.x + a * (to.x - from.x), from.y + a * (to.y - from.y)};
+    const pixel_point_t q{from.x + b * (to.x - from.x), from.y + b * (to.y - from.y)};
+    const double left = std::min({p.x, q.x, p.x + shift.x, q.x + shift.x}) - grow;
+    const double right = std::max({p.x, q.x, p.x + shift.x, q.x + shift.x}) + grow;
+    const double top = std::min({p.y, q.y, p.y + shift.y, q.y + shift.y}) - grow;
+    const double bottom = std::max({p.y, q.y, p.y + shift.y, q.y + shift.y}) + grow;
+    const int l = static_cast<int>(std::floor(left)), t = static_cast<int>(std::floor(top));
+    rects.push_back({l, t, static_cast<int>(std::ceil(right)) - l, static_cast<int>(std::ceil(bottom)) - t});
+  }
+  return rects;
 }
 
 }  // namespace widgets

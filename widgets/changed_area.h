@@ -41,6 +41,21 @@ struct pixel_rows_t {
 // while it stays about as large as its runs. Each rectangle costs the
 // display a request of its own, so past `most` the two whose union adds
 // the fewest pixels are joined. Nothing for two equal pictures.
-std::vector<pixel_rect_t> changed_rects(const pixel_rows_t& was, const pixel_rows_t& is, std::size_t most = 6);
+std::vector<pixel_rect_t> changed_rects(const pixel_rows_t& was, const pixel_rows_t& is, std::size_t most = 2);
+
+// A point in a control's pixels.
+struct pixel_point_t {
+  double x = 0;
+  double y = 0;
+};
+
+// Where a long thin shape reaches (a needle), cut along its length so that
+// a slanted one is not repainted with all of its bounding box: the shape
+// lies at most `half_width` either side of its axis from `from` to `to`,
+// and a copy of it moved by `shift` (its shadow) lies beside it. `pieces`
+// rectangles (at least one), each holding its stretch of both, grown by
+// `margin` for the antialiased edges.
+std::vector<pixel_rect_t> stretch_rects(pixel_point_t from, pixel_point_t to, pixel_point_t shift, double half_width,
+                                        double margin, int pieces);
 
 }  // namespace widgets

@@ -3,6 +3,8 @@
 // rectangles that hold few unchanged ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -146,4 +148,41 @@ TEST(ChangedArea, PicturesOfAnotherSizeAreChangedWhole) {
   const auto rects = widgets::changed_rects(a.rows(), b.rows());
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_EQ(rects[0], (widgets::pixel_rect_t{0, 0, 12, 5}));
+}
+
+// A slanted needle's reach, cut along it: every point of the needle and of
+// its shadow lies in a stretch, and the stretches hold far less than the
+// needle's bounding box.
+TEST(ChangedArea, ANeedleCutAlongItsLengthHoldsItAndItsShadow) {
+  struct case_t {
+    widgets::pixel_point_t from, to;
+    int pieces;
+  };
+  const widgets::pixel_point_t shift{2, 3};
+  const double half = 3, margin = 2;
+  for (const case_t& c : {case_t{{10, 100}, {100, 10}, 6}, case_t{{50, 50}, {50, 120}, 3}, case_t{{5, 5}, {6, 6}, 1},
+                          case_t{{100, 20}, {20, 60}, 0}}) {
+    const auto rects = widgets::stretch_rects(c.from, c.to, shift, half, margin, c.pieces);
+    ASSERT_EQ(rects.size(), static_cast<std::size_t>(std::max(c.pieces, 1)));
+    const auto inside = [&](double x, double y) {
+      for (const auto& r : rects)
+        if (x >= r.left && x < r.right() && y >= r.top && y < r.bottom()) return true;
+      return false;
+    };
+    // Points of the axis and of its shadow, and across the width.
+    for (int i = 0; i <= 100; ++i) {
+      const double t = i / 100.0;
+      const double x = c.from.x + t * (c.to.x - c.from.x), y = c.from.y + t * (c.to.y - c.from.y);
+      for (const double d : {-half, 0.0, half}) {
+        EXPECT_TRUE(inside(x + d, y)) << x << "," << y;
+        EXPECT_TRUE(inside(x, y + d)) << x << "," << y;
+        EXPECT_TRUE(inside(x + shift.x + d, y + shift.y)) << x << "," << y;
+      }
+    }
+    long long held = 0;
+    for (const auto& r : rects) held += r.area();
+    const double box = (std::abs(c.to.x - c.from.x) + shift.x + 2 * (half + margin) + 2) *
+                       (std::abs(c.to.y - c.from.y) + shift.y + 2 * (half + margin) + 2);
+    if (c.pieces >= 6) EXPECT_LT(static_cast<double>(held), 0.5 * box);
+  }
 }

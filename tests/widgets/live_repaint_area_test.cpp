@@ -59,6 +59,10 @@ struct kind_t {
   // layers drawn; a reading edit shows from its kept pictures the texts it
   // showed before.
   int warm_steps = 1;
+  // The pixels asked for at most this many times those changed: a dial's
+  // needle is repainted in stretches along it, each holding a slanted
+  // stretch's corners besides.
+  double most = 2;
 };
 
 // A panel in the status panel's colour, or, as the diagnostic page's
@@ -149,6 +153,27 @@ std::vector<kind_t> kinds() {
          static_cast<TEdit&>(w).setLiveText(QString::number(wander(step, -25, 25), 'f', 2));
        },
        16},
+      {"a round dial",
+       [](QWidget& host) {
+         host.resize(260, 260);
+         auto* d = new TAb270Meter(panel_on(host, false));
+         d->setGeometry(5, 5, 250, 250);
+         d->setRange(0, 8);
+         d->setFormat("0.00");
+         d->setUnit("x1000 rpm");
+         return d;
+       },
+       [](QWidget& w, int step) { static_cast<TAb270Meter&>(w).setValue(wander(step, 0, 8)); }, 1, 4},
+      {"a half dial",
+       [](QWidget& host) {
+         host.resize(280, 170);
+         auto* d = new TAb180Meter(panel_on(host, false));
+         d->setGeometry(5, 5, 270, 160);
+         d->setRange(0, 2);
+         d->setFormat("#0.000");
+         return d;
+       },
+       [](QWidget& w, int step) { static_cast<TAb180Meter&>(w).setValue(wander(step, 0, 2)); }, 1, 4},
   };
 }
 
@@ -182,7 +207,7 @@ TEST(LiveRepaintArea, ANewReadingRepaintsAboutThePixelsItChanges) {
       const long long changed = changed_pixels(before, shown_by(host), at);
       const long long asked = area(painted.region);
       // A few pixels of slack for a change of a pixel or two.
-      EXPECT_LE(asked, 2 * changed + 24) << "step " << step << ": " << asked << " asked for " << changed;
+      EXPECT_LE(asked, kind.most * changed + 24) << "step " << step << ": " << asked << " asked for " << changed;
       if (changed == 0) EXPECT_EQ(asked, 0) << "step " << step << ": a paint that changed nothing";
       asked_all += asked;
       changed_all += changed;
