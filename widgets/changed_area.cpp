@@ -82,10 +82,26 @@ std::vector<pixel_rect_t> changed_rects(const pixel_rows_t& was, const pixel_row
     open.erase(finished, open.end());
   }
   for (const open_t& o : open) done.push_back(o.r);
-  if (done.size() > k_most_before_joining) {
-    pixel_rect_t box = done.front();
-    for (const pixel_rect_t& r : done) box = united(box, r);
-    return {box};
+  // Changes scattered over the picture in many rectangles are first joined
+  // band by band, those of a band a few pixels apart side by side: coarser
+  // bands and gaps until few enough are left, at last their bounding box.
+  for (int band = 1, gap = 8; done.size() > k_most_before_joining; band *= 4, gap *= 2) {
+    if (band > 4 * std::max(is.height, 1)) {
+      pixel_rect_t box = done.front();
+      for (const pixel_rect_t& r : done) box = united(box, r);
+      return {box};
+    }
+    std::sort(done.begin(), done.end(), [band](const pixel_rect_t& a, const pixel_rect_t& b) {
+      return std::pair(a.top / band, a.left) < std::pair(b.top / band, b.left);
+    });
+    std::vector<pixel_rect_t> joined;
+    for (const pixel_rect_t& r : done) {
+      if (!joined.empty() && joined.back().top / band == r.top / band && r.left <= joined.back().right() + gap)
+        joined.back() = united(joined.back(), r);
+      else
+        joined.push_back(r);
+    }
+    done.swap(joined);
   }
   // Joined two by two, the pair that adds the fewest pixels first.
   while (done.size() > std::max<std::size_t>(most, 1)) {

@@ -99,6 +99,14 @@ TEST(ChangedArea, CoversEveryChangeWithFewRectanglesAndLittleBesides) {
          for (int i = 0; i < 10; ++i) p.at(5 + 11 * i, 2 + (i * 7) % 18) = text;
        },
        2, 1e9},
+      {"dotted lines across the picture moved down a row", [&](picture_t& p) {
+         for (int line = 0; line < 4; ++line)
+           for (int x = 0; x < 120; x += 5) {
+             p.at(x, 2 + 5 * line) = text;
+             p.at(x, 3 + 5 * line) = text;
+           }
+       },
+       16, 6},
       {"the whole bar's colour changed", [&](picture_t& p) { p.fill(2, 4, 110, 14, 0xFFC03020u); }, 6, 1.0},
       {"only the unused top byte changed", [&](picture_t& p) { p.at(3, 3) = 0x00202020u; }, 6, 0},
   };

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
+#include <QVariant>
 #include <QPaintEvent>
 #include <QRegion>
 #include <QWidget>
@@ -20,6 +22,8 @@
 #include "tests/widgets/test_app.h"
 #include "widgets/ab_controls.h"
 #include "widgets/edit_panel_picture.h"
+#include "widgets/paint_box.h"
+#include "widgets/shown_picture.h"
 #include "widgets/reading_edit.h"
 
 namespace {
@@ -91,6 +95,42 @@ double wander(int step, double from, double to) {
   return from + walk[step % std::size(walk)] * (to - from);
 }
 
+// A graph a page draws into a picture of its own and copies onto its box:
+// a marker that moves and a scale line that follows it. A new value asks
+// for the part its drawing touched, narrowed to the pixels that changed.
+struct graph_box_t {
+  TPaintBox* box;
+  QImage picture;
+  widgets::shown_picture_t shown;
+  explicit graph_box_t(QWidget* parent) : box(new TPaintBox(parent)) {
+    box->setGeometry(5, 5, 240, 60);
+    box->setAttribute(Qt::WA_OpaquePaintEvent);
+    draw(0);
+    box->on_paint = [this](TPaintBox& b) {
+      QPainter p(&b);
+      p.drawImage(0, 0, picture);
+      shown.painted(b, b.painting_to_window(), picture, b.repainted());
+    };
+  }
+  void draw(double v) {
+    picture = QImage(box->size(), QImage::Format_RGB32);
+    picture.fill(QColor(250, 250, 246));
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(200, 0, 200), 1, Qt::DotLine));
+    const int y = 10 + static_cast<int>(v * 40);
+    p.drawLine(0, y, box->width(), y);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(220, 30, 40));
+    p.drawEllipse(QPointF(20 + v * 200, 30), 6, 6);
+  }
+  void set(double v) {
+    draw(v);
+    const QRegion changed = shown.narrow(*box, picture, QRegion(box->rect()));
+    if (!changed.isEmpty()) box->update(changed);
+  }
+};
+
 std::vector<kind_t> kinds() {
   return {
       {"a status panel's bar",
@@ -153,6 +193,18 @@ std::vector<kind_t> kinds() {
          static_cast<TEdit&>(w).setLiveText(QString::number(wander(step, -25, 25), 'f', 2));
        },
        16},
+      {"a graph painted from its picture",
+       [](QWidget& host) {
+         auto* graph = new graph_box_t(panel_on(host, false));
+         graph->box->setProperty("graph", QVariant::fromValue(static_cast<void*>(graph)));
+         QObject::connect(graph->box, &QObject::destroyed, [graph] { delete graph; });
+         return graph->box;
+       },
+       [](QWidget& w, int step) {
+         static_cast<graph_box_t*>(w.property("graph").value<void*>())->set(wander(step, 0, 1));
+       },
+       // A dotted line moved changes every other pixel of its rows.
+       1, 3},
       {"a round dial",
        [](QWidget& host) {
          host.resize(260, 260);
