@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -57,13 +58,13 @@ void set_if_changed(TEdit* e, const QString& t) {
 }
 
 // The operating point moved from column point - 1 to column now - 1: only
-// those columns change their look (with their neighbours, which a cell's
-// text may reach into).
-void invalidate_op_columns(TStringGrid* grid, std::uint32_t point, std::uint32_t now) {
-  for (const std::uint32_t p : {point, now}) {
-    const std::int32_t col = static_cast<std::int32_t>(p) - 1;
-    grid->invalidateColumns(col - 1, col + 1);
-  }
+// the cells of those columns that mark it change their look, in the rows
+// `first` .. `last` (the mark and the text's colour stay inside the cell,
+// the text fitted to it). A grid that marks it in no row changes nothing.
+void invalidate_op_cells(TStringGrid* grid, std::uint32_t point, std::uint32_t now, std::int32_t first,
+                         std::int32_t last) {
+  if (first > last) return;
+  for (const std::uint32_t p : {point, now}) grid->invalidateCells(static_cast<std::int32_t>(p) - 1, first, last);
 }
 
 }  // namespace
@@ -368,7 +369,8 @@ void adv_page_t::show_live() {
     if (auto* op = adv::find_in(s.op_point_1d, grid); op && op->locator) {
       const std::uint32_t p = op->locator(false);
       if (p != op->point) {
-        invalidate_op_columns(grid, op->point, p);
+        // The values' row marks it while the curve is on.
+        if (d.on(0)) invalidate_op_cells(grid, op->point, p, 1, grid->rowCount() - 1);
         op->point = p;
       }
     }
@@ -381,7 +383,14 @@ void adv_page_t::show_live() {
     if (auto* op = adv::find_in(s.op_point_2d, grid); op && op->locator) {
       const std::uint32_t p = op->locator(false);
       if (p != op->point) {
-        invalidate_op_columns(grid, op->point, p);
+        // The rows of the vectors that are on mark it.
+        std::int32_t first = grid->rowCount(), last = -1;
+        for (const auto& [id, d] : rows)
+          if (d.on(id)) {
+            first = std::min(first, static_cast<std::int32_t>(id));
+            last = std::max(last, static_cast<std::int32_t>(id));
+          }
+        invalidate_op_cells(grid, op->point, p, std::max(first, 1), last);
         op->point = p;
       }
     }

@@ -22,6 +22,8 @@
 #include "widgets/ab_controls.h"
 #include "widgets/colors.h"
 #include "widgets/edit.h"
+#include "widgets/edit_panel_picture.h"
+#include "widgets/reading_edit.h"
 #include "widgets/string_grid.h"
 #include "widgets/form_rows.h"
 #include "widgets/group_box.h"
@@ -324,9 +326,12 @@ void builder_t::choices() {
 // The OBD correction value and the OBD INFO group: six panels of up to four
 // items each.
 void builder_t::obd_info() {
-  page.EditActualCorrObd = new TEdit(page.TabSheetOBD);
+  // The readings are set at every poll: each new one repaints the pixels
+  // it changes, over a panel painted from a picture.
+  page.EditActualCorrObd = new TReadingEdit(page.TabSheetOBD);
   page.EditActualCorrObd->setReadOnly(true);
   page.EditActualCorrObd->setAlignment(Qt::AlignCenter);
+  widgets::keep_panel_picture(*page.EditActualCorrObd);
   named(page.EditActualCorrObd, "EditActualCorrObd");
 
   page.GroupBoxObdInfo = new TGroupBox(page.text_of(txt::obd_readings), page.TabSheetOBD);
@@ -341,9 +346,10 @@ void builder_t::obd_info() {
     auto* c = new QCheckBox(page.text_of(txt::obd_st_bank_1 + k), panel);
     named(c, "CheckBox" + std::to_string(k + 1));
     page.CheckBoxObd[k] = c;
-    auto* e = new TEdit(panel);
+    auto* e = new TReadingEdit(panel);
     e->setReadOnly(true);
     e->setAlignment(Qt::AlignRight);
+    widgets::keep_panel_picture(*e);
     named(e, "EditOdb" + std::to_string(k + 1));
     page.EditOdb[k] = e;
   }

@@ -27,6 +27,7 @@
 #include "shell/part_contract.h"
 #include "shell/mapping3d_requests.h"
 #include "shell/obd_map3d_requests.h"
+#include "widgets/shown_picture.h"
 
 class QCheckBox;
 class QComboBox;
@@ -191,4 +192,8 @@ class mapping_page_t : public QObject {
   };
   std::optional<map_value_answer_t> ask_map_value();
   std::function<QString(std::uint32_t)> texts_;
+  // What the window shows of the two graphs: a poll repaints the pixels
+  // their new pictures change.
+  widgets::shown_picture_t mapping_shown_;
+  widgets::shown_picture_t adv_shown_;
 };

@@ -49,7 +49,7 @@ QRegion mapping_page_t::compose_mapping_graph() {
 
 void mapping_page_t::refresh_mapping_graph() {
   if (!PaintBoxMapowanie->isVisible()) return;  // drawn whole when shown
-  const QRegion changed = compose_mapping_graph();
+  const QRegion changed = mapping_shown_.narrow(*PaintBoxMapowanie, map_2d.graph_bitmap, compose_mapping_graph());
   if (!changed.isEmpty()) PaintBoxMapowanie->update(changed);
 }
 
@@ -60,6 +60,8 @@ void mapping_page_t::PaintBoxMapowaniePaint() {
   // were and returns at once, and only the repainted part is copied.
   compose_mapping_graph();
   blit(PaintBoxMapowanie, map_2d.graph_bitmap);
+  mapping_shown_.painted(*PaintBoxMapowanie, PaintBoxMapowanie->painting_to_window(), map_2d.graph_bitmap,
+                         PaintBoxMapowanie->repainted());
 }
 
 QRegion mapping_page_t::compose_adv_graph() {
@@ -71,7 +73,7 @@ QRegion mapping_page_t::compose_adv_graph() {
 
 void mapping_page_t::refresh_adv_graph() {
   if (!PaintBoxMap2Din3D->isVisible()) return;  // drawn whole when shown
-  const QRegion changed = compose_adv_graph();
+  const QRegion changed = adv_shown_.narrow(*PaintBoxMap2Din3D, map_23d.graph_bitmap, compose_adv_graph());
   if (!changed.isEmpty()) PaintBoxMap2Din3D->update(changed);
 }
 
@@ -81,5 +83,7 @@ void mapping_page_t::PaintBoxMap2Din3DPaint() {
   // changed since without a refresh and lies outside this paint is asked for.
   const QRegion missed = compose_adv_graph() - PaintBoxMap2Din3D->repainted();
   blit(PaintBoxMap2Din3D, map_23d.graph_bitmap);
+  adv_shown_.painted(*PaintBoxMap2Din3D, PaintBoxMap2Din3D->painting_to_window(), map_23d.graph_bitmap,
+                     PaintBoxMap2Din3D->repainted());
   if (!missed.isEmpty()) PaintBoxMap2Din3D->update(missed);
 }

@@ -30,7 +30,7 @@ void set_text(QLabel* l, const QString& s) {
   if (l && l->text() != s) l->setText(s);
 }
 void set_text(TEdit* e, const QString& s) {
-  if (e && e->text() != s) e->setText(s);
+  if (e && e->text() != s) e->setLiveText(s);
 }
 
 // Shown or hidden only where that changes it: a control shown by hand before

@@ -1,5 +1,6 @@
 #include "widgets/ab_controls.h"
 
+#include <QBackingStore>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "widgets/changed_area.h"
 #include "widgets/store_copy.h"
 #include "widgets/text_fit.h"
 
@@ -656,14 +658,29 @@ void ab_bar_base_t::paint_end_column(QImage& frame, int x, const QRectF& in) {
     reinterpret_cast<QRgb*>(out + y * frame_stride)[x] = reinterpret_cast<const QRgb*>(bits + (top + y) * stride)[0];
 }
 
-template <typename Under>
-void ab_bar_base_t::paint_track(const QRegion& region, const QRectF& track, Under&& under) {
+ab_bar_base_t::track_ground_t ab_bar_base_t::ground_now() {
   track_ground_t ground;
   if (const std::optional<QColor> colour = backdrop_colour()) {
     ground.colour = colour->rgb();
   } else if (backdrop_known()) {
     ground.picture = backdrop_picture(ground.made);
   }
+  return ground;
+}
+
+bool ab_bar_base_t::same_look(const frame_key_t& a, const frame_key_t& b) {
+  frame_key_t c = b;
+  c.value = a.value;
+  return a == c;
+}
+
+ab_bar_base_t::frame_key_t ab_bar_base_t::frame_key(const track_ground_t& ground, int device_y, qreal dpr) const {
+  return {value_, look_gen_, size(), device_y, ground.colour, ground.made, under_.renders(), dpr};
+}
+
+template <typename Under>
+QImage* ab_bar_base_t::put_together(const QRectF& track, Under&& under) {
+  const track_ground_t ground = ground_now();
   const QRectF in = track.adjusted(2, 2, -2, -2);
   // A track too low keeps its ticks in rows the glass lights: the glass
   // must then go over them, and the control is drawn in that order.
@@ -671,14 +688,7 @@ void ab_bar_base_t::paint_track(const QRegion& region, const QRectF& track, Unde
   // screen for it at each call.
   const qreal dpr = devicePixelRatioF();
   const bool put_together = backdrop_known() && in.height() >= 6 && under_.ready(*this, look_key(), dpr);
-  if (!put_together) {
-    QPainter p(this);
-    paint_own_backdrop(p, region);
-    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    under(p);
-    paint_track_live(p, track);
-    return;
-  }
+  if (!put_together) return nullptr;
   // The column the bar ends in drawn as in place costs about as much as the
   // rest of the frame. A bar on a plain colour has its pictures drawn at the
   // device's top and that column mixed from the two: a step apart from the
@@ -747,10 +757,111 @@ void ab_bar_base_t::paint_track(const QRegion& region, const QRectF& track, Unde
   // The ticks and the texts go over the bar in the frame: the same blends
   // over the same pixels as on the screen.
   paint_track_live(q, track, true, &frame, edge);
-  if (copy_to_device(region, frame)) return;
+  return &frame;
+}
+
+template <typename Under>
+void ab_bar_base_t::paint_track(const QRegion& region, const QRectF& track, Under&& under) {
+  // The frame a new value put together for this paint, where nothing else
+  // changed since; else put together now.
+  QImage* frame = nullptr;
+  const track_ground_t ground = ground_now();
+  const qreal dpr = devicePixelRatioF();
+  const frame_key_t key = frame_key(ground, ground.picture && dpr == 1 ? device_row() : 0, dpr);
+  if (!next_frame_.image.isNull() && next_frame_.key == key) frame = &next_frame_.image;
+  if (!frame) frame = put_together(track, under);
+  if (!frame) {
+    next_frame_ = {};
+    QPainter p(this);
+    paint_own_backdrop(p, region);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    under(p);
+    paint_track_live(p, track);
+    // A part asked for by a new value, painted in place: what lies under
+    // the rest may have changed since (that is what put the control here).
+    if (!shown_frame_.isNull() && !region.contains(rect())) update();
+    note_shown(region, nullptr);
+    return;
+  }
+  if (copy_to_device(region, *frame)) {
+    // What lies under the control is looked at again as its paint begins:
+    // where it changed since the frame the window shows, the rest of the
+    // control is stale too, and even a paint of all of it may have been
+    // asked for a part only (the window sends only what was asked for).
+    const bool stale = !shown_frame_.isNull() && !same_look(shown_key_, key);
+    note_shown(region, frame);
+    shown_key_ = key;
+    if (stale) {
+      shown_frame_ = QImage();
+      update();
+    }
+    return;
+  }
+  note_shown(region, nullptr);
   QPainter p(this);
   p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-  ab_blit(p, QRectF(QPointF(0, 0), QSizeF(size())), frame);
+  ab_blit(p, QRectF(QPointF(0, 0), QSizeF(size())), *frame);
+}
+
+void ab_bar_base_t::note_shown(const QRegion& region, const QImage* frame) {
+  // Only a paint that went to the window's own store shows anything: a
+  // grab paints a picture of its own.
+  QPoint offset;
+  const QPaintDevice* device = sharedPainter() ? nullptr : redirected(&offset);
+  QBackingStore* store = window()->backingStore();
+  if (!store || device != store->paintDevice()) return;
+  if (!frame || frame->devicePixelRatio() != 1 || frame->format() != QImage::Format_RGB32) {
+    shown_frame_ = QImage();
+    return;
+  }
+  if (region.contains(rect()) || shown_frame_.size() != frame->size()) {
+    shown_frame_ = region.contains(rect()) ? frame->copy() : QImage();
+    return;
+  }
+  const qsizetype from_stride = frame->bytesPerLine();
+  const qsizetype to_stride = shown_frame_.bytesPerLine();
+  const uchar* from = frame->constBits();
+  uchar* to = shown_frame_.bits();
+  for (const QRect& r : region) {
+    const QRect at = r & rect();
+    for (int y = at.top(); y <= at.bottom(); ++y)
+      std::memcpy(to + y * to_stride + at.left() * 4, from + y * from_stride + at.left() * 4,
+                  static_cast<std::size_t>(at.width()) * 4);
+  }
+}
+
+void ab_bar_base_t::value_moved(double) {
+  if (!isVisible() || shown_frame_.isNull()) {
+    next_frame_ = {};
+    update();
+    return;
+  }
+  QImage* frame = frame_now();
+  if (!frame || frame->size() != shown_frame_.size() || frame->devicePixelRatio() != 1 ||
+      frame->format() != QImage::Format_RGB32) {
+    next_frame_ = {};
+    update();
+    return;
+  }
+  // The key as put_together found it: the ground and the row are asked once
+  // more (both are kept by now).
+  const track_ground_t ground = ground_now();
+  const qreal dpr = devicePixelRatioF();
+  const bool in_place = ground.picture && dpr == 1;
+  next_frame_.key = frame_key(ground, in_place ? device_row() : 0, dpr);
+  // The frame's rows are copied into the kept one: the frame lies in the
+  // picture every bar shares.
+  if (next_frame_.image.size() != frame->size() || !next_frame_.image.isDetached())
+    next_frame_.image = QImage(frame->size(), QImage::Format_RGB32);
+  for (int y = 0; y < frame->height(); ++y)
+    std::memcpy(next_frame_.image.scanLine(y), frame->constScanLine(y), static_cast<std::size_t>(frame->width()) * 4);
+  const auto rows = [](const QImage& i) {
+    return widgets::pixel_rows_t{i.constBits(), i.width(), i.height(), i.bytesPerLine()};
+  };
+  QRegion changed;
+  for (const widgets::pixel_rect_t& r : widgets::changed_rects(rows(shown_frame_), rows(next_frame_.image)))
+    changed += QRect(r.left, r.top, r.width, r.height);
+  if (!changed.isEmpty()) update(changed);
 }
 
 QPainter& ab_bar_base_t::frame_painter(const QSize& device, qreal dpr, int dpi_x, int dpi_y) {
@@ -791,51 +902,89 @@ bool ab_bar_base_t::copy_to_device(const QRegion& region, const QImage& frame) {
 
 TAbBar::TAbBar(QWidget* parent) : ab_bar_base_t(parent) {}
 
+QRectF TAbBar::track(bool& scale_fits) const {
+  const QRectF r = QRectF(rect());
+  QRectF track = r.adjusted(0, 0, 0, -1);
+  scale_fits = false;
+  if (min_height_ > 0 && min_height_ < track.height()) {
+    // Room left over goes to the scale beneath the bar.
+    const QFontMetricsF fm(bar_font_);
+    scale_fits = r.height() - min_height_ >= fm.height() * 0.8;
+    track.setHeight(std::max<double>(min_height_, scale_fits ? r.height() - fm.height() * 0.8 - 1
+                                                              : r.height() - 1));
+  }
+  return track;
+}
+
+QImage* TAbBar::frame_now() {
+  if (width() < height()) return nullptr;
+  bool scale_fits = false;
+  const QRectF t = track(scale_fits);
+  return put_together(t, [&](QPainter& q) {
+    under_.draw(q, *this, look_key(), [&](QPainter& l) { paint_track_under(l, t, scale_fits); });
+  });
+}
+
 void TAbBar::paintEvent(QPaintEvent* e) {
   const QRectF r = QRectF(rect());
   if (width() >= height()) {
-    QRectF track = r.adjusted(0, 0, 0, -1);
     bool scale_fits = false;
-    if (min_height_ > 0 && min_height_ < track.height()) {
-      // Room left over goes to the scale beneath the bar.
-      const QFontMetricsF fm(bar_font_);
-      scale_fits = r.height() - min_height_ >= fm.height() * 0.8;
-      track.setHeight(std::max<double>(min_height_, scale_fits ? r.height() - fm.height() * 0.8 - 1
-                                                                : r.height() - 1));
-    }
-    paint_track(e->region(), track, [&](QPainter& q) {
-      under_.draw(q, *this, look_key(), [&](QPainter& l) { paint_track_under(l, track, scale_fits); });
+    const QRectF t = track(scale_fits);
+    paint_track(e->region(), t, [&](QPainter& q) {
+      under_.draw(q, *this, look_key(), [&](QPainter& l) { paint_track_under(l, t, scale_fits); });
     });
   } else {
     QPainter p(this);
     paint_own_backdrop(p, e->region());
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     paint_vertical(p, r);
+    note_shown(e->region(), nullptr);
   }
 }
 
 TAbHBar::TAbHBar(QWidget* parent) : ab_bar_base_t(parent) { bar_color_ = QColor(30, 140, 230); }
 
-void TAbHBar::paintEvent(QPaintEvent* e) {
+std::optional<QRectF> TAbHBar::track(bool& scale_below) const {
   const QRectF r = QRectF(rect());
   const QRectF inner = r.adjusted(2, 2, -2, -2);
-  if (inner.height() <= 2 || inner.width() <= 2) {
-    QPainter p(this);
-    paint_own_backdrop(p, e->region());
-    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    plate(p, r);
-    return;
-  }
+  if (inner.height() <= 2 || inner.width() <= 2) return std::nullopt;
   const QFontMetricsF fm(smaller(bar_font_, 0.8));
   // The bar is at least its minimum height; what remains takes the scale.
   double thick = std::max<double>(min_height_, inner.height() - fm.height() - 1);
   thick = std::clamp(thick, std::min(4.0, inner.height()), inner.height());
-  const bool scale_below = inner.height() - thick >= fm.height() * 0.9;
-  const QRectF track(inner.left(), inner.top(), inner.width(), thick);
-  paint_track(e->region(), track, [&](QPainter& q) {
+  scale_below = inner.height() - thick >= fm.height() * 0.9;
+  return QRectF(inner.left(), inner.top(), inner.width(), thick);
+}
+
+QImage* TAbHBar::frame_now() {
+  bool scale_below = false;
+  const std::optional<QRectF> t = track(scale_below);
+  if (!t) return nullptr;
+  const QRectF r = QRectF(rect());
+  return put_together(*t, [&](QPainter& q) {
     under_.draw(q, *this, look_key(), [&](QPainter& l) {
       plate(l, r);
-      paint_track_under(l, track, scale_below);
+      paint_track_under(l, *t, scale_below);
+    });
+  });
+}
+
+void TAbHBar::paintEvent(QPaintEvent* e) {
+  const QRectF r = QRectF(rect());
+  bool scale_below = false;
+  const std::optional<QRectF> t = track(scale_below);
+  if (!t) {
+    QPainter p(this);
+    paint_own_backdrop(p, e->region());
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    plate(p, r);
+    note_shown(e->region(), nullptr);
+    return;
+  }
+  paint_track(e->region(), *t, [&](QPainter& q) {
+    under_.draw(q, *this, look_key(), [&](QPainter& l) {
+      plate(l, r);
+      paint_track_under(l, *t, scale_below);
     });
   });
 }

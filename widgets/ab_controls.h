@@ -222,6 +222,18 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // screen in one copy.
   template <typename Under>
   void paint_track(const QRegion& region, const QRectF& track, Under&& under);
+  // The frame paint_track would show now, put together from the kept
+  // pictures, or null where the control paints in place instead (its
+  // backdrop unknown, its track too low, its layer not ready). The frame
+  // lies in a picture every bar shares: good until the next bar's.
+  template <typename Under>
+  QImage* put_together(const QRectF& track, Under&& under);
+  // The frame of the control as it is now, as its paint would put it
+  // together (see put_together), or null where it paints in place.
+  virtual QImage* frame_now() { return nullptr; }
+  // A new value asks for the repaint of the pixels its frame changes, where
+  // the control knows what the window shows of it; else all of it.
+  void value_moved(double old_value) override;
   // What lies under the control over `region`, where the control paints it
   // itself: any look its backdrop has, a plain colour or a picture of a
   // gradient, a styled panel or a frame's edge (drawn in the painter the
@@ -378,6 +390,37 @@ class ab_bar_base_t : public ab_ranged_base_t {
   long ticks_copied_ = 0;
   live_scale_t live_scale_;
   text_boxes_t text_boxes_;
+  // What a frame is put together from besides the kept pictures' own
+  // inputs: a frame made for one key shows the same pixels at a paint with
+  // that key.
+  struct frame_key_t {
+    double value = 0;
+    int look = -1;
+    QSize size;
+    int device_y = 0;
+    QRgb ground = 0;
+    std::uint64_t ground_made = 0;
+    int under_renders = -1;
+    qreal dpr = 0;
+    bool operator==(const frame_key_t&) const = default;
+  };
+  frame_key_t frame_key(const track_ground_t& ground, int device_y, qreal dpr) const;
+  // Whether two frames' keys differ in their value alone, if at all.
+  static bool same_look(const frame_key_t& a, const frame_key_t& b);
+  frame_key_t shown_key_;
+  track_ground_t ground_now();
+  // The frame a new value put together, for the paint it asked for.
+  struct next_frame_t {
+    frame_key_t key;
+    QImage image;
+  };
+  next_frame_t next_frame_;
+  // What the window holds of the control, where its paints went straight to
+  // the window's store from frames: a new value is compared with it.
+  QImage shown_frame_;
+  // Notes what a paint over `region` left in the window: `frame` there
+  // where it went to the window's store, nothing known else.
+  void note_shown(const QRegion& region, const QImage* frame);
   QString shown_value_;
   double shown_value_room_ = 0;
   // The last value text and the formatted value it was made of, for the
@@ -404,6 +447,11 @@ class TAbBar : public ab_bar_base_t {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  QImage* frame_now() override;
+
+ private:
+  // The track of a horizontal bar, and whether the scale fits beneath it.
+  QRectF track(bool& scale_fits) const;
 };
 
 // Horizontal bar instrument with its scale beneath the bar.
@@ -415,6 +463,12 @@ class TAbHBar : public ab_bar_base_t {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  QImage* frame_now() override;
+
+ private:
+  // The track, and whether the scale fits beneath it; none where the
+  // control is too small for one.
+  std::optional<QRectF> track(bool& scale_below) const;
 };
 
 // Signal lamp with a caption beside it.
@@ -747,9 +801,11 @@ class ab_dial_base_t : public ab_ranged_base_t {
   // Draws the needle at `angle` inside `reach`: as kept, or through `draw`
   // (on `p`) and then kept where it can. False, with nothing drawn, where
   // the device is not a picture at whole pixels over the under layer as it
-  // is (the caller then draws the needle itself).
-  bool draw_kept_needle(QPainter& p, double angle, const QRect& reach, const QString& beneath, int middle_x,
-                        const QString& layer_key, const std::function<void(QPainter&)>& draw);
+  // is (the caller then draws the needle itself). `body` (inside `reach`)
+  // is where the needle and its shadow lie: a paint that drew all of it
+  // keeps the needle, over nothing but the layer.
+  bool draw_kept_needle(QPainter& p, double angle, const QRect& reach, const QRegion& body, const QString& beneath,
+                        int middle_x, const QString& layer_key, const std::function<void(QPainter&)>& draw);
   needles_t needles_;
   int needles_reused_ = 0;
 

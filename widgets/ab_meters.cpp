@@ -14,7 +14,10 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
+
+#include "widgets/changed_area.h"
 
 namespace {
 
@@ -281,8 +284,8 @@ bool ab_dial_base_t::draw_readout_box(QPainter& p, const QRectF& box, const QRec
   return true;
 }
 
-bool ab_dial_base_t::draw_kept_needle(QPainter& p, double angle, const QRect& reach, const QString& beneath,
-                                      int middle_x, const QString& layer_key,
+bool ab_dial_base_t::draw_kept_needle(QPainter& p, double angle, const QRect& reach, const QRegion& body,
+                                      const QString& beneath, int middle_x, const QString& layer_key,
                                       const std::function<void(QPainter&)>& draw) {
   const QImage& under = under_.image();
   if (!keep_needles || !under_.ready(*this, layer_key) || under.devicePixelRatio() != 1 ||
@@ -337,10 +340,15 @@ bool ab_dial_base_t::draw_kept_needle(QPainter& p, double angle, const QRect& re
   });
   if (kept != k.kept.end()) {
     kept->used = k.clock;
-    // The pixels as they were: a plain copy.
+    // The pixels as they were: a plain copy, of the needle's body alone
+    // (what lies about it was painted as it is now).
     const QPainter::CompositionMode mode = p.compositionMode();
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    ab_blit(p, QRectF(reach), kept->picture);
+    if (body.isEmpty()) {
+      ab_blit(p, QRectF(reach), kept->picture);
+    } else {
+      for (const QRect& r : body) p.drawImage(r.topLeft(), kept->picture, r.translated(-reach.topLeft()));
+    }
     p.setCompositionMode(mode);
     ++needles_reused_;
     return true;
@@ -353,8 +361,11 @@ bool ab_dial_base_t::draw_kept_needle(QPainter& p, double angle, const QRect& re
     const auto [first, last] = k.opaque_rows[static_cast<std::size_t>(y)];
     if (reach.left() < first || reach.right() > last) return true;
   }
+  // A new value repaints the needle's body, not all of its reach: the body
+  // is what is kept and drawn again.
   const QRegion clip = engine->systemClip();
-  if (!clip.isEmpty() && !QRegion(on_device).subtracted(clip).isEmpty()) return true;
+  const QRegion kept_part = body.isEmpty() ? QRegion(reach) : body;
+  if (!clip.isEmpty() && !kept_part.translated(at).subtracted(clip).isEmpty()) return true;
   kept = std::min_element(k.kept.begin(), k.kept.end(),
                           [](const needles_t::kept_t& a, const needles_t::kept_t& b) { return a.used < b.used; });
   kept->angle = angle;
@@ -479,41 +490,110 @@ QRect needle_reach(const dial_layout_t& g, double angle) {
   return shape.reach(QTransform(), g.c, angle).toAlignedRect().adjusted(-3, -3, 3, 3);
 }
 
+// Where the needle at `angle` and its shadow reach, cut along its length: a
+// slanted needle covers a small part of its bounding box.
+std::vector<QRect> needle_pieces(const dial_layout_t& g, double angle) {
+  const double a = -angle * std::numbers::pi / 180;
+  const double co = std::cos(a), si = std::sin(a);
+  const auto at = [&](double x, double y) {
+    return widgets::pixel_point_t{g.c.x() + x * co - y * si, g.c.y() + x * si + y * co};
+  };
+  const widgets::pixel_point_t tail = at(-g.needle_tail, 0), tip = at(g.needle_length, 0);
+  const double w = g.needle_width;
+  const widgets::pixel_point_t shift{0.5 * w * co - 0.7 * w * si, 0.5 * w * si + 0.7 * w * co};
+  // Stretches some four needle widths long, at most six of them.
+  const int pieces = std::clamp(static_cast<int>(std::ceil((g.needle_tail + g.needle_length) / (4 * w))), 1, 6);
+  std::vector<QRect> rects;
+  // Each stretch as wide as the outline is at its wider end (0.75 of the
+  // width at the tail, narrowing to the tip), with its pen and the
+  // antialiased edge beyond.
+  const double length = g.needle_tail + g.needle_length;
+  for (int i = 0; i < pieces; ++i) {
+    const double a = static_cast<double>(i) / pieces, b = static_cast<double>(i + 1) / pieces;
+    const double x = -g.needle_tail + a * length;
+    const double half = x <= g.needle_length * 0.82
+                            ? 0.75 * w + (0.4 - 0.75) * w * (x + g.needle_tail) / (g.needle_length * 0.82 + g.needle_tail)
+                            : 0.4 * w * (g.needle_length - x) / (g.needle_length * 0.18);
+    const widgets::pixel_point_t from{tail.x + a * (tip.x - tail.x), tail.y + a * (tip.y - tail.y)};
+    const widgets::pixel_point_t to{tail.x + b * (tip.x - tail.x), tail.y + b * (tip.y - tail.y)};
+    for (const widgets::pixel_rect_t& r : widgets::stretch_rects(from, to, shift, std::max(half, 0.0), 2, 1))
+      rects.emplace_back(r.left, r.top, r.width, r.height);
+  }
+  return rects;
+}
+
+// The columns of a reading's window in which its old and new text differ,
+// where both are as wide (their window the same): the characters between
+// the first and the last that changed. None where they are not.
+std::optional<QRect> changed_figures(const dial_layout_t& g, const QString& old_text, const QString& text) {
+  if (old_text.size() != text.size() || old_text.isEmpty()) return std::nullopt;
+  const double width = reading_width(text, g.readout_font);
+  if (reading_width(old_text, g.readout_font) != width) return std::nullopt;
+  qsizetype first = 0, last = text.size() - 1;
+  while (first < text.size() && old_text[first] == text[first]) ++first;
+  if (first == text.size()) return QRect();
+  while (last > first && old_text[last] == text[last]) --last;
+  const QFontMetricsF fm(g.readout_font);
+  // Each text's own prefixes: a figure as wide as another lies as it does.
+  double from = 1e9, to = -1e9;
+  for (const QString* t : {&old_text, &text}) {
+    from = std::min(from, fm.horizontalAdvance(t->left(first)));
+    to = std::max(to, fm.horizontalAdvance(t->left(last + 1)));
+  }
+  const QRectF box = readout_box(g.readout_at, text, g.readout_font);
+  const double left = box.center().x() - width / 2;
+  // A glyph's ink may reach a little past its advance either side.
+  const double overhang = fm.height() * 0.25;
+  return QRectF(left + from - overhang, box.top() + 1, to - from + 2 * overhang, box.height() - 2).toAlignedRect() &
+         readout_reach(box);
+}
+
 // What a dial's new value repaints: where the needle stood and stands, with
-// its shadow, and the reading's old and new window when its text changed.
-// The rest of the dial does not move with the value.
-// The needle's old and new place overlap most often: their union is then a
-// rectangle of a few more pixels than the two, and the window's repaint and
-// flush handle one rectangle for it instead of three or more.
+// its shadow, and in the reading's window the figures that changed (or the
+// old and new window, where its width changed). The rest of the dial does
+// not move with the value.
 QRegion moved_region(const dial_layout_t& g, double old_angle, double angle, const QString& old_text,
                      const QString& text) {
   QRegion r;
-  const QRect was = needle_reach(g, old_angle);
-  const QRect is = needle_reach(g, angle);
-  const QRect both = was.united(is);
-  const auto area = [](const QRect& a) { return static_cast<qint64>(a.width()) * a.height(); };
-  const QRect common = was.intersected(is);
-  if (4 * area(both) <= 5 * (area(was) + area(is) - area(common)))
-    r += both;
-  else
-    r = QRegion(was) + is;
-  if (old_text != text)
-    for (const QString* t : {&old_text, &text})
-      if (!t->isEmpty()) r += readout_reach(readout_box(g.readout_at, *t, g.readout_font));
+  if (old_angle != angle) {
+    const std::vector<QRect> was = needle_pieces(g, old_angle);
+    const std::vector<QRect> is = needle_pieces(g, angle);
+    // A stretch of the needle moved a little overlaps where it was: one
+    // rectangle for both.
+    for (std::size_t i = 0; i < was.size(); ++i) {
+      if (i < is.size() && was[i].intersects(is[i]))
+        r += was[i].united(is[i]);
+      else
+        r += was[i];
+    }
+    for (std::size_t i = 0; i < is.size(); ++i)
+      if (i >= was.size() || !was[i].intersects(is[i])) r += is[i];
+  }
+  if (old_text != text) {
+    if (const std::optional<QRect> figures = changed_figures(g, old_text, text)) {
+      r += *figures;
+    } else {
+      for (const QString* t : {&old_text, &text})
+        if (!t->isEmpty()) r += readout_reach(readout_box(g.readout_at, *t, g.readout_font));
+    }
+  }
   return r;
 }
 
 // The needle at `angle`, from the picture `kept_needle`(painter, reach,
-// beneath) keeps where it can (true). `beneath` tells what the picture holds
-// under the needle besides the face: the reading's window, drawn before the
-// needle, where its reach meets the needle's (`window` is how it was drawn).
+// body, beneath) keeps where it can (true); `body` is where the needle and
+// its shadow lie. `beneath` tells what the picture holds under the needle
+// besides the face: the reading's window, drawn before the needle, where
+// its reach meets the needle's body (`window` is how it was drawn).
 template <typename KeptNeedle>
 void draw_needle(QPainter& p, const dial_layout_t& g, double angle, const QString& text, const QString& window,
                  KeptNeedle&& kept_needle) {
   const QRect reach = needle_reach(g, angle);
+  QRegion body;
+  for (const QRect& r : needle_pieces(g, angle)) body += r & reach;
   const bool meets_reading =
-      !text.isEmpty() && readout_reach(readout_box(g.readout_at, text, g.readout_font)).intersects(reach);
-  if (kept_needle(p, reach, meets_reading ? text + '|' + window : QString())) return;
+      !text.isEmpty() && body.intersects(readout_reach(readout_box(g.readout_at, text, g.readout_font)));
+  if (kept_needle(p, reach, body, meets_reading ? text + '|' + window : QString())) return;
   needle(p, g.c, g.needle_length, g.needle_tail, g.needle_width, angle);
 }
 
@@ -552,8 +632,8 @@ void TAb270Meter::paintEvent(QPaintEvent* e) {
     window = kept ? QStringLiteral("kept") : QStringLiteral("drawn");
     return kept;
   });
-  draw_needle(p, g, needleAngle(), valueText(), window, [&](QPainter& q, const QRect& reach, const QString& beneath) {
-    return draw_kept_needle(q, needleAngle(), reach, beneath, static_cast<int>(c.x()), key, [&](QPainter& kq) {
+  draw_needle(p, g, needleAngle(), valueText(), window, [&](QPainter& q, const QRect& reach, const QRegion& body, const QString& beneath) {
+    return draw_kept_needle(q, needleAngle(), reach, body, beneath, static_cast<int>(c.x()), key, [&](QPainter& kq) {
       needle(kq, c, g.needle_length, g.needle_tail, g.needle_width, needleAngle());
     });
   });
@@ -618,8 +698,8 @@ void TAb180Meter::paintEvent(QPaintEvent* e) {
     window = kept ? QStringLiteral("kept") : QStringLiteral("drawn");
     return kept;
   });
-  draw_needle(p, g, needleAngle(), valueText(), window, [&](QPainter& q, const QRect& reach, const QString& beneath) {
-    return draw_kept_needle(q, needleAngle(), reach, beneath, static_cast<int>(c.x()), key, [&](QPainter& kq) {
+  draw_needle(p, g, needleAngle(), valueText(), window, [&](QPainter& q, const QRect& reach, const QRegion& body, const QString& beneath) {
+    return draw_kept_needle(q, needleAngle(), reach, body, beneath, static_cast<int>(c.x()), key, [&](QPainter& kq) {
       needle(kq, c, g.needle_length, g.needle_tail, g.needle_width, needleAngle());
     });
   });

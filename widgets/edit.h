@@ -31,7 +31,7 @@ class TCustomEdit : public QLineEdit {
   // when setText would leave the edit as it is (the same text, the cursor at
   // its end, nothing selected, edited or to undo), which spares laying the
   // text out anew.
-  void setLiveText(const QString& text);
+  virtual void setLiveText(const QString& text);
 
   TKeyPressEvent onKeyPress;
   TNotifyEvent onChange;

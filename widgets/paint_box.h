@@ -2,6 +2,7 @@
 // boxes, the mapping page's graphs.
 #pragma once
 
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <QRegion>
 #include <QWidget>
@@ -15,6 +16,14 @@ class TPaintBox final : public QWidget {
   std::function<void(TPaintBox&)> on_paint;
   // The part being repainted, while on_paint runs.
   const QRegion& repainted() const { return repainted_; }
+  // Whether the paint running now goes to the window's own store (not to
+  // a grab's picture).
+  bool painting_to_window() const {
+    QPoint offset;
+    const QPaintDevice* device = sharedPainter() ? nullptr : redirected(&offset);
+    QBackingStore* store = window()->backingStore();
+    return device && store && device == store->paintDevice();
+  }
 
  protected:
   void paintEvent(QPaintEvent* e) override {

@@ -1,5 +1,6 @@
 #include "widgets/reading_edit.h"
 
+#include <QBackingStore>
 #include <QGlyphRun>
 #include <QPaintEngine>
 #include <QPaintEvent>
@@ -13,6 +14,7 @@
 #include <cmath>
 
 #include "widgets/backdrop.h"
+#include "widgets/changed_area.h"
 #include "widgets/store_copy.h"
 
 namespace {
@@ -172,8 +174,48 @@ QImage TReadingEdit::painted_pixels() {
   return picture;
 }
 
+bool TReadingEdit::paints_to_window() {
+  QPoint offset;
+  const QPaintDevice* device = sharedPainter() ? nullptr : redirected(&offset);
+  QBackingStore* store = window()->backingStore();
+  return store && device && device == store->paintDevice();
+}
+
+void TReadingEdit::setLiveText(const QString& t) {
+  const QString was = text();
+  const QImage* before = shown_text_ == was ? pictures_.object(was) : nullptr;
+  const QImage* after = t != was ? pictures_.object(t) : nullptr;
+  const bool kept = before && after && !before->isNull() && !after->isNull() && before->size() == size() &&
+                    after->size() == size() && before->devicePixelRatio() == 1 && after->devicePixelRatio() == 1 &&
+                    before->format() == after->format() && isVisible() && look_ && look_ == idle_look();
+  if (!kept) {
+    TCustomEdit::setLiveText(t);
+    return;
+  }
+  // The pixels of the two pictures are those the paints leave: only where
+  // they differ is asked for, not the whole edit the line edit asks for.
+  QRegion changed;
+  const auto rows = [](const QImage& i) {
+    return widgets::pixel_rows_t{i.constBits(), i.width(), i.height(), i.bytesPerLine()};
+  };
+  for (const widgets::pixel_rect_t& r : widgets::changed_rects(rows(*before), rows(*after)))
+    changed += QRect(r.left, r.top, r.width, r.height);
+  const bool disabled = testAttribute(Qt::WA_UpdatesDisabled);
+  setAttribute(Qt::WA_UpdatesDisabled, true);
+  TCustomEdit::setLiveText(t);
+  setAttribute(Qt::WA_UpdatesDisabled, disabled);
+  shown_text_ = t;
+  if (!changed.isEmpty()) update(changed);
+}
+
 void TReadingEdit::paintEvent(QPaintEvent* e) {
+  const bool to_window = paints_to_window();
+  const bool whole = e->region().contains(rect());
   const std::optional<look_t> look = idle_look();
+  if (to_window && (whole || !look)) {
+    if (look) shown_text_ = text();
+    else shown_text_.reset();
+  }
   if (!look) {
     paint_as_qt(e);
     return;

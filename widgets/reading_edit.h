@@ -24,6 +24,10 @@ class TReadingEdit : public TEdit {
  public:
   explicit TReadingEdit(QWidget* parent = nullptr);
 
+  // A new reading repaints only the pixels in which its kept picture and the
+  // one the window shows differ, where both are kept; else the whole edit.
+  void setLiveText(const QString& text) override;
+
   // How many paints were served from a kept picture, and how many of them
   // copied it straight into the backing store (for the tests).
   int kept_paints() const { return kept_paints_; }
@@ -81,7 +85,12 @@ class TReadingEdit : public TEdit {
   // comes back to a few hundred, more than the pictures kept.
   QSet<QString> checked_texts_;
 
+  // Whether the coming paint goes to the window's own store (not a grab).
+  bool paints_to_window();
+
   std::optional<look_t> look_;
+  // The text whose picture the window holds of the whole edit, where known.
+  std::optional<QString> shown_text_;
   // By text; a null picture for a text that does not fit.
   QCache<QString, QImage> pictures_;
   int kept_paints_ = 0;

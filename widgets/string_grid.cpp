@@ -294,6 +294,16 @@ void TStringGrid::current_moved() {
 
 void TStringGrid::invalidate() { viewport()->update(); }
 
+void TStringGrid::invalidateCells(std::int32_t col, std::int32_t first, std::int32_t last) {
+  if (col < 0 || col >= col_count_) return;
+  QRect box;
+  for (std::int32_t row = std::max<std::int32_t>(first, 0); row <= std::min(last, row_count_ - 1); ++row) {
+    const TRect r = cellRect(col, row);
+    if (!r.empty()) box |= r.to_qrect();
+  }
+  if (!box.isEmpty()) viewport()->update(box);
+}
+
 void TStringGrid::invalidateCell(std::int32_t col, std::int32_t row) {
   if (col < 0 || col >= col_count_ || row < 0 || row >= row_count_) return;
   const TRect r = cellRect(col, row);

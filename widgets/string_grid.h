@@ -215,6 +215,9 @@ class TStringGrid : public QAbstractScrollArea {
   void invalidateColumns(std::int32_t first, std::int32_t last);
   // Marks one cell, when in view, for repainting (not the lines around it).
   void invalidateCell(std::int32_t col, std::int32_t row);
+  // Marks the cells of column `col` from row `first` to row `last` that are
+  // in view for repainting, as one rectangle (with the lines between them).
+  void invalidateCells(std::int32_t col, std::int32_t first, std::int32_t last);
 
   TDrawCellEvent onDrawCell;
   TNotifyEvent onClick;

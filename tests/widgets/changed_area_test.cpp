@@ -1,0 +1,196 @@
+// The rectangles a new value repaints are worked out from two pictures of
+// the control, without a window: every changed pixel is covered, by few
+// rectangles that hold few unchanged ones.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "widgets/changed_area.h"
+
+namespace {
+
+struct picture_t {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+  picture_t(int w, int h, std::uint32_t fill = 0xFF202020u)
+      : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill) {}
+  std::uint32_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  void fill(int x, int y, int w, int h, std::uint32_t c) {
+    for (int j = y; j < y + h; ++j)
+      for (int i = x; i < x + w; ++i) at(i, j) = c;
+  }
+  widgets::pixel_rows_t rows() const {
+    return {reinterpret_cast<const std::uint8_t*>(pixels.data()), width, height,
+            static_cast<std::ptrdiff_t>(width) * 4};
+  }
+};
+
+long long changed_pixels(const picture_t& a, const picture_t& b) {
+  long long n = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) n += ((a.pixels[i] ^ b.pixels[i]) & 0xFFFFFFu) != 0;
+  return n;
+}
+
+// The pixels the rectangles cover, each once.
+long long covered_pixels(const std::vector<widgets::pixel_rect_t>& rects, int width, int height) {
+  std::vector<char> in(static_cast<std::size_t>(width) * height, 0);
+  for (const auto& r : rects)
+    for (int y = r.top; y < r.bottom(); ++y)
+      for (int x = r.left; x < r.right(); ++x) in[static_cast<std::size_t>(y) * width + x] = 1;
+  long long n = 0;
+  for (char c : in) n += c;
+  return n;
+}
+
+// The first changed pixel no rectangle covers, or "".
+std::string uncovered(const picture_t& a, const picture_t& b, const std::vector<widgets::pixel_rect_t>& rects) {
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      if (((a.pixels[static_cast<std::size_t>(y) * a.width + x] ^ b.pixels[static_cast<std::size_t>(y) * a.width + x]) &
+           0xFFFFFFu) == 0)
+        continue;
+      bool in = false;
+      for (const auto& r : rects) in = in || (x >= r.left && x < r.right() && y >= r.top && y < r.bottom());
+      if (!in) return std::to_string(x) + "," + std::to_string(y);
+    }
+  return {};
+}
+
+// A glyph-like pattern: a ring of `c` in a box, as a digit's strokes lie.
+void ring(picture_t& p, int x, int y, int w, int h, std::uint32_t c) {
+  p.fill(x, y, w, 2, c);
+  p.fill(x, y + h - 2, w, 2, c);
+  p.fill(x, y, 2, h, c);
+  p.fill(x + w - 2, y, 2, h, c);
+}
+
+}  // namespace
+
+TEST(ChangedArea, CoversEveryChangeWithFewRectanglesAndLittleBesides) {
+  struct case_t {
+    const char* what;
+    std::function<void(picture_t&)> change;
+    std::size_t most;
+    double most_ratio;  // covered / changed at most
+  };
+  const std::uint32_t bar = 0xFF30A040u, text = 0xFFFFFFFFu;
+  const std::vector<case_t> cases = {
+      {"a bar's end moved right by a few columns", [&](picture_t& p) { p.fill(40, 4, 6, 14, bar); }, 6, 1.0},
+      {"a bar's end moved, its edge column blended",
+       [&](picture_t& p) {
+         p.fill(40, 4, 6, 14, bar);
+         p.fill(46, 4, 1, 14, 0xFF2A6A30u);
+       },
+       6, 1.0},
+      {"one digit of a value text changed", [&](picture_t& p) { ring(p, 60, 5, 8, 12, text); }, 6, 1.6},
+      {"two digits apart and the bar's end", [&](picture_t& p) {
+         ring(p, 20, 5, 8, 12, text);
+         ring(p, 70, 5, 8, 12, text);
+         p.fill(100, 4, 3, 14, bar);
+       },
+       6, 1.6},
+      {"scattered single pixels joined down to two rectangles", [&](picture_t& p) {
+         for (int i = 0; i < 10; ++i) p.at(5 + 11 * i, 2 + (i * 7) % 18) = text;
+       },
+       2, 1e9},
+      {"dotted lines across the picture moved down a row", [&](picture_t& p) {
+         for (int line = 0; line < 4; ++line)
+           for (int x = 0; x < 120; x += 5) {
+             p.at(x, 2 + 5 * line) = text;
+             p.at(x, 3 + 5 * line) = text;
+           }
+       },
+       16, 6},
+      {"the whole bar's colour changed", [&](picture_t& p) { p.fill(2, 4, 110, 14, 0xFFC03020u); }, 6, 1.0},
+      {"only the unused top byte changed", [&](picture_t& p) { p.at(3, 3) = 0x00202020u; }, 6, 0},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    const picture_t was(120, 22);
+    picture_t is = was;
+    c.change(is);
+    const auto rects = widgets::changed_rects(was.rows(), is.rows(), c.most);
+    EXPECT_LE(rects.size(), c.most);
+    EXPECT_EQ(uncovered(was, is, rects), "");
+    const long long changed = changed_pixels(was, is);
+    if (changed == 0) {
+      EXPECT_TRUE(rects.empty());
+      continue;
+    }
+    EXPECT_LE(static_cast<double>(covered_pixels(rects, was.width, was.height)), c.most_ratio * changed + 16);
+    for (const auto& r : rects) {
+      EXPECT_GE(r.left, 0);
+      EXPECT_GE(r.top, 0);
+      EXPECT_LE(r.right(), was.width);
+      EXPECT_LE(r.bottom(), was.height);
+    }
+  }
+}
+
+// Rows with room past their pixels (a picture's stride) are read as rows:
+// the padding is never taken for pixels.
+TEST(ChangedArea, ReadsRowsByTheirStride) {
+  const int w = 10, h = 4, stride_pixels = 16;
+  std::vector<std::uint32_t> a(static_cast<std::size_t>(stride_pixels) * h, 0xFF000000u);
+  std::vector<std::uint32_t> b = a;
+  for (int y = 0; y < h; ++y)
+    for (int x = w; x < stride_pixels; ++x) b[static_cast<std::size_t>(y) * stride_pixels + x] = 0xFFFFFFFFu;
+  b[static_cast<std::size_t>(2) * stride_pixels + 7] = 0xFF00FF00u;
+  const auto rows = [&](const std::vector<std::uint32_t>& p) {
+    return widgets::pixel_rows_t{reinterpret_cast<const std::uint8_t*>(p.data()), w, h, stride_pixels * 4};
+  };
+  const auto rects = widgets::changed_rects(rows(a), rows(b));
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0], (widgets::pixel_rect_t{7, 2, 1, 1}));
+}
+
+// Pictures of another size have nothing in common: all of the new one.
+TEST(ChangedArea, PicturesOfAnotherSizeAreChangedWhole) {
+  const picture_t a(10, 5), b(12, 5);
+  const auto rects = widgets::changed_rects(a.rows(), b.rows());
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0], (widgets::pixel_rect_t{0, 0, 12, 5}));
+}
+
+// A slanted needle's reach, cut along it: every point of the needle and of
+// its shadow lies in a stretch, and the stretches hold far less than the
+// needle's bounding box.
+TEST(ChangedArea, ANeedleCutAlongItsLengthHoldsItAndItsShadow) {
+  struct case_t {
+    widgets::pixel_point_t from, to;
+    int pieces;
+  };
+  const widgets::pixel_point_t shift{2, 3};
+  const double half = 3, margin = 2;
+  for (const case_t& c : {case_t{{10, 100}, {100, 10}, 6}, case_t{{50, 50}, {50, 120}, 3}, case_t{{5, 5}, {6, 6}, 1},
+                          case_t{{100, 20}, {20, 60}, 0}}) {
+    const auto rects = widgets::stretch_rects(c.from, c.to, shift, half, margin, c.pieces);
+    ASSERT_EQ(rects.size(), static_cast<std::size_t>(std::max(c.pieces, 1)));
+    const auto inside = [&](double x, double y) {
+      for (const auto& r : rects)
+        if (x >= r.left && x < r.right() && y >= r.top && y < r.bottom()) return true;
+      return false;
+    };
+    // Points of the axis and of its shadow, and across the width.
+    for (int i = 0; i <= 100; ++i) {
+      const double t = i / 100.0;
+      const double x = c.from.x + t * (c.to.x - c.from.x), y = c.from.y + t * (c.to.y - c.from.y);
+      for (const double d : {-half, 0.0, half}) {
+        EXPECT_TRUE(inside(x + d, y)) << x << "," << y;
+        EXPECT_TRUE(inside(x, y + d)) << x << "," << y;
+        EXPECT_TRUE(inside(x + shift.x + d, y + shift.y)) << x << "," << y;
+      }
+    }
+    long long held = 0;
+    for (const auto& r : rects) held += r.area();
+    const double box = (std::abs(c.to.x - c.from.x) + shift.x + 2 * (half + margin) + 2) *
+                       (std::abs(c.to.y - c.from.y) + shift.y + 2 * (half + margin) + 2);
+    if (c.pieces >= 6) EXPECT_LT(static_cast<double>(held), 0.5 * box);
+  }
+}

@@ -1,0 +1,144 @@
+#include "widgets/changed_area.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace widgets {
+
+namespace {
+
+// Runs of a row this few equal pixels apart are taken as one: a rectangle
+// more costs more than the few pixels sent besides.
+constexpr int k_gap = 3;
+// Beyond this many rectangles before joining, the pictures differ all over:
+// their bounding box is sent.
+constexpr std::size_t k_most_before_joining = 64;
+
+struct open_t {
+  pixel_rect_t r;
+  long long covered = 0;  // the changed runs' pixels it holds
+  bool grown = false;     // took a run of the present row
+};
+
+pixel_rect_t united(const pixel_rect_t& a, const pixel_rect_t& b) {
+  const int left = std::min(a.left, b.left);
+  const int top = std::min(a.top, b.top);
+  return {left, top, std::max(a.right(), b.right()) - left, std::max(a.bottom(), b.bottom()) - top};
+}
+
+// Whether a rectangle of `area` pixels holding `covered` changed ones is
+// still about as large as they are.
+bool tight(long long area, long long covered) { return 2 * area <= 3 * covered + 16; }
+
+}  // namespace
+
+std::vector<pixel_rect_t> changed_rects(const pixel_rows_t& was, const pixel_rows_t& is, std::size_t most) {
+  if (was.width != is.width || was.height != is.height) return {{0, 0, is.width, is.height}};
+  const int w = is.width;
+  std::vector<pixel_rect_t> done;
+  std::vector<open_t> open;
+  std::vector<std::pair<int, int>> runs;  // [first, past the last)
+  for (int y = 0; y < is.height; ++y) {
+    const auto* a = reinterpret_cast<const std::uint32_t*>(was.bits + y * was.stride);
+    const auto* b = reinterpret_cast<const std::uint32_t*>(is.bits + y * is.stride);
+    const auto differs = [&](int x) { return ((a[x] ^ b[x]) & 0x00FFFFFFu) != 0; };
+    runs.clear();
+    for (int x = 0; x < w;) {
+      if (!differs(x)) {
+        ++x;
+        continue;
+      }
+      const int first = x;
+      int end = ++x;
+      for (; x < w && x - end < k_gap; ++x)
+        if (differs(x)) end = x + 1;
+      x = end;
+      runs.emplace_back(first, end);
+    }
+    for (open_t& o : open) o.grown = false;
+    for (const auto& [first, end] : runs) {
+      const long long length = end - first;
+      bool joined = false;
+      for (open_t& o : open) {
+        if (first > o.r.right() + k_gap || end < o.r.left - k_gap) continue;
+        const int left = std::min(o.r.left, first);
+        const int right = std::max(o.r.right(), end);
+        const int height = o.grown ? o.r.height : o.r.height + 1;
+        if (!tight(static_cast<long long>(right - left) * height, o.covered + length)) continue;
+        o.r.left = left;
+        o.r.width = right - left;
+        o.r.height = height;
+        o.covered += length;
+        o.grown = true;
+        joined = true;
+        break;
+      }
+      if (!joined) open.push_back({{first, y, end - first, 1}, length, true});
+    }
+    // A rectangle no run of this row joined is finished.
+    auto finished = std::stable_partition(open.begin(), open.end(), [](const open_t& o) { return o.grown; });
+    for (auto it = finished; it != open.end(); ++it) done.push_back(it->r);
+    open.erase(finished, open.end());
+  }
+  for (const open_t& o : open) done.push_back(o.r);
+  // Changes scattered over the picture in many rectangles are first joined
+  // band by band, those of a band a few pixels apart side by side: coarser
+  // bands and gaps until few enough are left, at last their bounding box.
+  for (int band = 1, gap = 8; done.size() > k_most_before_joining; band *= 4, gap *= 2) {
+    if (band > 4 * std::max(is.height, 1)) {
+      pixel_rect_t box = done.front();
+      for (const pixel_rect_t& r : done) box = united(box, r);
+      return {box};
+    }
+    std::sort(done.begin(), done.end(), [band](const pixel_rect_t& a, const pixel_rect_t& b) {
+      return std::pair(a.top / band, a.left) < std::pair(b.top / band, b.left);
+    });
+    std::vector<pixel_rect_t> joined;
+    for (const pixel_rect_t& r : done) {
+      if (!joined.empty() && joined.back().top / band == r.top / band && r.left <= joined.back().right() + gap)
+        joined.back() = united(joined.back(), r);
+      else
+        joined.push_back(r);
+    }
+    done.swap(joined);
+  }
+  // Joined two by two, the pair that adds the fewest pixels first.
+  while (done.size() > std::max<std::size_t>(most, 1)) {
+    std::size_t bi = 0, bj = 1;
+    long long best = std::numeric_limits<long long>::max();
+    for (std::size_t i = 0; i < done.size(); ++i)
+      for (std::size_t j = i + 1; j < done.size(); ++j) {
+        const long long added = united(done[i], done[j]).area() - done[i].area() - done[j].area();
+        if (added < best) {
+          best = added;
+          bi = i;
+          bj = j;
+        }
+      }
+    done[bi] = united(done[bi], done[bj]);
+    done.erase(done.begin() + static_cast<std::ptrdiff_t>(bj));
+  }
+  return done;
+}
+
+std::vector<pixel_rect_t> stretch_rects(pixel_point_t from, pixel_point_t to, pixel_point_t shift, double half_width,
+                                        double margin, int pieces) {
+  pieces = std::max(pieces, 1);
+  std::vector<pixel_rect_t> rects;
+  const double grow = std::abs(half_width) + std::abs(margin);
+  for (int i = 0; i < pieces; ++i) {
+    const double a = static_cast<double>(i) / pieces, b = static_cast<double>(i + 1) / pieces;
+    const pixel_point_t p{from.x + a * (to.x - from.x), from.y + a * (to.y - from.y)};
+    const pixel_point_t q{from.x + b * (to.x - from.x), from.y + b * (to.y - from.y)};
+    const double left = std::min({p.x, q.x, p.x + shift.x, q.x + shift.x}) - grow;
+    const double right = std::max({p.x, q.x, p.x + shift.x, q.x + shift.x}) + grow;
+    const double top = std::min({p.y, q.y, p.y + shift.y, q.y + shift.y}) - grow;
+    const double bottom = std::max({p.y, q.y, p.y + shift.y, q.y + shift.y}) + grow;
+    const int l = static_cast<int>(std::floor(left)), t = static_cast<int>(std::floor(top));
+    rects.push_back({l, t, static_cast<int>(std::ceil(right)) - l, static_cast<int>(std::ceil(bottom)) - t});
+  }
+  return rects;
+}
+
+}  // namespace widgets
