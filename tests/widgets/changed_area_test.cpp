@@ -191,6 +191,8 @@ TEST(ChangedArea, ANeedleCutAlongItsLengthHoldsItAndItsShadow) {
     for (const auto& r : rects) held += r.area();
     const double box = (std::abs(c.to.x - c.from.x) + shift.x + 2 * (half + margin) + 2) *
                        (std::abs(c.to.y - c.from.y) + shift.y + 2 * (half + margin) + 2);
-    if (c.pieces >= 6) EXPECT_LT(static_cast<double>(held), 0.5 * box);
+    if (c.pieces >= 6) {
+      EXPECT_LT(static_cast<double>(held), 0.5 * box);
+    }
   }
 }

@@ -260,7 +260,9 @@ TEST(LiveRepaintArea, ANewReadingRepaintsAboutThePixelsItChanges) {
       const long long asked = area(painted.region);
       // A few pixels of slack for a change of a pixel or two.
       EXPECT_LE(asked, kind.most * changed + 24) << "step " << step << ": " << asked << " asked for " << changed;
-      if (changed == 0) EXPECT_EQ(asked, 0) << "step " << step << ": a paint that changed nothing";
+      if (changed == 0) {
+        EXPECT_EQ(asked, 0) << "step " << step << ": a paint that changed nothing";
+      }
       asked_all += asked;
       changed_all += changed;
     }
