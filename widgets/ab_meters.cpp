@@ -124,28 +124,27 @@ struct unit_text_t {
 // The unit centred on `centre` in the largest font from its own size down to
 // two thirds of the scale's numbers' (`scale`) in which it keeps clear of
 // those numbers: on one line, or else broken at its spaces onto as few lines
-// as fit. Only a unit too long even so is made smaller still on one line,
-// never below `least_text_px`.
+// as fit; two lines in a larger font rather than one in a smaller. Only a
+// unit too long even so is made smaller still on one line, never below
+// `least_text_px`.
 unit_text_t fit_unit(const QFont& own, const QFont& scale, const QString& unit, double room, const QPointF& centre,
                      const std::vector<QRectF>& numbers) {
   const int size = QFontInfo(own).pixelSize();
   const int least = std::min(size, std::max(least_text_px, (2 * QFontInfo(scale).pixelSize() + 2) / 3));
   const QStringList words = unit.split(QLatin1Char(' '), Qt::SkipEmptyParts);
   QFont f = own;
-  for (int pass = 0; pass < 3; ++pass) {
-    const int from = pass < 2 ? size : least - 1;
-    const int to = pass < 2 ? least : std::min(least, least_text_px);
+  for (int pass = 0; pass < 2; ++pass) {
+    const int from = pass == 0 ? size : least - 1;
+    const int to = pass == 0 ? least : std::min(least, least_text_px);
     for (int px = from; px >= to; --px) {
       f.setPixelSize(px);
       const QFontMetricsF fm(f);
-      if (pass != 1) {
-        // One line: the rows its ink takes.
-        const QRectF ink = fm.tightBoundingRect(unit);
-        const double baseline = centre.y() - fm.height() / 2 + fm.ascent();
-        if (fm.horizontalAdvance(unit) <= unit_room(room, centre.x(), baseline + ink.top(), baseline + ink.bottom(), numbers))
-          return {f, unit, 1};
-        continue;
-      }
+      // One line: the rows its ink takes.
+      const QRectF ink = fm.tightBoundingRect(unit);
+      const double baseline = centre.y() - fm.height() / 2 + fm.ascent();
+      if (fm.horizontalAdvance(unit) <= unit_room(room, centre.x(), baseline + ink.top(), baseline + ink.bottom(), numbers))
+        return {f, unit, 1};
+      if (pass == 1) continue;
       // Lines at word breaks, each as wide as the room beside its own rows.
       for (int count = 2; count <= words.size(); ++count) {
         const double top = centre.y() - count * fm.height() / 2;

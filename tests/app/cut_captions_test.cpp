@@ -414,6 +414,10 @@ std::vector<drawn_text_t> drawn_texts(QWidget* window) {
       out.push_back({w, "scale", {}, px(d->shownScaleFont())});
     } else if (auto* b = qobject_cast<ab_bar_base_t*>(w)) {
       out.push_back({w, "bar", b->shownValueText(), px(b->barFont())});
+    } else if (auto* l = qobject_cast<TAbLED*>(w); l && !l->caption().trimmed().isEmpty()) {
+      out.push_back({w, "lamp", l->caption(), px(l->font())});
+    } else if (auto* t = qobject_cast<TAbToggleSwitch*>(w)) {
+      out.push_back({w, "switch", t->shownText(), px(t->font())});
     }
   }
   return out;
@@ -698,6 +702,8 @@ TEST_F(CutCaptions, SubWindowCaptionsFitInEveryLanguage) {
       sub->show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(sub, 60000));
       QApplication::processEvents();
+      for (const std::string& s : too_small_texts(sub))
+        ADD_FAILURE() << code << " " << sub->objectName().toStdString() << " " << s;
       for (const cut_t& c : cut_captions(sub)) {
         ++cuts;
         std::cout << "  CUT    " << code << " " << sub->objectName().toStdString() << " " << c.widget << " \""
