@@ -390,7 +390,10 @@ std::vector<drawn_text_t> drawn_texts(QWidget* window) {
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (!w->isVisible() || w->isWindow() || visible_rect(w).isEmpty()) continue;
     if (qobject_cast<QTabBar*>(w->parentWidget()) || w->objectName().startsWith(QLatin1String("qt_"))) continue;
-    if (is_caption(w)) {
+    if (auto* legend = dynamic_cast<TLegendLabel*>(w); legend && is_caption(w)) {
+      legend->grab();  // paints it as the screen would
+      out.push_back({w, "legend", legend->text(), px(legend->shownFont())});
+    } else if (is_caption(w)) {
       const QString t = qobject_cast<TAbColBitBtn*>(w) ? static_cast<TAbColBitBtn*>(w)->shownText() : w->property("text").toString();
       out.push_back({w, "caption", t, px(w->font())});
     } else if (auto* g = qobject_cast<TGroupBox*>(w); g && !g->title().trimmed().isEmpty()) {
@@ -467,6 +470,16 @@ std::vector<std::string> too_small_texts(QWidget* window) {
 TEST_F(CutCaptions, EveryCaptionFitsInEveryLanguage) {
   TMainForm& w = open_window();
   item("MenuViewAll")->trigger();
+  // Two channels on the scope: their legends are measured too.
+  w.MenuReadings->trigger();
+  QApplication::processEvents();
+  auto* osc1 = w.findChild<QComboBox*>("ComboBoxOsc1");
+  auto* osc2 = w.findChild<QComboBox*>("ComboBoxOsc2");
+  ASSERT_TRUE(osc1 && osc2);
+  osc1->setCurrentIndex(2);
+  w.priv->tab_readings.page->ComboBoxOscChange(osc1);
+  osc2->setCurrentIndex(7);
+  w.priv->tab_readings.page->ComboBoxOscChange(osc2);
   std::size_t cuts = 0, grown = 0, smaller = 0, small = 0;
   // The design size, and a larger one where fonts grow with the window.
   for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
