@@ -21,7 +21,7 @@ using row = advanced_layout_row_t;
 // A vector's row in its grid box: name, on/off choice and live value at the
 // left of the grid's row (row v lies at 15 + 19 v).
 #define VECTOR_ROW(box, v, label, combo, edit)                                                         \
-  row{#box, #label, {4, 112}, {15 + 19 * (v), 18}, 16}, row{#box, #combo, {118, 38}, {15 + 19 * (v), 18}, 10}, \
+  row{#box, #label, {4, 112}, {15 + 19 * (v), 18}, 16}, row{#box, #combo, {118, 38}, {15 + 19 * (v), 18}, 13}, \
       row{#box, #edit, {158, 44}, {15 + 19 * (v), 18}, 14}
 
 constexpr row rows[] = {
@@ -90,11 +90,11 @@ constexpr row rows[] = {
     {"GroupBoxM2", "EditM2BlowPressure", {158, 44}, {53, 18}, 14},
     {"GroupBoxM2", "EditM2Delay", {158, 44}, {72, 18}, 14},
     {"GroupBoxM2", "ButtonM2", {578, 134}, {15, 18}, 16},
-    {"GroupBoxM2", "ComboBoxM2BlowPressure", {118, 38}, {53, 18}, 10},
-    {"GroupBoxM2", "ComboBoxM2Delay", {118, 38}, {72, 18}, 10},
-    {"GroupBoxM2", "ComboBoxFastCutoff", {578, 134}, {72, 18}, 10},
+    {"GroupBoxM2", "ComboBoxM2BlowPressure", {118, 38}, {53, 18}, 13},
+    {"GroupBoxM2", "ComboBoxM2Delay", {118, 38}, {72, 18}, 13},
+    {"GroupBoxM2", "ComboBoxFastCutoff", {578, 134}, {72, 18}, 13},
     // Right of the grid, as the cut-off choice: vector 2's row starts with its name.
-    {"GroupBoxM2", "ComboBoxBlowPressure", {578, 134}, {53, 18}, 10},
+    {"GroupBoxM2", "ComboBoxBlowPressure", {578, 134}, {53, 18}, 13},
 
     {"PageControlAdvanced", "GroupBoxM1", {0, 718}, {0, 81}, 14},
     VECTOR_ROW(GroupBoxM1, 1, LabelM1DistVec, ComboBoxM1DistVec, EditM1DistVec),

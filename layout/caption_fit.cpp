@@ -84,9 +84,14 @@ fit_state_t& state_for(QObject* w) {
   return it->second;
 }
 
-constexpr int gap = 2;                     // kept clear of a neighbour
-constexpr double least_font_share = 0.55;  // a font is never cut below this share
-constexpr int least_font_px = 7;           // nor below this many pixels
+constexpr int gap = 2;  // kept clear of a neighbour
+// A font is never cut below two thirds of the size the layout gave it, so a
+// caption never reads far smaller than those beside it, nor below 9 pixels;
+// a caption that still lacks room needs a shorter text or a wider box.
+constexpr int least_font_thirds = 2;
+constexpr int least_font_px = 9;
+
+int least_font_size(int size) { return std::min(size, std::max(least_font_px, (size * least_font_thirds + 2) / 3)); }
 
 // Whether `text` wrapped at word breaks fits `room` in the font `f`.
 bool fits_wrapped(const QFont& f, const QString& text, const QRect& room) {
@@ -241,7 +246,7 @@ void fit(QWidget* w, kind_t k) {
     span = box;
     const QRect cr = wrapped_caption_rect(w);
     const int size = text_fit::pixel_size(base_font);
-    const int least = std::max(least_font_px, static_cast<int>(std::ceil(size * least_font_share)));
+    const int least = least_font_size(size);
     QFont probe = base_font;
     for (int px = size; px >= least; --px) {
       probe.setPixelSize(px);
@@ -251,7 +256,7 @@ void fit(QWidget* w, kind_t k) {
   }
   if (span.width() < need && !wrapped) {
     const int size = QFontInfo(base_font).pixelSize();
-    const int least = std::max(least_font_px, static_cast<int>(std::ceil(size * least_font_share)));
+    const int least = least_font_size(size);
     const int widest = grow_caption(box, 1 << 20, align_of(w, k), room).width();
     QFont probe = base_font;
     const int px = caption_font_size(size, least, widest, [&](int s) {

@@ -446,7 +446,7 @@ QRect graphs_drawing_t::legend_box() {
   d.legend_from.words = std::move(words);
   d.legend_from.drawn = false;
   QFont small = text_font;
-  small.setPixelSize(std::max(1, QFontInfo(text_font).pixelSize() * 3 / 4));
+  small.setPixelSize(std::max(9, QFontInfo(text_font).pixelSize() * 3 / 4));
   const QFontMetrics lm(small);
   const int lth = lm.height();
   const bool with_proposal = d.proposal_ready;

@@ -128,7 +128,8 @@ void solid_line(QPainter& p, QPoint a, QPoint b, std::uint32_t bgr, int width) {
 QFont sized_font(const QFont& base, long double points) {
   QFont f = base;
   const long double pixels = points * screen_dpi / points_per_inch;
-  f.setPixelSize(std::max(1, static_cast<int>(std::lround(static_cast<double>(pixels)))));
+  // Never under 9 pixels: the graphs' scales are read with the engine running.
+  f.setPixelSize(std::max(9, static_cast<int>(std::lround(static_cast<double>(pixels)))));
   return f;
 }
 

@@ -77,8 +77,11 @@ void TMap2DForm::layout() {
   box.v().add(design_height, 0, design_height, 8);
   auto& s = layout_[PaintBoxPlot].get_named("Settings", 9, 1);
   for (int k = 2; k <= 8; ++k) s.set_min_flag(k, 1);
-  s.h().add(design_width, 35, 340, 10, 3, 2, 7, 4, 3, 5);
-  s.v().add(design_height, 15, 275, 10, 3, 2, 7, 4, 3, 5);
+  // A font of 13 pixels' line, with a left margin wide enough for the value
+  // scale and a right one for the unit in it: the scale stays readable at
+  // the window's least size.
+  s.h().add(design_width, 47, 320, 13, 3, 2, 7, 4, 3, 5);
+  s.v().add(design_height, 18, 270, 13, 3, 2, 7, 4, 3, 5);
   layout_.close();
   // Computed once here, so that a paint before the first resize has its channels.
   layout_.compute();

@@ -75,6 +75,8 @@ class TMap2DForm : public QDialog, public broadcast_window_t {
   const plot2d_t& plot() const { return plot_; }
   bool plot_mapped() const { return transform_ok_; }
   hierarhic_control_resizer_t& layout_root() { return layout_; }
+  // The font the last render drew the scale, the units and the readout in.
+  const QFont& text_font() const { return text_font_; }
   // The computed "Settings" channels of the paint box (h or v).
   long double setting(int channel, bool vertical = false) const;
 
@@ -113,6 +115,7 @@ class TMap2DForm : public QDialog, public broadcast_window_t {
   bool mouse_seen_ = false;
   int font_height_ = 0;
   QFont text_font_;
+  QFont text_base_;  // the paint box's font text_font_ was made from
   colours_t colours_{};
   plot2d_t plot_;
   map2d_curve_t curve_;

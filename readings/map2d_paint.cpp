@@ -10,6 +10,7 @@
 #include "platform/float_format.h"
 #include "geometry/axis_walk.h"
 #include "widgets/ab_common.h"
+#include "widgets/text_fit.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ int whole(long double v) {
 }
 
 QPoint at(const spoint2d_t& p) { return {p.x(), p.y()}; }
+
+constexpr int least_text_px = 9;
 
 QPen pen(QRgb c, int width, Qt::PenStyle style = Qt::SolidLine) {
   QPen p{QColor(c)};
@@ -104,9 +107,12 @@ bool TMap2DForm::render() {
 
   // Texts.
   const int fh = whole(ch(2));
-  if (fh != font_height_) {
+  if (fh != font_height_ || !(text_base_ == PaintBoxPlot->font())) {
     font_height_ = fh;
+    text_base_ = PaintBoxPlot->font();
     text_font_ = ab_font_with_height(PaintBoxPlot->font(), fh, PaintBoxPlot->font());
+    // Never under 9 pixels, whatever line height the language's typeface has.
+    if (text_fit::pixel_size(text_font_) < least_text_px) text_font_.setPixelSize(least_text_px);
   }
   p.setFont(text_font_);
   const QFontMetrics fm(text_font_);

@@ -37,9 +37,14 @@ class TAb180Meter;
 class TLegendLabel final : public QLabel {
  public:
   explicit TLegendLabel(QWidget* parent) : QLabel(parent) {}
+  // The font the last paint drew the legend in.
+  const QFont& shownFont() const { return shown_font_; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+
+ private:
+  QFont shown_font_;
 };
 
 struct readings_page_hooks_t {

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "lang/localization.h"
 #include "lang/text_ids.h"
 #include "readings/readings_page.h"
@@ -54,15 +56,20 @@ void TLegendLabel::paintEvent(QPaintEvent* e) {
   QFont f = font();
   f.setBold(true);  // the legends' style sheet makes them bold
   const int room = contentsRect().width() - 4;  // clear of the box beside it
+  shown_font_ = f;
   if (t.isEmpty() || QFontMetrics(f).horizontalAdvance(t) <= room) {
     QLabel::paintEvent(e);
     return;
   }
-  // Shrink to fit, never below a readable 6 pixels.
-  for (int px = QFontInfo(f).pixelSize() - 1; px >= 6; --px) {
+  // Shrink to fit, never below two thirds of its size nor 9 pixels: beside
+  // the other legends and the channel boxes it must not read far smaller.
+  const int own = QFontInfo(f).pixelSize();
+  const int least = std::min(own, std::max(9, (2 * own + 2) / 3));
+  for (int px = own - 1; px >= least; --px) {
     f.setPixelSize(px);
     if (QFontMetrics(f).horizontalAdvance(t) <= room) break;
   }
+  shown_font_ = f;
   QPainter p(this);
   p.setFont(f);
   p.setPen(palette().color(foregroundRole()));

@@ -16,6 +16,7 @@
 #include "lang/localization.h"
 #include "lang/text_ids.h"
 #include "readings/status_panel.h"
+#include "widgets/text_fit.h"
 #include "widgets/form_rows.h"
 #include "widgets/ab_controls.h"
 #include "widgets/edit_panel_picture.h"
@@ -102,7 +103,8 @@ QLabel* picture_label(QWidget* parent, const char* name, const QPixmap& pm) {
 }
 
 // A label whose text, when longer than the label, is drawn in a font just
-// small enough to fit: the work times grow with the counters.
+// small enough to fit: the work times grow with the counters. Never below
+// two thirds of its own size nor 9 pixels.
 class fit_label_t final : public QLabel {
  public:
   using QLabel::QLabel;
@@ -112,12 +114,9 @@ class fit_label_t final : public QLabel {
     QPainter p(this);
     QFont f = font();
     const int room = contentsRect().width();
-    for (int i = 0; i < 12 && QFontMetrics(f).horizontalAdvance(text()) > room; ++i) {
-      if (f.pixelSize() > 0)
-        f.setPixelSize(std::max(6, f.pixelSize() - 1));
-      else
-        f.setPointSizeF(std::max(5.0, f.pointSizeF() - 0.5));
-    }
+    const int own = text_fit::pixel_size(f);
+    const int least = std::min(own, std::max(9, (2 * own + 2) / 3));
+    for (int px = own; px > least && QFontMetrics(f).horizontalAdvance(text()) > room;) f.setPixelSize(--px);
     p.setFont(f);
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(contentsRect(), static_cast<int>(alignment()), text());

@@ -22,7 +22,7 @@ void TMap3DForm::apply_texts() {
   const QFont f = view3d_font(QFont("Arial"));
   setFont(f);
   QFont box = f;
-  box.setPixelSize(std::max(8, CheckBoxRotate->font().pixelSize()));
+  box.setPixelSize(std::max(9, CheckBoxRotate->font().pixelSize()));
   CheckBoxRotate->setFont(box);
   if (GLControl) {
     QFont gl = view3d_font(GLControl->font());

@@ -38,9 +38,9 @@ void plate(QPainter& p, const QRectF& r) {
 QFont smaller(const QFont& f, double k) {
   QFont s = f;
   if (f.pixelSize() > 0) {
-    s.setPixelSize(std::max(6, static_cast<int>(std::lround(f.pixelSize() * k))));
+    s.setPixelSize(std::max(std::min(9, f.pixelSize()), static_cast<int>(std::lround(f.pixelSize() * k))));
   } else {
-    s.setPointSizeF(std::max(5.0, f.pointSizeF() * k));
+    s.setPointSizeF(std::max(std::min(7.0, f.pointSizeF()), f.pointSizeF() * k));
   }
   return s;
 }

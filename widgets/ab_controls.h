@@ -727,6 +727,9 @@ class ab_dial_base_t : public ab_ranged_base_t {
   QFont scaleFont() const { return scale_font_; }
   void setScaleFont(const QFont& f);
   void setScaleFontHeight(int height);
+  // The fonts the last paint drew the unit and the scale's numbers in.
+  QFont shownUnitFont() const { return shown_unit_font_; }
+  QFont shownScaleFont() const { return shown_scale_font_; }
 
   // Most major intervals of the scale; the steps are picked to be round.
   int maxMajorTicks() const { return max_major_; }
@@ -812,6 +815,8 @@ class ab_dial_base_t : public ab_ranged_base_t {
 
   QFont unit_font_;
   QFont scale_font_;
+  QFont shown_unit_font_;
+  QFont shown_scale_font_;
   // Until the program sets a font, the dial sizes its texts to itself.
   bool unit_font_set_ = false;
   bool scale_font_set_ = false;

@@ -23,6 +23,9 @@ namespace {
 
 constexpr double k_deg = std::numbers::pi / 180.0;
 
+// The least pixel size of any text a dial draws.
+constexpr int least_text_px = 9;
+
 QPointF polar(const QPointF& c, double radius, double angle_deg) {
   return {c.x() + radius * std::cos(angle_deg * k_deg), c.y() - radius * std::sin(angle_deg * k_deg)};
 }
@@ -31,17 +34,8 @@ QPointF polar(const QPointF& c, double radius, double angle_deg) {
 QFont dial_font(const QFont& f, bool set, double px) {
   if (set) return f;
   QFont d = f;
-  d.setPixelSize(std::max(6, static_cast<int>(std::lround(px))));
+  d.setPixelSize(std::max(least_text_px, static_cast<int>(std::lround(px))));
   return d;
-}
-
-// The unit in a font just small enough to stay inside `room` pixels: a
-// long translated unit would otherwise run over the scale's numbers.
-QFont unit_fitted(QFont f, const QString& text, double room) {
-  const int px = QFontInfo(f).pixelSize();
-  for (int size = px; size > 6 && QFontMetricsF(f).horizontalAdvance(text) > room; --size)
-    f.setPixelSize(size - 1);
-  return f;
 }
 
 void dial_face(QPainter& p, const QRectF& face, bool round) {
@@ -109,17 +103,10 @@ std::vector<QRectF> arc_scale(QPainter& p, const QPointF& c, double r_ticks, dou
   return numbers;
 }
 
-// How wide a unit centred on `centre` may be (at most `room`) and keep a few
-// pixels clear of the numbers beside the rows its ink takes.
-double unit_room(double room, const QPointF& centre, const QString& unit, const QFont& font,
-                 const std::vector<QRectF>& numbers) {
+// How wide a text centred on x `centre_x` may be (at most `room`) and keep a
+// few pixels clear of the numbers beside the rows `top` to `bottom`.
+double unit_room(double room, double centre_x, double top, double bottom, const std::vector<QRectF>& numbers) {
   constexpr double gap = 3;
-  const QFontMetricsF fm(font);
-  const QRectF ink = fm.tightBoundingRect(unit);
-  const double baseline = centre.y() - fm.height() / 2 + fm.ascent();  // as drawn centred in a line
-  const double top = baseline + ink.top();
-  const double bottom = baseline + ink.bottom();
-  const double centre_x = centre.x();
   for (const QRectF& n : numbers) {
     if (n.bottom() + gap <= top || n.top() - gap >= bottom) continue;
     if (n.left() >= centre_x)
@@ -128,6 +115,63 @@ double unit_room(double room, const QPointF& centre, const QString& unit, const 
       room = std::min(room, 2 * (centre_x - n.right() - gap));
   }
   return std::max(room, 0.0);
+}
+
+// A dial's unit as drawn: its font and its lines.
+struct unit_text_t {
+  QFont font;
+  QString text;  // lines broken by '\n'
+  int lines = 1;
+};
+
+// The unit centred on `centre` in the largest font from its own size down to
+// two thirds of the scale's numbers' (`scale`) in which it keeps clear of
+// those numbers: on one line, or else broken at its spaces onto as few lines
+// as fit; two lines in a larger font rather than one in a smaller. Only a
+// unit too long even so is made smaller still on one line, never below
+// `least_text_px`.
+unit_text_t fit_unit(const QFont& own, const QFont& scale, const QString& unit, double room, const QPointF& centre,
+                     const std::vector<QRectF>& numbers) {
+  const int size = QFontInfo(own).pixelSize();
+  const int least = std::min(size, std::max(least_text_px, (2 * QFontInfo(scale).pixelSize() + 2) / 3));
+  const QStringList words = unit.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  QFont f = own;
+  for (int pass = 0; pass < 2; ++pass) {
+    const int from = pass == 0 ? size : least - 1;
+    const int to = pass == 0 ? least : std::min(least, least_text_px);
+    for (int px = from; px >= to; --px) {
+      f.setPixelSize(px);
+      const QFontMetricsF fm(f);
+      // One line: the rows its ink takes.
+      const QRectF ink = fm.tightBoundingRect(unit);
+      const double baseline = centre.y() - fm.height() / 2 + fm.ascent();
+      if (fm.horizontalAdvance(unit) <= unit_room(room, centre.x(), baseline + ink.top(), baseline + ink.bottom(), numbers))
+        return {f, unit, 1};
+      if (pass == 1) continue;
+      // Lines at word breaks, each as wide as the room beside its own rows.
+      for (int count = 2; count <= words.size(); ++count) {
+        const double top = centre.y() - count * fm.height() / 2;
+        const auto width = [&](int k) {
+          const double baseline = top + k * fm.height() + fm.ascent();
+          return unit_room(room, centre.x(), baseline - fm.capHeight(), baseline + fm.descent(), numbers);
+        };
+        QStringList lines;
+        for (const QString& w : words) {
+          const int k = static_cast<int>(lines.size()) - 1;
+          if (k >= 0 && fm.horizontalAdvance(lines.back() + QLatin1Char(' ') + w) <= width(k))
+            lines.back() += QLatin1Char(' ') + w;
+          else
+            lines.push_back(w);
+        }
+        if (lines.size() != count) continue;
+        bool fits = true;
+        for (int k = 0; k < count; ++k) fits = fits && fm.horizontalAdvance(lines[k]) <= width(k);
+        if (fits) return {f, lines.join(QLatin1Char('\n')), count};
+      }
+    }
+  }
+  f.setPixelSize(std::min(least, least_text_px));
+  return {f, unit, 1};
 }
 
 // The needle pointing along +x from its pivot, and where it and its shadow
@@ -620,11 +664,13 @@ void TAb270Meter::paintEvent(QPaintEvent* e) {
         arc_scale(q, c, R * 0.90, R * 0.12, R * 0.62, k270_start, k270_sweep, sc, g.scale_font);
     // The unit sits above the hub, between the numbers beside it.
     const QPointF unit_at(c.x(), c.y() - R * 0.3);
-    const QFont unit_font = unit_fitted(g.unit_font, unit_, unit_room(R * 1.1, unit_at, unit_, g.unit_font, numbers));
-    q.setFont(unit_font);
+    const unit_text_t u = fit_unit(g.unit_font, g.scale_font, unit_, R * 1.1, unit_at, numbers);
+    shown_unit_font_ = u.font;
+    shown_scale_font_ = g.scale_font;
+    q.setFont(u.font);
     q.setPen(QColor(40, 40, 44));
-    const QFontMetricsF ufm(unit_font);
-    q.drawText(QRectF(c.x() - R, unit_at.y() - ufm.height() / 2, 2 * R, ufm.height()), Qt::AlignCenter, unit_);
+    const double uh = QFontMetricsF(u.font).height() * u.lines;
+    q.drawText(QRectF(c.x() - R, unit_at.y() - uh / 2, 2 * R, uh), Qt::AlignCenter, u.text);
   });
   QString window = QStringLiteral("none");
   readout(p, g.readout_at, valueText(), g.readout_font, &e->region(), [&](const QRectF& box, const QRect& reach) {
@@ -681,12 +727,13 @@ void TAb180Meter::paintEvent(QPaintEvent* e) {
     const std::vector<QRectF> numbers =
         arc_scale(q, c, R * 0.96, R * 0.13, R * 0.70, k180_start, k180_sweep, sc, g.scale_font);
     const QPointF unit_at(c.x(), c.y() - R * 0.36);
-    const QFont unit_font = unit_fitted(g.unit_font, unit_, unit_room(R * 1.0, unit_at, unit_, g.unit_font, numbers));
-    q.setFont(unit_font);
+    const unit_text_t u = fit_unit(g.unit_font, g.scale_font, unit_, R * 1.0, unit_at, numbers);
+    shown_unit_font_ = u.font;
+    shown_scale_font_ = g.scale_font;
+    q.setFont(u.font);
     q.setPen(QColor(40, 40, 44));
-    const QFontMetricsF ufm(unit_font);
-    q.drawText(QRectF(c.x() - R * 0.6, unit_at.y() - ufm.height() / 2, R * 1.2, ufm.height()),
-               Qt::AlignCenter, unit_);
+    const double uh = QFontMetricsF(u.font).height() * u.lines;
+    q.drawText(QRectF(c.x() - R * 0.6, unit_at.y() - uh / 2, R * 1.2, uh), Qt::AlignCenter, u.text);
     // Pivot cover plate (the reading below it never reaches it).
     q.setPen(Qt::NoPen);
     q.setBrush(QColor(60, 62, 66));
@@ -795,7 +842,7 @@ TAbThermometer::layout_t layout_thermometer(int width, int height, double from, 
     const int majors = std::clamp(static_cast<int>((g.y0 - g.y1) / (fm.height() * 1.3)), 2, max_major);
     g.sc = instr::make_scale(from, to, majors);
     label_w = widest(sf, g.sc);
-    if (scale_set || ticks_w + label_w <= room || sf.pixelSize() <= 6) break;
+    if (scale_set || ticks_w + label_w <= room || sf.pixelSize() <= least_text_px) break;
     sf.setPixelSize(sf.pixelSize() - 1);
   }
   g.sf = sf;
@@ -885,6 +932,8 @@ void TAbThermometer::paintEvent(QPaintEvent* e) {
   under_.draw(p, *this, key, [&](QPainter& q) {
     ab_paint::housing(q, r, radius);
     dial_face(q, face, false);
+    shown_unit_font_ = uf;
+    shown_scale_font_ = sf;
     q.setFont(uf);
     q.setPen(QColor(40, 40, 44));
     q.drawText(unit_r, Qt::AlignCenter, unit_);

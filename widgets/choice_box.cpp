@@ -37,7 +37,10 @@ QFont choice_box_t::choiceFont(const QString& text) const {
   if (room == fitted_room_ && text == fitted_text_ && own == fitted_for_) return fitted_;
   QFont f = own;
   if (QFontMetrics(f).horizontalAdvance(text) > room) {
-    for (int px = text_fit::pixel_size(own) - 1; px >= least_px_; --px) {
+    // Never below two thirds of its own size: beside its row's captions.
+    const int size = text_fit::pixel_size(own);
+    const int least = std::min(size, std::max(least_px_, (2 * size + 2) / 3));
+    for (int px = size - 1; px >= least; --px) {
       f.setPixelSize(px);
       if (QFontMetrics(f).horizontalAdvance(text) <= room) break;
     }

@@ -26,7 +26,7 @@ class choice_box_t : public list_combo_t {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  int least_px_ = 7;
+  int least_px_ = 9;
   // The last answer: the selectors repaint under the scope's trace each
   // poll, with the same choice.
   mutable QString fitted_text_;

@@ -235,6 +235,16 @@ void measure(QWidget* w, std::vector<cut_t>& out) {
         break;
       }
     }
+    // A drop-down shows the choice made whole in its closed box.
+    if (!qobject_cast<const choice_box_t*>(c) && !c->isEditable() && c->currentIndex() >= 0) {
+      QStyleOptionComboBox opt;
+      opt.initFrom(c);
+      const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+      const int need = fm.horizontalAdvance(c->currentText()) + 2;
+      if (need > field.width())
+        out.push_back({name_of(w), c->currentText().toStdString(),
+                       "closed box " + std::to_string(field.width()) + " px, choice " + std::to_string(need)});
+    }
     // A drop-down that fits its closed box's choice shows every choice whole
     // there too, in the font it draws it in.
     if (const auto* fitting = qobject_cast<const choice_box_t*>(c)) {
@@ -356,10 +366,123 @@ void add_caption_boxes(QWidget* window, const std::string& view, std::map<std::s
   }
 }
 
+// The least size, in pixels, of a font that draws a text a fitter reads.
+constexpr int least_text_px = 9;
+
+bool is_caption(const QWidget* w) {
+  if (const auto* l = qobject_cast<const QLabel*>(w)) return l->pixmap().isNull() && !l->text().trimmed().isEmpty();
+  if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return !b->text().trimmed().isEmpty();
+  if (const auto* c = qobject_cast<const TAbColBitBtn*>(w)) return !c->shownText().trimmed().isEmpty();
+  return false;
+}
+
+// Every text in sight below `window` and the pixel size of the font that
+// draws it: a control's own font, or the font a box, a group or an
+// instrument draws its text in.
+struct drawn_text_t {
+  const QWidget* w;
+  std::string what;
+  QString text;
+  int px;
+  int given = 0;  // the size of the texts it is drawn among, where it was fitted to its room
+};
+std::vector<drawn_text_t> drawn_texts(QWidget* window) {
+  std::vector<drawn_text_t> out;
+  const auto px = [](const QFont& f) { return QFontInfo(f).pixelSize(); };
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible() || w->isWindow() || visible_rect(w).isEmpty()) continue;
+    if (qobject_cast<QTabBar*>(w->parentWidget()) || w->objectName().startsWith(QLatin1String("qt_"))) continue;
+    if (auto* legend = dynamic_cast<TLegendLabel*>(w); legend && is_caption(w)) {
+      legend->grab();  // paints it as the screen would
+      out.push_back({w, "legend", legend->text(), px(legend->shownFont())});
+    } else if (is_caption(w)) {
+      const QString t = qobject_cast<TAbColBitBtn*>(w) ? static_cast<TAbColBitBtn*>(w)->shownText() : w->property("text").toString();
+      out.push_back({w, "caption", t, px(w->font())});
+    } else if (auto* g = qobject_cast<TGroupBox*>(w); g && !g->title().trimmed().isEmpty()) {
+      out.push_back({w, "title", g->title(), px(g->title_font())});
+    } else if (auto* c = qobject_cast<choice_box_t*>(w)) {
+      out.push_back({w, "choice", c->currentText(), px(c->choiceFont(c->currentText()))});
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+      out.push_back({w, "choice", c->currentText(), px(c->font())});
+    } else if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->text().isEmpty()) {
+      out.push_back({w, "value", e->text(), px(e->font())});
+    } else if (auto* g = qobject_cast<TStringGrid*>(w)) {
+      out.push_back({w, "cells", g->cells(0, 0), px(g->font())});
+    } else if (auto* b = qobject_cast<QTabBar*>(w)) {
+      out.push_back({w, "tabs", b->tabText(0), px(b->font())});
+    } else if (auto* d = qobject_cast<ab_dial_base_t*>(w)) {
+      // The half dial's unit against the scale's numbers beside it; the
+      // round dial's stands between numbers drawn far larger than any
+      // caption and is held to the least size only.
+      const bool half = qobject_cast<TAb180Meter*>(d) != nullptr;
+      out.push_back({w, "unit", d->unit(), px(d->shownUnitFont()), half ? px(d->shownScaleFont()) : 0});
+      out.push_back({w, "scale", {}, px(d->shownScaleFont())});
+    } else if (auto* b = qobject_cast<ab_bar_base_t*>(w)) {
+      out.push_back({w, "bar", b->shownValueText(), px(b->barFont())});
+    } else if (auto* l = qobject_cast<TAbLED*>(w); l && !l->caption().trimmed().isEmpty()) {
+      out.push_back({w, "lamp", l->caption(), px(l->font())});
+    } else if (auto* t = qobject_cast<TAbToggleSwitch*>(w)) {
+      out.push_back({w, "switch", t->shownText(), px(t->font())});
+    }
+  }
+  return out;
+}
+
+// What breaks the least sizes among the texts in sight: a font under
+// `least_text_px`, or a caption the fitting made smaller than two thirds of
+// the captions in its row (beside it in its parent), or of its group where
+// it stands alone in its row.
+std::vector<std::string> too_small_texts(QWidget* window) {
+  std::vector<std::string> out;
+  const std::vector<drawn_text_t> texts = drawn_texts(window);
+  for (const drawn_text_t& t : texts) {
+    if (t.px < least_text_px)
+      out.push_back(name_of(t.w) + " " + t.what + " \"" + t.text.simplified().toStdString() + "\" in " +
+                    std::to_string(t.px) + " px");
+    if (t.given > 0 && 3 * t.px < 2 * t.given)
+      out.push_back(name_of(t.w) + " " + t.what + " \"" + t.text.simplified().toStdString() + "\" fitted to " +
+                    std::to_string(t.px) + " px beside texts of " + std::to_string(t.given) + " px");
+    // A fitted caption, and a drop-down's choice beside the captions of its row.
+    const bool choice = t.what == "choice";
+    const caption_fit_report_t fit = t.what == "caption" ? caption_fit_report(t.w) : caption_fit_report_t{};
+    if (!fit.smaller && !choice) continue;
+    std::vector<int> row, group;
+    for (const drawn_text_t& o : texts) {
+      if (o.w == t.w || o.what != "caption" || o.w->parentWidget() != t.w->parentWidget()) continue;
+      const caption_fit_report_t of = caption_fit_report(o.w);
+      const int given = of.smaller ? of.base_px : o.px;
+      group.push_back(given);
+      const QRect a = t.w->geometry(), b = o.w->geometry();
+      if (std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) >= std::min(a.height(), b.height()) / 2)
+        row.push_back(given);
+    }
+    // The size most of them have (the lower middle one): a heading or a
+    // symbol in a larger font among them does not count.
+    if (choice) group.clear();
+    std::vector<int>& near = row.empty() ? group : row;
+    std::sort(near.begin(), near.end());
+    const int others = std::max(near.empty() ? 0 : near[(near.size() - 1) / 2], fit.base_px);
+    if (3 * t.px < 2 * others)
+      out.push_back(name_of(t.w) + " \"" + t.text.simplified().toStdString() + "\" drawn in " +
+                    std::to_string(t.px) + " px beside captions of " + std::to_string(others) + " px");
+  }
+  return out;
+}
+
 TEST_F(CutCaptions, EveryCaptionFitsInEveryLanguage) {
   TMainForm& w = open_window();
   item("MenuViewAll")->trigger();
-  std::size_t cuts = 0, grown = 0, smaller = 0;
+  // Two channels on the scope: their legends are measured too.
+  w.MenuReadings->trigger();
+  QApplication::processEvents();
+  auto* osc1 = w.findChild<QComboBox*>("ComboBoxOsc1");
+  auto* osc2 = w.findChild<QComboBox*>("ComboBoxOsc2");
+  ASSERT_TRUE(osc1 && osc2);
+  osc1->setCurrentIndex(2);
+  w.priv->tab_readings.page->ComboBoxOscChange(osc1);
+  osc2->setCurrentIndex(7);
+  w.priv->tab_readings.page->ComboBoxOscChange(osc2);
+  std::size_t cuts = 0, grown = 0, smaller = 0, small = 0;
   // The design size, and a larger one where fonts grow with the window.
   for (const QSize size : {QSize(1000, 768), QSize(1600, 1000)}) {
     item("MenuEnglish")->trigger();
@@ -380,6 +503,17 @@ TEST_F(CutCaptions, EveryCaptionFitsInEveryLanguage) {
       });
       const std::string where = std::string(code) + " " + std::to_string(size.width()) + "x" +
                                 std::to_string(size.height());
+      // Every text drawn at least `least_text_px` large, no caption fitted far
+      // below its neighbours; each named once, in the first view it shows in.
+      std::set<std::string> small_seen;
+      each_view(w, [&](const std::string& view) {
+        for (const std::string& s : too_small_texts(&w))
+          if (small_seen.insert(s).second) {
+            ++small;
+            std::cout << "  SMALL  " << where << " " << view << " " << s << "\n";
+            ADD_FAILURE() << where << " " << view << " " << s;
+          }
+      });
       for (const auto& [widget, seen] : found) {
         ++cuts;
         std::cout << "  CUT    " << where << " " << seen.first << " " << widget << " \"" << seen.second.text
@@ -406,7 +540,8 @@ TEST_F(CutCaptions, EveryCaptionFitsInEveryLanguage) {
     each_view(w, [&](const std::string& view) { add_caption_boxes(&w, view, back); });
     for (const auto& [where, box] : english) EXPECT_EQ(back.at(where), box) << where;
   }
-  std::cout << "cut captions: " << cuts << "; captions grown: " << grown << ", in a smaller font: " << smaller << "\n";
+  std::cout << "cut captions: " << cuts << "; captions grown: " << grown << ", in a smaller font: " << smaller
+            << "; texts too small: " << small << "\n";
   EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -688,6 +823,8 @@ TEST_F(CutCaptions, SubWindowCaptionsFitInEveryLanguage) {
       sub->show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(sub, 60000));
       QApplication::processEvents();
+      for (const std::string& s : too_small_texts(sub))
+        ADD_FAILURE() << code << " " << sub->objectName().toStdString() << " " << s;
       for (const cut_t& c : cut_captions(sub)) {
         ++cuts;
         std::cout << "  CUT    " << code << " " << sub->objectName().toStdString() << " " << c.widget << " \""

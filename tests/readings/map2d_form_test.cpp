@@ -55,16 +55,42 @@ TEST_F(Map2DForm, KeepsItsMinimumSizeAndScalesItsDrawingChannels) {
   w.resize(400, 300);
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.size() == QSize(400, 300); }, 60000));
   EXPECT_EQ(w.PaintBoxPlot->geometry(), QRect(0, 0, 400, 300));
-  const long double design[9][2] = {{35, 15}, {340, 275}, {10, 10}, {3, 3}, {2, 2}, {7, 7}, {4, 4}, {3, 3}, {5, 5}};
+  const long double design[9][2] = {{47, 18}, {320, 270}, {13, 13}, {3, 3}, {2, 2}, {7, 7}, {4, 4}, {3, 3}, {5, 5}};
   for (int k = 0; k < 9; ++k) {
     EXPECT_EQ(w.setting(k), design[k][0]) << k;
     EXPECT_EQ(w.setting(k, true), design[k][1]) << k;
   }
   w.resize(800, 300);  // drawing sizes follow the smaller scale
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.PaintBoxPlot->width() == 800; }, 60000));
-  EXPECT_EQ(w.setting(1), 680);
-  EXPECT_EQ(w.setting(2), 10);
-  EXPECT_EQ(w.setting(2, true), 10);
+  EXPECT_EQ(w.setting(1), 640);
+  EXPECT_EQ(w.setting(2), 13);
+  EXPECT_EQ(w.setting(2, true), 13);
+}
+
+// The scale's numbers, the units and the readout are drawn at least 9
+// pixels large at the window's least size, in black, and grow with it.
+TEST_F(Map2DForm, TheScaleIsReadableAtEverySize) {
+  TMap2DForm w(nullptr, 0);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 60000));
+  broadcast(w, change_bit::connected | change_bit::language_changed);
+  // The Latin typeface, and one with the tall lines of Thai letters.
+  for (const char* family : {"Liberation Sans", "Loma"}) {
+    QFont f = w.PaintBoxPlot->font();
+    f.setFamily(family);
+    w.PaintBoxPlot->setFont(f);
+    int last = 0;
+    for (const QSize size : {QSize(400, 300), QSize(800, 300), QSize(800, 600), QSize(1600, 1000)}) {
+      w.resize(size);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return w.PaintBoxPlot->size() == size; }, 60000));
+      ASSERT_TRUE(w.render());
+      const int px = QFontInfo(w.text_font()).pixelSize();
+      const std::string where = std::string(family) + " " + std::to_string(size.width()) + "x" + std::to_string(size.height());
+      EXPECT_GE(px, 9) << where;
+      EXPECT_GE(px, last) << where;
+      last = px;
+    }
+  }
 }
 
 TEST_F(Map2DForm, ModeSixIsHiddenOnConnectingWithoutTheBlowPressureOption) {

@@ -154,8 +154,9 @@ TEST(DialUnit, TakesAnotherTypefaceAtItsSize) {
   EXPECT_EQ(dial.unitFont().pixelSize(), 11);
 }
 
-// A unit too long for the space above the pivot is drawn smaller, not over
-// the scale: the picture's left and right thirds do not change with it.
+// A unit too long for the space above the pivot is drawn on two lines in a
+// font of at least 9 pixels, not over the scale: the picture's left and
+// right thirds do not change with it.
 TEST(DialUnit, ALongUnitStaysOffTheScale) {
   widgets_test_app();
   TAb180Meter dial;
@@ -169,6 +170,7 @@ TEST(DialUnit, ALongUnitStaysOffTheScale) {
   EXPECT_EQ(short_unit.copy(0, 0, third, short_unit.height()), long_unit.copy(0, 0, third, long_unit.height()));
   EXPECT_EQ(short_unit.copy(2 * third, 0, third, short_unit.height()),
             long_unit.copy(2 * third, 0, third, long_unit.height()));
+  EXPECT_GE(QFontInfo(dial.shownUnitFont()).pixelSize(), 9);
 }
 
 // A dial's unit keeps clear of the scale's numbers: no pixel the unit adds
