@@ -447,7 +447,7 @@ const QImage& scope_picture_t::paint(multiscope_t& scope, int width, int height,
   if (width < 1 || height < 1) return bitmap_;
   if (bitmap_.width() != width || bitmap_.height() != height) bitmap_ = QImage(width, height, QImage::Format_RGB32);
   clips_.assign(1, bitmap_.rect());
-  draw(bitmap_, scope, font, selected, clips_, nullptr, frame_);
+  draw(bitmap_, scope, font, selected, clips_, nullptr, frame_ink_);
   // Copied onto the screen where the caller's clip lets it, or elsewhere:
   // nothing is known of what the box shows now.
   forget_shown();
@@ -497,12 +497,106 @@ bool scope_picture_t::paint_in_place(QPainter& p, multiscope_t& scope, int width
   uchar* const bits = pixels->bits();
   const qsizetype bpl = pixels->bytesPerLine();
   QImage view(bits + box.y() * bpl + box.x() * qsizetype(sizeof(QRgb)), width, height, bpl, pixels->format());
-  draw(view, scope, font, selected, clips_, &shown_, frame_);
-  shown_.repainted(clips_, frame_);
+  draw(view, scope, font, selected, clips_, &shown_, frame_ink_);
+  shown_.repainted(clips_, frame_ink_);
   return true;
 }
 
-void scope_picture_t::forget_shown() { shown_ = scope_ink_t{}; }
+void scope_picture_t::forget_shown() {
+  shown_ = scope_ink_t{};
+  frame_ = QImage();
+  before_ = QImage();
+}
+
+const QRegion& scope_picture_t::render(multiscope_t& scope, int width, int height, const QFont& font,
+                                       std::uint32_t selected) {
+  if (width < 1 || height < 1) {
+    frame_ = before_ = QImage();
+    changed_ = QRegion();
+    return changed_;
+  }
+  const bool kept = has_frame(width, height);
+  if (!kept) {
+    frame_ = QImage(width, height, QImage::Format_RGB32);
+    before_ = QImage(width, height, QImage::Format_RGB32);
+  } else {
+    std::memcpy(before_.bits(), frame_.constBits(), static_cast<std::size_t>(frame_.sizeInBytes()));
+  }
+  // Drawn in place over the last frame: only the cells it drew in are
+  // cleared again (the picture is never shared, so it keeps its place).
+  {
+    QPainter p(&frame_);
+    paint_in_place(p, scope, width, height, font, selected);
+  }
+  changed_ = kept ? changed_pixels(before_, frame_, changed_rects_) : QRegion(frame_.rect());
+  return changed_;
+}
+
+void scope_picture_t::show_frame(QPainter& p) const {
+  if (frame_.isNull() || !p.isActive()) return;
+  QPaintEngine* engine = p.paintEngine();
+  auto* pixels = engine && engine->type() == QPaintEngine::Raster ? dynamic_cast<QImage*>(engine->paintDevice()) : nullptr;
+  const QTransform t = p.deviceTransform();
+  const bool plain = pixels && !p.hasClipping() && pixels->devicePixelRatio() == 1 && pixels->depth() == 32 &&
+                     (pixels->format() == QImage::Format_RGB32 || pixels->format() == QImage::Format_ARGB32_Premultiplied) &&
+                     t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+  const QRect box(plain ? static_cast<int>(t.dx()) : 0, plain ? static_cast<int>(t.dy()) : 0, frame_.width(),
+                  frame_.height());
+  if (plain && pixels->rect().contains(box)) {
+    // Every pixel of the frame is opaque: copied as it is, row by row, where
+    // the paint may touch.
+    const QRegion clip = engine->systemClip().isEmpty() ? QRegion(box) : engine->systemClip() & box;
+    uchar* const bits = pixels->bits();
+    const qsizetype bpl = pixels->bytesPerLine();
+    for (const QRect& r : clip) {
+      const std::size_t bytes = static_cast<std::size_t>(r.width()) * sizeof(QRgb);
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(bits + y * bpl + r.left() * qsizetype(sizeof(QRgb)),
+                    frame_.constScanLine(y - box.top()) + (r.left() - box.left()) * qsizetype(sizeof(QRgb)), bytes);
+    }
+    return;
+  }
+  p.drawImage(QPoint(0, 0), frame_);
+}
+
+QRegion changed_pixels(const QImage& before, const QImage& now, std::vector<QRect>& rects) {
+  rects.clear();
+  const int w = now.width(), h = now.height();
+  if (before.size() != now.size() || before.depth() != 32 || now.depth() != 32) return QRegion(now.rect());
+  // Stretches of 32 pixels compared at once: most of them are the same.
+  constexpr int stretch = 32;
+  // Runs of changed pixels are joined across gaps of up to two: a third of
+  // the rectangles for an eighth more pixels.
+  constexpr int join = 2;
+  for (int y = 0; y < h; y += 2) {
+    const int rows = std::min(2, h - y);
+    const auto* a0 = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+    const auto* b0 = reinterpret_cast<const QRgb*>(now.constScanLine(y));
+    const auto* a1 = rows > 1 ? reinterpret_cast<const QRgb*>(before.constScanLine(y + 1)) : a0;
+    const auto* b1 = rows > 1 ? reinterpret_cast<const QRgb*>(now.constScanLine(y + 1)) : b0;
+    // The open run of columns: from `run` to `end` (excluded).
+    int run = -1, end = -1;
+    const auto close = [&] {
+      if (run >= 0) rects.emplace_back(run, y, end - run, rows);
+      run = -1;
+    };
+    for (int x0 = 0; x0 < w; x0 += stretch) {
+      const int n = std::min(stretch, w - x0);
+      const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(QRgb);
+      if (std::memcmp(a0 + x0, b0 + x0, bytes) == 0 && std::memcmp(a1 + x0, b1 + x0, bytes) == 0) continue;
+      for (int x = x0; x < x0 + n; ++x) {
+        if (a0[x] == b0[x] && a1[x] == b1[x]) continue;
+        if (run >= 0 && x - end > join) close();
+        if (run < 0) run = x;
+        end = x + 1;
+      }
+    }
+    close();
+  }
+  QRegion region;
+  if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));
+  return region;
+}
 
 QRect scope_picture_t::label_box(const QFont& font, const QString& text) {
   if (!(boxes_font_ == font)) {

@@ -136,8 +136,21 @@ class scope_picture_t {
   // The parts of the box that other widgets stand over (box coordinates).
   void set_covered(const QRegion& covered) { covered_ = covered; }
   // What the box shows is no longer known (it was hidden or moved): the
-  // next paint clears all it repaints.
+  // next paint clears all it repaints, and the kept frame is dropped.
   void forget_shown();
+
+  // The frame drawn into a picture kept for it from one frame to the next
+  // (drawn in place over the last one, as paint_in_place draws), and the
+  // pixels where it differs from the last frame (changed_pixels): the part
+  // of the box to show again. The whole box when no frame of that size was
+  // kept.
+  const QRegion& render(multiscope_t& scope, int width, int height, const QFont& font, std::uint32_t selected);
+  // Whether a frame of width x height is kept, and the frame.
+  bool has_frame(int width, int height) const { return frame_.width() == width && frame_.height() == height; }
+  const QImage& frame() const { return frame_; }
+  // The kept frame copied onto what `p` paints (inside its clip) with the
+  // frame's top-left corner at the painter's origin.
+  void show_frame(QPainter& p) const;
 
   TCanvas& canvas() { return canvas_; }
 
@@ -200,9 +213,22 @@ class scope_picture_t {
   scope_ink_t shown_;
   grid_key_t shown_grid_;
   store_key_t shown_store_;
-  scope_ink_t frame_;
+  scope_ink_t frame_ink_;
   QRegion covered_;
+  // render(): the frame, the one before it and the pixels between them that
+  // differ.
+  QImage frame_, before_;
+  QRegion changed_;
+  std::vector<QRect> changed_rects_;
 };
+
+// The pixels of `now` that differ from `before` (the same size, 32 bits a
+// pixel), by pairs of rows: in each, the runs of columns where either row
+// differs, joined across gaps of up to two columns. The rectangles of a pair
+// of rows share their top and height, so the region holds them as they are
+// (a region cuts rectangles of unequal heights into bands); `scratch` holds
+// them on the way.
+QRegion changed_pixels(const QImage& before, const QImage& now, std::vector<QRect>& scratch);
 
 // PaintBoxAxisPaint on `box` (the axis paint box itself during its paint
 // event, or any picture): cleared white, then the axes of the first and
