@@ -503,32 +503,47 @@ bool scope_picture_t::paint_in_place(QPainter& p, multiscope_t& scope, int width
 }
 
 void scope_picture_t::forget_shown() {
-  shown_ = scope_ink_t{};
-  frame_ = QImage();
-  before_ = QImage();
+  shown_ = other_.shown = scope_ink_t{};
+  frame_ = before_ = QImage();
 }
 
 const QRegion& scope_picture_t::render(multiscope_t& scope, int width, int height, const QFont& font,
                                        std::uint32_t selected) {
+  constexpr int cell = scope_ink_t::cell;
   if (width < 1 || height < 1) {
     frame_ = before_ = QImage();
     changed_ = QRegion();
     return changed_;
   }
-  const bool kept = has_frame(width, height);
+  // Two pictures by turns, each drawn in place over the frame before last
+  // that it holds, with what paint_in_place knows of it: the last frame
+  // stays as it was to be compared with, and nothing is copied.
+  const bool kept = has_frame(width, height) && before_.size() == frame_.size();
   if (!kept) {
     frame_ = QImage(width, height, QImage::Format_RGB32);
     before_ = QImage(width, height, QImage::Format_RGB32);
-  } else {
-    std::memcpy(before_.bits(), frame_.constBits(), static_cast<std::size_t>(frame_.sizeInBytes()));
+    shown_ = other_.shown = scope_ink_t{};
   }
-  // Drawn in place over the last frame: only the cells it drew in are
-  // cleared again (the picture is never shared, so it keeps its place).
+  std::swap(frame_, before_);
+  std::swap(shown_, other_.shown);
+  std::swap(shown_grid_, other_.grid);
+  std::swap(shown_store_, other_.store);
   {
     QPainter p(&frame_);
     paint_in_place(p, scope, width, height, font, selected);
   }
-  changed_ = kept ? changed_pixels(before_, frame_, changed_rects_) : QRegion(frame_.rect());
+  // Outside the cells either frame drew in, both show the grid alone.
+  const scope_ink_t& last = other_.shown;
+  if (kept && last.fits(width, height) && shown_.fits(width, height) && other_.grid == shown_grid_) {
+    const int cols = (width + cell - 1) / cell, rows = (height + cell - 1) / cell;
+    compared_cells_.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
+    for (int row = 0; row < rows; ++row)
+      for (int col = 0; col < cols; ++col)
+        compared_cells_[static_cast<std::size_t>(row * cols + col)] = last.at(col, row) || shown_.at(col, row);
+    changed_ = changed_pixels(before_, frame_, changed_rects_, &compared_cells_);
+  } else {
+    changed_ = QRegion(frame_.rect());
+  }
   return changed_;
 }
 
@@ -559,12 +574,64 @@ void scope_picture_t::show_frame(QPainter& p) const {
   p.drawImage(QPoint(0, 0), frame_);
 }
 
-QRegion changed_pixels(const QImage& before, const QImage& now, std::vector<QRect>& rects) {
+namespace {
+
+using px8_t = std::uint32_t __attribute__((vector_size(32)));
+
+// The runs of columns of one pair of rows (a1 == a0 and b1 == b0 for a last
+// single row) where `before` (a) and `now` (b) differ, joined across gaps
+// of up to `join` columns, as rectangles from row y, `rows` high; only the
+// cells set in `in` (null: all) are looked at. Eight pixels to a vector
+// where the processor has the wide ones (two halves elsewhere), as a frame
+// compares most of its box.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void changed_runs(const QRgb* a0, const QRgb* b0, const QRgb* a1, const QRgb* b1, int w, int y, int rows,
+                  const std::uint8_t* in, int join, std::vector<QRect>& rects) {
+  constexpr int cell = scope_ink_t::cell;
+  // The open run of columns: from `run` to `end` (excluded).
+  int run = -1, end = -1;
+  for (int x0 = 0; x0 < w; x0 += cell) {
+    if (in && !in[x0 / cell]) continue;
+    const int x1 = std::min(x0 + cell, w);
+    for (int x = x0; x < x1; x += 8) {
+      if (x + 8 <= x1) {
+        px8_t p0, q0, p1, q1;
+        std::memcpy(&p0, a0 + x, sizeof p0);
+        std::memcpy(&q0, b0 + x, sizeof q0);
+        std::memcpy(&p1, a1 + x, sizeof p1);
+        std::memcpy(&q1, b1 + x, sizeof q1);
+        const px8_t d = (p0 ^ q0) | (p1 ^ q1);
+        std::uint32_t any = 0;
+        for (int k = 0; k < 8; ++k) any |= d[k];
+        if (any == 0) continue;
+      }
+      for (int i = x, i1 = std::min(x + 8, x1); i < i1; ++i) {
+        if (a0[i] == b0[i] && a1[i] == b1[i]) continue;
+        if (run >= 0 && i - end > join) {
+          rects.emplace_back(run, y, end - run, rows);
+          run = -1;
+        }
+        if (run < 0) run = i;
+        end = i + 1;
+      }
+    }
+  }
+  if (run >= 0) rects.emplace_back(run, y, end - run, rows);
+}
+
+}  // namespace
+
+QRegion changed_pixels(const QImage& before, const QImage& now, std::vector<QRect>& rects,
+                       const std::vector<std::uint8_t>* cells) {
   rects.clear();
   const int w = now.width(), h = now.height();
   if (before.size() != now.size() || before.depth() != 32 || now.depth() != 32) return QRegion(now.rect());
-  // Stretches of 32 pixels compared at once: most of them are the same.
-  constexpr int stretch = 32;
+  constexpr int cell = scope_ink_t::cell;
+  const int cols = (w + cell - 1) / cell;
+  if (cells && cells->size() != static_cast<std::size_t>(cols) * static_cast<std::size_t>((h + cell - 1) / cell))
+    cells = nullptr;
   // Runs of changed pixels are joined across gaps of up to two: a third of
   // the rectangles for an eighth more pixels.
   constexpr int join = 2;
@@ -574,24 +641,8 @@ QRegion changed_pixels(const QImage& before, const QImage& now, std::vector<QRec
     const auto* b0 = reinterpret_cast<const QRgb*>(now.constScanLine(y));
     const auto* a1 = rows > 1 ? reinterpret_cast<const QRgb*>(before.constScanLine(y + 1)) : a0;
     const auto* b1 = rows > 1 ? reinterpret_cast<const QRgb*>(now.constScanLine(y + 1)) : b0;
-    // The open run of columns: from `run` to `end` (excluded).
-    int run = -1, end = -1;
-    const auto close = [&] {
-      if (run >= 0) rects.emplace_back(run, y, end - run, rows);
-      run = -1;
-    };
-    for (int x0 = 0; x0 < w; x0 += stretch) {
-      const int n = std::min(stretch, w - x0);
-      const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(QRgb);
-      if (std::memcmp(a0 + x0, b0 + x0, bytes) == 0 && std::memcmp(a1 + x0, b1 + x0, bytes) == 0) continue;
-      for (int x = x0; x < x0 + n; ++x) {
-        if (a0[x] == b0[x] && a1[x] == b1[x]) continue;
-        if (run >= 0 && x - end > join) close();
-        if (run < 0) run = x;
-        end = x + 1;
-      }
-    }
-    close();
+    const std::uint8_t* in = cells ? cells->data() + static_cast<std::size_t>(y / cell) * static_cast<std::size_t>(cols) : nullptr;
+    changed_runs(a0, b0, a1, b1, w, y, rows, in, join, rects);
   }
   QRegion region;
   if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));

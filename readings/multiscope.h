@@ -215,11 +215,18 @@ class scope_picture_t {
   store_key_t shown_store_;
   scope_ink_t frame_ink_;
   QRegion covered_;
-  // render(): the frame, the one before it and the pixels between them that
+  // render(): the frame, the one before it, the pixels between them that
   // differ.
   QImage frame_, before_;
+  // What paint_in_place knows of `before`.
+  struct other_t {
+    scope_ink_t shown;
+    grid_key_t grid;
+    store_key_t store;
+  } other_;
   QRegion changed_;
   std::vector<QRect> changed_rects_;
+  std::vector<std::uint8_t> compared_cells_;
 };
 
 // The pixels of `now` that differ from `before` (the same size, 32 bits a
@@ -227,8 +234,10 @@ class scope_picture_t {
 // differs, joined across gaps of up to two columns. The rectangles of a pair
 // of rows share their top and height, so the region holds them as they are
 // (a region cuts rectangles of unequal heights into bands); `scratch` holds
-// them on the way.
-QRegion changed_pixels(const QImage& before, const QImage& now, std::vector<QRect>& scratch);
+// them on the way. With `cells` (one per cell of scope_ink_t::cell pixels,
+// row by row), only the cells set are compared: the others are the same.
+QRegion changed_pixels(const QImage& before, const QImage& now, std::vector<QRect>& scratch,
+                       const std::vector<std::uint8_t>* cells = nullptr);
 
 // PaintBoxAxisPaint on `box` (the axis paint box itself during its paint
 // event, or any picture): cleared white, then the axes of the first and

@@ -421,4 +421,42 @@ TEST(MultiscopePicture, KeptLabelPicturesDrawAsDrawTextDoes) {
   }
 }
 
+// The changed pixels of a frame are found by pairs of rows, runs joined
+// across gaps of up to two columns, and only in the cells given.
+TEST(MultiscopePicture, ChangedPixelsByPairsOfRows) {
+  constexpr int cell = scope_ink_t::cell;
+  struct case_t {
+    const char* what;
+    std::vector<QPoint> changed;  // pixels set in the new frame
+    int height;
+    std::vector<QRect> want;
+    bool only_first_cell = false;  // compare the first cell alone
+  };
+  const std::vector<case_t> cases = {
+      {"nothing", {}, 40, {}},
+      {"one pixel: its pair of rows", {{5, 7}}, 40, {QRect(5, 6, 1, 2)}},
+      {"two rows of a pair: one rectangle", {{5, 6}, {5, 7}}, 40, {QRect(5, 6, 1, 2)}},
+      {"a gap of two joined", {{5, 6}, {8, 6}}, 40, {QRect(5, 6, 4, 2)}},
+      {"a gap of three apart", {{5, 6}, {9, 6}}, 40, {QRect(5, 6, 1, 2), QRect(9, 6, 1, 2)}},
+      {"across a stretch of cells", {{30, 0}, {33, 0}}, 40, {QRect(30, 0, 4, 2)}},
+      {"the last row alone", {{3, 38}, {3, 40}}, 41, {QRect(3, 38, 1, 2), QRect(3, 40, 1, 1)}},
+      {"the right edge", {{63, 10}}, 40, {QRect(63, 10, 1, 2)}},
+      {"outside the cells compared", {{3, 3}, {20, 3}, {3, 20}}, 40, {QRect(3, 2, 1, 2)}, true},
+  };
+  for (const case_t& c : cases) {
+    QImage before(64, c.height, QImage::Format_RGB32);
+    before.fill(Qt::white);
+    QImage now = before.copy();
+    for (const QPoint& p : c.changed) now.setPixel(p, qRgb(0, 0, 255));
+    std::vector<QRect> scratch;
+    std::vector<std::uint8_t> cells(static_cast<std::size_t>(4 * ((c.height + cell - 1) / cell)), 0);
+    cells[0] = 1;
+    const QRegion got = changed_pixels(before, now, scratch, c.only_first_cell ? &cells : nullptr);
+    QRegion want;
+    for (const QRect& r : c.want) want += r;
+    EXPECT_TRUE(got.xored(want).isEmpty()) << c.what;
+    EXPECT_EQ(got.rectCount(), static_cast<int>(c.want.size())) << c.what;
+  }
+}
+
 }  // namespace

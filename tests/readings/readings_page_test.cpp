@@ -460,7 +460,7 @@ TEST_F(ReadingsPage, ALiveFrameShowsAgainAboutThePixelsThatChangedInTheScope) {
       EXPECT_LE(asked, 2 * changed + 16) << s.what << ", frame " << i;
       changed_sum += changed;
       asked_sum += asked;
-      if (i % 37 == 5 || i + 1 == s.frames) {
+      if (i % 7 == 3 || i + 1 == s.frames) {
         ASSERT_EQ(scope_differs_from_whole_repaint(), "") << s.what << ", frame " << i;
       }
     }
