@@ -39,6 +39,7 @@ void scope_label_pictures_t::draw(QPainter& p, QPoint baseline, const QString& t
       t.dy() != std::floor(t.dy()) || p.compositionMode() != QPainter::CompositionMode_SourceOver ||
       p.opacity() != 1) {
     p.drawText(baseline, text);
+    last_ink_ = nullptr;
     return;
   }
   const QRgb colour = p.pen().color().rgba();
@@ -76,9 +77,40 @@ void scope_label_pictures_t::draw(QPainter& p, QPoint baseline, const QString& t
     // long as it lives; the kept copy has none, and is only ever blended.
     pic.image = pic.image.copy();
     pic.offset = box.topLeft();
+    // The pixels the glyphs touch, in strips of columns parted by columns
+    // they leave bare: a moved label changes those alone.
+    QRect strip;
+    for (int x = 0; x < pic.image.width(); ++x) {
+      int top = INT_MAX, bottom = INT_MIN;
+      for (int y = 0; y < pic.image.height(); ++y)
+        if (qAlpha(pic.image.pixel(x, y)) != 0) {
+          top = std::min(top, y);
+          bottom = y;
+        }
+      if (top <= bottom) {
+        strip |= QRect(x, top, 1, bottom - top + 1);
+      } else if (!strip.isNull()) {
+        pic.ink.push_back(strip);
+        strip = QRect();
+      }
+    }
+    if (!strip.isNull()) pic.ink.push_back(strip);
+    // Each strip told apart by its pixels: a glyph drawn again where it
+    // was changes nothing, whatever its label's other glyphs do.
+    for (const QRect& r : pic.ink) {
+      std::size_t h = 0;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        h = qHashBits(pic.image.constScanLine(y) + r.left() * qsizetype(sizeof(QRgb)),
+                      static_cast<std::size_t>(r.width()) * sizeof(QRgb), h + static_cast<std::size_t>(y - r.top()));
+      pic.ink_keys.push_back(h);
+    }
     it = kind->pictures.emplace(text, std::move(pic)).first;
   }
-  p.drawImage(baseline + it->second.offset, it->second.image);
+  const QPoint at = baseline + it->second.offset;
+  last_at_ = at + QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+  last_ink_ = &it->second.ink;
+  last_keys_ = &it->second.ink_keys;
+  p.drawImage(at, it->second.image);
 }
 
 namespace {
@@ -168,7 +200,7 @@ class scope_canvas_t {
   // and lays `traces` (the kept picture of them, or null) over it.
   scope_canvas_t(TCanvas& c, QImage& target, const std::vector<QRect>& clips, scope_label_pictures_t& texts,
                  scope_ink_t& ink, std::function<QRect(const QFont&, const QString&)> reach, scope_traces_t& traces,
-                 bool keep_traces, std::function<void(const QImage*)> compose)
+                 bool keep_traces, std::function<void(const QImage*)> compose, scope_sketch_t& sketch)
       : c_(c),
         target_(target),
         clips_(clips),
@@ -177,8 +209,29 @@ class scope_canvas_t {
         reach_(std::move(reach)),
         traces_(traces),
         keep_(keep_traces),
-        compose_(std::move(compose)) {
+        compose_(std::move(compose)),
+        sketch_(sketch) {
     traces_.begin();
+    sketch_.traces.clear();
+    sketch_.items.clear();
+    sketch_.whole = false;
+    sketch_.width = target.width();
+    sketch_.height = target.height();
+  }
+
+  // The traces held for the kept picture, as the sketch's.
+  void sketch_traces() {
+    sketch_.traces.resize(traces_.count());
+    for (std::size_t k = 0; k < traces_.count(); ++k) {
+      const scope_trace_t& t = traces_.trace(k);
+      scope_trace_t& d = sketch_.traces[k];
+      d.colour = t.colour;
+      d.pen = t.pen;
+      d.columns = t.columns;
+      d.xs.assign(t.xs.begin(), t.xs.end());
+      d.ys.assign(t.ys.begin(), t.ys.end());
+      sketch_.whole |= !t.columns;
+    }
   }
 
   TBrushStyle brushStyle() const { return c_.brushStyle(); }
@@ -203,6 +256,7 @@ class scope_canvas_t {
         b = std::max(b, p[i].y());
       }
       ink_.mark(l - w, t - w, r + w + 1, b + w + 1);
+      sketch_line(p, n, 1, l - w, t - w, r + w + 1, b + w + 1);
       scratch_.resize(static_cast<std::size_t>(n));
       for (int i = 0; i < n; ++i) scratch_[static_cast<std::size_t>(i)] = QPoint(p[i].x(), p[i].y());
       QPainter* painter = c_.painter();
@@ -216,6 +270,17 @@ class scope_canvas_t {
     }
     scope_traces_t one;
     scope_traces_t& held = flushed_ ? one : traces_;
+    if (flushed_) {
+      // Over the labels drawn so far: a thing of its own.
+      int l = p[0].x(), t = p[0].y(), r = l, b = t;
+      for (int i = 1; i < n; ++i) {
+        l = std::min(l, p[i].x());
+        r = std::max(r, p[i].x());
+        t = std::min(t, p[i].y());
+        b = std::max(b, p[i].y());
+      }
+      sketch_line(p, n, 2, l - w, t - w, r + w + 1, b + w + 1);
+    }
     held.add(rgb32(c_.penColor()), w, p, n);
     const scope_trace_t& tr = held.trace(held.count() - 1);
     // The rows each column of cells is reached in (a segment covers the
@@ -237,6 +302,8 @@ class scope_canvas_t {
   void fillRect(int left, int top, int right, int bottom) {
     if (c_.brushStyle() != TBrushStyle::bsSolid) return;
     ink_.mark(left, top, right, bottom);
+    sketch_.items.push_back({QRect(left, top, right - left, bottom - top), rgb32(c_.brushColor()),
+                             mix(mix(3, traces_.count()), flushed_)});
     const marker_t m{QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), rgb32(c_.brushColor()), traces_.count()};
     if (flushed_)
       draw_marker(m, false);
@@ -255,15 +322,39 @@ class scope_canvas_t {
     const QString text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
     const QRect reach = reach_(c_.font(), text).translated(x, y + QFontMetrics(c_.font()).ascent());
     ink_.mark(reach.left(), reach.top(), reach.left() + reach.width(), reach.top() + reach.height());
+    const QFont& f = c_.font();
+    // Where its glyphs touch once drawn, else where they may.
+    const std::vector<QRect>* ink = nullptr;
+    const std::vector<std::size_t>* keys = nullptr;
+    QPoint at;
+    const auto sketch = [&] {
+      const std::size_t key = mix(mix(mix(4, qHash(text)), f.bold()),
+                                  static_cast<std::size_t>(f.pointSizeF() * 64 + f.pixelSize()));
+      if (!ink) {
+        sketch_.items.push_back({reach, rgb32(c_.fontColor()), key});
+        return;
+      }
+      for (std::size_t k = 0; k < ink->size(); ++k)
+        sketch_.items.push_back({(*ink)[k].translated(at), rgb32(c_.fontColor()), mix(4, (*keys)[k])});
+    };
     QPainter* painter = c_.painter();
-    if (!painter) return;
+    if (!painter) return sketch();
+    bool drawn = false;
     for (const QRect& clip : clips_) {
       if (!clip.intersects(reach)) continue;
       painter->setClipRect(clip);
-      c_.textOut(x, y, text,
-                 [this](QPainter& p, QPoint baseline, const QString& t, const QFont& f) { texts_.draw(p, baseline, t, f); });
+      c_.textOut(x, y, text, [&](QPainter& p, QPoint baseline, const QString& t, const QFont& font) {
+        texts_.draw(p, baseline, t, font);
+        if (!drawn) {
+          ink = texts_.last_ink();
+          keys = texts_.last_keys();
+          at = texts_.last_at();
+        }
+        drawn = true;
+      });
     }
     painter->setClipping(false);
+    sketch();
   }
 
   // The picture cleared and the traces and markers held so far drawn, as
@@ -285,6 +376,7 @@ class scope_canvas_t {
     }
     if (!kept)
       for (; drawn < traces_.count(); ++drawn) draw_direct(traces_.trace(drawn));
+    sketch_traces();
   }
 
  private:
@@ -330,6 +422,15 @@ class scope_canvas_t {
       }
       ink_.reach(l, r, top - lo, bottom - lo + w);
     }
+  }
+
+  static std::size_t mix(std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
+  // A line that is not one of the kept traces, for the sketch.
+  void sketch_line(const spoint2d_t* p, int n, std::size_t kind, int l, int t, int r, int b) {
+    std::size_t key = mix(mix(kind, static_cast<std::size_t>(c_.penWidth())), static_cast<std::size_t>(c_.penStyle()));
+    for (int i = 0; i < n; ++i)
+      key = mix(key, static_cast<std::size_t>(static_cast<std::uint32_t>(p[i].x())) << 32 | static_cast<std::uint32_t>(p[i].y()));
+    sketch_.items.push_back({QRect(l, t, r - l, b - t), rgb32(c_.penColor()), key});
   }
 
   // One trace straight onto the picture.
@@ -379,6 +480,7 @@ class scope_canvas_t {
   std::vector<QPoint> scratch_;
   clip_cells_t cells_;
   bool cells_ready_ = false;
+  scope_sketch_t& sketch_;
 };
 
 }  // namespace
@@ -509,7 +611,6 @@ void scope_picture_t::forget_shown() {
 
 const QRegion& scope_picture_t::render(multiscope_t& scope, int width, int height, const QFont& font,
                                        std::uint32_t selected) {
-  constexpr int cell = scope_ink_t::cell;
   if (width < 1 || height < 1) {
     frame_ = before_ = QImage();
     changed_ = QRegion();
@@ -528,19 +629,14 @@ const QRegion& scope_picture_t::render(multiscope_t& scope, int width, int heigh
   std::swap(shown_, other_.shown);
   std::swap(shown_grid_, other_.grid);
   std::swap(shown_store_, other_.store);
+  std::swap(sketch_, last_sketch_);
   {
     QPainter p(&frame_);
     paint_in_place(p, scope, width, height, font, selected);
   }
-  // Outside the cells either frame drew in, both show the grid alone.
-  const scope_ink_t& last = other_.shown;
-  if (kept && last.fits(width, height) && shown_.fits(width, height) && other_.grid == shown_grid_) {
-    const int cols = (width + cell - 1) / cell, rows = (height + cell - 1) / cell;
-    compared_cells_.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
-    for (int row = 0; row < rows; ++row)
-      for (int col = 0; col < cols; ++col)
-        compared_cells_[static_cast<std::size_t>(row * cols + col)] = last.at(col, row) || shown_.at(col, row);
-    changed_ = changed_pixels(before_, frame_, changed_rects_, &compared_cells_);
+  // Where the two frames drew other things, with the same grid.
+  if (kept && other_.grid == shown_grid_) {
+    changed_ = scope_changes(last_sketch_, sketch_);
   } else {
     changed_ = QRegion(frame_.rect());
   }
@@ -576,76 +672,167 @@ void scope_picture_t::show_frame(QPainter& p) const {
 
 namespace {
 
-using px8_t = std::uint32_t __attribute__((vector_size(32)));
+// The rows a trace's pixels take in each column of a box `width` wide, as
+// scope_pixels_t::line draws its segments: a column's pixels of a trace run
+// unbroken, each segment's holding its point there. top >= bottom: none.
+void trace_rows(const scope_trace_t& t, int width, std::vector<std::pair<int, int>>& rows) {
+  rows.assign(static_cast<std::size_t>(std::max(width, 0)), {INT_MAX, INT_MIN});
+  const int n = static_cast<int>(t.ys.size());
+  const int w = std::max(t.pen, 1), lo = (w - 1) / 2;
+  const auto put = [&](int x, int y) {
+    for (int c = std::max(x - lo, 0), c1 = std::min(x - lo + w, width); c < c1; ++c) {
+      auto& [top, bottom] = rows[static_cast<std::size_t>(c)];
+      top = std::min(top, y - lo);
+      bottom = std::max(bottom, y - lo + w);
+    }
+  };
+  for (int i = 0; i + 1 < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const int x0 = t.xs[k], x1 = t.xs[k + 1];
+    if (std::max(x0, x1) - lo + w <= 0 || std::min(x0, x1) - lo >= width) continue;
+    widgets::walk_line(x0, t.ys[k], x1, t.ys[k + 1], put);
+  }
+  if (w > 1 && n > 0) put(t.xs[static_cast<std::size_t>(n - 1)], t.ys[static_cast<std::size_t>(n - 1)]);
+}
 
-// The runs of columns of one pair of rows (a1 == a0 and b1 == b0 for a last
-// single row) where `before` (a) and `now` (b) differ, joined across gaps
-// of up to `join` columns, as rectangles from row y, `rows` high; only the
-// cells set in `in` (null: all) are looked at. Eight pixels to a vector
-// where the processor has the wide ones (two halves elsewhere), as a frame
-// compares most of its box.
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void changed_runs(const QRgb* a0, const QRgb* b0, const QRgb* a1, const QRgb* b1, int w, int y, int rows,
-                  const std::uint8_t* in, int join, std::vector<QRect>& rects) {
-  constexpr int cell = scope_ink_t::cell;
-  // The open run of columns: from `run` to `end` (excluded).
-  int run = -1, end = -1;
-  for (int x0 = 0; x0 < w; x0 += cell) {
-    if (in && !in[x0 / cell]) continue;
-    const int x1 = std::min(x0 + cell, w);
-    for (int x = x0; x < x1; x += 8) {
-      if (x + 8 <= x1) {
-        px8_t p0, q0, p1, q1;
-        std::memcpy(&p0, a0 + x, sizeof p0);
-        std::memcpy(&q0, b0 + x, sizeof q0);
-        std::memcpy(&p1, a1 + x, sizeof p1);
-        std::memcpy(&q1, b1 + x, sizeof q1);
-        const px8_t d = (p0 ^ q0) | (p1 ^ q1);
-        std::uint32_t any = 0;
-        for (int k = 0; k < 8; ++k) any |= d[k];
-        if (any == 0) continue;
-      }
-      for (int i = x, i1 = std::min(x + 8, x1); i < i1; ++i) {
-        if (a0[i] == b0[i] && a1[i] == b1[i]) continue;
-        if (run >= 0 && i - end > join) {
-          rects.emplace_back(run, y, end - run, rows);
-          run = -1;
-        }
-        if (run < 0) run = i;
-        end = i + 1;
+// Rectangles of rows column by column, each column's rows run on into an
+// open rectangle of the column before while the rectangle stays within 3/2
+// of the pixels it stands for.
+class column_runs_t {
+ public:
+  explicit column_runs_t(std::vector<QRect>& out) : out_(out) {}
+  // Rows top .. bottom - 1 of column x; columns come in increasing order.
+  void add(int x, int top, int bottom) {
+    if (bottom <= top) return;
+    if (x != column_) {
+      close_before(x);
+      column_ = x;
+    }
+    const long px = bottom - top;
+    run_t* best = nullptr;
+    long best_area = 0;
+    for (run_t& r : open_) {
+      if (r.right != x && !(r.right == x + 1 && r.left <= x)) continue;
+      const int t = std::min(r.top, top), b = std::max(r.bottom, bottom);
+      const long area = static_cast<long>(x + 1 - r.left) * (b - t);
+      if (4 * area > 5 * (r.pixels + px)) continue;
+      if (!best || area - r.area() < best_area) {
+        best = &r;
+        best_area = area - r.area();
       }
     }
+    if (best) {
+      best->top = std::min(best->top, top);
+      best->bottom = std::max(best->bottom, bottom);
+      best->right = x + 1;
+      best->pixels += px;
+    } else {
+      open_.push_back({x, x + 1, top, bottom, px});
+    }
   }
-  if (run >= 0) rects.emplace_back(run, y, end - run, rows);
-}
+  void finish() { close_before(INT_MAX); }
+
+ private:
+  struct run_t {
+    int left, right, top, bottom;
+    long pixels;
+    long area() const { return static_cast<long>(right - left) * (bottom - top); }
+  };
+  void close_before(int x) {
+    std::size_t m = 0;
+    for (run_t& r : open_) {
+      if (r.right < x)
+        out_.emplace_back(r.left, r.top, r.right - r.left, r.bottom - r.top);
+      else
+        open_[m++] = r;
+    }
+    open_.resize(m);
+  }
+  std::vector<QRect>& out_;
+  std::vector<run_t> open_;
+  int column_ = INT_MIN;
+};
 
 }  // namespace
 
-QRegion changed_pixels(const QImage& before, const QImage& now, std::vector<QRect>& rects,
-                       const std::vector<std::uint8_t>* cells) {
-  rects.clear();
-  const int w = now.width(), h = now.height();
-  if (before.size() != now.size() || before.depth() != 32 || now.depth() != 32) return QRegion(now.rect());
-  constexpr int cell = scope_ink_t::cell;
-  const int cols = (w + cell - 1) / cell;
-  if (cells && cells->size() != static_cast<std::size_t>(cols) * static_cast<std::size_t>((h + cell - 1) / cell))
-    cells = nullptr;
-  // Runs of changed pixels are joined across gaps of up to two: a third of
-  // the rectangles for an eighth more pixels.
-  constexpr int join = 2;
-  for (int y = 0; y < h; y += 2) {
-    const int rows = std::min(2, h - y);
-    const auto* a0 = reinterpret_cast<const QRgb*>(before.constScanLine(y));
-    const auto* b0 = reinterpret_cast<const QRgb*>(now.constScanLine(y));
-    const auto* a1 = rows > 1 ? reinterpret_cast<const QRgb*>(before.constScanLine(y + 1)) : a0;
-    const auto* b1 = rows > 1 ? reinterpret_cast<const QRgb*>(now.constScanLine(y + 1)) : b0;
-    const std::uint8_t* in = cells ? cells->data() + static_cast<std::size_t>(y / cell) * static_cast<std::size_t>(cols) : nullptr;
-    changed_runs(a0, b0, a1, b1, w, y, rows, in, join, rects);
+QRegion scope_changes(const scope_sketch_t& before, const scope_sketch_t& now) {
+  const int width = now.width, height = now.height;
+  const QRect all(0, 0, std::max(width, 0), std::max(height, 0));
+  if (before.whole || now.whole || before.width != width || before.height != height) return QRegion(all);
+  std::vector<QRect> rects;
+  // The other things that came, went or changed.
+  for (const auto* items : {&before.items, &now.items}) {
+    const auto* others = items == &before.items ? &now.items : &before.items;
+    for (const scope_sketch_t::item_t& it : *items)
+      if (std::find(others->begin(), others->end(), it) == others->end()) rects.push_back(it.box & all);
   }
+  // Traces by colour.
+  const std::size_t na = before.traces.size(), nb = now.traces.size();
+  std::vector<int> match(nb, -1);
+  std::vector<bool> taken(na, false);
+  int last = -1;
+  bool in_order = true;
+  for (std::size_t k = 0; k < nb; ++k)
+    for (std::size_t j = 0; j < na; ++j)
+      if (!taken[j] && before.traces[j].colour == now.traces[k].colour) {
+        taken[j] = true;
+        match[k] = static_cast<int>(j);
+        in_order &= static_cast<int>(j) > last;
+        last = static_cast<int>(j);
+        break;
+      }
+  std::vector<std::pair<int, int>> a, b;
+  // Out of order, a trace's unchanged rows may still change colour where
+  // another trace crosses them.
+  std::vector<std::vector<std::pair<int, int>>> others;
+  if (!in_order) {
+    others.resize(nb);
+    for (std::size_t k = 0; k < nb; ++k) trace_rows(now.traces[k], width, others[k]);
+  }
+  const auto clamp = [&](std::pair<int, int> r) {
+    return std::pair<int, int>{std::max(r.first, 0), std::min(r.second, height)};
+  };
+  const auto each = [&](const scope_trace_t* old_trace, const scope_trace_t* new_trace) {
+    column_runs_t runs(rects);
+    if (old_trace) trace_rows(*old_trace, width, a);
+    if (new_trace) trace_rows(*new_trace, width, b);
+    const bool both = old_trace && new_trace && old_trace->colour == new_trace->colour;
+    for (int x = 0; x < width; ++x) {
+      const auto ra = old_trace ? clamp(a[static_cast<std::size_t>(x)]) : std::pair<int, int>{0, 0};
+      const auto rb = new_trace ? clamp(b[static_cast<std::size_t>(x)]) : std::pair<int, int>{0, 0};
+      const bool ea = ra.first >= ra.second, eb = rb.first >= rb.second;
+      if (ea && eb) continue;
+      if (both && ra == rb) {
+        for (std::size_t k = 0; k < others.size(); ++k) {
+          if (&now.traces[k] == new_trace) continue;
+          const auto ro = clamp(others[k][static_cast<std::size_t>(x)]);
+          runs.add(x, std::max(ro.first, rb.first), std::min(ro.second, rb.second));
+        }
+        continue;
+      }
+      if (ea || eb) {
+        const auto r = ea ? rb : ra;
+        runs.add(x, r.first, r.second);
+      } else if (ra.second < rb.first || rb.second < ra.first) {
+        runs.add(x, ra.first, ra.second);
+        runs.add(x, rb.first, rb.second);
+      } else if (both) {
+        // Overlapping runs of one colour: the rows in one of them only.
+        runs.add(x, std::min(ra.first, rb.first), std::max(ra.first, rb.first));
+        runs.add(x, std::min(ra.second, rb.second), std::max(ra.second, rb.second));
+      } else {
+        runs.add(x, std::min(ra.first, rb.first), std::max(ra.second, rb.second));
+      }
+    }
+    runs.finish();
+  };
+  for (std::size_t k = 0; k < nb; ++k)
+    each(match[k] >= 0 ? &before.traces[static_cast<std::size_t>(match[k])] : nullptr, &now.traces[k]);
+  for (std::size_t j = 0; j < na; ++j)
+    if (!taken[j]) each(&before.traces[j], nullptr);
   QRegion region;
-  if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));
+  for (const QRect& r : rects)
+    if (!r.isEmpty()) region += r;
   return region;
 }
 
@@ -809,7 +996,7 @@ void scope_picture_t::draw(QImage& target, multiscope_t& scope, const QFont& fon
   ink.reset(width, height, false);
   const auto reach = [this](const QFont& f, const QString& text) { return label_box(f, text); };
   const auto compose_traces = [&](const QImage* traces) { compose(target, clips, shown, ink, traces); };
-  scope_canvas_t sc(canvas_, target, clips, texts_, ink, reach, traces_, keep_traces_, compose_traces);
+  scope_canvas_t sc(canvas_, target, clips, texts_, ink, reach, traces_, keep_traces_, compose_traces, sketch_);
   scope.draw(sc, height, selected);
   sc.flush();
   canvas_.end();
