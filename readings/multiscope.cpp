@@ -605,41 +605,36 @@ bool scope_picture_t::paint_in_place(QPainter& p, multiscope_t& scope, int width
 }
 
 void scope_picture_t::forget_shown() {
-  shown_ = other_.shown = scope_ink_t{};
-  frame_ = before_ = QImage();
+  shown_ = scope_ink_t{};
+  frame_ = QImage();
 }
 
 const QRegion& scope_picture_t::render(multiscope_t& scope, int width, int height, const QFont& font,
                                        std::uint32_t selected) {
   if (width < 1 || height < 1) {
-    frame_ = before_ = QImage();
+    frame_ = QImage();
     changed_ = QRegion();
     return changed_;
   }
-  // Two pictures by turns, each drawn in place over the frame before last
-  // that it holds, with what paint_in_place knows of it: the last frame
-  // stays as it was to be compared with, and nothing is copied.
-  const bool kept = has_frame(width, height) && before_.size() == frame_.size();
+  // One picture, each frame drawn in place over the last with what
+  // paint_in_place knows of it: where the two differ is told by what each
+  // drew, not by comparing them.
+  const bool kept = has_frame(width, height);
   if (!kept) {
     frame_ = QImage(width, height, QImage::Format_RGB32);
-    before_ = QImage(width, height, QImage::Format_RGB32);
-    shown_ = other_.shown = scope_ink_t{};
+    shown_ = scope_ink_t{};
   }
-  std::swap(frame_, before_);
-  std::swap(shown_, other_.shown);
-  std::swap(shown_grid_, other_.grid);
-  std::swap(shown_store_, other_.store);
+  const grid_key_t grid = shown_grid_;
   std::swap(sketch_, last_sketch_);
   {
     QPainter p(&frame_);
     paint_in_place(p, scope, width, height, font, selected);
   }
   // Where the two frames drew other things, with the same grid.
-  if (kept && other_.grid == shown_grid_) {
+  if (kept && grid == shown_grid_)
     changed_ = scope_changes(last_sketch_, sketch_);
-  } else {
+  else
     changed_ = QRegion(frame_.rect());
-  }
   return changed_;
 }
 

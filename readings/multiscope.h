@@ -179,8 +179,8 @@ class scope_picture_t {
   // next paint clears all it repaints, and the kept frame is dropped.
   void forget_shown();
 
-  // The frame drawn into a picture kept for it from one frame to the next
-  // (drawn in place over the last one, as paint_in_place draws), and where
+  // The frame drawn into a picture kept for it (in place over the last
+  // frame, as paint_in_place draws), and where
   // it may differ from the last frame, by what each drew (scope_changes):
   // the part of the box to show again. The whole box when no frame of that
   // size was kept.
@@ -255,15 +255,8 @@ class scope_picture_t {
   store_key_t shown_store_;
   scope_ink_t frame_ink_;
   QRegion covered_;
-  // render(): the frame, the one before it, the pixels between them that
-  // differ.
-  QImage frame_, before_;
-  // What paint_in_place knows of `before`.
-  struct other_t {
-    scope_ink_t shown;
-    grid_key_t grid;
-    store_key_t store;
-  } other_;
+  // render(): the frame, drawn over the last one, and where they differ.
+  QImage frame_;
   QRegion changed_;
   // What the last frame and the one before it drew.
   scope_sketch_t sketch_, last_sketch_;

@@ -26,10 +26,10 @@ void readings_page_t::init() {
   // Hidden or moved, the box's pixels in the window are no longer the last
   // frame's; shown again, it shows the traces as they are.
   PaintBoxScope->installEventFilter(this);
-  // A paint shows the frame drawn last, which each live frame draws and
-  // compares with the one before: the window is asked to show again only the
-  // pixels that changed, and a paint for any other reason shows the same
-  // frame. A box of another size has none yet.
+  // A paint shows the frame drawn last, which each live frame draws over the
+  // one before: the window is asked to show again only where the two drew
+  // differently, and a paint for any other reason shows the same frame. A
+  // box of another size has none yet.
   PaintBoxScope->on_paint = [this](TPaintBox& box) {
     if (!box.isVisible()) return;
     if (!bitmap.has_frame(box.width(), box.height()))
