@@ -79,14 +79,19 @@ void scope_label_pictures_t::draw(QPainter& p, QPoint baseline, const QString& t
     pic.offset = box.topLeft();
     // The pixels the glyphs touch, in strips of columns parted by columns
     // they leave bare: a moved label changes those alone.
-    QRect strip;
-    for (int x = 0; x < pic.image.width(); ++x) {
-      int top = INT_MAX, bottom = INT_MIN;
-      for (int y = 0; y < pic.image.height(); ++y)
-        if (qAlpha(pic.image.pixel(x, y)) != 0) {
-          top = std::min(top, y);
-          bottom = y;
+    const int iw = pic.image.width();
+    std::vector<int> tops(static_cast<std::size_t>(iw), INT_MAX), bottoms(static_cast<std::size_t>(iw), INT_MIN);
+    for (int y = 0; y < pic.image.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(pic.image.constScanLine(y));
+      for (int x = 0; x < iw; ++x)
+        if (qAlpha(row[x]) != 0) {
+          tops[static_cast<std::size_t>(x)] = std::min(tops[static_cast<std::size_t>(x)], y);
+          bottoms[static_cast<std::size_t>(x)] = y;
         }
+    }
+    QRect strip;
+    for (int x = 0; x < iw; ++x) {
+      const int top = tops[static_cast<std::size_t>(x)], bottom = bottoms[static_cast<std::size_t>(x)];
       if (top <= bottom) {
         strip |= QRect(x, top, 1, bottom - top + 1);
       } else if (!strip.isNull()) {
@@ -690,62 +695,53 @@ void trace_rows(const scope_trace_t& t, int width, std::vector<std::pair<int, in
   if (w > 1 && n > 0) put(t.xs[static_cast<std::size_t>(n - 1)], t.ys[static_cast<std::size_t>(n - 1)]);
 }
 
-// Rectangles of rows column by column, each column's rows run on into an
-// open rectangle of the column before while the rectangle stays within 3/2
-// of the pixels it stands for.
-class column_runs_t {
+// Pixels marked in bands of two rows, a bit a column, given back as the
+// runs of each band joined across gaps of up to two columns: a region made
+// of them holds them as they are (its rectangles of a band share their top
+// and height), with no uniting.
+class band_marks_t {
  public:
-  explicit column_runs_t(std::vector<QRect>& out) : out_(out) {}
-  // Rows top .. bottom - 1 of column x; columns come in increasing order.
-  void add(int x, int top, int bottom) {
-    if (bottom <= top) return;
-    if (x != column_) {
-      close_before(x);
-      column_ = x;
-    }
-    const long px = bottom - top;
-    run_t* best = nullptr;
-    long best_area = 0;
-    for (run_t& r : open_) {
-      if (r.right != x && !(r.right == x + 1 && r.left <= x)) continue;
-      const int t = std::min(r.top, top), b = std::max(r.bottom, bottom);
-      const long area = static_cast<long>(x + 1 - r.left) * (b - t);
-      if (4 * area > 5 * (r.pixels + px)) continue;
-      if (!best || area - r.area() < best_area) {
-        best = &r;
-        best_area = area - r.area();
-      }
-    }
-    if (best) {
-      best->top = std::min(best->top, top);
-      best->bottom = std::max(best->bottom, bottom);
-      best->right = x + 1;
-      best->pixels += px;
-    } else {
-      open_.push_back({x, x + 1, top, bottom, px});
+  static constexpr int rows = 2;
+  band_marks_t(int width, int height)
+      : width_(width), height_(height), words_((width + 63) / 64), bits_(static_cast<std::size_t>(words_) * static_cast<std::size_t>((height + rows - 1) / rows), 0) {}
+  // Rows top .. bottom - 1 of columns left .. right - 1 (clipped).
+  void mark(int left, int right, int top, int bottom) {
+    left = std::max(left, 0);
+    right = std::min(right, width_);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, height_);
+    if (right <= left || bottom <= top) return;
+    for (int b = top / rows, b1 = (bottom - 1) / rows; b <= b1; ++b) {
+      std::uint64_t* row = bits_.data() + static_cast<std::size_t>(b) * static_cast<std::size_t>(words_);
+      for (int x = left; x < right; ++x) row[x >> 6] |= std::uint64_t{1} << (x & 63);
     }
   }
-  void finish() { close_before(INT_MAX); }
+  void rects(std::vector<QRect>& out) const {
+    constexpr int join = 0;
+    for (int b = 0; b * rows < height_; ++b) {
+      const std::uint64_t* row = bits_.data() + static_cast<std::size_t>(b) * static_cast<std::size_t>(words_);
+      const int y = b * rows, h = std::min(rows, height_ - y);
+      int run = -1, end = -1;
+      for (int w = 0; w < words_; ++w) {
+        std::uint64_t bits = row[w];
+        while (bits) {
+          const int x = w * 64 + __builtin_ctzll(bits);
+          bits &= bits - 1;
+          if (run >= 0 && x - end > join) {
+            out.emplace_back(run, y, end - run, h);
+            run = -1;
+          }
+          if (run < 0) run = x;
+          end = x + 1;
+        }
+      }
+      if (run >= 0) out.emplace_back(run, y, end - run, h);
+    }
+  }
 
  private:
-  struct run_t {
-    int left, right, top, bottom;
-    long pixels;
-    long area() const { return static_cast<long>(right - left) * (bottom - top); }
-  };
-  void close_before(int x) {
-    std::size_t m = 0;
-    for (run_t& r : open_) {
-      if (r.right < x)
-        out_.emplace_back(r.left, r.top, r.right - r.left, r.bottom - r.top);
-      else
-        open_[m++] = r;
-    }
-    open_.resize(m);
-  }
-  std::vector<QRect>& out_;
-  std::vector<run_t> open_;
-  int column_ = INT_MIN;
+  int width_, height_, words_;
+  std::vector<std::uint64_t> bits_;
 };
 
 }  // namespace
@@ -754,12 +750,13 @@ QRegion scope_changes(const scope_sketch_t& before, const scope_sketch_t& now) {
   const int width = now.width, height = now.height;
   const QRect all(0, 0, std::max(width, 0), std::max(height, 0));
   if (before.whole || now.whole || before.width != width || before.height != height) return QRegion(all);
-  std::vector<QRect> rects;
+  band_marks_t marks(width, height);
   // The other things that came, went or changed.
   for (const auto* items : {&before.items, &now.items}) {
     const auto* others = items == &before.items ? &now.items : &before.items;
     for (const scope_sketch_t::item_t& it : *items)
-      if (std::find(others->begin(), others->end(), it) == others->end()) rects.push_back(it.box & all);
+      if (std::find(others->begin(), others->end(), it) == others->end())
+        marks.mark(it.box.left(), it.box.left() + it.box.width(), it.box.top(), it.box.top() + it.box.height());
   }
   // Traces by colour.
   const std::size_t na = before.traces.size(), nb = now.traces.size();
@@ -788,7 +785,7 @@ QRegion scope_changes(const scope_sketch_t& before, const scope_sketch_t& now) {
     return std::pair<int, int>{std::max(r.first, 0), std::min(r.second, height)};
   };
   const auto each = [&](const scope_trace_t* old_trace, const scope_trace_t* new_trace) {
-    column_runs_t runs(rects);
+    const auto add = [&](int x, int top, int bottom) { marks.mark(x, x + 1, top, bottom); };
     if (old_trace) trace_rows(*old_trace, width, a);
     if (new_trace) trace_rows(*new_trace, width, b);
     const bool both = old_trace && new_trace && old_trace->colour == new_trace->colour;
@@ -801,33 +798,33 @@ QRegion scope_changes(const scope_sketch_t& before, const scope_sketch_t& now) {
         for (std::size_t k = 0; k < others.size(); ++k) {
           if (&now.traces[k] == new_trace) continue;
           const auto ro = clamp(others[k][static_cast<std::size_t>(x)]);
-          runs.add(x, std::max(ro.first, rb.first), std::min(ro.second, rb.second));
+          add(x, std::max(ro.first, rb.first), std::min(ro.second, rb.second));
         }
         continue;
       }
       if (ea || eb) {
         const auto r = ea ? rb : ra;
-        runs.add(x, r.first, r.second);
+        add(x, r.first, r.second);
       } else if (ra.second < rb.first || rb.second < ra.first) {
-        runs.add(x, ra.first, ra.second);
-        runs.add(x, rb.first, rb.second);
+        add(x, ra.first, ra.second);
+        add(x, rb.first, rb.second);
       } else if (both) {
         // Overlapping runs of one colour: the rows in one of them only.
-        runs.add(x, std::min(ra.first, rb.first), std::max(ra.first, rb.first));
-        runs.add(x, std::min(ra.second, rb.second), std::max(ra.second, rb.second));
+        add(x, std::min(ra.first, rb.first), std::max(ra.first, rb.first));
+        add(x, std::min(ra.second, rb.second), std::max(ra.second, rb.second));
       } else {
-        runs.add(x, std::min(ra.first, rb.first), std::max(ra.second, rb.second));
+        add(x, std::min(ra.first, rb.first), std::max(ra.second, rb.second));
       }
     }
-    runs.finish();
   };
   for (std::size_t k = 0; k < nb; ++k)
     each(match[k] >= 0 ? &before.traces[static_cast<std::size_t>(match[k])] : nullptr, &now.traces[k]);
   for (std::size_t j = 0; j < na; ++j)
     if (!taken[j]) each(&before.traces[j], nullptr);
+  std::vector<QRect> rects;
+  marks.rects(rects);
   QRegion region;
-  for (const QRect& r : rects)
-    if (!r.isEmpty()) region += r;
+  if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));
   return region;
 }
 
