@@ -115,14 +115,14 @@ class scope_ink_t {
 
 // What a frame drew, as far as where its pixels lie: the traces drawn
 // beneath the labels, point by point, and every other thing (markers,
-// labels, other lines) as the box it may touch and what tells it from
-// another drawn there. Two frames' sketches tell where their pixels may
+// other lines, labels by strips of their glyphs) as the box it may touch
+// and what tells it from another drawn there. Two frames' sketches tell where their pixels may
 // differ without reading a pixel (scope_changes).
 struct scope_sketch_t {
   struct item_t {
     QRect box;
     QRgb colour = 0;
-    std::size_t key = 0;  // kind, text, points, pen, order
+    std::size_t key = 0;  // kind, and pixels or points, pen, order
     bool operator==(const item_t&) const = default;
   };
   std::vector<scope_trace_t> traces;
@@ -133,13 +133,12 @@ struct scope_sketch_t {
 };
 
 // The pixels of a box where the frame sketched by `now` may differ from the
-// one sketched by `before`, as few rectangles: per trace (matched by
-// colour), in each column, the rows its pixels there held or hold but not
-// both (all of them for a trace that came or went), and where traces drawn
+// one sketched by `before`: per trace (matched by colour), in each column,
+// the rows its pixels there held or hold but not both (all of them for a trace that came or went), and where traces drawn
 // in another order cross; the boxes of the other things that came, went or
-// changed. A column's rows run on into the next column's while the
-// rectangle stays within 5/4 of the pixels it stands for. The whole box
-// where either sketch says so or the sizes differ.
+// changed. Given as the runs of columns of each band of two rows that any
+// of those reach, so that the region holds them with no uniting. The whole
+// box where either sketch says so or the sizes differ.
 QRegion scope_changes(const scope_sketch_t& before, const scope_sketch_t& now);
 
 // The page's `bitmap` with its canvas (pen, brush and font persist between
