@@ -39,6 +39,7 @@ void scope_label_pictures_t::draw(QPainter& p, QPoint baseline, const QString& t
       t.dy() != std::floor(t.dy()) || p.compositionMode() != QPainter::CompositionMode_SourceOver ||
       p.opacity() != 1) {
     p.drawText(baseline, text);
+    last_ink_ = nullptr;
     return;
   }
   const QRgb colour = p.pen().color().rgba();
@@ -76,9 +77,45 @@ void scope_label_pictures_t::draw(QPainter& p, QPoint baseline, const QString& t
     // long as it lives; the kept copy has none, and is only ever blended.
     pic.image = pic.image.copy();
     pic.offset = box.topLeft();
+    // The pixels the glyphs touch, in strips of columns parted by columns
+    // they leave bare: a moved label changes those alone.
+    const int iw = pic.image.width();
+    std::vector<int> tops(static_cast<std::size_t>(iw), INT_MAX), bottoms(static_cast<std::size_t>(iw), INT_MIN);
+    for (int y = 0; y < pic.image.height(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(pic.image.constScanLine(y));
+      for (int x = 0; x < iw; ++x)
+        if (qAlpha(row[x]) != 0) {
+          tops[static_cast<std::size_t>(x)] = std::min(tops[static_cast<std::size_t>(x)], y);
+          bottoms[static_cast<std::size_t>(x)] = y;
+        }
+    }
+    QRect strip;
+    for (int x = 0; x < iw; ++x) {
+      const int top = tops[static_cast<std::size_t>(x)], bottom = bottoms[static_cast<std::size_t>(x)];
+      if (top <= bottom) {
+        strip |= QRect(x, top, 1, bottom - top + 1);
+      } else if (!strip.isNull()) {
+        pic.ink.push_back(strip);
+        strip = QRect();
+      }
+    }
+    if (!strip.isNull()) pic.ink.push_back(strip);
+    // Each strip told apart by its pixels: a glyph drawn again where it
+    // was changes nothing, whatever its label's other glyphs do.
+    for (const QRect& r : pic.ink) {
+      std::size_t h = 0;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        h = qHashBits(pic.image.constScanLine(y) + r.left() * qsizetype(sizeof(QRgb)),
+                      static_cast<std::size_t>(r.width()) * sizeof(QRgb), h + static_cast<std::size_t>(y - r.top()));
+      pic.ink_keys.push_back(h);
+    }
     it = kind->pictures.emplace(text, std::move(pic)).first;
   }
-  p.drawImage(baseline + it->second.offset, it->second.image);
+  const QPoint at = baseline + it->second.offset;
+  last_at_ = at + QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+  last_ink_ = &it->second.ink;
+  last_keys_ = &it->second.ink_keys;
+  p.drawImage(at, it->second.image);
 }
 
 namespace {
@@ -168,7 +205,7 @@ class scope_canvas_t {
   // and lays `traces` (the kept picture of them, or null) over it.
   scope_canvas_t(TCanvas& c, QImage& target, const std::vector<QRect>& clips, scope_label_pictures_t& texts,
                  scope_ink_t& ink, std::function<QRect(const QFont&, const QString&)> reach, scope_traces_t& traces,
-                 bool keep_traces, std::function<void(const QImage*)> compose)
+                 bool keep_traces, std::function<void(const QImage*)> compose, scope_sketch_t& sketch)
       : c_(c),
         target_(target),
         clips_(clips),
@@ -177,8 +214,29 @@ class scope_canvas_t {
         reach_(std::move(reach)),
         traces_(traces),
         keep_(keep_traces),
-        compose_(std::move(compose)) {
+        compose_(std::move(compose)),
+        sketch_(sketch) {
     traces_.begin();
+    sketch_.traces.clear();
+    sketch_.items.clear();
+    sketch_.whole = false;
+    sketch_.width = target.width();
+    sketch_.height = target.height();
+  }
+
+  // The traces held for the kept picture, as the sketch's.
+  void sketch_traces() {
+    sketch_.traces.resize(traces_.count());
+    for (std::size_t k = 0; k < traces_.count(); ++k) {
+      const scope_trace_t& t = traces_.trace(k);
+      scope_trace_t& d = sketch_.traces[k];
+      d.colour = t.colour;
+      d.pen = t.pen;
+      d.columns = t.columns;
+      d.xs.assign(t.xs.begin(), t.xs.end());
+      d.ys.assign(t.ys.begin(), t.ys.end());
+      sketch_.whole |= !t.columns;
+    }
   }
 
   TBrushStyle brushStyle() const { return c_.brushStyle(); }
@@ -203,6 +261,7 @@ class scope_canvas_t {
         b = std::max(b, p[i].y());
       }
       ink_.mark(l - w, t - w, r + w + 1, b + w + 1);
+      sketch_line(p, n, 1, l - w, t - w, r + w + 1, b + w + 1);
       scratch_.resize(static_cast<std::size_t>(n));
       for (int i = 0; i < n; ++i) scratch_[static_cast<std::size_t>(i)] = QPoint(p[i].x(), p[i].y());
       QPainter* painter = c_.painter();
@@ -216,6 +275,17 @@ class scope_canvas_t {
     }
     scope_traces_t one;
     scope_traces_t& held = flushed_ ? one : traces_;
+    if (flushed_) {
+      // Over the labels drawn so far: a thing of its own.
+      int l = p[0].x(), t = p[0].y(), r = l, b = t;
+      for (int i = 1; i < n; ++i) {
+        l = std::min(l, p[i].x());
+        r = std::max(r, p[i].x());
+        t = std::min(t, p[i].y());
+        b = std::max(b, p[i].y());
+      }
+      sketch_line(p, n, 2, l - w, t - w, r + w + 1, b + w + 1);
+    }
     held.add(rgb32(c_.penColor()), w, p, n);
     const scope_trace_t& tr = held.trace(held.count() - 1);
     // The rows each column of cells is reached in (a segment covers the
@@ -237,6 +307,8 @@ class scope_canvas_t {
   void fillRect(int left, int top, int right, int bottom) {
     if (c_.brushStyle() != TBrushStyle::bsSolid) return;
     ink_.mark(left, top, right, bottom);
+    sketch_.items.push_back({QRect(left, top, right - left, bottom - top), rgb32(c_.brushColor()),
+                             mix(mix(3, traces_.count()), flushed_)});
     const marker_t m{QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), rgb32(c_.brushColor()), traces_.count()};
     if (flushed_)
       draw_marker(m, false);
@@ -255,15 +327,39 @@ class scope_canvas_t {
     const QString text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
     const QRect reach = reach_(c_.font(), text).translated(x, y + QFontMetrics(c_.font()).ascent());
     ink_.mark(reach.left(), reach.top(), reach.left() + reach.width(), reach.top() + reach.height());
+    const QFont& f = c_.font();
+    // Where its glyphs touch once drawn, else where they may.
+    const std::vector<QRect>* ink = nullptr;
+    const std::vector<std::size_t>* keys = nullptr;
+    QPoint at;
+    const auto sketch = [&] {
+      const std::size_t key = mix(mix(mix(4, qHash(text)), f.bold()),
+                                  static_cast<std::size_t>(f.pointSizeF() * 64 + f.pixelSize()));
+      if (!ink) {
+        sketch_.items.push_back({reach, rgb32(c_.fontColor()), key});
+        return;
+      }
+      for (std::size_t k = 0; k < ink->size(); ++k)
+        sketch_.items.push_back({(*ink)[k].translated(at), rgb32(c_.fontColor()), mix(4, (*keys)[k])});
+    };
     QPainter* painter = c_.painter();
-    if (!painter) return;
+    if (!painter) return sketch();
+    bool drawn = false;
     for (const QRect& clip : clips_) {
       if (!clip.intersects(reach)) continue;
       painter->setClipRect(clip);
-      c_.textOut(x, y, text,
-                 [this](QPainter& p, QPoint baseline, const QString& t, const QFont& f) { texts_.draw(p, baseline, t, f); });
+      c_.textOut(x, y, text, [&](QPainter& p, QPoint baseline, const QString& t, const QFont& font) {
+        texts_.draw(p, baseline, t, font);
+        if (!drawn) {
+          ink = texts_.last_ink();
+          keys = texts_.last_keys();
+          at = texts_.last_at();
+        }
+        drawn = true;
+      });
     }
     painter->setClipping(false);
+    sketch();
   }
 
   // The picture cleared and the traces and markers held so far drawn, as
@@ -285,6 +381,7 @@ class scope_canvas_t {
     }
     if (!kept)
       for (; drawn < traces_.count(); ++drawn) draw_direct(traces_.trace(drawn));
+    sketch_traces();
   }
 
  private:
@@ -330,6 +427,15 @@ class scope_canvas_t {
       }
       ink_.reach(l, r, top - lo, bottom - lo + w);
     }
+  }
+
+  static std::size_t mix(std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
+  // A line that is not one of the kept traces, for the sketch.
+  void sketch_line(const spoint2d_t* p, int n, std::size_t kind, int l, int t, int r, int b) {
+    std::size_t key = mix(mix(kind, static_cast<std::size_t>(c_.penWidth())), static_cast<std::size_t>(c_.penStyle()));
+    for (int i = 0; i < n; ++i)
+      key = mix(key, static_cast<std::size_t>(static_cast<std::uint32_t>(p[i].x())) << 32 | static_cast<std::uint32_t>(p[i].y()));
+    sketch_.items.push_back({QRect(l, t, r - l, b - t), rgb32(c_.penColor()), key});
   }
 
   // One trace straight onto the picture.
@@ -379,6 +485,7 @@ class scope_canvas_t {
   std::vector<QPoint> scratch_;
   clip_cells_t cells_;
   bool cells_ready_ = false;
+  scope_sketch_t& sketch_;
 };
 
 }  // namespace
@@ -447,7 +554,7 @@ const QImage& scope_picture_t::paint(multiscope_t& scope, int width, int height,
   if (width < 1 || height < 1) return bitmap_;
   if (bitmap_.width() != width || bitmap_.height() != height) bitmap_ = QImage(width, height, QImage::Format_RGB32);
   clips_.assign(1, bitmap_.rect());
-  draw(bitmap_, scope, font, selected, clips_, nullptr, frame_);
+  draw(bitmap_, scope, font, selected, clips_, nullptr, frame_ink_);
   // Copied onto the screen where the caller's clip lets it, or elsewhere:
   // nothing is known of what the box shows now.
   forget_shown();
@@ -497,12 +604,229 @@ bool scope_picture_t::paint_in_place(QPainter& p, multiscope_t& scope, int width
   uchar* const bits = pixels->bits();
   const qsizetype bpl = pixels->bytesPerLine();
   QImage view(bits + box.y() * bpl + box.x() * qsizetype(sizeof(QRgb)), width, height, bpl, pixels->format());
-  draw(view, scope, font, selected, clips_, &shown_, frame_);
-  shown_.repainted(clips_, frame_);
+  draw(view, scope, font, selected, clips_, &shown_, frame_ink_);
+  shown_.repainted(clips_, frame_ink_);
   return true;
 }
 
-void scope_picture_t::forget_shown() { shown_ = scope_ink_t{}; }
+void scope_picture_t::forget_shown() {
+  shown_ = scope_ink_t{};
+  frame_ = QImage();
+}
+
+const QRegion& scope_picture_t::render(multiscope_t& scope, int width, int height, const QFont& font,
+                                       std::uint32_t selected) {
+  if (width < 1 || height < 1) {
+    frame_ = QImage();
+    changed_ = QRegion();
+    return changed_;
+  }
+  // One picture, each frame drawn in place over the last with what
+  // paint_in_place knows of it: where the two differ is told by what each
+  // drew, not by comparing them.
+  const bool kept = has_frame(width, height);
+  if (!kept) {
+    frame_ = QImage(width, height, QImage::Format_RGB32);
+    shown_ = scope_ink_t{};
+  }
+  const grid_key_t grid = shown_grid_;
+  std::swap(sketch_, last_sketch_);
+  {
+    QPainter p(&frame_);
+    paint_in_place(p, scope, width, height, font, selected);
+  }
+  // Where the two frames drew other things, with the same grid.
+  if (kept && grid == shown_grid_)
+    changed_ = scope_changes(last_sketch_, sketch_);
+  else
+    changed_ = QRegion(frame_.rect());
+  return changed_;
+}
+
+void scope_picture_t::show_frame(QPainter& p) const {
+  if (frame_.isNull() || !p.isActive()) return;
+  QPaintEngine* engine = p.paintEngine();
+  auto* pixels = engine && engine->type() == QPaintEngine::Raster ? dynamic_cast<QImage*>(engine->paintDevice()) : nullptr;
+  const QTransform t = p.deviceTransform();
+  const bool plain = pixels && !p.hasClipping() && pixels->devicePixelRatio() == 1 && pixels->depth() == 32 &&
+                     (pixels->format() == QImage::Format_RGB32 || pixels->format() == QImage::Format_ARGB32_Premultiplied) &&
+                     t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+  const QRect box(plain ? static_cast<int>(t.dx()) : 0, plain ? static_cast<int>(t.dy()) : 0, frame_.width(),
+                  frame_.height());
+  if (plain && pixels->rect().contains(box)) {
+    // Every pixel of the frame is opaque: copied as it is, row by row, where
+    // the paint may touch.
+    const QRegion clip = engine->systemClip().isEmpty() ? QRegion(box) : engine->systemClip() & box;
+    uchar* const bits = pixels->bits();
+    const qsizetype bpl = pixels->bytesPerLine();
+    for (const QRect& r : clip) {
+      const std::size_t bytes = static_cast<std::size_t>(r.width()) * sizeof(QRgb);
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(bits + y * bpl + r.left() * qsizetype(sizeof(QRgb)),
+                    frame_.constScanLine(y - box.top()) + (r.left() - box.left()) * qsizetype(sizeof(QRgb)), bytes);
+    }
+    return;
+  }
+  p.drawImage(QPoint(0, 0), frame_);
+}
+
+namespace {
+
+// The rows a trace's pixels take in each column of a box `width` wide, as
+// scope_pixels_t::line draws its segments: a column's pixels of a trace run
+// unbroken, each segment's holding its point there. top >= bottom: none.
+void trace_rows(const scope_trace_t& t, int width, std::vector<std::pair<int, int>>& rows) {
+  rows.assign(static_cast<std::size_t>(std::max(width, 0)), {INT_MAX, INT_MIN});
+  const int n = static_cast<int>(t.ys.size());
+  const int w = std::max(t.pen, 1), lo = (w - 1) / 2;
+  const auto put = [&](int x, int y) {
+    for (int c = std::max(x - lo, 0), c1 = std::min(x - lo + w, width); c < c1; ++c) {
+      auto& [top, bottom] = rows[static_cast<std::size_t>(c)];
+      top = std::min(top, y - lo);
+      bottom = std::max(bottom, y - lo + w);
+    }
+  };
+  for (int i = 0; i + 1 < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const int x0 = t.xs[k], x1 = t.xs[k + 1];
+    if (std::max(x0, x1) - lo + w <= 0 || std::min(x0, x1) - lo >= width) continue;
+    widgets::walk_line(x0, t.ys[k], x1, t.ys[k + 1], put);
+  }
+  if (w > 1 && n > 0) put(t.xs[static_cast<std::size_t>(n - 1)], t.ys[static_cast<std::size_t>(n - 1)]);
+}
+
+// Pixels marked in bands of two rows, a bit a column, given back as the
+// runs of each band joined across gaps of up to two columns: a region made
+// of them holds them as they are (its rectangles of a band share their top
+// and height), with no uniting.
+class band_marks_t {
+ public:
+  static constexpr int rows = 2;
+  band_marks_t(int width, int height)
+      : width_(width), height_(height), words_((width + 63) / 64), bits_(static_cast<std::size_t>(words_) * static_cast<std::size_t>((height + rows - 1) / rows), 0) {}
+  // Rows top .. bottom - 1 of columns left .. right - 1 (clipped).
+  void mark(int left, int right, int top, int bottom) {
+    left = std::max(left, 0);
+    right = std::min(right, width_);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, height_);
+    if (right <= left || bottom <= top) return;
+    for (int b = top / rows, b1 = (bottom - 1) / rows; b <= b1; ++b) {
+      std::uint64_t* row = bits_.data() + static_cast<std::size_t>(b) * static_cast<std::size_t>(words_);
+      for (int x = left; x < right; ++x) row[x >> 6] |= std::uint64_t{1} << (x & 63);
+    }
+  }
+  void rects(std::vector<QRect>& out) const {
+    constexpr int join = 0;
+    for (int b = 0; b * rows < height_; ++b) {
+      const std::uint64_t* row = bits_.data() + static_cast<std::size_t>(b) * static_cast<std::size_t>(words_);
+      const int y = b * rows, h = std::min(rows, height_ - y);
+      int run = -1, end = -1;
+      for (int w = 0; w < words_; ++w) {
+        std::uint64_t bits = row[w];
+        while (bits) {
+          const int x = w * 64 + __builtin_ctzll(bits);
+          bits &= bits - 1;
+          if (run >= 0 && x - end > join) {
+            out.emplace_back(run, y, end - run, h);
+            run = -1;
+          }
+          if (run < 0) run = x;
+          end = x + 1;
+        }
+      }
+      if (run >= 0) out.emplace_back(run, y, end - run, h);
+    }
+  }
+
+ private:
+  int width_, height_, words_;
+  std::vector<std::uint64_t> bits_;
+};
+
+}  // namespace
+
+QRegion scope_changes(const scope_sketch_t& before, const scope_sketch_t& now) {
+  const int width = now.width, height = now.height;
+  const QRect all(0, 0, std::max(width, 0), std::max(height, 0));
+  if (before.whole || now.whole || before.width != width || before.height != height) return QRegion(all);
+  band_marks_t marks(width, height);
+  // The other things that came, went or changed.
+  for (const auto* items : {&before.items, &now.items}) {
+    const auto* others = items == &before.items ? &now.items : &before.items;
+    for (const scope_sketch_t::item_t& it : *items)
+      if (std::find(others->begin(), others->end(), it) == others->end())
+        marks.mark(it.box.left(), it.box.left() + it.box.width(), it.box.top(), it.box.top() + it.box.height());
+  }
+  // Traces by colour.
+  const std::size_t na = before.traces.size(), nb = now.traces.size();
+  std::vector<int> match(nb, -1);
+  std::vector<bool> taken(na, false);
+  int last = -1;
+  bool in_order = true;
+  for (std::size_t k = 0; k < nb; ++k)
+    for (std::size_t j = 0; j < na; ++j)
+      if (!taken[j] && before.traces[j].colour == now.traces[k].colour) {
+        taken[j] = true;
+        match[k] = static_cast<int>(j);
+        in_order &= static_cast<int>(j) > last;
+        last = static_cast<int>(j);
+        break;
+      }
+  std::vector<std::pair<int, int>> a, b;
+  // Out of order, a trace's unchanged rows may still change colour where
+  // another trace crosses them.
+  std::vector<std::vector<std::pair<int, int>>> others;
+  if (!in_order) {
+    others.resize(nb);
+    for (std::size_t k = 0; k < nb; ++k) trace_rows(now.traces[k], width, others[k]);
+  }
+  const auto clamp = [&](std::pair<int, int> r) {
+    return std::pair<int, int>{std::max(r.first, 0), std::min(r.second, height)};
+  };
+  const auto each = [&](const scope_trace_t* old_trace, const scope_trace_t* new_trace) {
+    const auto add = [&](int x, int top, int bottom) { marks.mark(x, x + 1, top, bottom); };
+    if (old_trace) trace_rows(*old_trace, width, a);
+    if (new_trace) trace_rows(*new_trace, width, b);
+    const bool both = old_trace && new_trace && old_trace->colour == new_trace->colour;
+    for (int x = 0; x < width; ++x) {
+      const auto ra = old_trace ? clamp(a[static_cast<std::size_t>(x)]) : std::pair<int, int>{0, 0};
+      const auto rb = new_trace ? clamp(b[static_cast<std::size_t>(x)]) : std::pair<int, int>{0, 0};
+      const bool ea = ra.first >= ra.second, eb = rb.first >= rb.second;
+      if (ea && eb) continue;
+      if (both && ra == rb) {
+        for (std::size_t k = 0; k < others.size(); ++k) {
+          if (&now.traces[k] == new_trace) continue;
+          const auto ro = clamp(others[k][static_cast<std::size_t>(x)]);
+          add(x, std::max(ro.first, rb.first), std::min(ro.second, rb.second));
+        }
+        continue;
+      }
+      if (ea || eb) {
+        const auto r = ea ? rb : ra;
+        add(x, r.first, r.second);
+      } else if (ra.second < rb.first || rb.second < ra.first) {
+        add(x, ra.first, ra.second);
+        add(x, rb.first, rb.second);
+      } else if (both) {
+        // Overlapping runs of one colour: the rows in one of them only.
+        add(x, std::min(ra.first, rb.first), std::max(ra.first, rb.first));
+        add(x, std::min(ra.second, rb.second), std::max(ra.second, rb.second));
+      } else {
+        add(x, std::min(ra.first, rb.first), std::max(ra.second, rb.second));
+      }
+    }
+  };
+  for (std::size_t k = 0; k < nb; ++k)
+    each(match[k] >= 0 ? &before.traces[static_cast<std::size_t>(match[k])] : nullptr, &now.traces[k]);
+  for (std::size_t j = 0; j < na; ++j)
+    if (!taken[j]) each(&before.traces[j], nullptr);
+  std::vector<QRect> rects;
+  marks.rects(rects);
+  QRegion region;
+  if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));
+  return region;
+}
 
 QRect scope_picture_t::label_box(const QFont& font, const QString& text) {
   if (!(boxes_font_ == font)) {
@@ -664,7 +988,7 @@ void scope_picture_t::draw(QImage& target, multiscope_t& scope, const QFont& fon
   ink.reset(width, height, false);
   const auto reach = [this](const QFont& f, const QString& text) { return label_box(f, text); };
   const auto compose_traces = [&](const QImage* traces) { compose(target, clips, shown, ink, traces); };
-  scope_canvas_t sc(canvas_, target, clips, texts_, ink, reach, traces_, keep_traces_, compose_traces);
+  scope_canvas_t sc(canvas_, target, clips, texts_, ink, reach, traces_, keep_traces_, compose_traces, sketch_);
   scope.draw(sc, height, selected);
   sc.flush();
   canvas_.end();

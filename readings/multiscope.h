@@ -37,12 +37,23 @@ class scope_label_pictures_t {
   // The pixels of QPainter::drawText(baseline, text) in `font` and the
   // painter's pen.
   void draw(QPainter& p, QPoint baseline, const QString& text, const QFont& font);
+  // The pixels the last draw's glyphs touch, from last_at() on the device
+  // (null when it drew through the painter).
+  const std::vector<QRect>* last_ink() const { return last_ink_; }
+  QPoint last_at() const { return last_at_; }
+  // What tells each of those rectangles' pixels from others.
+  const std::vector<std::size_t>* last_keys() const { return last_keys_; }
 
  private:
   struct picture_t {
     QImage image;
     QPoint offset;  // the picture's top-left corner from the baseline's start
+    std::vector<QRect> ink;  // the pixels of the picture the glyphs touch
+    std::vector<std::size_t> ink_keys;
   };
+  const std::vector<std::size_t>* last_keys_ = nullptr;
+  const std::vector<QRect>* last_ink_ = nullptr;
+  QPoint last_at_;
   // The pictures of one font, pen colour and resolution.
   struct kind_t {
     QFont font;
@@ -102,6 +113,34 @@ class scope_ink_t {
   int whole_w_ = -1, whole_h_ = -1;
 };
 
+// What a frame drew, as far as where its pixels lie: the traces drawn
+// beneath the labels, point by point, and every other thing (markers,
+// other lines, labels by strips of their glyphs) as the box it may touch
+// and what tells it from another drawn there. Two frames' sketches tell where their pixels may
+// differ without reading a pixel (scope_changes).
+struct scope_sketch_t {
+  struct item_t {
+    QRect box;
+    QRgb colour = 0;
+    std::size_t key = 0;  // kind, and pixels or points, pen, order
+    bool operator==(const item_t&) const = default;
+  };
+  std::vector<scope_trace_t> traces;
+  std::vector<item_t> items;
+  // Something drawn that the sketch cannot follow: all may differ.
+  bool whole = true;
+  int width = 0, height = 0;
+};
+
+// The pixels of a box where the frame sketched by `now` may differ from the
+// one sketched by `before`: per trace (matched by colour), in each column,
+// the rows its pixels there held or hold but not both (all of them for a trace that came or went), and where traces drawn
+// in another order cross; the boxes of the other things that came, went or
+// changed. Given as the runs of columns of each band of two rows that any
+// of those reach, so that the region holds them with no uniting. The whole
+// box where either sketch says so or the sizes differ.
+QRegion scope_changes(const scope_sketch_t& before, const scope_sketch_t& now);
+
 // The page's `bitmap` with its canvas (pen, brush and font persist between
 // paints, as the class library's bitmap canvas does).
 class scope_picture_t {
@@ -136,8 +175,21 @@ class scope_picture_t {
   // The parts of the box that other widgets stand over (box coordinates).
   void set_covered(const QRegion& covered) { covered_ = covered; }
   // What the box shows is no longer known (it was hidden or moved): the
-  // next paint clears all it repaints.
+  // next paint clears all it repaints, and the kept frame is dropped.
   void forget_shown();
+
+  // The frame drawn into a picture kept for it (in place over the last
+  // frame, as paint_in_place draws), and where
+  // it may differ from the last frame, by what each drew (scope_changes):
+  // the part of the box to show again. The whole box when no frame of that
+  // size was kept.
+  const QRegion& render(multiscope_t& scope, int width, int height, const QFont& font, std::uint32_t selected);
+  // Whether a frame of width x height is kept, and the frame.
+  bool has_frame(int width, int height) const { return frame_.width() == width && frame_.height() == height; }
+  const QImage& frame() const { return frame_; }
+  // The kept frame copied onto what `p` paints (inside its clip) with the
+  // frame's top-left corner at the painter's origin.
+  void show_frame(QPainter& p) const;
 
   TCanvas& canvas() { return canvas_; }
 
@@ -200,8 +252,13 @@ class scope_picture_t {
   scope_ink_t shown_;
   grid_key_t shown_grid_;
   store_key_t shown_store_;
-  scope_ink_t frame_;
+  scope_ink_t frame_ink_;
   QRegion covered_;
+  // render(): the frame, drawn over the last one, and where they differ.
+  QImage frame_;
+  QRegion changed_;
+  // What the last frame and the one before it drew.
+  scope_sketch_t sketch_, last_sketch_;
 };
 
 // PaintBoxAxisPaint on `box` (the axis paint box itself during its paint

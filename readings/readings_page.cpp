@@ -24,18 +24,18 @@ void readings_page_t::init() {
   // The picture covers the whole box: nothing beneath it needs painting first.
   PaintBoxScope->setAttribute(Qt::WA_OpaquePaintEvent);
   // Hidden or moved, the box's pixels in the window are no longer the last
-  // frame's.
+  // frame's; shown again, it shows the traces as they are.
   PaintBoxScope->installEventFilter(this);
+  // A paint shows the frame drawn last, which each live frame draws over the
+  // one before: the window is asked to show again only where the two drew
+  // differently, and a paint for any other reason shows the same frame. A
+  // box of another size has none yet.
   PaintBoxScope->on_paint = [this](TPaintBox& box) {
     if (!box.isVisible()) return;
-    const std::uint32_t selected = selected_item();
+    if (!bitmap.has_frame(box.width(), box.height()))
+      bitmap.render(scope, box.width(), box.height(), box.font(), selected_item());
     QPainter bp(&box);
-    if (bitmap.paint_in_place(bp, scope, box.width(), box.height(), box.font(), selected)) return;
-    const QImage& img = bitmap.paint(scope, box.width(), box.height(), box.font(), selected);
-    // The rows beside the four selectors are cut into five spans each
-    // (scope_region): 16 of them stay below the span count that Qt hands to
-    // its painting threads.
-    ab_blit(bp, QRectF(0, 0, img.width(), img.height()), img, 16);
+    bitmap.show_frame(bp);
   };
   PaintBoxAxis12->on_paint = [this](TPaintBox& box) { scope_paint_axis(box, box.font(), scope, false); };
   PaintBoxAxis34->on_paint = [this](TPaintBox& box) { scope_paint_axis(box, box.font(), scope, true); };
@@ -102,7 +102,7 @@ void readings_page_t::body() {
   if (m & (change_bit::go_unconnected | change_bit::closing | change_bit::recording_ejected)) {
     clear_instruments();
     scope.reset();
-    PaintBoxScope->update();
+    show_scope();
     m |= change_bit::image_replaced;
     m &= ~(change_bit::go_unconnected | change_bit::closing | change_bit::recording_ejected);
   }
@@ -195,16 +195,23 @@ void readings_page_t::show_live() {
   for (int id = 1; id <= readings::osc_channel_count; ++id) traces |= channels[static_cast<std::size_t>(id)]->is_shown();
   // Painted with the instruments, in the window's one update of this poll;
   // once more after the last trace went, to clear it away.
-  if (PaintBoxScope->isVisible() && (traces || scope_drew_traces_)) {
-    const QRegion shown = scope_region();
-    bitmap.set_covered(QRegion(PaintBoxScope->rect()) - shown);
-    PaintBoxScope->update(shown);
-  }
+  if (PaintBoxScope->isVisible() && (traces || scope_drew_traces_)) show_scope();
   scope_drew_traces_ = traces;
 }
 
+void readings_page_t::show_scope() {
+  const QRegion& changed =
+      bitmap.render(scope, PaintBoxScope->width(), PaintBoxScope->height(), PaintBoxScope->font(), selected_item());
+  if (!changed.isEmpty()) PaintBoxScope->update(changed & scope_region());
+}
+
 bool readings_page_t::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == PaintBoxScope && (e->type() == QEvent::Hide || e->type() == QEvent::Move)) bitmap.forget_shown();
+  if (watched == PaintBoxScope) {
+    if (e->type() == QEvent::Hide || e->type() == QEvent::Move) bitmap.forget_shown();
+    // Out of sight the traces took their samples without being drawn.
+    if (e->type() == QEvent::Show && PaintBoxScope->width() > 0 && PaintBoxScope->height() > 0)
+      bitmap.render(scope, PaintBoxScope->width(), PaintBoxScope->height(), PaintBoxScope->font(), selected_item());
+  }
   return QObject::eventFilter(watched, e);
 }
 

@@ -115,6 +115,9 @@ class readings_page_t : public QObject {
   void lambda_setup();
   // The part of the scope's box that the selectors leave in sight.
   QRegion scope_region() const;
+  // The scope's next frame drawn, and the window asked to show again where
+  // it may differ from the last.
+  void show_scope();
   // The item of the focused selector, whose trace is drawn bold (0 none).
   std::uint32_t selected_item() const;
   QString text_of(std::uint32_t id) const;

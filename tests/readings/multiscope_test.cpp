@@ -12,11 +12,14 @@
 
 #include "gui_app.h"
 #include "tests/widgets/image_difference.h"
+#include "readings/scope_pixels.h"
 #include "widgets/paint_box.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cmath>
+#include <tuple>
 #include <iterator>
 
 namespace {
@@ -419,6 +422,92 @@ TEST(MultiscopePicture, KeptLabelPicturesDrawAsDrawTextDoes) {
         }
       }
   }
+}
+
+// Where two frames' sketches say their pixels may differ covers every pixel
+// that differs between the frames drawn from them, and asks for at most
+// about twice those: a trace sweeping on, scrolling, made bold, changing
+// colour, taken away from under others, a label moved, nothing changed.
+TEST(MultiscopePicture, SketchChangesCoverTheChangedPixelsAndLittleMore) {
+  constexpr int width = 96, height = 60;
+  using trace_t = std::tuple<QRgb, int, std::vector<int>>;  // colour, pen, a point per column from x = 0
+  const auto wave = [](int n, int shift, int amp, int mid) {
+    std::vector<int> ys;
+    for (int i = 0; i < n; ++i) ys.push_back(mid + static_cast<int>(amp * std::sin((i + shift) * 0.37)));
+    return ys;
+  };
+  const auto sketch = [&](const std::vector<trace_t>& traces, const std::vector<QRect>& labels) {
+    scope_sketch_t s;
+    s.whole = false;
+    s.width = width;
+    s.height = height;
+    for (const auto& [colour, pen, ys] : traces) {
+      scope_trace_t t;
+      t.colour = colour;
+      t.pen = pen;
+      t.ys = ys;
+      for (int i = 0; i < static_cast<int>(ys.size()); ++i) t.xs.push_back(i);
+      s.traces.push_back(t);
+    }
+    for (const QRect& r : labels) s.items.push_back({r, 0xFF000000u, 7});
+    return s;
+  };
+  // The pixels a sketch stands for, drawn as the scope draws its traces.
+  const auto drawn = [&](const scope_sketch_t& s) {
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    const scope_pixels_t px(img);
+    for (const scope_trace_t& t : s.traces) {
+      const int w = std::max(t.pen, 1), lo = (w - 1) / 2, n = static_cast<int>(t.ys.size());
+      for (int i = 0; i + 1 < n; ++i) px.line(t.xs[i], t.ys[i], t.xs[i + 1], t.ys[i + 1], t.colour, w);
+      if (w > 1 && n > 0) px.fill(t.xs[n - 1] - lo, t.ys[n - 1] - lo, t.xs[n - 1] - lo + w, t.ys[n - 1] - lo + w, t.colour);
+    }
+    for (const scope_sketch_t::item_t& it : s.items) px.fill(it.box.left(), it.box.top(), it.box.right() + 1, it.box.bottom() + 1, it.colour);
+    return img;
+  };
+  const QRgb red = 0xFFFF0000u, blue = 0xFF0000FFu, green = 0xFF008000u;
+  struct case_t {
+    const char* what;
+    scope_sketch_t before, now;
+  };
+  const std::vector<case_t> cases = {
+      {"nothing changed", sketch({{red, 1, wave(80, 0, 20, 30)}}, {QRect(3, 3, 20, 9)}),
+       sketch({{red, 1, wave(80, 0, 20, 30)}}, {QRect(3, 3, 20, 9)})},
+      {"sweeping on a column", sketch({{red, 1, wave(40, 0, 20, 30)}, {blue, 3, wave(40, 5, 25, 30)}}, {}),
+       sketch({{red, 1, wave(41, 0, 20, 30)}, {blue, 3, wave(41, 5, 25, 30)}}, {})},
+      {"scrolling a column", sketch({{red, 1, wave(96, 0, 20, 30)}, {blue, 3, wave(96, 5, 25, 30)}}, {}),
+       sketch({{red, 1, wave(96, 1, 20, 30)}, {blue, 3, wave(96, 6, 25, 30)}}, {})},
+      {"steep and scrolling", sketch({{green, 1, wave(96, 0, 29, 30)}}, {}), sketch({{green, 1, wave(96, 3, 29, 30)}}, {})},
+      {"made bold", sketch({{red, 1, wave(96, 0, 20, 30)}, {blue, 1, wave(96, 5, 25, 30)}}, {}),
+       sketch({{red, 1, wave(96, 0, 20, 30)}, {blue, 3, wave(96, 5, 25, 30)}}, {})},
+      {"another colour", sketch({{red, 1, wave(96, 0, 20, 30)}}, {}), sketch({{green, 1, wave(96, 0, 20, 30)}}, {})},
+      {"the first of three taken away",
+       sketch({{red, 1, wave(96, 0, 20, 30)}, {blue, 1, wave(96, 5, 25, 30)}, {green, 3, wave(96, 9, 10, 40)}}, {}),
+       sketch({{blue, 1, wave(96, 5, 25, 30)}, {green, 3, wave(96, 9, 10, 40)}}, {})},
+      {"two swapped", sketch({{red, 3, wave(96, 0, 20, 30)}, {blue, 3, wave(96, 5, 25, 30)}}, {}),
+       sketch({{blue, 3, wave(96, 5, 25, 30)}, {red, 3, wave(96, 0, 20, 30)}}, {})},
+      {"a label moved", sketch({{red, 1, wave(96, 0, 20, 30)}}, {QRect(3, 3, 20, 9)}),
+       sketch({{red, 1, wave(96, 0, 20, 30)}}, {QRect(3, 40, 20, 9)})},
+  };
+  for (const case_t& c : cases) {
+    const QImage a = drawn(c.before), b = drawn(c.now);
+    const QRegion got = scope_changes(c.before, c.now);
+    long changed = 0, asked = 0;
+    for (const QRect& r : got) asked += static_cast<long>(r.width()) * r.height();
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (a.pixel(x, y) != b.pixel(x, y)) {
+          ++changed;
+          EXPECT_TRUE(got.contains(QPoint(x, y))) << c.what << ": " << x << "," << y;
+        }
+    EXPECT_LE(asked, 2 * changed + 16) << c.what;
+  }
+  // Frames of another size, or with things the sketch cannot follow: all.
+  scope_sketch_t small = sketch({}, {}), odd = sketch({}, {});
+  small.width = 50;
+  odd.whole = true;
+  EXPECT_EQ(scope_changes(small, sketch({}, {})), QRegion(0, 0, width, height));
+  EXPECT_EQ(scope_changes(sketch({}, {}), odd), QRegion(0, 0, width, height));
 }
 
 }  // namespace

@@ -102,6 +102,34 @@ class ReadingsPage : public ::testing::Test {
       page->tick(ts);
     }
   }
+  // The scope's own pixels in the window: not those of the selectors
+  // standing over it.
+  QRegion scope_in_window() const {
+    QWidget* box = page->PaintBoxScope;
+    QRegion scope(QRect(box->mapTo(tab.get(), QPoint(0, 0)), box->size()));
+    for (QComboBox* c : page->ComboBoxOsc) scope -= QRect(c->mapTo(tab.get(), QPoint(0, 0)), c->size());
+    return scope;
+  }
+  // What the window shows of the scope against what it shows once the scope
+  // is drawn whole, from nothing, the same way: the box told it moved keeps
+  // nothing of its last frames. (A grab draws the scope apart, on a picture
+  // of another format.)
+  std::string scope_differs_from_whole_repaint() {
+    QWidget* box = page->PaintBoxScope;
+    const QImage shown = shown_by(*tab);
+    QMoveEvent moved(box->pos(), box->pos());
+    QCoreApplication::sendEvent(box, &moved);
+    box->update();
+    QCoreApplication::sendPostedEvents();
+    const QImage whole = shown_by(*tab);
+    if (shown.isNull() || shown.size() != whole.size()) return "no backing store to read";
+    for (const QRect& r : scope_in_window())
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+          if ((whole.pixel(x, y) | 0xFF000000u) != (shown.pixel(x, y) | 0xFF000000u))
+            return "at " + std::to_string(x) + "," + std::to_string(y);
+    return {};
+  }
   std::vector<QString> legends() const {
     return {page->LabelOscLegend2->text(), page->LabelOscLegend1->text(), page->LabelOscLegend3->text(),
             page->LabelOscLegend4->text()};
@@ -326,29 +354,6 @@ TEST_F(ReadingsPage, TheScopeDrawnOverItsLastFrameShowsWhatAWholeRepaintDraws) {
   relayout(1000, 768);
   tab->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(tab.get(), 60000));
-  // What the window shows against what it shows once the scope is drawn
-  // whole, from nothing, the same way: the box told it moved keeps nothing
-  // of its last frames. (A grab draws the scope apart, on a picture of
-  // another format.)
-  QWidget* box = page->PaintBoxScope;
-  const auto differs_from_whole_repaint = [&]() -> std::string {
-    const QImage shown = shown_by(*tab);
-    QMoveEvent moved(box->pos(), box->pos());
-    QCoreApplication::sendEvent(box, &moved);
-    box->update();
-    QCoreApplication::sendPostedEvents();
-    const QImage whole = shown_by(*tab);
-    if (shown.isNull() || shown.size() != whole.size()) return "no backing store to read";
-    // The scope's own pixels: not those of the selectors standing over it.
-    QRegion scope(QRect(box->mapTo(tab.get(), QPoint(0, 0)), box->size()));
-    for (QComboBox* c : page->ComboBoxOsc) scope -= QRect(c->mapTo(tab.get(), QPoint(0, 0)), c->size());
-    for (const QRect& r : scope)
-      for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-          if ((whole.pixel(x, y) | 0xFF000000u) != (shown.pixel(x, y) | 0xFF000000u))
-            return "at " + std::to_string(x) + "," + std::to_string(y);
-    return {};
-  };
   struct step_t {
     const char* what;
     std::vector<std::pair<int, int>> choices;  // (selector, item) chosen before the frames
@@ -381,9 +386,86 @@ TEST_F(ReadingsPage, TheScopeDrawnOverItsLastFrameShowsWhatAWholeRepaintDraws) {
       live_frames(1);
       QCoreApplication::sendPostedEvents();
       if (i % 29 == 2 || i + 1 == s.frames) {
-        ASSERT_EQ(differs_from_whole_repaint(), "") << s.what << ", frame " << i;
+        ASSERT_EQ(scope_differs_from_whole_repaint(), "") << s.what << ", frame " << i;
       }
     }
+  }
+}
+
+// Each live frame asks the window to show again about the pixels that
+// changed in the scope, not its whole box: as the traces sweep across the
+// box, once they fill it and scroll, with one trace bold, as a trace goes
+// and as the last ones go; and the window then shows what a whole repaint
+// draws.
+TEST_F(ReadingsPage, ALiveFrameShowsAgainAboutThePixelsThatChangedInTheScope) {
+  relayout(1000, 768);
+  tab->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(tab.get(), 60000));
+  struct painted_t : QObject {
+    QWidget* box = nullptr;
+    QRegion region;  // the box's paints, in its own coordinates
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint && o == box) region += static_cast<QPaintEvent*>(e)->region();
+      return false;
+    }
+  } painted;
+  painted.box = page->PaintBoxScope;
+  const QRegion scope = scope_in_window();
+  const QPoint box_at = page->PaintBoxScope->mapTo(tab.get(), QPoint(0, 0));
+  const auto area = [](const QRegion& r) {
+    long a = 0;
+    for (const QRect& q : r) a += static_cast<long>(q.width()) * q.height();
+    return a;
+  };
+  const int wide = page->PaintBoxScope->width();
+  struct step_t {
+    const char* what;
+    std::vector<std::pair<int, int>> choices;  // (selector, item) chosen before the frames
+    int focused;                                // the selector given the focus (-1 none)
+    int frames;
+  };
+  const std::vector<step_t> steps = {
+      {"four traces sweeping", {{0, 3}, {1, 1}, {2, 8}, {3, 9}}, -1, wide - 10},
+      {"four traces scrolling", {}, -1, wide / 2},
+      {"the second trace bold", {}, 1, 40},
+      {"the first trace taken away", {{0, 0}}, 1, 30},
+      {"the last traces gone", {{1, 0}, {2, 0}, {3, 0}}, -1, 3},
+  };
+  for (const step_t& s : steps) {
+    for (const auto& [selector, item] : s.choices) choose(selector, item);
+    if (s.focused >= 0) {
+      page->ComboBoxOsc[static_cast<std::size_t>(s.focused)]->setFocus();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return page->ComboBoxOsc[static_cast<std::size_t>(s.focused)]->hasFocus(); }));
+    } else if (QApplication::focusWidget()) {
+      QApplication::focusWidget()->clearFocus();
+    }
+    long changed_sum = 0, asked_sum = 0;
+    for (int i = 0; i < s.frames; ++i) {
+      QImage before = shown_by(*tab);
+      painted.region = QRegion();
+      qApp->installEventFilter(&painted);
+      live_frames(1);
+      QCoreApplication::sendPostedEvents();
+      qApp->removeEventFilter(&painted);
+      const QImage now = shown_by(*tab);
+      ASSERT_FALSE(now.isNull());
+      long changed = 0;
+      for (const QRect& r : scope)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+          for (int x = r.left(); x <= r.right(); ++x)
+            changed += (now.pixel(x, y) | 0xFF000000u) != (before.pixel(x, y) | 0xFF000000u);
+      const long asked = area(painted.region.translated(box_at) & scope);
+      // By pairs of rows, short gaps joined: a few lone pixels may ask for
+      // more than twice theirs.
+      EXPECT_LE(asked, 2 * changed + 16) << s.what << ", frame " << i;
+      changed_sum += changed;
+      asked_sum += asked;
+      if (i % 7 == 3 || i + 1 == s.frames) {
+        ASSERT_EQ(scope_differs_from_whole_repaint(), "") << s.what << ", frame " << i;
+      }
+    }
+    EXPECT_GT(changed_sum, 0) << s.what;
+    EXPECT_LE(asked_sum, 2 * changed_sum) << s.what;
   }
 }
 
