@@ -664,10 +664,7 @@ TEST_F(CutCaptions, GroupBoxFramesPassNoTitleGlyphs) {
           const std::string where = std::string(code) + " " + std::to_string(size.width()) + "x" +
                                     std::to_string(size.height()) + " " + view + " " + name_of(g);
           EXPECT_GT(glyphs, 0) << where << ": no title drawn";
-          // The advanced page is left out: its rows still start on the
-          // frame's line.
-          if (const std::string row = view.starts_with("advanced") ? std::string() : frame_through_row(g);
-              !row.empty()) {
+          if (const std::string row = frame_through_row(g); !row.empty()) {
             ++crossed;
             ADD_FAILURE() << where << ": the frame runs through " << row;
           }

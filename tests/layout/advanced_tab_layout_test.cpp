@@ -56,10 +56,10 @@ struct box_t {
   const char* name;
   int top, height;
 };
-const box_t boxes[] = {{"GroupBoxDiffPEnr", 0, 89},    {"GroupBoxDiffPOffset", 89, 89}, {"GroupBoxMinInjDifP", 178, 89},
-                       {"GroupBoxAdvSwithToGas", 267, 91}, {"GroupBoxEmission", 358, 158}, {"GroupBoxM1", 0, 81},
-                       {"GroupBoxM2", 81, 101},        {"GroupBoxM4", 182, 101},        {"GroupBoxM3", 283, 81},
-                       {"GroupBox1", 364, 120}};
+const box_t boxes[] = {{"GroupBoxDiffPEnr", 0, 96},    {"GroupBoxDiffPOffset", 96, 96}, {"GroupBoxMinInjDifP", 192, 96},
+                       {"GroupBoxAdvSwithToGas", 288, 91}, {"GroupBoxEmission", 379, 152}, {"GroupBoxM1", 0, 87},
+                       {"GroupBoxM2", 87, 107},        {"GroupBoxM4", 194, 107},        {"GroupBoxM3", 301, 87},
+                       {"GroupBox1", 388, 120}};
 
 TEST_F(AdvancedTabLayout, EveryControlHasItsOwnRows) {
   std::set<std::string> seen;
