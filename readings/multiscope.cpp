@@ -120,6 +120,19 @@ void scope_label_pictures_t::draw(QPainter& p, QPoint baseline, const QString& t
 
 namespace {
 
+// The pixels a polyline of pen width w can touch: its points' bounds, w wider
+// on every side.
+QRect reach_of(const spoint2d_t* p, int n, int w) {
+  int l = p[0].x(), t = p[0].y(), r = l, b = t;
+  for (int i = 1; i < n; ++i) {
+    l = std::min(l, p[i].x());
+    r = std::max(r, p[i].x());
+    t = std::min(t, p[i].y());
+    b = std::max(b, p[i].y());
+  }
+  return QRect(QPoint(l - w, t - w), QPoint(r + w, b + w));
+}
+
 // Which cells of a picture a set of clip rectangles (not overlapping) covers:
 // wholly, in part or not at all.
 class clip_cells_t {
@@ -253,15 +266,9 @@ class scope_canvas_t {
       // Not the scope's own traces: through the painter, clipped, over what
       // was drawn before.
       flush();
-      int l = p[0].x(), t = p[0].y(), r = l, b = t;
-      for (int i = 1; i < n; ++i) {
-        l = std::min(l, p[i].x());
-        r = std::max(r, p[i].x());
-        t = std::min(t, p[i].y());
-        b = std::max(b, p[i].y());
-      }
-      ink_.mark(l - w, t - w, r + w + 1, b + w + 1);
-      sketch_line(p, n, 1, l - w, t - w, r + w + 1, b + w + 1);
+      const QRect box = reach_of(p, n, w);
+      ink_.mark(box.left(), box.top(), box.right() + 1, box.bottom() + 1);
+      sketch_line(p, n, 1, box);
       scratch_.resize(static_cast<std::size_t>(n));
       for (int i = 0; i < n; ++i) scratch_[static_cast<std::size_t>(i)] = QPoint(p[i].x(), p[i].y());
       QPainter* painter = c_.painter();
@@ -277,14 +284,7 @@ class scope_canvas_t {
     scope_traces_t& held = flushed_ ? one : traces_;
     if (flushed_) {
       // Over the labels drawn so far: a thing of its own.
-      int l = p[0].x(), t = p[0].y(), r = l, b = t;
-      for (int i = 1; i < n; ++i) {
-        l = std::min(l, p[i].x());
-        r = std::max(r, p[i].x());
-        t = std::min(t, p[i].y());
-        b = std::max(b, p[i].y());
-      }
-      sketch_line(p, n, 2, l - w, t - w, r + w + 1, b + w + 1);
+      sketch_line(p, n, 2, reach_of(p, n, w));
     }
     held.add(rgb32(c_.penColor()), w, p, n);
     const scope_trace_t& tr = held.trace(held.count() - 1);
@@ -431,11 +431,11 @@ class scope_canvas_t {
 
   static std::size_t mix(std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
   // A line that is not one of the kept traces, for the sketch.
-  void sketch_line(const spoint2d_t* p, int n, std::size_t kind, int l, int t, int r, int b) {
+  void sketch_line(const spoint2d_t* p, int n, std::size_t kind, const QRect& box) {
     std::size_t key = mix(mix(kind, static_cast<std::size_t>(c_.penWidth())), static_cast<std::size_t>(c_.penStyle()));
     for (int i = 0; i < n; ++i)
       key = mix(key, static_cast<std::size_t>(static_cast<std::uint32_t>(p[i].x())) << 32 | static_cast<std::uint32_t>(p[i].y()));
-    sketch_.items.push_back({QRect(l, t, r - l, b - t), rgb32(c_.penColor()), key});
+    sketch_.items.push_back({box, rgb32(c_.penColor()), key});
   }
 
   // One trace straight onto the picture.
