@@ -688,15 +688,35 @@ struct halo_levels_t {
   // By number: the pixel's number in the palette of packed pictures, -1
   // until asked for (see compose_halo_picture).
   mutable std::vector<std::int32_t> palette;
+  mutable bool linear = false;  // palette[n] is palette[0] + n
   // The palette numbers of text pixels over the halo, by halo number and
   // the text's coverage, for the text colour `text`: a few thousand, met
-  // again and again (see compose_halo_picture).
-  struct text_pixel_t {
-    std::uint32_t key = 0;  // halo number << 8 | coverage, + 1; 0 for none
-    std::uint16_t number = 0;
-  };
+  // again and again (see compose_halo_picture). Learnt from the text as
+  // Qt draws it, so that once a font's pixels are known a new text is not
+  // drawn at all. By halo number, where its row of 256 numbers (by
+  // coverage) starts in text_pool: 0 until one is learnt, a row of none
+  // known (-1), so that a look-up needs no test.
   mutable QRgb text = 0;
-  mutable std::vector<text_pixel_t> text_pixels;
+  mutable std::vector<std::int32_t> text_row;
+  mutable std::vector<std::int32_t> text_pool;
+  // The palette number of a text pixel of coverage `c` (1-255) over halo
+  // number `n`, -1 until learnt; a row is made for `n` where there is none.
+  std::int32_t& text_number(std::uint32_t n, std::uint8_t c) const {
+    std::int32_t& row = text_row[n];
+    if (row == 0) {
+      row = static_cast<std::int32_t>(text_pool.size());
+      text_pool.resize(text_pool.size() + 256, -1);
+    }
+    return text_pool[static_cast<std::size_t>(row) + c];
+  }
+  // Forgets the text pixels where the text's colour changes, or they grow
+  // past a few megabytes (a row for every halo number).
+  void text_for(QRgb colour) const {
+    if (text == colour && !text_row.empty() && text_pool.size() < (std::size_t(1) << 20)) return;
+    text = colour;
+    text_row.assign(pixel.size(), 0);
+    text_pool.assign(256, -1);
+  }
 };
 
 halo_levels_t make_halo_levels(double reach, QRgb halo) {
@@ -951,6 +971,19 @@ class halo_palette_t {
     return *palette;
   }
   const QRgb* colours() const { return colours_.data(); }
+  // A halo's levels' pixels (`pixels`, of reach `reach` and colour `halo`)
+  // numbered one after the other from the number returned, -1 where there
+  // is no room: a halo pixel's number is then its halo number plus that,
+  // found without a look-up. Levels made again are given the same numbers.
+  int range(double reach, QRgb halo, const std::vector<QRgb>& pixels) {
+    for (const range_t& r : ranges_)
+      if (r.reach == reach && r.halo == halo && r.size == pixels.size()) return r.base;
+    if (colours_.size() + pixels.size() > 65536) return -1;
+    const int base = static_cast<int>(colours_.size());
+    colours_.insert(colours_.end(), pixels.begin(), pixels.end());
+    ranges_.push_back({reach, halo, pixels.size(), base});
+    return base;
+  }
   // The number of `c`, given it when new; false when there is no room.
   bool number(QRgb c, std::uint16_t& n) {
     std::size_t at = slot_of(c);
@@ -980,6 +1013,13 @@ class halo_palette_t {
     std::vector<std::uint32_t>(std::size_t(1) << bits_, 0).swap(numbers_);
     for (std::size_t k = 0; k < colours_.size(); ++k) numbers_[slot_of(colours_[k])] = static_cast<std::uint32_t>(k + 1);
   }
+  struct range_t {
+    double reach;
+    QRgb halo;
+    std::size_t size;
+    int base;
+  };
+  std::vector<range_t> ranges_;
   std::vector<QRgb> colours_;
   int bits_ = 10;  // of a slot's index
   std::vector<std::uint32_t> numbers_;  // by slot: a colour's number + 1, 0 for an empty slot
@@ -987,6 +1027,12 @@ class halo_palette_t {
 
 void halo_picture_t::give_back_t::operator()(const uchar* block) const {
   halo_blocks_t::give_back(const_cast<uchar*>(block));
+}
+
+// A packed picture's serial, never given twice.
+std::uint64_t next_serial() {
+  static std::uint64_t serials = 0;
+  return ++serials;
 }
 
 // A picture of `size` packed as `numbers` (colour numbers in the palette)
@@ -998,9 +1044,8 @@ bool keep_packed(const std::vector<std::uint16_t>& numbers, QSize size, const QI
   uchar* block = halo_blocks_t::instance().take(bytes);
   if (!block) return false;
   std::memcpy(block, numbers.data(), static_cast<std::size_t>(bytes));
-  static std::uint64_t serials = 0;
   picture.packed.reset(block);
-  picture.serial = ++serials;
+  picture.serial = next_serial();
   picture.size = size;
   picture.dpr = source.devicePixelRatio();
   picture.dpm_x = source.dotsPerMeterX();
@@ -1435,6 +1480,93 @@ void greater_of(std::uint16_t* dst, const std::uint16_t* src, int n) {
   for (; i < n; ++i) dst[i] = std::max(dst[i], src[i]);
 }
 
+// Packed numbers of `count` pixels from their halo numbers `n` and text
+// coverage `c`: the halo's palette number where the text does not cover
+// the pixel, the text pixel's learnt one where it does. False where a text
+// pixel's number is not known yet.
+bool pack_row_plain(const std::uint16_t* n, const std::uint8_t* c, const halo_levels_t& levels, std::uint16_t* out,
+                    std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t v = c[i] == 0 ? levels.palette[n[i]]
+                                     : levels.text_pool[static_cast<std::size_t>(levels.text_row[n[i]]) + c[i]];
+    if (v < 0) return false;
+    out[i] = static_cast<std::uint16_t>(v);
+  }
+  return true;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels at a time, their numbers in gathers; eight clear ones at once.
+__attribute__((target("avx2"))) bool pack_row_by_eight(const std::uint16_t* n, const std::uint8_t* c,
+                                                       const halo_levels_t& levels, std::uint16_t* out,
+                                                       std::size_t count) {
+  const int* halo = levels.palette.data();
+  const int* row = levels.text_row.data();
+  const int* pool = levels.text_pool.data();
+  const __m128i clear = _mm_set1_epi16(static_cast<short>(levels.palette[0]));
+  // The halo's numbers one after the other (see halo_palette_t::range).
+  const bool linear = levels.linear;
+  const __m256i base = _mm256_set1_epi32(levels.palette.front());
+  const __m256i zero = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i n8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n + i));
+    const __m128i c8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + i));
+    auto* to = reinterpret_cast<__m128i*>(out + i);
+    if (_mm_testz_si128(_mm_or_si128(n8, c8), _mm_or_si128(n8, c8))) {
+      _mm_storeu_si128(to, clear);
+      continue;
+    }
+    const __m256i nn = _mm256_cvtepu16_epi32(n8);
+    __m256i v = linear ? _mm256_add_epi32(nn, base) : _mm256_i32gather_epi32(halo, nn, 4);
+    if (!_mm_testz_si128(c8, c8)) {
+      const __m256i cc = _mm256_cvtepu8_epi32(c8);
+      const __m256i text = _mm256_cmpgt_epi32(cc, zero);
+      const __m256i at = _mm256_add_epi32(_mm256_mask_i32gather_epi32(zero, row, nn, text, 4), cc);
+      v = _mm256_blendv_epi8(v, _mm256_mask_i32gather_epi32(zero, pool, at, text, 4), text);
+    }
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(v)) != 0) return false;
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08);
+    _mm_storeu_si128(to, _mm256_castsi256_si128(packed));
+  }
+  return pack_row_plain(n + i, c + i, levels, out + i, count - i);
+}
+#endif
+
+// `part` of a composed text's halo numbers (rows of `ns`) and coverage (rows
+// of `cs`) packed into `picture` where every pixel's number is known and
+// the picture fits a block; false (nothing kept) otherwise.
+bool pack_known(const std::uint16_t* numbers, std::size_t ns, const std::uint8_t* cover, std::size_t cs,
+                const QRect& part, const halo_levels_t& levels, double dpr, int dpm_x, int dpm_y,
+                halo_picture_t& picture) {
+  const auto pw = static_cast<std::size_t>(part.width());
+  const auto bytes = static_cast<qsizetype>(pw * static_cast<std::size_t>(part.height()) * sizeof(std::uint16_t));
+  uchar* block = halo_blocks_t::instance().take(bytes);
+  if (!block) return false;
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool by_eight = __builtin_cpu_supports("avx2");
+  const auto row = by_eight ? pack_row_by_eight : pack_row_plain;
+#else
+  const auto row = pack_row_plain;
+#endif
+  auto* to = reinterpret_cast<std::uint16_t*>(block);
+  for (int y = part.top(); y <= part.bottom(); ++y, to += pw) {
+    const std::size_t from = static_cast<std::size_t>(part.left());
+    if (!row(numbers + static_cast<std::size_t>(y) * ns + from, cover + static_cast<std::size_t>(y) * cs + from,
+             levels, to, pw)) {
+      halo_blocks_t::give_back(block);
+      return false;
+    }
+  }
+  picture.packed.reset(block);
+  picture.serial = next_serial();
+  picture.size = part.size();
+  picture.dpr = dpr;
+  picture.dpm_x = dpm_x;
+  picture.dpm_y = dpm_y;
+  return true;
+}
+
 // The picture make_halo_picture makes, from the text's glyphs' kept pieces,
 // and packed into `picture` where it can be (its origin set either way);
 // nothing where the text cannot be made so (see above), or the device's
@@ -1544,8 +1676,10 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   const auto ns = static_cast<std::size_t>((bw + 7) / 8 * 8 + 8);
   static std::vector<std::uint16_t> numbers;
   static std::vector<std::uint8_t> cover;
-  numbers.assign(ns * static_cast<std::size_t>(bh), 0);
-  cover.assign(cs * static_cast<std::size_t>(bh), 0);
+  numbers.resize(ns * static_cast<std::size_t>(bh));
+  cover.resize(cs * static_cast<std::size_t>(bh));
+  std::memset(numbers.data(), 0, numbers.size() * sizeof(std::uint16_t));
+  std::memset(cover.data(), 0, cover.size());
   // Pixels two glyphs cover: their coverage is the glyphs' blended, not
   // either one's. The blend of two coverages, as Qt's drawing of the whole
   // text gives it, is learnt from drawings of the glyphs that met: after a
@@ -1650,20 +1784,39 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   if (bottom < 0) return halo_drawing_t{};
   const auto down_l = [dpr](int v) { return v / dpr * dpr; };
   const QRect part(QPoint(down_l(left), down_l(top)), QPoint(up(right + 1) - 1, up(bottom + 1) - 1));
-  QImage out = scratch_picture(1, bw, bh, QImage::Format_ARGB32_Premultiplied);
-  out.setDevicePixelRatio(dpr);
-  out.setDotsPerMeterX(static_cast<int>(std::lround(style.dpi_x / 0.0254)));
-  out.setDotsPerMeterY(static_cast<int>(std::lround(style.dpi_y / 0.0254)));
   // Every halo pixel's number in the palette, found once for the levels.
   halo_palette_t& palette = halo_palette_t::instance();
   bool fits = true;
+  if (levels.palette.front() < 0)
+    if (const int base = palette.range(levels.reach, levels.halo, levels.pixel); base >= 0)
+    {
+      for (std::size_t v = 0; v < levels.pixel.size(); ++v) levels.palette[v] = base + static_cast<int>(v);
+      levels.linear = true;
+    }
   if (levels.palette.front() < 0)
     for (std::size_t v = 0; fits && v < levels.pixel.size(); ++v) {
       std::uint16_t given = 0;
       fits = palette.number(levels.pixel[v], given);
       if (fits) levels.palette[v] = given;
     }
-  if (!fits) std::fill(levels.palette.begin(), levels.palette.end(), -1);
+  if (!fits) {
+    std::fill(levels.palette.begin(), levels.palette.end(), -1);
+    levels.linear = false;
+  }
+  levels.text_for(style.color.rgba());
+  const QPoint crop = (box.topLeft() + part.topLeft()) / dpr;
+  const int dpm_x = static_cast<int>(std::lround(style.dpi_x / 0.0254));
+  const int dpm_y = static_cast<int>(std::lround(style.dpi_y / 0.0254));
+  // Where every pixel's number is known (no glyphs met, the text's pixels
+  // over these halo pixels met before), the picture is packed straight from
+  // the numbers, the text not drawn.
+  if (fits && met.empty() &&
+      pack_known(numbers.data(), ns, cover.data(), cs, part, levels, double(dpr), dpm_x, dpm_y, picture))
+    return halo_drawing_t{QImage(), part, crop, true};
+  QImage out = scratch_picture(1, bw, bh, QImage::Format_ARGB32_Premultiplied);
+  out.setDevicePixelRatio(dpr);
+  out.setDotsPerMeterX(dpm_x);
+  out.setDotsPerMeterY(dpm_y);
   // The halo's colour pixels, and its pixels packed straight from their
   // numbers; the text's, where the glyphs lie, from their colours below.
   static std::vector<std::uint16_t> packed;
@@ -1686,17 +1839,12 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   QPainter& op = scratch_painter(1, dpr);
   op.setPen(style.color);
   for (const QGlyphRun& run : runs) op.drawGlyphRun(text_at, run);
-  const QPoint crop = (box.topLeft() + part.topLeft()) / dpr;
 
   // A text pixel's colour is the text's blend over its halo pixel, so the
   // same for the same halo number and coverage: its palette number is kept
   // by the two, in a table of the levels for the text's colour. Where two
   // glyphs met the blend is two, and the colour is looked up itself (their
   // coverage is not needed past here).
-  if (levels.text != style.color.rgba() || levels.text_pixels.empty()) {
-    levels.text = style.color.rgba();
-    levels.text_pixels.assign(4096, {});
-  }
   // Where glyphs met first, looked up by colour; then left out of the rest.
   for (const met_t& m : met) {
     std::uint8_t& c = cover[static_cast<std::size_t>(m.at.y()) * cs + static_cast<std::size_t>(m.at.x())];
@@ -1716,14 +1864,13 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
       std::uint16_t* dst = packed.data() + static_cast<std::size_t>(y - part.top()) * pw;
       for (int x = ink.left(); x <= ink.right(); ++x) {
         if (c[x] == 0) continue;
-        const std::uint32_t key = (std::uint32_t(n[x]) << 8 | c[x]) + 1;
-        halo_levels_t::text_pixel_t& kept = levels.text_pixels[(key * 2654435761u) >> 20];
-        if (kept.key != key) {
+        std::int32_t& kept = levels.text_number(n[x], c[x]);
+        if (kept < 0) {
           std::uint16_t number = 0;
           if (!(fits = palette.number(src[x], number))) break;
-          kept = {key, number};
+          kept = number;
         }
-        dst[x - part.left()] = kept.number;
+        dst[x - part.left()] = static_cast<std::uint16_t>(kept);
       }
     }
   }
@@ -1845,9 +1992,11 @@ void draw_halo_picture(QPainter& p, const halo_style_t& style, const QRectF& at,
   // On a plain picture (a bar's frame) the numbers are blended straight
   // over it: the same pixels, without unpacking them first.
   QPoint move;
-  if (picture.packed && picture.dpr == 1) {
-    if (QImage* target = widgets::plain_raster_target(p, move)) {
-      widgets::blend_numbered(*target, topleft + move, halo_palette_t::instance().colours(),
+  int scale = 1;
+  if (picture.packed) {
+    QImage* target = widgets::plain_raster_target(p, move, scale);
+    if (target && picture.dpr == scale) {
+      widgets::blend_numbered(*target, topleft * scale + move, halo_palette_t::instance().colours(),
                               reinterpret_cast<const std::uint16_t*>(picture.packed.get()), picture.size);
       return;
     }

@@ -46,9 +46,18 @@ __attribute__((target("avx2"))) void blend_row_by_eight(const QRgb* colours, con
   const auto* table = reinterpret_cast<const int*>(colours);
   std::size_t i = 0;
   for (; i + 8 <= count; i += 8) {
-    const __m256i at = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(number + i)));
-    const __m256i s = _mm256_i32gather_epi32(table, at, 4);
-    if (_mm256_testz_si256(s, _mm256_set1_epi32(static_cast<int>(0xff000000u)))) continue;
+    const __m128i n8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(number + i));
+    __m256i s;
+    // Eight of one colour (the clear round a text, its inside) in one
+    // look-up: a gather cost several times that.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(n8, _mm_set1_epi16(static_cast<short>(number[i])))) == 0xffff) {
+      const QRgb c = colours[number[i]];
+      if (c >> 24 == 0) continue;
+      s = _mm256_set1_epi32(static_cast<int>(c));
+    } else {
+      s = _mm256_i32gather_epi32(table, _mm256_cvtepu16_epi32(n8), 4);
+      if (_mm256_testz_si256(s, _mm256_set1_epi32(static_cast<int>(0xff000000u)))) continue;
+    }
     auto* out = reinterpret_cast<__m256i*>(dst + i);
     _mm256_storeu_si256(out, blend_eight(s, _mm256_loadu_si256(out)));
   }
@@ -79,6 +88,12 @@ void blend_numbered_row(const QRgb* colours, const std::uint16_t* number, QRgb* 
 }
 
 QImage* plain_raster_target(QPainter& p, QPoint& move) {
+  int scale = 1;
+  QImage* image = plain_raster_target(p, move, scale);
+  return scale == 1 ? image : nullptr;
+}
+
+QImage* plain_raster_target(QPainter& p, QPoint& move, int& scale) {
   QPaintDevice* device = p.device();
   if (!device || device->devType() != QInternal::Image) return nullptr;
   QPaintEngine* engine = p.paintEngine();
@@ -86,15 +101,19 @@ QImage* plain_raster_target(QPainter& p, QPoint& move) {
   auto* image = static_cast<QImage*>(device);
   if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
     return nullptr;
-  if (image->devicePixelRatio() != 1 || p.hasClipping() || !engine->systemClip().isEmpty() ||
+  const qreal dpr = image->devicePixelRatio();
+  if ((dpr != 1 && dpr != 2) || p.hasClipping() || !engine->systemClip().isEmpty() ||
       p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0)
     return nullptr;
+  // At a ratio of 2 only a scale by just that: Qt draws a picture of the
+  // same ratio pixel for pixel then, as it does at 1 (not so at others).
   const QTransform& t = p.deviceTransform();
-  if (t.type() > QTransform::TxTranslate) return nullptr;
+  if (t.type() > QTransform::TxScale || t.m11() != dpr || t.m22() != dpr) return nullptr;
   const qreal dx = t.dx();
   const qreal dy = t.dy();
   if (dx != std::floor(dx) || dy != std::floor(dy) || std::fabs(dx) > 1e6 || std::fabs(dy) > 1e6) return nullptr;
   move = QPoint(static_cast<int>(dx), static_cast<int>(dy));
+  scale = static_cast<int>(dpr);
   return image;
 }
 

@@ -39,6 +39,11 @@ void blend_numbered_row(const QRgb* colours, const std::uint16_t* number, QRgb* 
 // picture, and the move to add to a point in `p`'s coordinates; null where
 // a blend must go through the painter.
 QImage* plain_raster_target(QPainter& p, QPoint& move);
+// The same at a device pixel ratio of 1 or 2 (`scale`), the painter's
+// transform a scale by just that and a move by whole device pixels: a
+// picture of the same ratio drawn at a whole logical point lands pixel for
+// pixel, its corner at the point times `scale`, plus `move`.
+QImage* plain_raster_target(QPainter& p, QPoint& move, int& scale);
 
 // The `size` picture of colour numbers `numbers` (rows one after the other)
 // blended over `target` with its corner at `at` (in the target's pixels),
