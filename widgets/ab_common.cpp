@@ -709,6 +709,10 @@ struct halo_levels_t {
     }
     return text_pool[static_cast<std::size_t>(row) + c];
   }
+  // Where two glyphs met the text is blended twice: the palette numbers of
+  // such pixels by halo number << 16 | the first glyph's coverage << 8 |
+  // the second's, learnt as the others are.
+  mutable QHash<std::uint32_t, std::uint16_t> met_pixels;
   // Forgets the text pixels where the text's colour changes, or they grow
   // past a few megabytes (a row for every halo number).
   void text_for(QRgb colour) const {
@@ -716,6 +720,7 @@ struct halo_levels_t {
     text = colour;
     text_row.assign(pixel.size(), 0);
     text_pool.assign(256, -1);
+    met_pixels.clear();
   }
 };
 
@@ -1522,7 +1527,12 @@ __attribute__((target("avx2"))) bool pack_row_by_eight(const std::uint16_t* n, c
     if (!_mm_testz_si128(c8, c8)) {
       const __m256i cc = _mm256_cvtepu8_epi32(c8);
       const __m256i text = _mm256_cmpgt_epi32(cc, zero);
-      const __m256i at = _mm256_add_epi32(_mm256_mask_i32gather_epi32(zero, row, nn, text, 4), cc);
+      // Inside a stroke the halo is at its full everywhere: one row of
+      // the text's numbers, found without a gather.
+      const bool one_row =
+          _mm_movemask_epi8(_mm_cmpeq_epi16(n8, _mm_set1_epi16(static_cast<short>(n[i])))) == 0xffff;
+      const __m256i at = _mm256_add_epi32(
+          one_row ? _mm256_set1_epi32(row[n[i]]) : _mm256_mask_i32gather_epi32(zero, row, nn, text, 4), cc);
       v = _mm256_blendv_epi8(v, _mm256_mask_i32gather_epi32(zero, pool, at, text, 4), text);
     }
     if (_mm256_movemask_ps(_mm256_castsi256_ps(v)) != 0) return false;
@@ -1810,9 +1820,41 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   // Where every pixel's number is known (no glyphs met, the text's pixels
   // over these halo pixels met before), the picture is packed straight from
   // the numbers, the text not drawn.
-  if (fits && met.empty() &&
-      pack_known(numbers.data(), ns, cover.data(), cs, part, levels, double(dpr), dpm_x, dpm_y, picture))
-    return halo_drawing_t{QImage(), part, crop, true};
+  const auto met_key = [&](const met_t& m) {
+    const std::uint16_t n = numbers[static_cast<std::size_t>(m.at.y()) * ns + static_cast<std::size_t>(m.at.x())];
+    return std::uint32_t(n) << 16 | std::uint32_t(m.under) << 8 | m.over;
+  };
+  const auto met_once = [&](const met_t& m) {
+    return std::count_if(met.begin(), met.end(), [&](const met_t& o) { return o.at == m.at; }) == 1;
+  };
+  const auto cover_of = [&](const QPoint& at) -> std::uint8_t& {
+    return cover[static_cast<std::size_t>(at.y()) * cs + static_cast<std::size_t>(at.x())];
+  };
+  // Where glyphs met, their pixels' numbers are looked up apart and put in
+  // last, the halo's packed under them meanwhile.
+  static std::vector<std::uint16_t> met_numbers;
+  met_numbers.clear();
+  bool known = fits;
+  for (std::size_t i = 0; known && i < met.size(); ++i) {
+    const auto found = met_once(met[i]) ? levels.met_pixels.constFind(met_key(met[i])) : levels.met_pixels.constEnd();
+    known = found != levels.met_pixels.constEnd();
+    if (known) met_numbers.push_back(*found);
+  }
+  if (known) {
+    static std::vector<std::uint8_t> met_cover;
+    met_cover.clear();
+    for (const met_t& m : met) met_cover.push_back(std::exchange(cover_of(m.at), 0));
+    if (pack_known(numbers.data(), ns, cover.data(), cs, part, levels, double(dpr), dpm_x, dpm_y, picture)) {
+      auto* packed = reinterpret_cast<std::uint16_t*>(const_cast<uchar*>(picture.packed.get()));
+      for (std::size_t i = 0; i < met.size(); ++i)
+        packed[static_cast<std::size_t>(met[i].at.y() - part.top()) * static_cast<std::size_t>(part.width()) +
+               static_cast<std::size_t>(met[i].at.x() - part.left())] = met_numbers[i];
+      return halo_drawing_t{QImage(), part, crop, true};
+    }
+    // Not known after all: the coverage where glyphs met back for the
+    // whole way below.
+    for (std::size_t i = met.size(); i-- > 0;) cover_of(met[i].at) = met_cover[i];
+  }
   QImage out = scratch_picture(1, bw, bh, QImage::Format_ARGB32_Premultiplied);
   out.setDevicePixelRatio(dpr);
   out.setDotsPerMeterX(dpm_x);
@@ -1851,6 +1893,7 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
     if (!fits || c == 0 || !part.contains(m.at)) continue;
     std::uint16_t number = 0;
     fits = palette.number(reinterpret_cast<const QRgb*>(out.constScanLine(m.at.y()))[m.at.x()], number);
+    if (fits && met_once(m)) levels.met_pixels.insert(met_key(m), number);
     packed[static_cast<std::size_t>(m.at.y() - part.top()) * pw + static_cast<std::size_t>(m.at.x() - part.left())] =
         number;
     c = 0;
