@@ -160,8 +160,9 @@ TEST(HaloText, PicturesAreTheReferencesPixelForPixel) {
 }
 
 // Over a bar's frame (a picture without alpha, shaded, a painter moved by
-// whole pixels into it) and over a premultiplied picture, the texts partly
-// off its edges: the blend over what lies there is the reference's too.
+// whole pixels into it, or by half ones) and over a premultiplied picture, at device pixel
+// ratios of 1 and 2, the texts partly off its edges: the blend over what
+// lies there is the reference's too.
 TEST(HaloText, OverAFrameTheBlendIsTheReferences) {
   widgets_test_app();
   QFont font("Liberation Sans");
@@ -169,34 +170,37 @@ TEST(HaloText, OverAFrameTheBlendIsTheReferences) {
   font.setBold(true);
   const std::vector<QPointF> places{{6, 4}, {-9, 3}, {150, -6}, {40.4, 11.7}, {170, 12}};
   const std::vector<QString> texts{"12.75", "-0.31", "4031 rpm", "88.1 [kPa]"};
-  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
-    for (const QPoint& move : {QPoint(0, 0), QPoint(5, 3)})
-      for (const QPointF& at : places)
-        for (const QString& text : texts) {
-          const auto draw = [&](bool reference) {
-            QImage frame(200, 24, format);
-            for (int y = 0; y < frame.height(); ++y)
-              for (int x = 0; x < frame.width(); ++x) {
-                const int a = format == QImage::Format_RGB32 ? 255 : 128 + (x * 7 + y * 3) % 128;
-                reinterpret_cast<QRgb*>(frame.scanLine(y))[x] =
-                    qRgba((x * 5 + y) % (a + 1), (x * 3 + y * 9) % (a + 1), (y * 17) % (a + 1), a);
+  for (const qreal dpr : {1.0, 2.0})
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+      for (const QPointF& move : {QPointF(0, 0), QPointF(5, 3), QPointF(2.5, 1.5)})
+        for (const QPointF& at : places)
+          for (const QString& text : texts) {
+            const auto draw = [&](bool reference) {
+              QImage frame(static_cast<int>(200 * dpr), static_cast<int>(24 * dpr), format);
+              for (int y = 0; y < frame.height(); ++y)
+                for (int x = 0; x < frame.width(); ++x) {
+                  const int a = format == QImage::Format_RGB32 ? 255 : 128 + (x * 7 + y * 3) % 128;
+                  reinterpret_cast<QRgb*>(frame.scanLine(y))[x] =
+                      qRgba((x * 5 + y) % (a + 1), (x * 3 + y * 9) % (a + 1), (y * 17) % (a + 1), a);
+                }
+              frame.setDevicePixelRatio(dpr);
+              QPainter p(&frame);
+              p.translate(move);
+              p.setFont(font);
+              const QRectF box(at, QSizeF(120, QFontMetricsF(font).height()));
+              for (int pass = 0; pass < 2; ++pass) {  // made, then kept
+                if (reference)
+                  reference_halo_text_at(p, box, text, Qt::white, QColor(0, 0, 0, 120));
+                else
+                  ab_paint::halo_text_at(p, box, text, Qt::white, QColor(0, 0, 0, 120));
               }
-            QPainter p(&frame);
-            p.translate(move);
-            p.setFont(font);
-            const QRectF box(at, QSizeF(120, QFontMetricsF(font).height()));
-            for (int pass = 0; pass < 2; ++pass) {  // made, then kept
-              if (reference)
-                reference_halo_text_at(p, box, text, Qt::white, QColor(0, 0, 0, 120));
-              else
-                ab_paint::halo_text_at(p, box, text, Qt::white, QColor(0, 0, 0, 120));
-            }
-            p.end();
-            return frame;
-          };
-          ASSERT_EQ(draw(false), draw(true)) << "\"" << text.toStdString() << "\" at " << at.x() << ", " << at.y()
-                                              << ", moved " << move.x() << ", " << move.y() << ", format " << format;
-        }
+              p.end();
+              return frame;
+            };
+            ASSERT_EQ(draw(false), draw(true)) << "\"" << text.toStdString() << "\" at " << at.x() << ", " << at.y()
+                                                << ", moved " << move.x() << ", " << move.y() << ", format " << format
+                                                << ", dpr " << dpr;
+          }
 }
 
 // The kept pictures of a bar's texts take half the memory of their colour

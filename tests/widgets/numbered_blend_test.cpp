@@ -79,40 +79,55 @@ TEST(NumberedBlend, BlendsAsThePainterDrawsTheColourPixels) {
 
 // Only a painter that puts a picture's pixels where they are, unchanged but
 // for their blend, is blended over directly; any other draws them itself.
+// At a device pixel ratio of 2 that is a painter scaled by just that (as it
+// begins) and moved by whole device pixels, for a picture of that ratio.
 TEST(NumberedBlend, ATargetOnlyWhereThePainterBlendsPlainly) {
   widgets_test_app();
   QImage image(40, 30, QImage::Format_RGB32);
   QImage scaled(40, 30, QImage::Format_RGB32);
   scaled.setDevicePixelRatio(2);
+  QImage thrice(40, 30, QImage::Format_RGB32);
+  thrice.setDevicePixelRatio(3);
   QImage other(40, 30, QImage::Format_ARGB32);
   struct case_t {
     const char* what;
     QImage* device;
     std::function<void(QPainter&)> set;
-    bool plain;
+    int scale;  // what the painter blends plainly at: 0 for none
     QPoint move;
   };
   const std::vector<case_t> cases{
-      {"as begun", &image, [](QPainter&) {}, true, {}},
-      {"moved by whole pixels", &image, [](QPainter& p) { p.translate(3, -2); }, true, {3, -2}},
-      {"moved by a fraction", &image, [](QPainter& p) { p.translate(0.5, 0); }, false, {}},
-      {"scaled", &image, [](QPainter& p) { p.scale(2, 2); }, false, {}},
-      {"clipped", &image, [](QPainter& p) { p.setClipRect(2, 2, 5, 5); }, false, {}},
-      {"half opaque", &image, [](QPainter& p) { p.setOpacity(0.5); }, false, {}},
-      {"another mode", &image, [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Multiply); }, false, {}},
-      {"a picture at twice the pixels", &scaled, [](QPainter&) {}, false, {}},
-      {"a picture not premultiplied", &other, [](QPainter&) {}, false, {}},
+      {"as begun", &image, [](QPainter&) {}, 1, {}},
+      {"moved by whole pixels", &image, [](QPainter& p) { p.translate(3, -2); }, 1, {3, -2}},
+      {"moved by a fraction", &image, [](QPainter& p) { p.translate(0.5, 0); }, 0, {}},
+      {"scaled", &image, [](QPainter& p) { p.scale(2, 2); }, 0, {}},
+      {"clipped", &image, [](QPainter& p) { p.setClipRect(2, 2, 5, 5); }, 0, {}},
+      {"half opaque", &image, [](QPainter& p) { p.setOpacity(0.5); }, 0, {}},
+      {"another mode", &image, [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Multiply); }, 0, {}},
+      {"a picture at twice the pixels", &scaled, [](QPainter&) {}, 2, {}},
+      {"twice the pixels, moved", &scaled, [](QPainter& p) { p.translate(3, -2); }, 2, {6, -4}},
+      {"twice the pixels, moved by a whole device pixel", &scaled, [](QPainter& p) { p.translate(0.5, 0); }, 2, {1, 0}},
+      {"twice the pixels, moved by half of one", &scaled, [](QPainter& p) { p.translate(0.25, 0); }, 0, {}},
+      {"twice the pixels, scaled back", &scaled, [](QPainter& p) { p.scale(0.5, 0.5); }, 0, {}},
+      {"twice the pixels, clipped", &scaled, [](QPainter& p) { p.setClipRect(2, 2, 5, 5); }, 0, {}},
+      {"a picture at three times the pixels", &thrice, [](QPainter&) {}, 0, {}},
+      {"a picture not premultiplied", &other, [](QPainter&) {}, 0, {}},
   };
   for (const case_t& c : cases) {
     QPainter p(c.device);
     c.set(p);
     QPoint move(99, 99);
-    QImage* target = widgets::plain_raster_target(p, move);
-    EXPECT_EQ(target != nullptr, c.plain) << c.what;
+    int scale = 0;
+    QImage* target = widgets::plain_raster_target(p, move, scale);
+    EXPECT_EQ(target != nullptr, c.scale != 0) << c.what;
     if (target) {
       EXPECT_EQ(target, c.device) << c.what;
+      EXPECT_EQ(scale, c.scale) << c.what;
       EXPECT_EQ(move, c.move) << c.what;
     }
+    // At a ratio of 1 only, where a scale is not asked for.
+    move = QPoint(99, 99);
+    EXPECT_EQ(widgets::plain_raster_target(p, move) != nullptr, c.scale == 1) << c.what;
   }
 }
 
