@@ -1501,7 +1501,7 @@ bool pack_row_plain(const std::uint16_t* n, const std::uint8_t* c, const halo_le
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// Eight pixels at a time, their numbers in gathers; eight clear ones at once.
+// Eight pixels at a time, eight clear ones at once.
 __attribute__((target("avx2"))) bool pack_row_by_eight(const std::uint16_t* n, const std::uint8_t* c,
                                                        const halo_levels_t& levels, std::uint16_t* out,
                                                        std::size_t count) {
@@ -1527,13 +1527,30 @@ __attribute__((target("avx2"))) bool pack_row_by_eight(const std::uint16_t* n, c
     if (!_mm_testz_si128(c8, c8)) {
       const __m256i cc = _mm256_cvtepu8_epi32(c8);
       const __m256i text = _mm256_cmpgt_epi32(cc, zero);
-      // Inside a stroke the halo is at its full everywhere: one row of
-      // the text's numbers, found without a gather.
-      const bool one_row =
-          _mm_movemask_epi8(_mm_cmpeq_epi16(n8, _mm_set1_epi16(static_cast<short>(n[i])))) == 0xffff;
-      const __m256i at = _mm256_add_epi32(
-          one_row ? _mm256_set1_epi32(row[n[i]]) : _mm256_mask_i32gather_epi32(zero, row, nn, text, 4), cc);
-      v = _mm256_blendv_epi8(v, _mm256_mask_i32gather_epi32(zero, pool, at, text, 4), text);
+      // Under a stroke the halo is mostly at its full: where every text
+      // pixel of the eight has the same, one row of the text's numbers,
+      // found without a gather.
+      const int text_bits = _mm_movemask_epi8(_mm_cmpeq_epi8(c8, _mm_setzero_si128())) ^ 0xffff;
+      const std::uint16_t first = n[i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(text_bits)))];
+      const int same = _mm_movemask_epi8(_mm_cmpeq_epi16(n8, _mm_set1_epi16(static_cast<short>(first))));
+      // Each text pixel's two bytes among the same ones.
+      const int text_pairs = _mm_movemask_epi8(_mm_unpacklo_epi8(_mm_cmpeq_epi8(c8, _mm_setzero_si128()),
+                                                                 _mm_cmpeq_epi8(c8, _mm_setzero_si128()))) ^ 0xffff;
+      const bool one_row = (text_pairs & ~same) == 0;
+      // Loads one by one: a gather cost more here. Every pixel's is read
+      // (a clear one's lies in its row too) and the halo's kept for those.
+      const std::uint8_t* k = c + i;
+      __m256i t;
+      if (one_row) {
+        const int* r = pool + row[first];
+        t = _mm256_setr_epi32(r[k[0]], r[k[1]], r[k[2]], r[k[3]], r[k[4]], r[k[5]], r[k[6]], r[k[7]]);
+      } else {
+        const std::uint16_t* h = n + i;
+        t = _mm256_setr_epi32(pool[row[h[0]] + k[0]], pool[row[h[1]] + k[1]], pool[row[h[2]] + k[2]],
+                              pool[row[h[3]] + k[3]], pool[row[h[4]] + k[4]], pool[row[h[5]] + k[5]],
+                              pool[row[h[6]] + k[6]], pool[row[h[7]] + k[7]]);
+      }
+      v = _mm256_blendv_epi8(v, t, text);
     }
     if (_mm256_movemask_ps(_mm256_castsi256_ps(v)) != 0) return false;
     const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08);

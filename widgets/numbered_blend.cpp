@@ -39,8 +39,9 @@ __attribute__((target("avx2"))) inline __m256i blend_eight(__m256i s, __m256i d)
   return _mm256_blendv_epi8(blended, d, clear);
 }
 
-// Eight pixels at a time, their colours in one gather, eight clear ones
-// skipped at once; the last few of a row in one masked gather and store.
+// Eight pixels at a time, their colours loaded one by one (a gather cost
+// more on the processors measured), eight of one colour at once and eight
+// clear ones skipped; the last few of a row in one masked gather and store.
 __attribute__((target("avx2"))) void blend_row_by_eight(const QRgb* colours, const std::uint16_t* number, QRgb* dst,
                                                         std::size_t count) {
   const auto* table = reinterpret_cast<const int*>(colours);
@@ -55,7 +56,11 @@ __attribute__((target("avx2"))) void blend_row_by_eight(const QRgb* colours, con
       if (c >> 24 == 0) continue;
       s = _mm256_set1_epi32(static_cast<int>(c));
     } else {
-      s = _mm256_i32gather_epi32(table, _mm256_cvtepu16_epi32(n8), 4);
+      const std::uint16_t* k = number + i;
+      s = _mm256_setr_epi32(static_cast<int>(colours[k[0]]), static_cast<int>(colours[k[1]]),
+                            static_cast<int>(colours[k[2]]), static_cast<int>(colours[k[3]]),
+                            static_cast<int>(colours[k[4]]), static_cast<int>(colours[k[5]]),
+                            static_cast<int>(colours[k[6]]), static_cast<int>(colours[k[7]]));
       if (_mm256_testz_si256(s, _mm256_set1_epi32(static_cast<int>(0xff000000u)))) continue;
     }
     auto* out = reinterpret_cast<__m256i*>(dst + i);
