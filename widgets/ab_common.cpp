@@ -1797,12 +1797,28 @@ std::optional<halo_drawing_t> compose_halo_picture(const QString& text, const ha
   for (int y = 0; y < bh; ++y) {
     const std::uint16_t* n = numbers.data() + static_cast<std::size_t>(y) * ns;
     const std::uint8_t* c = cover.data() + static_cast<std::size_t>(y) * cs;
-    const auto clear = [&](int x) { return n[x] < levels.shown && c[x] == 0; };
-    int first = 0;
-    while (first < bw && clear(first)) ++first;
-    if (first == bw) continue;
-    int last = bw - 1;
-    while (clear(last)) --last;
+    int first = -1, last = -1;
+#if defined(__SSE2__)
+    // Eight at a time (the rows' padding is clear): two bits a pixel shown.
+    const __m128i below = _mm_set1_epi16(static_cast<short>(levels.shown - 1));
+    const __m128i none = _mm_setzero_si128();
+    for (int x = 0; x < bw; x += 8) {
+      const __m128i nn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n + x));
+      const __m128i cc = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + x)), none);
+      const auto bits = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi16(nn, below), _mm_cmpgt_epi16(cc, none))));
+      if (bits == 0) continue;
+      if (first < 0) first = x + __builtin_ctz(bits) / 2;
+      last = x + (31 - __builtin_clz(bits)) / 2;
+    }
+#else
+    for (int x = 0; x < bw; ++x)
+      if (n[x] >= levels.shown || c[x] != 0) {
+        if (first < 0) first = x;
+        last = x;
+      }
+#endif
+    if (first < 0) continue;
     top = std::min(top, y);
     bottom = y;
     left = std::min(left, first);
