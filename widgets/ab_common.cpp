@@ -714,9 +714,12 @@ struct halo_levels_t {
   // the second's, learnt as the others are.
   mutable QHash<std::uint32_t, std::uint16_t> met_pixels;
   // Forgets the text pixels where the text's colour changes, or they grow
-  // past a few megabytes (a row for every halo number).
+  // past a few megabytes (a row for every halo number, or as many pixels
+  // where glyphs met).
   void text_for(QRgb colour) const {
-    if (text == colour && !text_row.empty() && text_pool.size() < (std::size_t(1) << 20)) return;
+    if (text == colour && !text_row.empty() && text_pool.size() < (std::size_t(1) << 20) &&
+        met_pixels.size() < 65536)
+      return;
     text = colour;
     text_row.assign(pixel.size(), 0);
     text_pool.assign(256, -1);
