@@ -1531,8 +1531,8 @@ __attribute__((target("avx2"))) bool pack_row_by_eight(const std::uint16_t* n, c
       const __m256i cc = _mm256_cvtepu8_epi32(c8);
       const __m256i text = _mm256_cmpgt_epi32(cc, zero);
       // Under a stroke the halo is mostly at its full: where every text
-      // pixel of the eight has the same, one row of the text's numbers,
-      // found without a gather.
+      // pixel of the eight has the same, their numbers lie in one row,
+      // looked up once.
       const int text_bits = _mm_movemask_epi8(_mm_cmpeq_epi8(c8, _mm_setzero_si128())) ^ 0xffff;
       const std::uint16_t first = n[i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(text_bits)))];
       const int same = _mm_movemask_epi8(_mm_cmpeq_epi16(n8, _mm_set1_epi16(static_cast<short>(first))));
