@@ -197,7 +197,8 @@ struct needle_shape_t {
     placed.rotate(-angle_deg);
     QTransform shadow_placed = placed;
     shadow_placed.translate(width * 0.5, width * 0.7);
-    return placed.map(path).boundingRect().united(shadow_placed.map(path).boundingRect());
+    // The outline's corners bound the path (of straight lines) as well.
+    return placed.map(outline).boundingRect().united(shadow_placed.map(outline).boundingRect());
   }
 };
 
@@ -703,6 +704,43 @@ struct ab_dial_base_t::memo_t {
   // The thermometer's layer key, with the reading shown and without.
   int key_look = -1;
   std::array<QString, 2> keys;
+  // Per row of the under layer `opaque_key` names, the run of opaque pixels
+  // about the face's middle column (first, last; empty when first > last).
+  qint64 opaque_key = 0;
+  std::vector<std::pair<int, int>> opaque_rows;
+
+  // The part of `region` where the under layer, drawn over it whole, does
+  // not cover what lies beneath: the backdrop is only painted there. A new
+  // value repaints the needle and the reading, which lie on the face.
+  QRegion beneath_face(const QImage& under, int middle_x, const QRegion& region) {
+    if (under.isNull() || under.devicePixelRatio() != 1) return region;
+    if (opaque_key != under.cacheKey()) {
+      opaque_key = under.cacheKey();
+      middle_x = std::clamp(middle_x, 0, under.width() - 1);
+      opaque_rows.resize(static_cast<std::size_t>(under.height()));
+      for (int y = 0; y < under.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(under.constScanLine(y));
+        int first = middle_x;
+        int last = middle_x - 1;
+        if (qAlpha(row[middle_x]) == 255) {
+          while (first > 0 && qAlpha(row[first - 1]) == 255) --first;
+          last = middle_x;
+          while (last + 1 < under.width() && qAlpha(row[last + 1]) == 255) ++last;
+        }
+        opaque_rows[static_cast<std::size_t>(y)] = {first, last};
+      }
+    }
+    QRegion beneath;
+    for (const QRect& r : region) {
+      bool covered = r.top() >= 0 && r.bottom() < under.height();
+      for (int y = r.top(); covered && y <= r.bottom(); ++y) {
+        const auto [first, last] = opaque_rows[static_cast<std::size_t>(y)];
+        covered = r.left() >= first && r.right() <= last;
+      }
+      if (!covered) beneath += r;
+    }
+    return beneath;
+  }
 
   // The layout `make` gives for the dial's size and fonts, worked out again
   // only for another size or look (the fonts change with the look).
@@ -728,17 +766,22 @@ ab_dial_base_t::memo_t& ab_dial_base_t::memo() {
 
 void TAb270Meter::paintEvent(QPaintEvent* e) {
   QPainter p(this);
-  paint_own_backdrop(p, e->region());
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
   memo_t& m = memo();
   const dial_layout_t& g = m.dial_layout(*this, layout_270);
+  const QString& key = look_key();
+  if (g.ok && under_.ready(*this, key)) {
+    const QRegion beneath = m.beneath_face(under_.image(), static_cast<int>(g.c.x()), e->region());
+    if (!beneath.isEmpty()) paint_own_backdrop(p, beneath);
+  } else {
+    paint_own_backdrop(p, e->region());
+  }
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
   if (!g.ok) return;
   const QRectF& face = g.face;
   const QPointF c = g.c;
   const double R = g.R;
 
-  const QString key = look_key();
   under_.draw(p, *this, key, [&](QPainter& q) {
     ab_paint::round_bezel(q, g.outline);
     dial_face(q, face, true);
@@ -792,11 +835,17 @@ double TAb180Meter::needleAngle() const { return k180_start + k180_sweep * fract
 
 void TAb180Meter::paintEvent(QPaintEvent* e) {
   QPainter p(this);
-  paint_own_backdrop(p, e->region());
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
   memo_t& m = memo();
   const dial_layout_t& g = m.dial_layout(*this, layout_180);
+  const QString& key = look_key();
+  if (g.ok && under_.ready(*this, key)) {
+    const QRegion beneath = m.beneath_face(under_.image(), static_cast<int>(g.c.x()), e->region());
+    if (!beneath.isEmpty()) paint_own_backdrop(p, beneath);
+  } else {
+    paint_own_backdrop(p, e->region());
+  }
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
   if (!g.ok) return;
   const QRectF& r = g.outline;
   const double radius = std::min(r.width(), r.height()) * 0.08;
@@ -804,7 +853,6 @@ void TAb180Meter::paintEvent(QPaintEvent* e) {
   const QPointF c = g.c;
   const double R = g.R;
 
-  const QString key = look_key();
   under_.draw(p, *this, key, [&](QPainter& q) {
     ab_paint::housing(q, r, radius);
     dial_face(q, face, false);
