@@ -118,17 +118,24 @@ void adaptation_page_t::apply_texts(const std::function<QString(std::uint32_t)>&
   LabelAdaptInjTPetrU->setText(unit);
   LabelAdaptInjTGasU->setText(unit);
   msgbox_close_running.apply_texts([this](std::uint32_t id) { return text_of(id).toStdString(); });
+  shown_ = {};  // the words are another language's
   render();
 }
 
 void adaptation_page_t::render() {
   const adaptation_view_t& v = wizard.view;
   const std::uint32_t id = adaptation::text_id(v.text_state);
-  const QString step = id ? text_of(id) : QString();
-  set_text(RichEditAdapt, step);
+  if (shown_.step != id) {
+    shown_.step = id;
+    set_text(RichEditAdapt, id ? text_of(id) : QString());
+  }
   if (ProgressBarAdaptacja->value() != v.progress) ProgressBarAdaptacja->setValue(v.progress);
-  const QString bar_style = progress_style(adaptation::failure(v.text_state));
-  if (ProgressBarAdaptacja->styleSheet() != bar_style) ProgressBarAdaptacja->setStyleSheet(bar_style);
+  const int failed = adaptation::failure(v.text_state) ? 1 : 0;
+  if (shown_.failed != failed) {
+    shown_.failed = failed;
+    const QString bar_style = progress_style(failed);
+    if (ProgressBarAdaptacja->styleSheet() != bar_style) ProgressBarAdaptacja->setStyleSheet(bar_style);
+  }
   set_shown(ButtonAdaptacjaStart, v.start_shown);
   set_shown(ButtonAdaptNext, v.next_shown);
   set_shown(ButtonAdaptacjaStop, v.stop_shown);
@@ -140,10 +147,13 @@ void adaptation_page_t::render() {
   if (v.nozzle_shown) {
     if (AbBarAdaptNozzle->value() != static_cast<double>(v.nozzle_value)) AbBarAdaptNozzle->setValue(v.nozzle_value);
     const int k = v.nozzle_verdict >= 0 && v.nozzle_verdict < 3 ? v.nozzle_verdict : 0;
-    set_text(LabelAdaptNozzleStatus, text_of(size_word_ids[k]));
-    const QString colour = to_qcolor(k == 1 ? clGreen : clMaroon).name();
-    const QString style = "background: transparent; color: " + colour + ";";
-    if (LabelAdaptNozzleStatus->styleSheet() != style) LabelAdaptNozzleStatus->setStyleSheet(style);
+    if (shown_.verdict != k) {
+      shown_.verdict = k;
+      set_text(LabelAdaptNozzleStatus, text_of(size_word_ids[k]));
+      const QString colour = to_qcolor(k == 1 ? clGreen : clMaroon).name();
+      const QString style = "background: transparent; color: " + colour + ";";
+      if (LabelAdaptNozzleStatus->styleSheet() != style) LabelAdaptNozzleStatus->setStyleSheet(style);
+    }
   }
   set_shown(PanelAdaptNozzle, v.nozzle_shown);
 }

@@ -107,4 +107,13 @@ class adaptation_page_t : public QObject {
   static QString progress_style(bool failed);
 
   std::function<QString(std::uint32_t)> texts_;
+  // What the last render put into the words and colours it builds as
+  // strings (the step's text, the bar's colour, the nozzle's verdict; -1 for
+  // none yet): a poll that leaves them as they were builds none.
+  struct shown_t {
+    std::int64_t step = -1;
+    int failed = -1;
+    int verdict = -1;
+  };
+  shown_t shown_;
 };

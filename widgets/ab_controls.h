@@ -715,6 +715,7 @@ class TAbToggleSwitch : public QWidget {
 class ab_dial_base_t : public ab_ranged_base_t {
   Q_OBJECT
  public:
+  ~ab_dial_base_t() override;
   // The digital reading: the formatted value without the unit.
   QString valueText() const { return formatted_value(); }
 
@@ -811,6 +812,11 @@ class ab_dial_base_t : public ab_ranged_base_t {
                         int middle_x, const QString& layer_key, const std::function<void(QPainter&)>& draw);
   needles_t needles_;
   int needles_reused_ = 0;
+  // What a paint or a new value works out again and again while the size and
+  // the look stay, and the reading's texts as shaped (in the source only).
+  struct memo_t;
+  std::unique_ptr<memo_t> memo_;
+  memo_t& memo();
 
 
   QFont unit_font_;

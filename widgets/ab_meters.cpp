@@ -3,6 +3,7 @@
 #include <QBackingStore>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPaintEngine>
 #include <QPaintEvent>
@@ -13,11 +14,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <vector>
 
 #include "widgets/changed_area.h"
+#include "widgets/kept_text.h"
 
 namespace {
 
@@ -194,7 +197,8 @@ struct needle_shape_t {
     placed.rotate(-angle_deg);
     QTransform shadow_placed = placed;
     shadow_placed.translate(width * 0.5, width * 0.7);
-    return placed.map(path).boundingRect().united(shadow_placed.map(path).boundingRect());
+    // The outline's corners bound the path (of straight lines) as well.
+    return placed.map(outline).boundingRect().united(shadow_placed.map(outline).boundingRect());
   }
 };
 
@@ -270,7 +274,7 @@ constexpr QColor k_readout_fill{22, 30, 24};
 // reach) draws the window from a kept picture where it can (true).
 template <typename KeptBox>
 void readout(QPainter& p, const QPointF& centre, const QString& text, const QFont& font, const QRegion* region,
-             KeptBox&& kept_box) {
+             kept_texts_t& texts, KeptBox&& kept_box) {
   if (text.isEmpty()) return;
   const QRectF r = readout_box(centre, text, font);
   const QRect reach = readout_reach(r);
@@ -278,7 +282,7 @@ void readout(QPainter& p, const QPointF& centre, const QString& text, const QFon
   if (!kept_box(r, reach)) ab_paint::sunken(p, r, 2, k_readout_fill);
   p.setFont(font);
   p.setPen(QColor(140, 255, 150));
-  p.drawText(r, Qt::AlignCenter, text);
+  texts.draw_centred(p, r, text);
 }
 
 // Whether every pixel of `part` of a premultiplied picture covers what lies
@@ -569,7 +573,20 @@ std::vector<QRect> needle_pieces(const dial_layout_t& g, double angle) {
 // The columns of a reading's window in which its old and new text differ,
 // where both are as wide (their window the same): the characters between
 // the first and the last that changed. None where they are not.
-std::optional<QRect> changed_figures(const dial_layout_t& g, const QString& old_text, const QString& text) {
+// The widths of a reading's beginnings at a layout: a new value measures
+// four, and a live reading comes back to the same few dozen figures.
+struct prefix_widths_t {
+  QHash<QString, double> width;
+  double operator()(const QFontMetricsF& fm, const QString& text, qsizetype length) {
+    const QString prefix = text.left(length);
+    if (const auto known = width.constFind(prefix); known != width.cend()) return *known;
+    if (width.size() >= 512) width.clear();
+    return width[prefix] = fm.horizontalAdvance(prefix);
+  }
+};
+
+std::optional<QRect> changed_figures(const dial_layout_t& g, const QString& old_text, const QString& text,
+                                     prefix_widths_t& prefix_width) {
   if (old_text.size() != text.size() || old_text.isEmpty()) return std::nullopt;
   const double width = reading_width(text, g.readout_font);
   if (reading_width(old_text, g.readout_font) != width) return std::nullopt;
@@ -581,8 +598,8 @@ std::optional<QRect> changed_figures(const dial_layout_t& g, const QString& old_
   // Each text's own prefixes: a figure as wide as another lies as it does.
   double from = 1e9, to = -1e9;
   for (const QString* t : {&old_text, &text}) {
-    from = std::min(from, fm.horizontalAdvance(t->left(first)));
-    to = std::max(to, fm.horizontalAdvance(t->left(last + 1)));
+    from = std::min(from, prefix_width(fm, *t, first));
+    to = std::max(to, prefix_width(fm, *t, last + 1));
   }
   const QRectF box = readout_box(g.readout_at, text, g.readout_font);
   const double left = box.center().x() - width / 2;
@@ -592,16 +609,49 @@ std::optional<QRect> changed_figures(const dial_layout_t& g, const QString& old_
          readout_reach(box);
 }
 
+// Where the needle reaches at the angles of late, at one layout: a new value
+// needs the old and the new angle's, and its paint the new one's again.
+struct needle_geometry_t {
+  struct at_t {
+    double angle = std::numeric_limits<double>::quiet_NaN();  // none
+    QRect reach;
+    std::vector<QRect> pieces;
+    QRegion body;  // the pieces inside the reach
+    std::uint64_t used = 0;
+  };
+  std::array<at_t, 4> at;
+  std::uint64_t clock = 0;
+
+  // The least recently asked for goes: the angle asked for just before
+  // stays while the next is worked out.
+  const at_t& operator()(const dial_layout_t& g, double angle) {
+    ++clock;
+    for (at_t& a : at)
+      if (a.angle == angle) {
+        a.used = clock;
+        return a;
+      }
+    at_t& a = *std::min_element(at.begin(), at.end(), [](const at_t& x, const at_t& y) { return x.used < y.used; });
+    a.used = clock;
+    a.angle = angle;
+    a.reach = needle_reach(g, angle);
+    a.pieces = needle_pieces(g, angle);
+    a.body = QRegion();
+    for (const QRect& r : a.pieces) a.body += r & a.reach;
+    return a;
+  }
+};
+
 // What a dial's new value repaints: where the needle stood and stands, with
 // its shadow, and in the reading's window the figures that changed (or the
 // old and new window, where its width changed). The rest of the dial does
 // not move with the value.
 QRegion moved_region(const dial_layout_t& g, double old_angle, double angle, const QString& old_text,
-                     const QString& text) {
+                     const QString& text, needle_geometry_t& needles, prefix_widths_t& prefix_width) {
   QRegion r;
   if (old_angle != angle) {
-    const std::vector<QRect> was = needle_pieces(g, old_angle);
-    const std::vector<QRect> is = needle_pieces(g, angle);
+    const std::vector<QRect>& was = needles(g, old_angle).pieces;
+    const std::vector<QRect>& is = needles(g, angle).pieces;
     // A stretch of the needle moved a little overlaps where it was: one
     // rectangle for both.
     for (std::size_t i = 0; i < was.size(); ++i) {
@@ -614,7 +664,7 @@ QRegion moved_region(const dial_layout_t& g, double old_angle, double angle, con
       if (i >= was.size() || !was[i].intersects(is[i])) r += is[i];
   }
   if (old_text != text) {
-    if (const std::optional<QRect> figures = changed_figures(g, old_text, text)) {
+    if (const std::optional<QRect> figures = changed_figures(g, old_text, text, prefix_width)) {
       r += *figures;
     } else {
       for (const QString* t : {&old_text, &text})
@@ -631,10 +681,10 @@ QRegion moved_region(const dial_layout_t& g, double old_angle, double angle, con
 // its reach meets the needle's body (`window` is how it was drawn).
 template <typename KeptNeedle>
 void draw_needle(QPainter& p, const dial_layout_t& g, double angle, const QString& text, const QString& window,
-                 KeptNeedle&& kept_needle) {
-  const QRect reach = needle_reach(g, angle);
-  QRegion body;
-  for (const QRect& r : needle_pieces(g, angle)) body += r & reach;
+                 needle_geometry_t& needles, KeptNeedle&& kept_needle) {
+  const needle_geometry_t::at_t& at = needles(g, angle);
+  const QRect& reach = at.reach;
+  const QRegion& body = at.body;
   const bool meets_reading =
       !text.isEmpty() && body.intersects(readout_reach(readout_box(g.readout_at, text, g.readout_font)));
   if (kept_needle(p, reach, body, meets_reading ? text + '|' + window : QString())) return;
@@ -643,18 +693,95 @@ void draw_needle(QPainter& p, const dial_layout_t& g, double angle, const QStrin
 
 }  // namespace
 
+struct ab_dial_base_t::memo_t {
+  kept_texts_t texts;
+  // The round or half-round dial's layout, and what hangs on it.
+  int look = -1;
+  QSize size;
+  dial_layout_t layout;
+  needle_geometry_t needles;
+  prefix_widths_t prefix_widths;
+  // The thermometer's layer key, with the reading shown and without.
+  int key_look = -1;
+  std::array<QString, 2> keys;
+  // Per row of the under layer `opaque_key` names, the run of opaque pixels
+  // about the face's middle column (first, last; empty when first > last).
+  qint64 opaque_key = 0;
+  std::vector<std::pair<int, int>> opaque_rows;
+
+  // The part of `region` where the under layer, drawn over it whole, does
+  // not cover what lies beneath: the backdrop is only painted there. A new
+  // value repaints the needle and the reading, which lie on the face.
+  QRegion beneath_face(const QImage& under, int middle_x, const QRegion& region) {
+    if (under.isNull() || under.devicePixelRatio() != 1) return region;
+    if (opaque_key != under.cacheKey()) {
+      opaque_key = under.cacheKey();
+      middle_x = std::clamp(middle_x, 0, under.width() - 1);
+      opaque_rows.resize(static_cast<std::size_t>(under.height()));
+      for (int y = 0; y < under.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(under.constScanLine(y));
+        int first = middle_x;
+        int last = middle_x - 1;
+        if (qAlpha(row[middle_x]) == 255) {
+          while (first > 0 && qAlpha(row[first - 1]) == 255) --first;
+          last = middle_x;
+          while (last + 1 < under.width() && qAlpha(row[last + 1]) == 255) ++last;
+        }
+        opaque_rows[static_cast<std::size_t>(y)] = {first, last};
+      }
+    }
+    QRegion beneath;
+    for (const QRect& r : region) {
+      bool covered = r.top() >= 0 && r.bottom() < under.height();
+      for (int y = r.top(); covered && y <= r.bottom(); ++y) {
+        const auto [first, last] = opaque_rows[static_cast<std::size_t>(y)];
+        covered = r.left() >= first && r.right() <= last;
+      }
+      if (!covered) beneath += r;
+    }
+    return beneath;
+  }
+
+  // The layout `make` gives for the dial's size and fonts, worked out again
+  // only for another size or look (the fonts change with the look).
+  using make_t = dial_layout_t (*)(int, int, const QFont&, bool, const QFont&, bool);
+  const dial_layout_t& dial_layout(const ab_dial_base_t& d, make_t make) {
+    if (look != d.look_gen_ || size != d.size()) {
+      look = d.look_gen_;
+      size = d.size();
+      layout = make(d.width(), d.height(), d.scale_font_, d.scale_font_set_, d.unit_font_, d.unit_font_set_);
+      needles = needle_geometry_t{};
+      prefix_widths = prefix_widths_t{};
+    }
+    return layout;
+  }
+};
+
+ab_dial_base_t::~ab_dial_base_t() = default;
+
+ab_dial_base_t::memo_t& ab_dial_base_t::memo() {
+  if (!memo_) memo_ = std::make_unique<memo_t>();
+  return *memo_;
+}
+
 void TAb270Meter::paintEvent(QPaintEvent* e) {
   QPainter p(this);
-  paint_own_backdrop(p, e->region());
+  memo_t& m = memo();
+  const dial_layout_t& g = m.dial_layout(*this, layout_270);
+  const QString& key = look_key();
+  if (g.ok && under_.ready(*this, key)) {
+    const QRegion beneath = m.beneath_face(under_.image(), static_cast<int>(g.c.x()), e->region());
+    if (!beneath.isEmpty()) paint_own_backdrop(p, beneath);
+  } else {
+    paint_own_backdrop(p, e->region());
+  }
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
-  const dial_layout_t g = layout_270(width(), height(), scale_font_, scale_font_set_, unit_font_, unit_font_set_);
   if (!g.ok) return;
   const QRectF& face = g.face;
   const QPointF c = g.c;
   const double R = g.R;
 
-  const QString key = look_key();
   under_.draw(p, *this, key, [&](QPainter& q) {
     ab_paint::round_bezel(q, g.outline);
     dial_face(q, face, true);
@@ -673,12 +800,12 @@ void TAb270Meter::paintEvent(QPaintEvent* e) {
     q.drawText(QRectF(c.x() - R, unit_at.y() - uh / 2, 2 * R, uh), Qt::AlignCenter, u.text);
   });
   QString window = QStringLiteral("none");
-  readout(p, g.readout_at, valueText(), g.readout_font, &e->region(), [&](const QRectF& box, const QRect& reach) {
+  readout(p, g.readout_at, valueText(), g.readout_font, &e->region(), m.texts, [&](const QRectF& box, const QRect& reach) {
     const bool kept = draw_readout_box(p, box, reach, key);
     window = kept ? QStringLiteral("kept") : QStringLiteral("drawn");
     return kept;
   });
-  draw_needle(p, g, needleAngle(), valueText(), window, [&](QPainter& q, const QRect& reach, const QRegion& body, const QString& beneath) {
+  draw_needle(p, g, needleAngle(), valueText(), window, m.needles, [&](QPainter& q, const QRect& reach, const QRegion& body, const QString& beneath) {
     return draw_kept_needle(q, needleAngle(), reach, body, beneath, static_cast<int>(c.x()), key, [&](QPainter& kq) {
       needle(kq, c, g.needle_length, g.needle_tail, g.needle_width, needleAngle());
     });
@@ -690,13 +817,14 @@ void TAb270Meter::paintEvent(QPaintEvent* e) {
 }
 
 void TAb270Meter::value_moved(double old_value) {
-  const dial_layout_t g = layout_270(width(), height(), scale_font_, scale_font_set_, unit_font_, unit_font_set_);
+  memo_t& m = memo();
+  const dial_layout_t& g = m.dial_layout(*this, layout_270);
   if (!g.ok || !isVisible()) {
     update();
     return;
   }
   const double old_angle = k270_start + k270_sweep * instr::range_fraction(old_value, from_, to_);
-  update(moved_region(g, old_angle, needleAngle(), formatted_value(old_value), valueText()));
+  update(moved_region(g, old_angle, needleAngle(), formatted_value(old_value), valueText(), m.needles, m.prefix_widths));
 }
 
 // ---- TAb180Meter -----------------------------------------------------------
@@ -707,10 +835,17 @@ double TAb180Meter::needleAngle() const { return k180_start + k180_sweep * fract
 
 void TAb180Meter::paintEvent(QPaintEvent* e) {
   QPainter p(this);
-  paint_own_backdrop(p, e->region());
+  memo_t& m = memo();
+  const dial_layout_t& g = m.dial_layout(*this, layout_180);
+  const QString& key = look_key();
+  if (g.ok && under_.ready(*this, key)) {
+    const QRegion beneath = m.beneath_face(under_.image(), static_cast<int>(g.c.x()), e->region());
+    if (!beneath.isEmpty()) paint_own_backdrop(p, beneath);
+  } else {
+    paint_own_backdrop(p, e->region());
+  }
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
-  const dial_layout_t g = layout_180(width(), height(), scale_font_, scale_font_set_, unit_font_, unit_font_set_);
   if (!g.ok) return;
   const QRectF& r = g.outline;
   const double radius = std::min(r.width(), r.height()) * 0.08;
@@ -718,7 +853,6 @@ void TAb180Meter::paintEvent(QPaintEvent* e) {
   const QPointF c = g.c;
   const double R = g.R;
 
-  const QString key = look_key();
   under_.draw(p, *this, key, [&](QPainter& q) {
     ab_paint::housing(q, r, radius);
     dial_face(q, face, false);
@@ -740,12 +874,12 @@ void TAb180Meter::paintEvent(QPaintEvent* e) {
     q.drawPie(QRectF(c.x() - R * 0.16, c.y() - R * 0.16, R * 0.32, R * 0.32), 0, 180 * 16);
   });
   QString window = QStringLiteral("none");
-  readout(p, g.readout_at, valueText(), g.readout_font, &e->region(), [&](const QRectF& box, const QRect& reach) {
+  readout(p, g.readout_at, valueText(), g.readout_font, &e->region(), m.texts, [&](const QRectF& box, const QRect& reach) {
     const bool kept = draw_readout_box(p, box, reach, key);
     window = kept ? QStringLiteral("kept") : QStringLiteral("drawn");
     return kept;
   });
-  draw_needle(p, g, needleAngle(), valueText(), window, [&](QPainter& q, const QRect& reach, const QRegion& body, const QString& beneath) {
+  draw_needle(p, g, needleAngle(), valueText(), window, m.needles, [&](QPainter& q, const QRect& reach, const QRegion& body, const QString& beneath) {
     return draw_kept_needle(q, needleAngle(), reach, body, beneath, static_cast<int>(c.x()), key, [&](QPainter& kq) {
       needle(kq, c, g.needle_length, g.needle_tail, g.needle_width, needleAngle());
     });
@@ -757,13 +891,14 @@ void TAb180Meter::paintEvent(QPaintEvent* e) {
 }
 
 void TAb180Meter::value_moved(double old_value) {
-  const dial_layout_t g = layout_180(width(), height(), scale_font_, scale_font_set_, unit_font_, unit_font_set_);
+  memo_t& m = memo();
+  const dial_layout_t& g = m.dial_layout(*this, layout_180);
   if (!g.ok || !isVisible()) {
     update();
     return;
   }
   const double old_angle = k180_start + k180_sweep * instr::range_fraction(old_value, from_, to_);
-  update(moved_region(g, old_angle, needleAngle(), formatted_value(old_value), valueText()));
+  update(moved_region(g, old_angle, needleAngle(), formatted_value(old_value), valueText(), m.needles, m.prefix_widths));
 }
 
 // ---- TAbThermometer -------------------------------------------------------
@@ -928,7 +1063,12 @@ void TAbThermometer::paintEvent(QPaintEvent* e) {
   const QRectF& tube = g.tube;
   const instr::scale_t& sc = g.sc;
 
-  const QString key = look_key() + '|' + QString::number(vt.isEmpty());
+  memo_t& m = memo();
+  if (m.key_look != look_gen_) {
+    m.key_look = look_gen_;
+    for (int empty = 0; empty < 2; ++empty) m.keys[empty] = look_key() + '|' + QString::number(empty);
+  }
+  const QString& key = m.keys[vt.isEmpty()];
   under_.draw(p, *this, key, [&](QPainter& q) {
     ab_paint::housing(q, r, radius);
     dial_face(q, face, false);
@@ -1003,7 +1143,7 @@ void TAbThermometer::paintEvent(QPaintEvent* e) {
     p.drawPath(liquid_path.simplified());
   }
   if (!vt.isEmpty())
-    readout(p, g.readout_at, vt, sf, &e->region(), [](const QRectF&, const QRect&) { return false; });
+    readout(p, g.readout_at, vt, sf, &e->region(), m.texts, [](const QRectF&, const QRect&) { return false; });
   over_.draw(p, *this, key, [&](QPainter& q) {
     // Shine on the glass.
     q.setPen(Qt::NoPen);
