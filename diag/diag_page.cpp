@@ -319,8 +319,11 @@ void diag_page_t::ranking_step() {
   for (unsigned n = 1; n <= 8; ++n) keys[n - 1] = drv::get_sequence_key(n);
   const diag::injector_order_t order = diag::rank_injectors(keys, drv::get_cylinder_cut_mask(), shown_injectors);
   if (order == injector_order) return;
+  // Only the cells that show otherwise: the whole grid at every poll was
+  // most of the pixels the page sent.
+  const auto cells = diag::sequence_cells_changed(injector_order, order);
   injector_order = order;
-  StringGridSequenceType->invalidate();
+  for (const auto& [col, row] : cells) StringGridSequenceType->invalidateCell(col, row);
 }
 
 void diag_page_t::obd_live_step() {
