@@ -260,9 +260,15 @@ void diag_page_t::obd_codes_step() {
       drv::no_errors_text);
   TStringGrid* g = StringGridObdErrors;
   g->setRowCount(static_cast<std::int32_t>(rows.size()));
+  // The codes are read again with every OBD block: a cell is set, and
+  // repainted, only where its text changed.
+  const auto set = [g](std::int32_t col, std::int32_t row, const std::string& text) {
+    const QString t = QString::fromStdString(text);
+    if (g->cells(col, row) != t) g->setCells(col, row, t);
+  };
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    g->setCells(0, static_cast<std::int32_t>(r), QString::fromStdString(rows[r].first));
-    g->setCells(1, static_cast<std::int32_t>(r), QString::fromStdString(rows[r].second));
+    set(0, static_cast<std::int32_t>(r), rows[r].first);
+    set(1, static_cast<std::int32_t>(r), rows[r].second);
   }
 }
 
