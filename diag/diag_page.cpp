@@ -260,9 +260,15 @@ void diag_page_t::obd_codes_step() {
       drv::no_errors_text);
   TStringGrid* g = StringGridObdErrors;
   g->setRowCount(static_cast<std::int32_t>(rows.size()));
+  // The codes are read again with every OBD block: a cell is set, and
+  // repainted, only where its text changed.
+  const auto set = [g](std::int32_t col, std::int32_t row, const std::string& text) {
+    const QString t = QString::fromStdString(text);
+    if (g->cells(col, row) != t) g->setCells(col, row, t);
+  };
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    g->setCells(0, static_cast<std::int32_t>(r), QString::fromStdString(rows[r].first));
-    g->setCells(1, static_cast<std::int32_t>(r), QString::fromStdString(rows[r].second));
+    set(0, static_cast<std::int32_t>(r), rows[r].first);
+    set(1, static_cast<std::int32_t>(r), rows[r].second);
   }
 }
 
@@ -319,8 +325,11 @@ void diag_page_t::ranking_step() {
   for (unsigned n = 1; n <= 8; ++n) keys[n - 1] = drv::get_sequence_key(n);
   const diag::injector_order_t order = diag::rank_injectors(keys, drv::get_cylinder_cut_mask(), shown_injectors);
   if (order == injector_order) return;
+  // Only the cells that show otherwise: the whole grid at every poll was
+  // most of the pixels the page sent.
+  const auto cells = diag::sequence_cells_changed(injector_order, order);
   injector_order = order;
-  StringGridSequenceType->invalidate();
+  for (const auto& [col, row] : cells) StringGridSequenceType->invalidateCell(col, row);
 }
 
 void diag_page_t::obd_live_step() {

@@ -47,6 +47,19 @@ std::array<std::pair<int, int>, injector_slots> sequence_places(const injector_o
   return out;
 }
 
+std::vector<std::pair<int, int>> sequence_cells_changed(const injector_order_t& before,
+                                                        const injector_order_t& after) {
+  std::vector<std::pair<int, int>> cells;
+  for (unsigned i = injector_slots; i-- > 0;) {
+    if (before[i] == after[i]) continue;
+    const int row = static_cast<int>(i);
+    const std::int32_t a = std::max(before[i].rank, after[i].rank), b = std::min(before[i].rank, after[i].rank);
+    if (a < out_of_sequence_rank) cells.emplace_back(a, row);
+    if (b != a && b < out_of_sequence_rank) cells.emplace_back(b, row);
+  }
+  return cells;
+}
+
 std::vector<std::string> error_grid_rows(unsigned count,
                                          const std::function<std::string(std::uint16_t)>& text_of,
                                          const std::string& no_errors) {

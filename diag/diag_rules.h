@@ -44,6 +44,14 @@ injector_order_t rank_injectors(const std::array<std::uint16_t, injector_slots>&
 // pair i, 0 for an injector out of the sequence. {injector, place} pairs.
 std::array<std::pair<int, int>, injector_slots> sequence_places(const injector_order_t& order);
 
+// The cells of the sequence grid (column: rank, row: place) that show
+// otherwise after the ranking went from `before` to `after`: a place's old
+// and new rank where its pair changed; no cell for the out-of-sequence rank,
+// which has none. Bottom row first, right to left, the order in which Qt
+// gathers the repaints cheapest.
+std::vector<std::pair<int, int>> sequence_cells_changed(const injector_order_t& before,
+                                                        const injector_order_t& after);
+
 // The error memory keeps 32 codes: a larger stored count shows 32.
 inline constexpr unsigned error_rows_max = 32;
 // The list rows under the grid's header: at least nine; entry k (1-based) in

@@ -121,22 +121,55 @@ std::optional<TReadingEdit::look_t> TReadingEdit::idle_look() const {
       !inputMask().isEmpty() || text().isEmpty() || graphicsEffect())
     return std::nullopt;
   // Opaque on one plain colour: nothing of the panels under it shows through
-  // its rounded corners but that colour.
+  // its rounded corners but that colour. Else the panels show there, and
+  // only the inside of the frame is its own.
   const std::optional<QColor> ground = widgets::kept_backdrop_colour(*this);
-  if (!ground) return std::nullopt;
   QStyleOptionFrame opt;
   initStyleOption(&opt);
-  return look_t{size(),
-                devicePixelRatioF(),
-                palette().cacheKey(),
-                font(),
-                style(),
-                static_cast<int>(opt.state),
-                static_cast<int>(alignment()),
-                static_cast<int>(layoutDirection()),
-                textMargins(),
-                hasFrame(),
-                ground->rgba()};
+  const look_t look{size(),
+                    devicePixelRatioF(),
+                    palette().cacheKey(),
+                    font(),
+                    style(),
+                    static_cast<int>(opt.state),
+                    static_cast<int>(alignment()),
+                    static_cast<int>(layoutDirection()),
+                    textMargins(),
+                    hasFrame(),
+                    ground ? ground->rgba() : QRgb(0),
+                    ground.has_value()};
+  if (!ground && !panel_covers_inside(look)) return std::nullopt;
+  return look;
+}
+
+QRect TReadingEdit::inside() const {
+  QStyleOptionFrame opt;
+  initStyleOption(&opt);
+  return style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).marginsRemoved(textMargins()) & rect();
+}
+
+bool TReadingEdit::panel_covers_inside(const look_t& look) const {
+  if (covers_ && covers_->first == look) return covers_->second;
+  QStyleOptionFrame opt;
+  initStyleOption(&opt);
+  const qreal dpr = devicePixelRatioF();
+  QImage over_black((QSizeF(size()) * dpr).toSize(), QImage::Format_RGB32);
+  over_black.setDevicePixelRatio(dpr);
+  QImage over_white = over_black.copy();
+  over_black.fill(Qt::black);
+  over_white.fill(Qt::white);
+  for (QImage* i : {&over_black, &over_white}) {
+    QPainter p(i);
+    p.setPen(palette().color(foregroundRole()));
+    p.setFont(font());
+    p.setLayoutDirection(layoutDirection());
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &opt, &p, this);
+  }
+  const QRect in = inside();
+  const QRect at = QRectF(QPointF(in.topLeft()) * dpr, QSizeF(in.size()) * dpr).toAlignedRect();
+  const bool covers = !in.isEmpty() && over_black.copy(at) == over_white.copy(at);
+  covers_.emplace(look, covers);
+  return covers;
 }
 
 bool TReadingEdit::fits(const QString& text) const {
@@ -181,29 +214,40 @@ bool TReadingEdit::paints_to_window() {
   return store && device && device == store->paintDevice();
 }
 
+bool TReadingEdit::usable(const QImage* picture) const {
+  return picture && !picture->isNull() && picture->size() == size() && picture->devicePixelRatio() == 1 &&
+         picture->depth() == 32;
+}
+
 void TReadingEdit::setLiveText(const QString& t) {
   const QString was = text();
-  const QImage* before = shown_text_ == was ? pictures_.object(was) : nullptr;
-  const QImage* after = t != was ? pictures_.object(t) : nullptr;
-  const bool kept = before && after && !before->isNull() && !after->isNull() && before->size() == size() &&
-                    after->size() == size() && before->devicePixelRatio() == 1 && after->devicePixelRatio() == 1 &&
-                    before->format() == after->format() && isVisible() && look_ && look_ == idle_look();
-  if (!kept) {
+  const QImage* before = t != was && shown_text_ == was && isVisible() && look_ && look_ == idle_look()
+                             ? pictures_.object(was)
+                             : nullptr;
+  if (!usable(before)) {
     TCustomEdit::setLiveText(t);
+    return;
+  }
+  const QImage& was_picture = *before;
+  const bool disabled = testAttribute(Qt::WA_UpdatesDisabled);
+  setAttribute(Qt::WA_UpdatesDisabled, true);
+  TCustomEdit::setLiveText(t);
+  setAttribute(Qt::WA_UpdatesDisabled, disabled);
+  const QImage* after = pictures_.object(t);
+  if (!usable(after) || after->format() != was_picture.format()) {
+    update();
     return;
   }
   // The pixels of the two pictures are those the paints leave: only where
   // they differ is asked for, not the whole edit the line edit asks for.
   QRegion changed;
-  const auto rows = [](const QImage& i) {
-    return widgets::pixel_rows_t{i.constBits(), i.width(), i.height(), i.bytesPerLine()};
+  const QRect area = kept_area(*look_);
+  const auto rows = [&](const QImage& i) {
+    return widgets::pixel_rows_t{i.constBits() + area.top() * i.bytesPerLine() + area.left() * 4, area.width(),
+                                 area.height(), i.bytesPerLine()};
   };
-  for (const widgets::pixel_rect_t& r : widgets::changed_rects(rows(*before), rows(*after)))
-    changed += QRect(r.left, r.top, r.width, r.height);
-  const bool disabled = testAttribute(Qt::WA_UpdatesDisabled);
-  setAttribute(Qt::WA_UpdatesDisabled, true);
-  TCustomEdit::setLiveText(t);
-  setAttribute(Qt::WA_UpdatesDisabled, disabled);
+  for (const widgets::pixel_rect_t& r : widgets::changed_rects(rows(was_picture), rows(*after)))
+    changed += QRect(r.left, r.top, r.width, r.height).translated(area.topLeft());
   shown_text_ = t;
   if (!changed.isEmpty()) update(changed);
 }
@@ -225,7 +269,10 @@ void TReadingEdit::paintEvent(QPaintEvent* e) {
     look_ = look;
   }
   const QString shown = text();
-  if (const QImage* kept = pictures_.object(shown)) {
+  // Off the plain ground, only the inside of a picture holds for now.
+  const QImage* kept = look->opaque || inside().contains(e->region().boundingRect()) ? pictures_.object(shown)
+                                                                                      : nullptr;
+  if (kept) {
     QPoint offset;
     QPaintDevice* const device = kept->isNull() || sharedPainter() ? nullptr : redirected(&offset);
     if (kept->size() == size() && widgets::copy_to_store(device, offset, e->region(), *kept)) {
@@ -248,8 +295,9 @@ void TReadingEdit::paintEvent(QPaintEvent* e) {
     return;
   }
   paint_as_qt(e);
-  // Only a paint of the whole edit leaves all its pixels for this text.
-  if (!e->region().contains(rect())) return;
+  // Only a paint of the whole edit leaves all its pixels for this text, and
+  // only one in the window's format (not a grab's).
+  if (!whole || !to_window) return;
   auto* picture = new QImage(fits(shown) ? painted_pixels() : QImage());
   pictures_.insert(shown, picture, std::max<qsizetype>(1, picture->sizeInBytes()));
 }

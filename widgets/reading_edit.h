@@ -2,7 +2,10 @@
 // back to again and again (a trim of one byte has a few hundred at most).
 // While nobody works in it, each text it has shown is painted again from
 // the pixels its own paint left on the window, not laid out and drawn anew:
-// that layout was most of the edit's paint.
+// that layout was most of the edit's paint. Where it does not lie opaque on
+// a plain colour (on a tab's page, in a group box), the panels under it
+// show through its corners: only the pixels inside its frame, which its
+// panel covers whatever lies under it, are taken from the pictures.
 #pragma once
 
 #include <QCache>
@@ -14,6 +17,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 #include "widgets/edit.h"
 
@@ -54,12 +58,25 @@ class TReadingEdit : public TEdit {
     QMargins text_margins;
     bool frame = true;
     QRgb ground = 0;
+    bool opaque = true;  // on the plain ground, else on what its parents paint
     bool operator==(const look_t&) const = default;
   };
   // The look while nobody works in the edit (no focus, no selection, the
-  // cursor at the end, nothing masked or hidden) and it lies opaque on a
-  // plain colour; none otherwise, and the edit paints as Qt's own.
+  // cursor at the end, nothing masked or hidden), and it lies opaque on a
+  // plain colour or its panel covers all inside its frame; none otherwise,
+  // and the edit paints as Qt's own.
   std::optional<look_t> idle_look() const;
+  // Where the text is drawn (Qt's own paint clips it there): the pixels
+  // that tell one text's picture from another's.
+  QRect inside() const;
+  // The pixels of a picture that hold for the look: all of them on the
+  // plain ground, else those inside the frame.
+  QRect kept_area(const look_t& look) const { return look.opaque ? rect() : inside(); }
+  // Whether the style's panel paints all inside the frame opaquely, so that
+  // nothing under the edit shows there: found by painting it over black and
+  // over white, once for a look.
+  bool panel_covers_inside(const look_t& look) const;
+  mutable std::optional<std::pair<look_t, bool>> covers_;
   // Whether the text fits the edit with room to spare: where it does not,
   // where it is scrolled to depends on where the cursor went before.
   bool fits(const QString& text) const;
@@ -84,6 +101,10 @@ class TReadingEdit : public TEdit {
   // The texts found to come out alike unshaped in the font: a reading
   // comes back to a few hundred, more than the pictures kept.
   QSet<QString> checked_texts_;
+
+  // A kept picture that can be compared and copied: of the whole edit, at
+  // a pixel ratio of 1, in 32-bit pixels.
+  bool usable(const QImage* picture) const;
 
   // Whether the coming paint goes to the window's own store (not a grab).
   bool paints_to_window();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,34 @@ TEST(FiringOrder, RanksByKeyDenselyWithTiesAndOutsiders) {
        {{{0, 1}, {1, 3}, {1, 4}, {2, 2}, {8, 5}, {8, 6}, {8, 7}, {8, 8}}}},
   };
   for (const ranking_case_t& c : cases) EXPECT_EQ(diag::rank_injectors(c.keys, c.cut, c.shown), c.expected) << c.what;
+}
+
+TEST(FiringOrder, CellsChangedAreThoseOfChangedPlacesOldAndNewRank) {
+  using cells_t = std::vector<std::pair<int, int>>;  // column (rank), row (place)
+  const diag::injector_order_t base{{{0, 1}, {1, 3}, {2, 2}, {2, 4}, {8, 5}, {8, 6}, {8, 7}, {8, 8}}};
+  struct cells_case_t {
+    const char* what;
+    diag::injector_order_t after;
+    cells_t expected;
+  };
+  const cells_case_t cases[] = {
+      {"the same order changes no cell", base, {}},
+      {"a place's rank moves: its old and new cells",
+       {{{0, 1}, {3, 3}, {2, 2}, {2, 4}, {8, 5}, {8, 6}, {8, 7}, {8, 8}}}, {{3, 1}, {1, 1}}},
+      {"another injector at the same rank: that cell's number",
+       {{{0, 1}, {1, 3}, {2, 4}, {2, 4}, {8, 5}, {8, 6}, {8, 7}, {8, 8}}}, {{2, 2}}},
+      {"out of the sequence: the rank's cell only, none for the outsiders' rank",
+       {{{0, 1}, {1, 3}, {2, 2}, {8, 4}, {8, 5}, {8, 6}, {8, 7}, {8, 8}}}, {{2, 3}}},
+      {"an outsider swapped for another changes no cell",
+       {{{0, 1}, {1, 3}, {2, 2}, {2, 4}, {8, 6}, {8, 5}, {8, 7}, {8, 8}}}, {}},
+      {"into the sequence from outside: the new rank's cell",
+       {{{0, 1}, {1, 3}, {2, 2}, {2, 4}, {8, 5}, {8, 6}, {8, 7}, {7, 8}}}, {{7, 7}}},
+      {"several places: bottom row first, right to left",
+       {{{1, 1}, {0, 3}, {2, 2}, {2, 4}, {3, 5}, {8, 6}, {8, 7}, {8, 8}}}, {{3, 4}, {1, 1}, {0, 1}, {1, 0}, {0, 0}}},
+  };
+  for (const cells_case_t& c : cases) EXPECT_EQ(diag::sequence_cells_changed(base, c.after), c.expected) << c.what;
+  // Back again: the same cells.
+  for (const cells_case_t& c : cases) EXPECT_EQ(diag::sequence_cells_changed(c.after, base), c.expected) << c.what;
 }
 
 TEST(FiringOrder, SetSequenceWritesPlacesNotRanks) {

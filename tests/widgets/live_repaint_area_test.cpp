@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <functional>
@@ -191,6 +192,25 @@ std::vector<kind_t> kinds() {
        },
        [](QWidget& w, int step) {
          static_cast<TEdit&>(w).setLiveText(QString::number(wander(step, -25, 25), 'f', 2));
+       },
+       16},
+      {"a reading edit on a tab's page",
+       [](QWidget& host) {
+         auto* tabs = new QTabWidget(&host);
+         tabs->setGeometry(0, 0, host.width(), host.height());
+         auto* page = new QWidget;
+         tabs->addTab(page, "OBD");
+         auto* e = new TReadingEdit(page);
+         e->setReadOnly(true);
+         e->setAlignment(Qt::AlignCenter);
+         e->setFocusPolicy(Qt::NoFocus);
+         e->setGeometry(28, 10, 72, 18);
+         widgets::keep_panel_picture(*e);
+         e->setLiveText("0.0");
+         return e;
+       },
+       [](QWidget& w, int step) {
+         static_cast<TEdit&>(w).setLiveText(QString::number(wander(step, -25, 25), 'f', 1));
        },
        16},
       {"a graph painted from its picture",

@@ -9,6 +9,7 @@
 #include <QBackingStore>
 #include <QImage>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 
@@ -26,6 +27,11 @@
 
 namespace {
 
+// Where the edit lies: on a plain panel, as the status panel's trims, or on
+// a tab's page, whose pane the style paints under it, as the diagnostic
+// page's readings.
+enum class ground_t { plain, tab_page };
+
 // A window in the status panel's colour with a panel in it, and the edit
 // on the panel as the status panel sets up its trims: read-only, right
 // aligned, its frame from a picture.
@@ -33,14 +39,22 @@ struct scene_t {
   std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
   TEdit* edit = nullptr;
 
-  explicit scene_t(TEdit* e) {
+  explicit scene_t(TEdit* e, ground_t ground = ground_t::plain) {
     host->resize(220, 80);
     QPalette pal = host->palette();
     pal.setColor(QPalette::Window, QColor(0xd9, 0xde, 0xe3));
     host->setPalette(pal);
     host->setAutoFillBackground(true);
-    auto* panel = new QWidget(host.get());
-    panel->setGeometry(5, 5, 210, 70);
+    QWidget* panel = nullptr;
+    if (ground == ground_t::tab_page) {
+      auto* tabs = new QTabWidget(host.get());
+      tabs->setGeometry(0, 0, 220, 80);
+      panel = new QWidget;
+      tabs->addTab(panel, "OBD");
+    } else {
+      panel = new QWidget(host.get());
+      panel->setGeometry(5, 5, 210, 70);
+    }
     edit = e;
     edit->setParent(panel);
     edit->setReadOnly(true);
@@ -76,12 +90,14 @@ std::vector<QString> trims() {
 
 }  // namespace
 
-TEST(ReadingEdit, ShowsWhatThePlainEditShowsThroughTextsAndStates) {
+class ReadingEditOn : public testing::TestWithParam<ground_t> {};
+
+TEST_P(ReadingEditOn, ShowsWhatThePlainEditShowsThroughTextsAndStates) {
   widgets_test_app();
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display to read back";
   auto* reading = new TReadingEdit;
-  scene_t kept(reading);
-  scene_t plain(new TEdit);
+  scene_t kept(reading, GetParam());
+  scene_t plain(new TEdit, GetParam());
   paint_counter_t counter;
   qApp->installEventFilter(&counter);
   plain.host->move(kept.host->x() + kept.host->width() + 40, kept.host->y());
@@ -97,6 +113,12 @@ TEST(ReadingEdit, ShowsWhatThePlainEditShowsThroughTextsAndStates) {
   };
   std::vector<step_t> steps;
   for (const QString& t : trims()) steps.push_back({"trim " + t.toStdString(), [t](TEdit& e) { e.setText(t); }});
+  // As a page sets them at every poll: texts not shown before, then those
+  // shown.
+  for (const QString& t : trims())
+    steps.push_back({"new live trim " + t.toStdString() + "0", [t](TEdit& e) { e.setLiveText(t + "0"); }});
+  for (const QString& t : trims())
+    steps.push_back({"live trim " + t.toStdString(), [t](TEdit& e) { e.setLiveText(t); }});
   const std::vector<step_t> states = {
       {"too long", [](TEdit& e) { e.setText("-123456789.123456789"); }},
       {"too long, from its start", [](TEdit& e) { e.setCursorPosition(0); }},
@@ -186,6 +208,11 @@ TEST(ReadingEdit, ShowsWhatThePlainEditShowsThroughTextsAndStates) {
   EXPECT_EQ(reading->copied_paints(), reading->kept_paints());
   qApp->removeEventFilter(&counter);
 }
+
+INSTANTIATE_TEST_SUITE_P(Grounds, ReadingEditOn, testing::Values(ground_t::plain, ground_t::tab_page),
+                         [](const testing::TestParamInfo<ground_t>& i) {
+                           return std::string(i.param == ground_t::plain ? "PlainPanel" : "TabPage");
+                         });
 
 TEST(ReadingEdit, EditsAsQtsOwnEditWithItsPicturesKept) {
   widgets_test_app();
