@@ -21,22 +21,23 @@ pixel_rect_t united(const pixel_rect_t& a, const pixel_rect_t& b) {
   return {left, top, std::max(a.right(), b.right()) - left, std::max(a.bottom(), b.bottom()) - top};
 }
 
+// Whether the eight pixels from a and b differ but in their top bytes.
+bool eight_differ(const std::uint32_t* a, const std::uint32_t* b) {
+  std::uint64_t p[4], q[4];
+  std::memcpy(p, a, sizeof p);
+  std::memcpy(q, b, sizeof q);
+  return ((p[0] ^ q[0]) | (p[1] ^ q[1]) | (p[2] ^ q[2]) | (p[3] ^ q[3])) & 0x00FFFFFF00FFFFFFull;
+}
+
 // The changed runs of one row, [first, past the last), runs k_gap equal
-// pixels apart or less taken as one. Two pixels are compared at a time:
+// pixels apart or less taken as one. Eight pixels are compared at a time:
 // most of a graph's row is as it was.
 void row_runs(const std::uint32_t* a, const std::uint32_t* b, int w, std::vector<std::pair<int, int>>& runs) {
   runs.clear();
   const auto differs = [&](int x) { return ((a[x] ^ b[x]) & 0x00FFFFFFu) != 0; };
   int x = 0;
   while (x < w) {
-    // Skip two equal pixels at a time.
-    while (x + 2 <= w) {
-      std::uint64_t p, q;
-      std::memcpy(&p, a + x, 8);
-      std::memcpy(&q, b + x, 8);
-      if ((p ^ q) & 0x00FFFFFF00FFFFFFull) break;
-      x += 2;
-    }
+    while (x + 8 <= w && !eight_differ(a + x, b + x)) x += 8;
     while (x < w && !differs(x)) ++x;
     if (x >= w) break;
     const int first = x;
