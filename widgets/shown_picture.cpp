@@ -50,7 +50,12 @@ void shown_picture_t::painted(const QWidget& w, bool to_window, const QImage& no
     return;
   }
   if (region.contains(now.rect())) {
-    shown_ = now.copy();
+    // Into the memory it already has: a graph's picture is large, and new
+    // memory of that size is mapped afresh, page by page, at each copy.
+    if (comparable(shown_, now) && shown_.isDetached() && shown_.bytesPerLine() == now.bytesPerLine())
+      std::memcpy(shown_.bits(), now.constBits(), static_cast<std::size_t>(now.sizeInBytes()));
+    else
+      shown_ = now.copy();
     return;
   }
   if (!comparable(shown_, now)) {
