@@ -19,7 +19,7 @@ bool comparable(const QImage& a, const QImage& b) {
 
 // What a rectangle more costs, in pixels sent besides, and the most a part
 // is cut into.
-constexpr long long k_rect_cost = 64;
+constexpr long long k_rect_cost = 32;
 constexpr std::size_t k_most_rects = 64;
 
 }  // namespace
@@ -36,7 +36,7 @@ QRegion shown_picture_t::narrow(const QWidget& w, const QImage& now, const QRegi
     };
     // A graph's changes lie apart (its marker, the samples, curves and grid
     // lines a new scale moved): many small rectangles, each weighed as
-    // sending a few dozen pixels more.
+    // sending some thirty pixels more.
     for (const pixel_rect_t& c : changed_cover(rows(shown_), rows(now), k_rect_cost, k_most_rects))
       narrowed += QRect(r.left() + c.left, r.top() + c.top, c.width, c.height);
   }
