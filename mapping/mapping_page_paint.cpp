@@ -57,11 +57,11 @@ void blit(TPaintBox* box, const QImage& picture) {
     p.drawImage(0, 0, picture);
     return;
   }
+  // The painter has no clip of its own: each rectangle replaces the last,
+  // with no state saved and restored around it.
   for (const QRect& r : unbanded(repainted)) {
-    p.save();
-    p.setClipRect(r, Qt::IntersectClip);
+    p.setClipRect(r, Qt::ReplaceClip);
     p.drawImage(r.topLeft(), picture, r);
-    p.restore();
   }
 }
 
