@@ -3,6 +3,8 @@
 // picture is copied onto the part of the box being repainted.
 #include <QPainter>
 
+#include <vector>
+
 #include "mapping/mapping_page.h"
 #include "widgets/paint_box.h"
 
@@ -22,6 +24,32 @@ graph_metrics_t metrics_of(const mapping_page_hooks_t& hooks, TPaintBox* box, co
 // rectangles Qt blends the picture span by span and hands a blend of many
 // rows to its painting threads and waits for them; under one rectangle it is
 // a plain copy on this thread.
+// A region keeps its rectangles in bands of rows, and a graph's scattered
+// changes cut each other's rectangles into many bands; the pieces of one
+// column of pixels in bands one under the other are copied as one.
+std::vector<QRect> unbanded(const QRegion& region) {
+  std::vector<QRect> rects;
+  rects.reserve(static_cast<std::size_t>(region.rectCount()));
+  std::size_t band_start = 0;  // rects from here on may still grow
+  int band_top = -1;
+  for (const QRect& r : region) {
+    if (r.top() != band_top) {
+      band_top = r.top();
+      band_start = rects.size();
+    }
+    bool grown = false;
+    for (std::size_t k = 0; k < band_start && !grown; ++k) {
+      QRect& o = rects[k];
+      if (o.left() == r.left() && o.right() == r.right() && o.bottom() + 1 == r.top()) {
+        o.setBottom(r.bottom());
+        grown = true;
+      }
+    }
+    if (!grown) rects.push_back(r);
+  }
+  return rects;
+}
+
 void blit(TPaintBox* box, const QImage& picture) {
   QPainter p(box);
   const QRegion& repainted = box->repainted();
@@ -29,11 +57,11 @@ void blit(TPaintBox* box, const QImage& picture) {
     p.drawImage(0, 0, picture);
     return;
   }
-  for (const QRect& r : repainted) {
-    p.save();
-    p.setClipRect(r, Qt::IntersectClip);
+  // The painter has no clip of its own: each rectangle replaces the last,
+  // with no state saved and restored around it.
+  for (const QRect& r : unbanded(repainted)) {
+    p.setClipRect(r, Qt::ReplaceClip);
     p.drawImage(r.topLeft(), picture, r);
-    p.restore();
   }
 }
 

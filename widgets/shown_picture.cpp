@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "widgets/changed_area.h"
+#include "widgets/changed_cover.h"
 
 namespace widgets {
 
@@ -16,6 +16,11 @@ bool comparable(const QImage& a, const QImage& b) {
   return !a.isNull() && a.size() == b.size() && a.format() == QImage::Format_RGB32 &&
          b.format() == QImage::Format_RGB32 && a.devicePixelRatio() == 1 && b.devicePixelRatio() == 1;
 }
+
+// What a rectangle more costs, in pixels sent besides, and the most a part
+// is cut into.
+constexpr long long k_rect_cost = 32;
+constexpr std::size_t k_most_rects = 64;
 
 }  // namespace
 
@@ -29,9 +34,10 @@ QRegion shown_picture_t::narrow(const QWidget& w, const QImage& now, const QRegi
       return pixel_rows_t{i.constBits() + r.top() * i.bytesPerLine() + r.left() * 4, r.width(), r.height(),
                           i.bytesPerLine()};
     };
-    // A graph's changes lie apart (its marker, the lines of its grid moved
-    // by a new scale): up to sixteen rectangles a part.
-    for (const pixel_rect_t& c : changed_rects(rows(shown_), rows(now), 16))
+    // A graph's changes lie apart (its marker, the samples, curves and grid
+    // lines a new scale moved): many small rectangles, each weighed as
+    // sending some thirty pixels more.
+    for (const pixel_rect_t& c : changed_cover(rows(shown_), rows(now), k_rect_cost, k_most_rects))
       narrowed += QRect(r.left() + c.left, r.top() + c.top, c.width, c.height);
   }
   return narrowed;
@@ -44,7 +50,12 @@ void shown_picture_t::painted(const QWidget& w, bool to_window, const QImage& no
     return;
   }
   if (region.contains(now.rect())) {
-    shown_ = now.copy();
+    // Into the memory it already has: a graph's picture is large, and new
+    // memory of that size is mapped afresh, page by page, at each copy.
+    if (comparable(shown_, now) && shown_.isDetached() && shown_.bytesPerLine() == now.bytesPerLine())
+      std::memcpy(shown_.bits(), now.constBits(), static_cast<std::size_t>(now.sizeInBytes()));
+    else
+      shown_ = now.copy();
     return;
   }
   if (!comparable(shown_, now)) {
