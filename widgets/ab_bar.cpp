@@ -871,15 +871,26 @@ void ab_bar_base_t::value_moved(double) {
   // picture every bar shares.
   if (next_frame_.image.size() != frame->size() || !next_frame_.image.isDetached())
     next_frame_.image = QImage(frame->size(), QImage::Format_RGB32);
+  // The rows found once: asking the picture for each row checks at every
+  // row whether it is shared.
+  uchar* to = next_frame_.image.bits();
+  const uchar* from = frame->constBits();
+  const qsizetype to_stride = next_frame_.image.bytesPerLine(), from_stride = frame->bytesPerLine();
   for (int y = 0; y < frame->height(); ++y)
-    std::memcpy(next_frame_.image.scanLine(y), frame->constScanLine(y), static_cast<std::size_t>(frame->width()) * 4);
+    std::memcpy(to + y * to_stride, from + y * from_stride, static_cast<std::size_t>(frame->width()) * 4);
   const auto rows = [](const QImage& i) {
     return widgets::pixel_rows_t{i.constBits(), i.width(), i.height(), i.bytesPerLine()};
   };
-  // Asked for rectangle by rectangle: Qt joins them as it would the region
-  // they make, which is not built here first.
-  for (const widgets::pixel_rect_t& r : widgets::changed_rects(rows(shown_frame_), rows(next_frame_.image)))
-    update(QRect(r.left, r.top, r.width, r.height));
+  const std::vector<widgets::pixel_rect_t> rects = widgets::changed_rects(rows(shown_frame_), rows(next_frame_.image));
+  const auto rect_of = [](const widgets::pixel_rect_t& r) { return QRect(r.left, r.top, r.width, r.height); };
+  // One rectangle is asked for as itself, with no region built for it.
+  if (rects.size() == 1) {
+    update(rect_of(rects.front()));
+  } else if (!rects.empty()) {
+    QRegion changed;
+    for (const widgets::pixel_rect_t& r : rects) changed += rect_of(r);
+    update(changed);
+  }
 }
 
 QPainter& ab_bar_base_t::frame_painter(const QSize& device, qreal dpr, int dpi_x, int dpi_y) {

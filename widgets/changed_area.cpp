@@ -63,12 +63,13 @@ int next_differing(const std::uint8_t* a, const std::uint8_t* b, int x, int w) {
 // The runs of a row where two pictures differ, those fewer than `k_gap`
 // equal pixels apart taken as one.
 void row_runs(const std::uint8_t* a, const std::uint8_t* b, int w, std::vector<std::pair<int, int>>& runs) {
-  for (int x = next_differing(a, b, 0, w); x < w; x = next_differing(a, b, x, w)) {
+  int x = next_differing(a, b, 0, w);
+  while (x < w) {
     const int first = x;
-    int end = ++x;
-    for (; x < w && x - end < k_gap; ++x)
-      if (differs(a, b, x)) end = x + 1;
-    x = end;
+    int end = x + 1;
+    // The next differing pixel joins the run where it lies close enough;
+    // else it begins the next.
+    for (x = next_differing(a, b, end, w); x < w && x - end < k_gap; x = next_differing(a, b, end, w)) end = x + 1;
     runs.emplace_back(first, end);
   }
 }
@@ -79,9 +80,12 @@ std::vector<pixel_rect_t> changed_rects(const pixel_rows_t& was, const pixel_row
   if (was.width != is.width || was.height != is.height) return {{0, 0, is.width, is.height}};
   const int w = is.width;
   std::vector<pixel_rect_t> done;
+  done.reserve(8);
   // Kept from call to call: every new value of every bar asks for them.
-  thread_local std::vector<open_t> open;
-  thread_local std::vector<std::pair<int, int>> runs;  // [first, past the last)
+  thread_local std::vector<open_t> kept_open;
+  thread_local std::vector<std::pair<int, int>> kept_runs;
+  std::vector<open_t>& open = kept_open;
+  std::vector<std::pair<int, int>>& runs = kept_runs;  // [first, past the last)
   open.clear();
   for (int y = 0; y < is.height; ++y) {
     const std::uint8_t* row_a = was.bits + y * was.stride;
@@ -117,11 +121,11 @@ std::vector<pixel_rect_t> changed_rects(const pixel_rows_t& was, const pixel_row
     // open in their order (a partition in place, without the buffer
     // std::stable_partition takes from the allocator at every row).
     std::size_t kept = 0;
-    for (open_t& o : open) {
-      if (o.grown)
-        open[kept++] = o;
-      else
-        done.push_back(o.r);
+    for (std::size_t i = 0; i < open.size(); ++i) {
+      if (!open[i].grown)
+        done.push_back(open[i].r);
+      else if (kept++ != i)
+        open[kept - 1] = open[i];
     }
     open.resize(kept);
   }
