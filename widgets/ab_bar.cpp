@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
@@ -644,14 +645,15 @@ void ab_bar_base_t::paint_end_column(QImage& frame, int x, const QRectF& in) {
   for (int y = 0; y < rows; ++y)
     reinterpret_cast<QRgb*>(bits + (top + y) * stride)[0] = reinterpret_cast<const QRgb*>(bare + y * bare_stride)[x];
   QPainter& q = *c->painter;
-  q.save();
   // Only the column is on the device: the bar and the glass are clipped to
-  // it, drawn at the same place of the same row as in the control.
-  q.translate(-x, top);
+  // it, drawn at the same place of the same row as in the control. The
+  // painter serves this alone and nothing else changes its state: the
+  // transform and the clip are set outright for each column, not saved and
+  // restored around it (which cost as much as the column's drawing).
+  q.setTransform(QTransform::fromTranslate(-x, top));
   q.setClipRect(in);
   paint_bar(q, in, fraction());
   paint_glass(q, in);
-  q.restore();
   const qsizetype frame_stride = frame.bytesPerLine();
   uchar* out = frame.bits();
   for (int y = 0; y < rows; ++y)
@@ -814,8 +816,24 @@ void ab_bar_base_t::note_shown(const QRegion& region, const QImage* frame) {
     shown_frame_ = QImage();
     return;
   }
-  if (region.contains(rect()) || shown_frame_.size() != frame->size()) {
-    shown_frame_ = region.contains(rect()) ? frame->copy() : QImage();
+  if (region.contains(rect())) {
+    if (frame == &next_frame_.image) {
+      // The frame a new value put together is now what the window shows:
+      // the control takes it over, and the one shown before is left for the
+      // next value to be put together in (not copied, nor given memory anew).
+      std::swap(shown_frame_, next_frame_.image);
+      next_frame_.key = {};
+    } else if (shown_frame_.size() == frame->size() && shown_frame_.format() == frame->format() &&
+               shown_frame_.isDetached()) {
+      for (int y = 0; y < frame->height(); ++y)
+        std::memcpy(shown_frame_.scanLine(y), frame->constScanLine(y), static_cast<std::size_t>(frame->width()) * 4);
+    } else {
+      shown_frame_ = frame->copy();
+    }
+    return;
+  }
+  if (shown_frame_.size() != frame->size()) {
+    shown_frame_ = QImage();
     return;
   }
   const qsizetype from_stride = frame->bytesPerLine();
@@ -853,15 +871,26 @@ void ab_bar_base_t::value_moved(double) {
   // picture every bar shares.
   if (next_frame_.image.size() != frame->size() || !next_frame_.image.isDetached())
     next_frame_.image = QImage(frame->size(), QImage::Format_RGB32);
+  // The rows found once: asking the picture for each row checks at every
+  // row whether it is shared.
+  uchar* to = next_frame_.image.bits();
+  const uchar* from = frame->constBits();
+  const qsizetype to_stride = next_frame_.image.bytesPerLine(), from_stride = frame->bytesPerLine();
   for (int y = 0; y < frame->height(); ++y)
-    std::memcpy(next_frame_.image.scanLine(y), frame->constScanLine(y), static_cast<std::size_t>(frame->width()) * 4);
+    std::memcpy(to + y * to_stride, from + y * from_stride, static_cast<std::size_t>(frame->width()) * 4);
   const auto rows = [](const QImage& i) {
     return widgets::pixel_rows_t{i.constBits(), i.width(), i.height(), i.bytesPerLine()};
   };
-  QRegion changed;
-  for (const widgets::pixel_rect_t& r : widgets::changed_rects(rows(shown_frame_), rows(next_frame_.image)))
-    changed += QRect(r.left, r.top, r.width, r.height);
-  if (!changed.isEmpty()) update(changed);
+  const std::vector<widgets::pixel_rect_t> rects = widgets::changed_rects(rows(shown_frame_), rows(next_frame_.image));
+  const auto rect_of = [](const widgets::pixel_rect_t& r) { return QRect(r.left, r.top, r.width, r.height); };
+  // One rectangle is asked for as itself, with no region built for it.
+  if (rects.size() == 1) {
+    update(rect_of(rects.front()));
+  } else if (!rects.empty()) {
+    QRegion changed;
+    for (const widgets::pixel_rect_t& r : rects) changed += rect_of(r);
+    update(changed);
+  }
 }
 
 QPainter& ab_bar_base_t::frame_painter(const QSize& device, qreal dpr, int dpi_x, int dpi_y) {

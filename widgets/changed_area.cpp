@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace widgets {
@@ -31,31 +32,71 @@ pixel_rect_t united(const pixel_rect_t& a, const pixel_rect_t& b) {
 // still about as large as they are.
 bool tight(long long area, long long covered) { return 2 * area <= 3 * covered + 16; }
 
+// Whether pixel `x` of two rows differs (the top byte is not compared).
+bool differs(const std::uint8_t* a, const std::uint8_t* b, int x) {
+  std::uint32_t p, q;
+  std::memcpy(&p, a + static_cast<std::ptrdiff_t>(x) * 4, sizeof p);
+  std::memcpy(&q, b + static_cast<std::ptrdiff_t>(x) * 4, sizeof q);
+  return ((p ^ q) & 0x00FFFFFFu) != 0;
+}
+
+// The first pixel from `x` on where rows `a` and `b` (`w` pixels) differ,
+// or `w`: eight pixels at a time through the equal stretches.
+int next_differing(const std::uint8_t* a, const std::uint8_t* b, int x, int w) {
+  constexpr std::uint64_t colour = 0x00FFFFFF00FFFFFFull;
+  const auto two_at = [](const std::uint8_t* p, int i) {
+    std::uint64_t v;
+    std::memcpy(&v, p + static_cast<std::ptrdiff_t>(i) * 4, sizeof v);
+    return v;
+  };
+  for (; x + 8 <= w; x += 8) {
+    const std::uint64_t d = ((two_at(a, x) ^ two_at(b, x)) | (two_at(a, x + 2) ^ two_at(b, x + 2)) |
+                             (two_at(a, x + 4) ^ two_at(b, x + 4)) | (two_at(a, x + 6) ^ two_at(b, x + 6))) &
+                            colour;
+    if (d != 0) break;
+  }
+  for (; x < w; ++x)
+    if (differs(a, b, x)) return x;
+  return w;
+}
+
+// The runs of a row where two pictures differ, those fewer than `k_gap`
+// equal pixels apart taken as one.
+void row_runs(const std::uint8_t* a, const std::uint8_t* b, int w, std::vector<std::pair<int, int>>& runs) {
+  int x = next_differing(a, b, 0, w);
+  while (x < w) {
+    const int first = x;
+    int end = x + 1;
+    // The next differing pixel joins the run where it lies close enough;
+    // else it begins the next.
+    for (x = next_differing(a, b, end, w); x < w && x - end < k_gap; x = next_differing(a, b, end, w)) end = x + 1;
+    runs.emplace_back(first, end);
+  }
+}
+
 }  // namespace
 
 std::vector<pixel_rect_t> changed_rects(const pixel_rows_t& was, const pixel_rows_t& is, std::size_t most) {
   if (was.width != is.width || was.height != is.height) return {{0, 0, is.width, is.height}};
   const int w = is.width;
   std::vector<pixel_rect_t> done;
-  std::vector<open_t> open;
-  std::vector<std::pair<int, int>> runs;  // [first, past the last)
+  done.reserve(8);
+  // Kept from call to call: every new value of every bar asks for them.
+  thread_local std::vector<open_t> kept_open;
+  thread_local std::vector<std::pair<int, int>> kept_runs;
+  std::vector<open_t>& open = kept_open;
+  std::vector<std::pair<int, int>>& runs = kept_runs;  // [first, past the last)
+  open.clear();
   for (int y = 0; y < is.height; ++y) {
-    const auto* a = reinterpret_cast<const std::uint32_t*>(was.bits + y * was.stride);
-    const auto* b = reinterpret_cast<const std::uint32_t*>(is.bits + y * is.stride);
-    const auto differs = [&](int x) { return ((a[x] ^ b[x]) & 0x00FFFFFFu) != 0; };
+    const std::uint8_t* row_a = was.bits + y * was.stride;
+    const std::uint8_t* row_b = is.bits + y * is.stride;
     runs.clear();
-    for (int x = 0; x < w;) {
-      if (!differs(x)) {
-        ++x;
-        continue;
-      }
-      const int first = x;
-      int end = ++x;
-      for (; x < w && x - end < k_gap; ++x)
-        if (differs(x)) end = x + 1;
-      x = end;
-      runs.emplace_back(first, end);
-    }
+    // Most rows of a new value are those of the value before: an equal row
+    // with no rectangle open changes nothing.
+    if (std::memcmp(row_a, row_b, static_cast<std::size_t>(w) * 4) != 0)
+      row_runs(row_a, row_b, w, runs);
+    else if (open.empty())
+      continue;
     for (open_t& o : open) o.grown = false;
     for (const auto& [first, end] : runs) {
       const long long length = end - first;
@@ -76,10 +117,17 @@ std::vector<pixel_rect_t> changed_rects(const pixel_rows_t& was, const pixel_row
       }
       if (!joined) open.push_back({{first, y, end - first, 1}, length, true});
     }
-    // A rectangle no run of this row joined is finished.
-    auto finished = std::stable_partition(open.begin(), open.end(), [](const open_t& o) { return o.grown; });
-    for (auto it = finished; it != open.end(); ++it) done.push_back(it->r);
-    open.erase(finished, open.end());
+    // A rectangle no run of this row joined is finished; the others stay
+    // open in their order (a partition in place, without the buffer
+    // std::stable_partition takes from the allocator at every row).
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < open.size(); ++i) {
+      if (!open[i].grown)
+        done.push_back(open[i].r);
+      else if (kept++ != i)
+        open[kept - 1] = open[i];
+    }
+    open.resize(kept);
   }
   for (const open_t& o : open) done.push_back(o.r);
   // Changes scattered over the picture in many rectangles are first joined

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "widgets/changed_area.h"
@@ -148,6 +150,70 @@ TEST(ChangedArea, ReadsRowsByTheirStride) {
   const auto rects = widgets::changed_rects(rows(a), rows(b));
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_EQ(rects[0], (widgets::pixel_rect_t{7, 2, 1, 1}));
+}
+
+// The rows are read several pixels at a time: a change at any column of
+// rows of any width, before, across and after such a stretch and in its
+// tail, is found as itself, and a change in the unused top byte alone is
+// none. Rows laid out without padding, so that a read past a row's end
+// would meet the next row's pixels.
+TEST(ChangedArea, FindsAChangeAtEveryColumnOfRowsOfAnyWidth) {
+  struct case_t {
+    std::uint32_t was, is;
+    bool changed;
+  };
+  const std::vector<case_t> cases = {
+      {0xFF202020u, 0xFF202021u, true},   // the blue channel's lowest bit
+      {0xFF202020u, 0xFFA02020u, true},   // the red channel's highest
+      {0xFF202020u, 0x00202020u, false},  // the top byte alone
+      {0x00000000u, 0xFF000000u, false},
+  };
+  for (const case_t& c : cases) {
+    for (int w = 1; w <= 21; ++w) {
+      for (int x = 0; x < w; ++x) {
+        for (int y : {0, 1, 2}) {
+          SCOPED_TRACE("width " + std::to_string(w) + ", pixel " + std::to_string(x) + "," + std::to_string(y));
+          const picture_t was(w, 3, c.was);
+          picture_t is(w, 3, c.was);
+          is.at(x, y) = c.is;
+          const auto rects = widgets::changed_rects(was.rows(), is.rows(), 4);
+          if (c.changed) {
+            ASSERT_EQ(rects.size(), 1u);
+            EXPECT_EQ(rects[0], (widgets::pixel_rect_t{x, y, 1, 1}));
+          } else {
+            EXPECT_TRUE(rects.empty());
+          }
+        }
+      }
+    }
+  }
+}
+
+// Changes in a row a few equal pixels apart are one run; far apart, two.
+// An equal row between changed ones finishes the rectangles above it.
+TEST(ChangedArea, JoinsRunsAFewPixelsApartAndSplitsAtEqualRows) {
+  struct case_t {
+    const char* what;
+    std::vector<std::pair<int, int>> changed;  // pixels x, y
+    std::vector<widgets::pixel_rect_t> expected;
+  };
+  const std::vector<case_t> cases = {
+      {"two pixels three apart", {{9, 1}, {12, 1}}, {{9, 1, 4, 1}}},
+      {"two pixels far apart", {{5, 1}, {35, 1}}, {{5, 1, 1, 1}, {35, 1, 1, 1}}},
+      {"a column broken by an equal row", {{17, 0}, {17, 1}, {17, 3}}, {{17, 0, 1, 2}, {17, 3, 1, 1}}},
+      {"a column down the rows", {{30, 0}, {30, 1}, {30, 2}, {30, 3}}, {{30, 0, 1, 4}}},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    const picture_t was(40, 4);
+    picture_t is = was;
+    for (const auto& [x, y] : c.changed) is.at(x, y) = 0xFFFFFFFFu;
+    auto rects = widgets::changed_rects(was.rows(), is.rows(), 8);
+    std::sort(rects.begin(), rects.end(), [](const auto& a, const auto& b) {
+      return std::tie(a.top, a.left) < std::tie(b.top, b.left);
+    });
+    EXPECT_EQ(rects, c.expected);
+  }
 }
 
 // Pictures of another size have nothing in common: all of the new one.
