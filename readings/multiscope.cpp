@@ -637,7 +637,7 @@ const QRegion& scope_picture_t::render(multiscope_t& scope, int width, int heigh
   }
   // Where the two frames drew other things, with the same grid.
   if (kept && grid == shown_grid_)
-    changed_ = scope_changes(last_sketch_, sketch_);
+    changed_ = scope_changes(last_sketch_, sketch_, &sketch_rows_);
   else
     changed_ = QRegion(frame_.rect());
   return changed_;
@@ -746,7 +746,15 @@ class band_marks_t {
 
 }  // namespace
 
-QRegion scope_changes(const scope_sketch_t& before, const scope_sketch_t& now) {
+namespace {
+
+bool same_trace(const scope_trace_t& a, const scope_trace_t& b) {
+  return a.colour == b.colour && a.pen == b.pen && a.columns == b.columns && a.xs == b.xs && a.ys == b.ys;
+}
+
+}  // namespace
+
+QRegion scope_changes(const scope_sketch_t& before, const scope_sketch_t& now, scope_trace_rows_t* kept) {
   const int width = now.width, height = now.height;
   const QRect all(0, 0, std::max(width, 0), std::max(height, 0));
   if (before.whole || now.whole || before.width != width || before.height != height) return QRegion(all);
@@ -773,7 +781,7 @@ QRegion scope_changes(const scope_sketch_t& before, const scope_sketch_t& now) {
         last = static_cast<int>(j);
         break;
       }
-  std::vector<std::pair<int, int>> a, b;
+  std::vector<std::pair<int, int>> a;
   // Out of order, a trace's unchanged rows may still change colour where
   // another trace crosses them.
   std::vector<std::vector<std::pair<int, int>>> others;
@@ -784,14 +792,31 @@ QRegion scope_changes(const scope_sketch_t& before, const scope_sketch_t& now) {
   const auto clamp = [&](std::pair<int, int> r) {
     return std::pair<int, int>{std::max(r.first, 0), std::min(r.second, height)};
   };
+  // The new traces' rows, worked out once each; the old ones' kept from
+  // the last call where they are the same traces.
+  std::vector<std::vector<std::pair<int, int>>> own_rows;
+  std::vector<std::vector<std::pair<int, int>>>& now_rows = kept ? kept->spare : own_rows;
+  now_rows.resize(std::max(now_rows.size(), nb));
+  const auto rows_before = [&](const scope_trace_t& t) -> const std::vector<std::pair<int, int>>& {
+    if (kept && kept->width == width)
+      for (std::size_t j = 0; j < kept->traces.size() && j < kept->rows.size(); ++j)
+        if (same_trace(kept->traces[j], t)) return kept->rows[j];
+    trace_rows(t, width, a);
+    return a;
+  };
   const auto each = [&](const scope_trace_t* old_trace, const scope_trace_t* new_trace) {
     const auto add = [&](int x, int top, int bottom) { marks.mark(x, x + 1, top, bottom); };
-    if (old_trace) trace_rows(*old_trace, width, a);
-    if (new_trace) trace_rows(*new_trace, width, b);
+    const std::vector<std::pair<int, int>>* old_rows = old_trace ? &rows_before(*old_trace) : nullptr;
+    const std::vector<std::pair<int, int>>* new_rows = nullptr;
+    if (new_trace) {
+      std::vector<std::pair<int, int>>& r = now_rows[static_cast<std::size_t>(new_trace - now.traces.data())];
+      trace_rows(*new_trace, width, r);
+      new_rows = &r;
+    }
     const bool both = old_trace && new_trace && old_trace->colour == new_trace->colour;
     for (int x = 0; x < width; ++x) {
-      const auto ra = old_trace ? clamp(a[static_cast<std::size_t>(x)]) : std::pair<int, int>{0, 0};
-      const auto rb = new_trace ? clamp(b[static_cast<std::size_t>(x)]) : std::pair<int, int>{0, 0};
+      const auto ra = old_rows ? clamp((*old_rows)[static_cast<std::size_t>(x)]) : std::pair<int, int>{0, 0};
+      const auto rb = new_rows ? clamp((*new_rows)[static_cast<std::size_t>(x)]) : std::pair<int, int>{0, 0};
       const bool ea = ra.first >= ra.second, eb = rb.first >= rb.second;
       if (ea && eb) continue;
       if (both && ra == rb) {
@@ -821,6 +846,20 @@ QRegion scope_changes(const scope_sketch_t& before, const scope_sketch_t& now) {
     each(match[k] >= 0 ? &before.traces[static_cast<std::size_t>(match[k])] : nullptr, &now.traces[k]);
   for (std::size_t j = 0; j < na; ++j)
     if (!taken[j]) each(&before.traces[j], nullptr);
+  if (kept) {
+    std::swap(kept->rows, kept->spare);
+    kept->rows.resize(nb);
+    kept->traces.resize(nb);
+    for (std::size_t k = 0; k < nb; ++k) {
+      scope_trace_t& t = kept->traces[k];
+      t.colour = now.traces[k].colour;
+      t.pen = now.traces[k].pen;
+      t.columns = now.traces[k].columns;
+      t.xs.assign(now.traces[k].xs.begin(), now.traces[k].xs.end());
+      t.ys.assign(now.traces[k].ys.begin(), now.traces[k].ys.end());
+    }
+    kept->width = width;
+  }
   std::vector<QRect> rects;
   marks.rects(rects);
   QRegion region;

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "readings/multiscope_data.h"
@@ -139,7 +140,16 @@ struct scope_sketch_t {
 // changed. Given as the runs of columns of each band of two rows that any
 // of those reach, so that the region holds them with no uniting. The whole
 // box where either sketch says so or the sizes differ.
-QRegion scope_changes(const scope_sketch_t& before, const scope_sketch_t& now);
+//
+// `kept`, when given, holds the rows each trace of the last call's `now`
+// takes in each column, and is given this call's: a frame's traces are
+// followed once, not again as the next frame's `before`.
+struct scope_trace_rows_t {
+  std::vector<scope_trace_t> traces;
+  std::vector<std::vector<std::pair<int, int>>> rows, spare;
+  int width = -1;
+};
+QRegion scope_changes(const scope_sketch_t& before, const scope_sketch_t& now, scope_trace_rows_t* kept = nullptr);
 
 // The page's `bitmap` with its canvas (pen, brush and font persist between
 // paints, as the class library's bitmap canvas does).
@@ -259,6 +269,7 @@ class scope_picture_t {
   QRegion changed_;
   // What the last frame and the one before it drew.
   scope_sketch_t sketch_, last_sketch_;
+  scope_trace_rows_t sketch_rows_;
 };
 
 // PaintBoxAxisPaint on `box` (the axis paint box itself during its paint

@@ -510,4 +510,40 @@ TEST(MultiscopePicture, SketchChangesCoverTheChangedPixelsAndLittleMore) {
   EXPECT_EQ(scope_changes(sketch({}, {}), odd), QRegion(0, 0, width, height));
 }
 
+// The rows kept from one call for the next give the same region as working
+// them out anew, along frames that scroll, change a trace, drop one, change
+// size or draw what the sketch cannot follow.
+TEST(MultiscopePicture, SketchChangesWithKeptRowsAsWithout) {
+  const auto sketch = [](int width, std::vector<std::pair<QRgb, int>> traces, int shift, bool whole = false) {
+    scope_sketch_t s;
+    s.whole = whole;
+    s.width = width;
+    s.height = 60;
+    for (const auto& [colour, pen] : traces) {
+      scope_trace_t t;
+      t.colour = colour;
+      t.pen = pen;
+      for (int i = 0; i < width - 10; ++i) {
+        t.xs.push_back(i);
+        t.ys.push_back(30 + static_cast<int>((10 + pen * 5) * std::sin((i + shift) * 0.41 + colour % 7)));
+      }
+      s.traces.push_back(t);
+    }
+    return s;
+  };
+  const QRgb red = 0xFFFF0000u, blue = 0xFF0000FFu, green = 0xFF008000u;
+  const std::vector<scope_sketch_t> frames = {
+      sketch(96, {{red, 1}, {blue, 3}}, 0),         sketch(96, {{red, 1}, {blue, 3}}, 1),
+      sketch(96, {{red, 1}, {blue, 3}}, 2),         sketch(96, {{red, 1}, {blue, 1}}, 2),
+      sketch(96, {{red, 1}, {blue, 1}}, 2),         sketch(96, {{blue, 1}, {red, 1}}, 3),
+      sketch(96, {{blue, 1}}, 4),                   sketch(96, {{blue, 1}, {green, 3}}, 5),
+      sketch(80, {{blue, 1}, {green, 3}}, 6),       sketch(80, {{blue, 1}, {green, 3}}, 7),
+      sketch(80, {{blue, 1}, {green, 3}}, 8, true), sketch(80, {{blue, 1}, {green, 3}}, 9),
+      sketch(80, {{blue, 1}, {green, 3}}, 10),
+  };
+  scope_trace_rows_t kept;
+  for (std::size_t k = 1; k < frames.size(); ++k)
+    EXPECT_EQ(scope_changes(frames[k - 1], frames[k], &kept), scope_changes(frames[k - 1], frames[k])) << "frame " << k;
+}
+
 }  // namespace
