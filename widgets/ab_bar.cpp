@@ -374,7 +374,7 @@ ab_bar_base_t::live_texts_t ab_bar_base_t::lay_texts(QPainter& p, const QRectF& 
 }
 
 void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_drawn, QImage* frame, int edge,
-                                     const widgets::column_spans_t* only) {
+                                     const widgets::column_spans_t* only, const live_texts_t* laid) {
   const QRectF in = track.adjusted(2, 2, -2, -2);
   if (in.width() <= 0 || in.height() <= 0) return;
   const double f = fraction();
@@ -393,7 +393,7 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
     if (clip_set) p.setClipRect(in);
   }
   if (!bar_drawn) paint_bar(p, in, f);
-  const live_texts_t l = lay_texts(p, in, font_set);
+  const live_texts_t l = laid ? *laid : lay_texts(p, in, font_set);
   const std::size_t count = l.count;
   const std::array<QRectF, 2>& boxes = l.boxes;
   if (frame) {
@@ -774,11 +774,12 @@ QImage* ab_bar_base_t::put_together(const QRectF& track, Under&& under, widgets:
   // Only the columns the new value can change, where the window shows a
   // frame of this look made from these pictures: the rest of the frame is
   // that one's.
+  live_texts_t texts;
   if (narrowed) {
     narrowed->clear();
     if (frame_dpr == 1 && shown_layout_.valid && shown_layout_.pictures == pictures_made_) {
       bool font_set = false;
-      const live_texts_t texts = lay_texts(q, in, font_set);
+      texts = lay_texts(q, in, font_set);
       narrowed_now_ = narrowed_columns(fraction(), edge, texts, in, frame, *narrowed);
     }
     if (!narrowed_now_) narrowed->clear();
@@ -800,7 +801,7 @@ QImage* ab_bar_base_t::put_together(const QRectF& track, Under&& under, widgets:
       }
     }
     if (drawn_edge) paint_end_column(frame, edge, in);
-    paint_track_live(q, track, true, &frame, edge, narrowed);
+    paint_track_live(q, track, true, &frame, edge, narrowed, &texts);
     return &frame;
   }
   for (int y = 0, rows = t.full.height(); y < rows;

@@ -247,6 +247,18 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // control paints with, not in one of its own).
   void paint_own_backdrop(QPainter& p, const QRegion& region);
   bool paints_own_backdrop() const override { return backdrop_known(); }
+  // The texts over a horizontal bar as a frame shows them: where each goes,
+  // the pixels its halo picture covers (in the frame), and the boxes no
+  // tick runs into.
+  struct live_texts_t {
+    std::size_t count = 0;
+    std::array<QRectF, 2> at{};
+    std::array<bool, 2> is_name{};
+    std::array<QRect, 2> reach{};
+    std::array<QRectF, 2> boxes{};
+    QString value;  // the value's text as shown
+    bool name_fits = false;
+  };
   // What moves with the value; `bar_drawn` when the bar and the glass are
   // already there (only the ticks and the texts go over them).
   // `frame`: the picture the bar was put together in from the kept
@@ -254,8 +266,10 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // copied in from kept pictures of them where they can be.
   // `only`: the columns of `frame` put together anew, the rest being
   // those of the frame shown: only the ticks and the texts there are drawn.
+  // `laid`: the texts where they were laid out for this frame already.
   void paint_track_live(QPainter& p, const QRectF& track, bool bar_drawn = false, QImage* frame = nullptr,
-                        int edge = -1, const widgets::column_spans_t* only = nullptr);
+                        int edge = -1, const widgets::column_spans_t* only = nullptr,
+                        const live_texts_t* laid = nullptr);
   void paint_vertical(QPainter& p, const QRectF& area);
   QColor color_at(double fraction) const;
 
@@ -298,18 +312,6 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // Sets the bar's font on `p` when the kept measures are drawn anew (the
   // caller sets it before it measures a new text itself).
   text_boxes_t& text_boxes_for(QPainter& p, const QRectF& text_r, bool& font_set);
-  // The texts over a horizontal bar as a frame shows them: where each goes,
-  // the pixels its halo picture covers (in the frame), and the boxes no
-  // tick runs into.
-  struct live_texts_t {
-    std::size_t count = 0;
-    std::array<QRectF, 2> at{};
-    std::array<bool, 2> is_name{};
-    std::array<QRect, 2> reach{};
-    std::array<QRectF, 2> boxes{};
-    QString value;  // the value's text as shown
-    bool name_fits = false;
-  };
   // The texts for the track's inside `in` now.
   live_texts_t lay_texts(QPainter& p, const QRectF& in, bool& font_set);
   // What the two pictures are drawn on: the panel's plain colour, or the
