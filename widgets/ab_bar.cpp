@@ -310,25 +310,7 @@ const ab_bar_base_t::kept_ticks_t* ab_bar_base_t::ready_kept_ticks(const QRectF&
   return k.usable ? &k : nullptr;
 }
 
-void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_drawn, QImage* frame, int edge) {
-  const QRectF in = track.adjusted(2, 2, -2, -2);
-  if (in.width() <= 0 || in.height() <= 0) return;
-  const double f = fraction();
-
-  // The font the texts are measured in, set only where a text is measured
-  // (the texts are drawn from pictures in the kept style).
-  bool font_set = false;
-  // A clip only round what may reach past the track's inside: the bar, its
-  // glass and the ticks.
-  const bool clipped = !bar_drawn || scale_visible_;
-  // Over a frame put together from the kept pictures, the clip is set only
-  // for a tick drawn there and then.
-  bool clip_set = !bar_drawn || !frame;
-  if (clipped) {
-    p.save();
-    if (clip_set) p.setClipRect(in);
-  }
-  if (!bar_drawn) paint_bar(p, in, f);
+ab_bar_base_t::live_texts_t ab_bar_base_t::lay_texts(QPainter& p, const QRectF& in, bool& font_set) {
   // Where the texts go: no tick runs into them.
   const QRectF text_r = in.adjusted(3, 0, -3, 0);
   text_boxes_t& m = text_boxes_for(p, text_r, font_set);
@@ -356,7 +338,9 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
     }
     return *box;
   };
-  QString vt = valueText();
+  live_texts_t l;
+  QString& vt = l.value;
+  vt = valueText();
   value_measure_t* value = vt.isEmpty() ? nullptr : &m.value(vt);
   if (value && value->width > text_r.width()) {
     auto fitted = m.fitted.constFind(vt);
@@ -372,19 +356,53 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
   }
   shown_value_ = vt;
   shown_value_room_ = text_r.width();
-  std::array<std::pair<QRectF, const QString*>, 2> texts{};
-  std::size_t count = 0;
   // The name only where it fits beside the value: a narrow bar shows the
   // value alone rather than the two run into each other.
-  const bool name_fits = !name_.isEmpty() && m.name_width + (value ? value->width + 8.0 : 0.0) <= text_r.width();
-  if (name_fits) {
-    texts[count++] = {m.name_at, &name_};
-    if (value) texts[count++] = {box_at(*value, Qt::AlignRight | Qt::AlignVCenter, vt), &vt};
+  l.name_fits = !name_.isEmpty() && m.name_width + (value ? value->width + 8.0 : 0.0) <= text_r.width();
+  if (l.name_fits) {
+    l.is_name[l.count] = true;
+    l.at[l.count++] = m.name_at;
+    if (value) l.at[l.count++] = box_at(*value, Qt::AlignRight | Qt::AlignVCenter, vt);
   } else if (value) {
-    texts[count++] = {box_at(*value, Qt::AlignCenter, vt), &vt};
+    l.at[l.count++] = box_at(*value, Qt::AlignCenter, vt);
   }
-  std::array<QRectF, 2> boxes{};
-  for (std::size_t i = 0; i < count; ++i) boxes[i] = texts[i].first.adjusted(-2, 0, 2, 0);
+  for (std::size_t i = 0; i < l.count; ++i) {
+    l.boxes[i] = l.at[i].adjusted(-2, 0, 2, 0);
+    l.reach[i] = ab_paint::halo_text_reach(m.halo, l.at[i], l.is_name[i] ? name_ : vt);
+  }
+  return l;
+}
+
+void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_drawn, QImage* frame, int edge,
+                                     const widgets::column_spans_t* only, const live_texts_t* laid) {
+  const QRectF in = track.adjusted(2, 2, -2, -2);
+  if (in.width() <= 0 || in.height() <= 0) return;
+  const double f = fraction();
+
+  // The font the texts are measured in, set only where a text is measured
+  // (the texts are drawn from pictures in the kept style).
+  bool font_set = false;
+  // A clip only round what may reach past the track's inside: the bar, its
+  // glass and the ticks.
+  const bool clipped = !bar_drawn || scale_visible_;
+  // Over a frame put together from the kept pictures, the clip is set only
+  // for a tick drawn there and then.
+  bool clip_set = !bar_drawn || !frame;
+  if (clipped) {
+    p.save();
+    if (clip_set) p.setClipRect(in);
+  }
+  if (!bar_drawn) paint_bar(p, in, f);
+  const live_texts_t l = laid ? *laid : lay_texts(p, in, font_set);
+  const std::size_t count = l.count;
+  const std::array<QRectF, 2>& boxes = l.boxes;
+  if (frame) {
+    built_layout_.fraction = f;
+    built_layout_.edge = edge;
+    built_layout_.texts = l;
+    built_layout_.pictures = pictures_made_;
+    built_layout_.valid = true;
+  }
 
   // Ticks along the lower edge, in the scale's order. A run of ticks of one
   // colour goes down in one call: the same lines in the same order as one
@@ -424,6 +442,9 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
       });
       if (hidden) continue;
       const bool over_bar = t.fraction <= f;
+      // A narrowed frame's other columns are the shown frame's, ticks and
+      // all (only a kept tick's column is known).
+      if (only && (!kept || !only->contains(kept->columns[i]))) continue;
       if (kept) {
         // The frame's column is the full picture's before the bar's end
         // column and the empty one's after it; that one is drawn.
@@ -450,8 +471,13 @@ void ab_bar_base_t::paint_track_live(QPainter& p, const QRectF& track, bool bar_
   if (!bar_drawn) paint_glass(p, in);
   if (clipped) p.restore();
 
-  // Name and value over the bar.
-  for (std::size_t i = 0; i < count; ++i) ab_paint::halo_text_at(p, m.halo, texts[i].first, *texts[i].second);
+  // Name and value over the bar; in a narrowed frame those whose pixels
+  // lie in its columns put together anew (all of a text's columns are, or
+  // none).
+  for (std::size_t i = 0; i < count; ++i) {
+    if (only && !only->meets(l.reach[i].left(), l.reach[i].right() + 1)) continue;
+    ab_paint::halo_text_at(p, text_boxes_.halo, l.at[i], l.is_name[i] ? name_ : l.value);
+  }
 }
 
 void ab_bar_base_t::paint_vertical(QPainter& p, const QRectF& area) {
@@ -617,6 +643,7 @@ void ab_bar_base_t::make_track_pictures(const QRectF& track, const track_ground_
   // Only a bar drawn in place at every value before draws its end column.
   t.bare = ground.picture ? std::move(bare) : QImage();
   kept_ticks_ = kept_ticks_t{};
+  ++pictures_made_;
 }
 
 void ab_bar_base_t::paint_end_column(QImage& frame, int x, const QRectF& in) {
@@ -681,7 +708,9 @@ ab_bar_base_t::frame_key_t ab_bar_base_t::frame_key(const track_ground_t& ground
 }
 
 template <typename Under>
-QImage* ab_bar_base_t::put_together(const QRectF& track, Under&& under) {
+QImage* ab_bar_base_t::put_together(const QRectF& track, Under&& under, widgets::column_spans_t* narrowed) {
+  built_layout_.valid = false;
+  narrowed_now_ = false;
   const track_ground_t ground = ground_now();
   const QRectF in = track.adjusted(2, 2, -2, -2);
   // A track too low keeps its ticks in rows the glass lights: the glass
@@ -742,6 +771,39 @@ QImage* ab_bar_base_t::put_together(const QRectF& track, Under&& under) {
     kept_frame->setDevicePixelRatio(frame_dpr);
   }
   QImage& frame = *kept_frame;
+  // Only the columns the new value can change, where the window shows a
+  // frame of this look made from these pictures: the rest of the frame is
+  // that one's.
+  live_texts_t texts;
+  if (narrowed) {
+    narrowed->clear();
+    if (frame_dpr == 1 && shown_layout_.valid && shown_layout_.pictures == pictures_made_) {
+      bool font_set = false;
+      texts = lay_texts(q, in, font_set);
+      narrowed_now_ = narrowed_columns(fraction(), edge, texts, in, frame, *narrowed);
+    }
+    if (!narrowed_now_) narrowed->clear();
+  }
+  if (narrowed_now_) {
+    for (int y = 0; y < rows; ++y, full_row += full_stride, empty_row += empty_stride, out_row += out_stride) {
+      const auto* full = reinterpret_cast<const QRgb*>(full_row);
+      const auto* empty = reinterpret_cast<const QRgb*>(empty_row);
+      auto* out = reinterpret_cast<QRgb*>(out_row);
+      for (const auto& [a, b] : narrowed->spans()) {
+        const int mid = std::clamp(edge, a, b);
+        std::memcpy(out + a, full + a, static_cast<std::size_t>(mid - a) * sizeof(QRgb));
+        std::memcpy(out + mid, empty + mid, static_cast<std::size_t>(b - mid) * sizeof(QRgb));
+      }
+      if (cover > 0 && !drawn_edge) {
+        const auto mix = [cover](int a, int b) { return (a * cover + b * (255 - cover) + 127) / 255; };
+        const QRgb a = full[edge], b = empty[edge];
+        out[edge] = qRgb(mix(qRed(a), qRed(b)), mix(qGreen(a), qGreen(b)), mix(qBlue(a), qBlue(b)));
+      }
+    }
+    if (drawn_edge) paint_end_column(frame, edge, in);
+    paint_track_live(q, track, true, &frame, edge, narrowed, &texts);
+    return &frame;
+  }
   for (int y = 0, rows = t.full.height(); y < rows;
        ++y, full_row += full_stride, empty_row += empty_stride, out_row += out_stride) {
     const auto* full = reinterpret_cast<const QRgb*>(full_row);
@@ -771,9 +833,12 @@ void ab_bar_base_t::paint_track(const QRegion& region, const QRectF& track, Unde
   const qreal dpr = devicePixelRatioF();
   const frame_key_t key = frame_key(ground, ground.picture && dpr == 1 ? device_row() : 0, dpr);
   if (!next_frame_.image.isNull() && next_frame_.key == key) frame = &next_frame_.image;
-  if (!frame) frame = put_together(track, under);
   if (!frame) {
-    next_frame_ = {};
+    frame = put_together(track, under);
+    built_layout_.key = key;
+  }
+  if (!frame) {
+    drop_next_frame();
     QPainter p(this);
     paint_own_backdrop(p, region);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
@@ -795,6 +860,7 @@ void ab_bar_base_t::paint_track(const QRegion& region, const QRectF& track, Unde
     shown_key_ = key;
     if (stale) {
       shown_frame_ = QImage();
+      shown_layout_.valid = false;
       update();
     }
     return;
@@ -812,28 +878,42 @@ void ab_bar_base_t::note_shown(const QRegion& region, const QImage* frame) {
   const QPaintDevice* device = sharedPainter() ? nullptr : redirected(&offset);
   QBackingStore* store = window()->backingStore();
   if (!store || device != store->paintDevice()) return;
+  const bool from_next = frame == &next_frame_.image;
+  if (!from_next) {
+    // The kept frame was put together against what the window showed
+    // before: it is no frame to show now, nor known to be the shown one
+    // but for some columns.
+    next_frame_.key = {};
+    next_all_differ_ = true;
+  }
   if (!frame || frame->devicePixelRatio() != 1 || frame->format() != QImage::Format_RGB32) {
     shown_frame_ = QImage();
+    shown_layout_.valid = false;
     return;
   }
   if (region.contains(rect())) {
-    if (frame == &next_frame_.image) {
+    if (from_next) {
       // The frame a new value put together is now what the window shows:
       // the control takes it over, and the one shown before is left for the
       // next value to be put together in (not copied, nor given memory anew).
+      // The two differ where they did.
       std::swap(shown_frame_, next_frame_.image);
+      std::swap(shown_layout_, next_layout_);
       next_frame_.key = {};
     } else if (shown_frame_.size() == frame->size() && shown_frame_.format() == frame->format() &&
                shown_frame_.isDetached()) {
       for (int y = 0; y < frame->height(); ++y)
         std::memcpy(shown_frame_.scanLine(y), frame->constScanLine(y), static_cast<std::size_t>(frame->width()) * 4);
+      shown_layout_ = built_layout_;
     } else {
       shown_frame_ = frame->copy();
+      shown_layout_ = built_layout_;
     }
     return;
   }
   if (shown_frame_.size() != frame->size()) {
     shown_frame_ = QImage();
+    shown_layout_.valid = false;
     return;
   }
   const qsizetype from_stride = frame->bytesPerLine();
@@ -846,43 +926,158 @@ void ab_bar_base_t::note_shown(const QRegion& region, const QImage* frame) {
       std::memcpy(to + y * to_stride + at.left() * 4, from + y * from_stride + at.left() * 4,
                   static_cast<std::size_t>(at.width()) * 4);
   }
+  // The kept frame differs from the shown one only in the rectangles it
+  // asked for: where the paint held them all, the window shows it.
+  const bool all_asked = from_next && std::all_of(next_asked_.begin(), next_asked_.end(),
+                                                  [&](const QRect& r) { return region.contains(r); });
+  if (all_asked) {
+    shown_layout_ = next_layout_;
+    next_differs_.clear();
+    next_all_differ_ = false;
+  } else {
+    shown_layout_.valid = false;
+  }
+}
+
+void ab_bar_base_t::drop_next_frame() {
+  next_frame_ = {};
+  next_layout_.valid = false;
+  next_all_differ_ = true;
+}
+
+bool ab_bar_base_t::narrowed_columns(double f, int edge, const live_texts_t& texts, const QRectF& in,
+                                     const QImage& frame, widgets::column_spans_t& columns) const {
+  const frame_layout_t& was = shown_layout_;
+  const live_texts_t& old = was.texts;
+  // A text shown or hidden (the name beside a value grown too wide) may
+  // move the others, and the ticks they hide.
+  if (texts.count != old.count || texts.name_fits != old.name_fits) return false;
+  for (std::size_t i = 0; i < texts.count; ++i) {
+    if (texts.is_name[i] != old.is_name[i]) return false;
+    if (texts.is_name[i] && (texts.at[i] != old.at[i] || texts.reach[i] != old.reach[i])) return false;
+  }
+  const int width = frame.width();
+  const auto add = [&](int first, int end) { columns.add(std::max(first, 0), std::min(end, width)); };
+  // The bar's old and new end and the columns between: the two pictures
+  // meet there.
+  add(std::min(was.edge, edge), std::max(was.edge, edge) + 1);
+  // The value's old and new text, all the pixels its picture covers.
+  for (std::size_t i = 0; i < texts.count; ++i) {
+    if (texts.is_name[i]) continue;
+    if (texts.value == old.value && texts.at[i] == old.at[i] && texts.reach[i] == old.reach[i]) continue;
+    add(old.reach[i].left(), old.reach[i].right() + 1);
+    add(texts.reach[i].left(), texts.reach[i].right() + 1);
+  }
+  // A tick changes its colour as the bar passes it, and shows or hides as
+  // a text's box leaves or covers it: its own column. Only kept ticks are
+  // known to change their column alone.
+  if (scale_visible_) {
+    const kept_ticks_t& k = kept_ticks_;
+    const instr::scale_t& sc = live_scale_.scale;
+    const int majors = std::clamp(static_cast<int>(in.width() / 45), 2, 10);
+    const bool same_in = k.in.x() == in.x() && k.in.y() == in.y() && k.in.width() == in.width() &&
+                         k.in.height() == in.height();
+    if (!keep_ticks || !k.usable || k.paints < 3 || k.look != look_gen_ || k.majors != majors || !same_in ||
+        live_scale_.look != look_gen_ || live_scale_.majors != majors || k.columns.size() != sc.ticks.size() ||
+        pictures_.full.devicePixelRatio() != 1 || pictures_.full.size() != pictures_.empty.size() ||
+        frame.size() != k.full_over.size() || frame.format() != k.full_over.format())
+      return false;
+    const auto hidden = [](const live_texts_t& l, const QLineF& line) {
+      for (std::size_t i = 0; i < l.count; ++i) {
+        const QRectF& b = l.boxes[i];
+        if (line.x1() >= b.left() && line.x1() <= b.right() && line.y2() < b.bottom()) return true;
+      }
+      return false;
+    };
+    for (std::size_t i = 0; i < sc.ticks.size(); ++i) {
+      const instr::scale_tick_t& t = sc.ticks[i];
+      const QLineF line = tick_line(in, t);
+      if (hidden(texts, line) != hidden(old, line) || (t.fraction <= f) != (t.fraction <= was.fraction))
+        add(k.columns[i], k.columns[i] + 1);
+    }
+  }
+  // A text over any of those columns is drawn again, over all of its own
+  // (two texts, each may bring in the other).
+  for (int pass = 0; pass <= 2; ++pass)
+    for (std::size_t i = 0; i < texts.count; ++i) {
+      const QRect& r = texts.reach[i];
+      if (!r.isEmpty() && columns.meets(r.left(), r.right() + 1)) add(r.left(), r.right() + 1);
+    }
+  return true;
 }
 
 void ab_bar_base_t::value_moved(double) {
   if (!isVisible() || shown_frame_.isNull()) {
-    next_frame_ = {};
+    drop_next_frame();
     update();
     return;
   }
-  QImage* frame = frame_now();
+  // The key as put_together finds it: the ground and the row (kept by now).
+  const auto key_now = [this] {
+    const track_ground_t ground = ground_now();
+    const qreal dpr = devicePixelRatioF();
+    const bool in_place = ground.picture && dpr == 1;
+    return frame_key(ground, in_place ? device_row() : 0, dpr);
+  };
+  const bool may_narrow = narrow_values && shown_layout_.valid && shown_frame_.format() == QImage::Format_RGB32 &&
+                          same_look(shown_layout_.key, key_now());
+  widgets::column_spans_t columns;
+  QImage* frame = frame_now(may_narrow ? &columns : nullptr);
+  bool narrowed = frame && narrowed_now_;
+  const frame_key_t key = key_now();
+  if (narrowed && !same_look(shown_layout_.key, key)) {
+    // Put together over a ground that changed meanwhile: all of it anew.
+    frame = frame_now();
+    narrowed = false;
+  }
   if (!frame || frame->size() != shown_frame_.size() || frame->devicePixelRatio() != 1 ||
       frame->format() != QImage::Format_RGB32) {
-    next_frame_ = {};
+    drop_next_frame();
     update();
     return;
   }
-  // The key as put_together found it: the ground and the row are asked once
-  // more (both are kept by now).
-  const track_ground_t ground = ground_now();
-  const qreal dpr = devicePixelRatioF();
-  const bool in_place = ground.picture && dpr == 1;
-  next_frame_.key = frame_key(ground, in_place ? device_row() : 0, dpr);
-  // The frame's rows are copied into the kept one: the frame lies in the
-  // picture every bar shares.
-  if (next_frame_.image.size() != frame->size() || !next_frame_.image.isDetached())
+  next_frame_.key = key;
+  // The frame lies in the picture every bar shares: it goes into the kept
+  // one, which holds the shown frame but where next_differs_ says.
+  if (next_frame_.image.size() != frame->size() || !next_frame_.image.isDetached()) {
     next_frame_.image = QImage(frame->size(), QImage::Format_RGB32);
+    next_all_differ_ = true;
+  }
   // The rows found once: asking the picture for each row checks at every
   // row whether it is shared.
   uchar* to = next_frame_.image.bits();
-  const uchar* from = frame->constBits();
-  const qsizetype to_stride = next_frame_.image.bytesPerLine(), from_stride = frame->bytesPerLine();
-  for (int y = 0; y < frame->height(); ++y)
-    std::memcpy(to + y * to_stride, from + y * from_stride, static_cast<std::size_t>(frame->width()) * 4);
+  const qsizetype to_stride = next_frame_.image.bytesPerLine();
+  const auto copy_columns = [&](const QImage& from_image, const widgets::column_spans_t& spans) {
+    const uchar* from = from_image.constBits();
+    const qsizetype from_stride = from_image.bytesPerLine();
+    for (int y = 0; y < from_image.height(); ++y)
+      for (const auto& [a, b] : spans.spans())
+        std::memcpy(to + y * to_stride + a * 4, from + y * from_stride + a * 4, static_cast<std::size_t>(b - a) * 4);
+  };
   const auto rows = [](const QImage& i) {
     return widgets::pixel_rows_t{i.constBits(), i.width(), i.height(), i.bytesPerLine()};
   };
-  const std::vector<widgets::pixel_rect_t> rects = widgets::changed_rects(rows(shown_frame_), rows(next_frame_.image));
+  widgets::column_spans_t whole;
+  whole.add(0, frame->width());
+  std::vector<widgets::pixel_rect_t> rects;
+  if (narrowed) {
+    copy_columns(shown_frame_, next_all_differ_ ? whole : next_differs_);
+    copy_columns(*frame, columns);
+    rects = widgets::changed_rects(rows(shown_frame_), rows(next_frame_.image), 2, columns);
+    ++frames_narrowed_;
+  } else {
+    copy_columns(*frame, whole);
+    rects = widgets::changed_rects(rows(shown_frame_), rows(next_frame_.image));
+  }
+  // The kept frame now differs from the shown one only in the rectangles.
+  next_differs_.clear();
+  for (const widgets::pixel_rect_t& r : rects) next_differs_.add(r.left, r.right());
+  next_all_differ_ = false;
+  next_layout_ = built_layout_;
+  next_layout_.key = key;
+  next_asked_.clear();
   const auto rect_of = [](const widgets::pixel_rect_t& r) { return QRect(r.left, r.top, r.width, r.height); };
+  for (const widgets::pixel_rect_t& r : rects) next_asked_.push_back(rect_of(r));
   // One rectangle is asked for as itself, with no region built for it.
   if (rects.size() == 1) {
     update(rect_of(rects.front()));
@@ -945,13 +1140,13 @@ QRectF TAbBar::track(bool& scale_fits) const {
   return track;
 }
 
-QImage* TAbBar::frame_now() {
+QImage* TAbBar::frame_now(widgets::column_spans_t* narrowed) {
   if (width() < height()) return nullptr;
   bool scale_fits = false;
   const QRectF t = track(scale_fits);
   return put_together(t, [&](QPainter& q) {
     under_.draw(q, *this, look_key(), [&](QPainter& l) { paint_track_under(l, t, scale_fits); });
-  });
+  }, narrowed);
 }
 
 void TAbBar::paintEvent(QPaintEvent* e) {
@@ -985,7 +1180,7 @@ std::optional<QRectF> TAbHBar::track(bool& scale_below) const {
   return QRectF(inner.left(), inner.top(), inner.width(), thick);
 }
 
-QImage* TAbHBar::frame_now() {
+QImage* TAbHBar::frame_now(widgets::column_spans_t* narrowed) {
   bool scale_below = false;
   const std::optional<QRectF> t = track(scale_below);
   if (!t) return nullptr;
@@ -995,7 +1190,7 @@ QImage* TAbHBar::frame_now() {
       plate(l, r);
       paint_track_under(l, *t, scale_below);
     });
-  });
+  }, narrowed);
 }
 
 void TAbHBar::paintEvent(QPaintEvent* e) {

@@ -2147,6 +2147,62 @@ void halo_text_at(QPainter& p, const QRectF& at, const QString& text, const QCol
   halo_text_at(p, halo_style(p, color, halo), at, text);
 }
 
+namespace {
+
+halo_key_t halo_key(const halo_style_t& style, const QString& text) {
+  return {text,        style.font_key, style.color.rgba(), style.halo.rgba(), style.dpr,
+          style.dpi_x, style.dpi_y,    qHash(text, style.hash)};
+}
+
+// A new text's picture, not yet kept, and what the cache weighs it at.
+halo_picture_t* make_kept_picture(const halo_style_t& style, const QString& text, qsizetype& cost) {
+  auto* picture = new halo_picture_t;
+  std::optional<halo_drawing_t> composed = compose_halo_picture(text, style, *picture);
+  ++(composed ? made.from_glyphs : made.whole);
+  if (!composed)
+    composed = make_halo_picture(text, style.font, style.color, style.halo, style.halo_w, style.dpi_x, style.dpi_y,
+                                 style.dpr, picture->origin);
+  const auto& [whole, part, crop, packed] = *composed;
+  // Where nothing shows, nothing is kept (copy() of an empty rectangle
+  // would copy it all).
+  if (!part.isEmpty() && !packed && !pack_halo_picture(whole, part, *picture)) {
+    const QImage blocked = halo_blocks_t::instance().copy(whole, part);
+    picture->image = blocked.isNull() ? whole.copy(part) : blocked;  // out of the scratch buffer
+  }
+  picture->crop = crop;
+  // The cache weighs a picture by its colour pixels, packed or not: it
+  // keeps as many texts as it did before they were packed, so as few are
+  // drawn anew, in half the memory. At least one: the empty
+  // picture of a text of spaces is kept too.
+  cost = std::max<qsizetype>(1, qsizetype(part.width()) * part.height() * qsizetype(sizeof(QRgb)));
+  return picture;
+}
+
+// The pixels draw_halo_picture covers, in logical pixels.
+QRect picture_reach(const halo_style_t& style, const QRectF& at, const halo_picture_t& picture) {
+  if (picture.image.isNull() && !picture.packed) return {};
+  const QPointF baseline(at.left(), at.top() + style.ascent);
+  const QPoint topleft = (baseline - picture.origin).toPoint() + picture.crop;
+  const QSize device = picture.packed ? picture.size : picture.image.size();
+  const qreal dpr = picture.packed ? picture.dpr : picture.image.devicePixelRatio();
+  return {topleft, QSize(static_cast<int>(std::ceil(device.width() / dpr)),
+                         static_cast<int>(std::ceil(device.height() / dpr)))};
+}
+
+}  // namespace
+
+QRect halo_text_reach(const halo_style_t& style, const QRectF& at, const QString& text) {
+  if (text.isEmpty()) return {};
+  QCache<halo_key_t, halo_picture_t>& cache = halo_pictures();
+  const halo_key_t key = halo_key(style, text);
+  if (const halo_picture_t* kept = cache.object(key)) return picture_reach(style, at, *kept);
+  qsizetype cost = 0;
+  halo_picture_t* picture = make_kept_picture(style, text, cost);
+  const QRect reach = picture_reach(style, at, *picture);
+  cache.insert(key, picture, cost);
+  return reach;
+}
+
 void halo_text_at(QPainter& p, const halo_style_t& style, const QRectF& at, const QString& text) {
   if (text.isEmpty()) return;
   // An even outline round every glyph: a plain offset shadow turns points
@@ -2163,29 +2219,11 @@ void halo_text_at(QPainter& p, const halo_style_t& style, const QRectF& at, cons
   // minute of the engine model, and with room for 2 MB it drew 25 times
   // as many pictures anew, however cheap a new one became.
   QCache<halo_key_t, halo_picture_t>& cache = halo_pictures();
-  const halo_key_t key{text,        style.font_key, style.color.rgba(), style.halo.rgba(), style.dpr,
-                       style.dpi_x, style.dpi_y,    qHash(text, style.hash)};
+  const halo_key_t key = halo_key(style, text);
   const halo_picture_t* kept = cache.object(key);
   if (!kept) {
-    auto* picture = new halo_picture_t;
-    std::optional<halo_drawing_t> composed = compose_halo_picture(text, style, *picture);
-    ++(composed ? made.from_glyphs : made.whole);
-    if (!composed)
-      composed = make_halo_picture(text, style.font, style.color, style.halo, style.halo_w, style.dpi_x, style.dpi_y,
-                                   style.dpr, picture->origin);
-    const auto& [whole, part, crop, packed] = *composed;
-    // Where nothing shows, nothing is kept (copy() of an empty rectangle
-    // would copy it all).
-    if (!part.isEmpty() && !packed && !pack_halo_picture(whole, part, *picture)) {
-      const QImage blocked = halo_blocks_t::instance().copy(whole, part);
-      picture->image = blocked.isNull() ? whole.copy(part) : blocked;  // out of the scratch buffer
-    }
-    picture->crop = crop;
-    // The cache weighs a picture by its colour pixels, packed or not: it
-    // keeps as many texts as it did before they were packed, so as few are
-    // drawn anew, in half the memory. At least one: the empty
-    // picture of a text of spaces is kept too.
-    const qsizetype cost = std::max<qsizetype>(1, qsizetype(part.width()) * part.height() * qsizetype(sizeof(QRgb)));
+    qsizetype cost = 0;
+    halo_picture_t* picture = make_kept_picture(style, text, cost);
     // Drawn before it is kept: a cache may let go of what it is given at once.
     draw_halo_picture(p, style, at, *picture);
     cache.insert(key, picture, cost);

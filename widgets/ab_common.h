@@ -241,6 +241,10 @@ struct halo_style_t {
 halo_style_t halo_style(const QPainter& p, const QColor& color, const QColor& halo);
 // halo_text_at in a kept style: the same picture, from the same cache.
 void halo_text_at(QPainter& p, const halo_style_t& style, const QRectF& at, const QString& text);
+// The pixels halo_text_at(p, style, at, text) draws over, in the painter's
+// logical pixels (empty where it draws nothing): how far the halo reaches
+// past the text. The text's picture is made and kept where it is not yet.
+QRect halo_text_reach(const halo_style_t& style, const QRectF& at, const QString& text);
 
 // What the kept halo pictures hold now: the memory of their pixels (packed
 // or not), and what their pixels take as colour pixels.

@@ -72,6 +72,7 @@
 #include "platform/float_format.h"
 #include "widgets/ab_common.h"
 #include "widgets/backdrop.h"
+#include "widgets/changed_area.h"
 #include "widgets/digit_widths.h"
 #include "widgets/instrument_logic.h"
 #include "widgets/paint_memo.h"
@@ -226,11 +227,17 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // pictures, or null where the control paints in place instead (its
   // backdrop unknown, its track too low, its layer not ready). The frame
   // lies in a picture every bar shares: good until the next bar's.
+  // `narrowed`: where given, and the frame the window shows is one of the
+  // same look at another value, only the columns the new value can change
+  // are put together (the bar's old and new end, the ticks whose colour or
+  // hiding changed, the value's old and new texts with all their halo, any
+  // text over those), and they are set in `narrowed`; else it is left
+  // empty and all of the frame is.
   template <typename Under>
-  QImage* put_together(const QRectF& track, Under&& under);
+  QImage* put_together(const QRectF& track, Under&& under, widgets::column_spans_t* narrowed = nullptr);
   // The frame of the control as it is now, as its paint would put it
   // together (see put_together), or null where it paints in place.
-  virtual QImage* frame_now() { return nullptr; }
+  virtual QImage* frame_now(widgets::column_spans_t* /*narrowed*/ = nullptr) { return nullptr; }
   // A new value asks for the repaint of the pixels its frame changes, where
   // the control knows what the window shows of it; else all of it.
   void value_moved(double old_value) override;
@@ -240,13 +247,29 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // control paints with, not in one of its own).
   void paint_own_backdrop(QPainter& p, const QRegion& region);
   bool paints_own_backdrop() const override { return backdrop_known(); }
+  // The texts over a horizontal bar as a frame shows them: where each goes,
+  // the pixels its halo picture covers (in the frame), and the boxes no
+  // tick runs into.
+  struct live_texts_t {
+    std::size_t count = 0;
+    std::array<QRectF, 2> at{};
+    std::array<bool, 2> is_name{};
+    std::array<QRect, 2> reach{};
+    std::array<QRectF, 2> boxes{};
+    QString value;  // the value's text as shown
+    bool name_fits = false;
+  };
   // What moves with the value; `bar_drawn` when the bar and the glass are
   // already there (only the ticks and the texts go over them).
   // `frame`: the picture the bar was put together in from the kept
   // pictures, the bar ending in device column `edge`; the ticks are then
   // copied in from kept pictures of them where they can be.
+  // `only`: the columns of `frame` put together anew, the rest being
+  // those of the frame shown: only the ticks and the texts there are drawn.
+  // `laid`: the texts where they were laid out for this frame already.
   void paint_track_live(QPainter& p, const QRectF& track, bool bar_drawn = false, QImage* frame = nullptr,
-                        int edge = -1);
+                        int edge = -1, const widgets::column_spans_t* only = nullptr,
+                        const live_texts_t* laid = nullptr);
   void paint_vertical(QPainter& p, const QRectF& area);
   QColor color_at(double fraction) const;
 
@@ -289,7 +312,8 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // Sets the bar's font on `p` when the kept measures are drawn anew (the
   // caller sets it before it measures a new text itself).
   text_boxes_t& text_boxes_for(QPainter& p, const QRectF& text_r, bool& font_set);
-
+  // The texts for the track's inside `in` now.
+  live_texts_t lay_texts(QPainter& p, const QRectF& in, bool& font_set);
   // What the two pictures are drawn on: the panel's plain colour, or the
   // backdrop's picture (a gradient, a styled panel, a frame's edge) and the
   // number that tells one such picture from the next.
@@ -380,14 +404,21 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // Whether the ticks come from kept pictures where they can (false draws
   // them anew on every paint, for the tests to compare).
   static inline bool keep_ticks = true;
+  // Whether a new value puts together only the columns it can change
+  // (false puts all of each frame together, for the tests to compare).
+  static inline bool narrow_values = true;
   // How many ticks the paints copied from the kept pictures (for the tests).
   long ticksCopied() const { return ticks_copied_; }
+  // How many new values put together only the columns they could change
+  // (for the tests).
+  long framesNarrowed() const { return frames_narrowed_; }
 
  protected:
   ab_layer_t under_;
   track_pictures_t pictures_;
   kept_ticks_t kept_ticks_;
   long ticks_copied_ = 0;
+  long frames_narrowed_ = 0;
   live_scale_t live_scale_;
   text_boxes_t text_boxes_;
   // What a frame is put together from besides the kept pictures' own
@@ -408,6 +439,39 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // Whether two frames' keys differ in their value alone, if at all.
   static bool same_look(const frame_key_t& a, const frame_key_t& b);
   frame_key_t shown_key_;
+  // What a frame put together shows, where it can be told from the next:
+  // its key, the kept pictures it was made from, where the bar ends and the
+  // texts.
+  struct frame_layout_t {
+    bool valid = false;
+    frame_key_t key;
+    std::uint64_t pictures = 0;
+    double fraction = 0;
+    int edge = 0;
+    live_texts_t texts;
+  };
+  // Of the frame last put together, of next_frame_ and of shown_frame_.
+  frame_layout_t built_layout_;
+  frame_layout_t next_layout_;
+  frame_layout_t shown_layout_;
+  // The columns where next_frame_'s picture may differ from shown_frame_
+  // (all of them where next_all_differ_): a new value narrowed to a few
+  // columns first copies these from the shown frame, not the whole frame.
+  widgets::column_spans_t next_differs_;
+  bool next_all_differ_ = true;
+  // The rectangles next_frame_ was asked to be shown in.
+  std::vector<QRect> next_asked_;
+  // Counts the kept pictures made (the frames' layouts name them).
+  std::uint64_t pictures_made_ = 0;
+  // The columns a new value at `f` ending in `edge`, with `texts`, can
+  // change in the frame shown (of shown_layout_), or false where more may
+  // change (a text shown or hidden).
+  bool narrowed_columns(double f, int edge, const live_texts_t& texts, const QRectF& in, const QImage& frame,
+                        widgets::column_spans_t& columns) const;
+  // Whether the last frame put together was narrowed.
+  bool narrowed_now_ = false;
+  // next_frame_ is left for no paint, and what it holds is not known.
+  void drop_next_frame();
   track_ground_t ground_now();
   // The frame a new value put together, for the paint it asked for.
   struct next_frame_t {
@@ -447,7 +511,7 @@ class TAbBar : public ab_bar_base_t {
 
  protected:
   void paintEvent(QPaintEvent*) override;
-  QImage* frame_now() override;
+  QImage* frame_now(widgets::column_spans_t* narrowed = nullptr) override;
 
  private:
   // The track of a horizontal bar, and whether the scale fits beneath it.
@@ -463,7 +527,7 @@ class TAbHBar : public ab_bar_base_t {
 
  protected:
   void paintEvent(QPaintEvent*) override;
-  QImage* frame_now() override;
+  QImage* frame_now(widgets::column_spans_t* narrowed = nullptr) override;
 
  private:
   // The track, and whether the scale fits beneath it; none where the

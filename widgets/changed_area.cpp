@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace widgets {
@@ -60,10 +61,11 @@ int next_differing(const std::uint8_t* a, const std::uint8_t* b, int x, int w) {
   return w;
 }
 
-// The runs of a row where two pictures differ, those fewer than `k_gap`
-// equal pixels apart taken as one.
-void row_runs(const std::uint8_t* a, const std::uint8_t* b, int w, std::vector<std::pair<int, int>>& runs) {
-  int x = next_differing(a, b, 0, w);
+// The runs of columns first .. end - 1 of a row where two pictures differ,
+// those fewer than `k_gap` equal pixels apart taken as one.
+void row_runs(const std::uint8_t* a, const std::uint8_t* b, int first_column, int w,
+              std::vector<std::pair<int, int>>& runs) {
+  int x = next_differing(a, b, first_column, w);
   while (x < w) {
     const int first = x;
     int end = x + 1;
@@ -74,11 +76,38 @@ void row_runs(const std::uint8_t* a, const std::uint8_t* b, int w, std::vector<s
   }
 }
 
+std::vector<pixel_rect_t> changed_rects_in(const pixel_rows_t& was, const pixel_rows_t& is, std::size_t most,
+                                           const std::vector<std::pair<int, int>>& columns);
+
 }  // namespace
 
 std::vector<pixel_rect_t> changed_rects(const pixel_rows_t& was, const pixel_rows_t& is, std::size_t most) {
   if (was.width != is.width || was.height != is.height) return {{0, 0, is.width, is.height}};
-  const int w = is.width;
+  return changed_rects_in(was, is, most, {{0, is.width}});
+}
+
+std::vector<pixel_rect_t> changed_rects(const pixel_rows_t& was, const pixel_rows_t& is, std::size_t most,
+                                        const column_spans_t& within) {
+  if (was.width != is.width || was.height != is.height) return {{0, 0, is.width, is.height}};
+  // Spans fewer than `k_gap` columns apart are read as one: the runs found
+  // are then those a reading of the whole rows finds.
+  std::vector<std::pair<int, int>> columns;
+  for (auto [first, end] : within.spans()) {
+    first = std::max(first, 0);
+    end = std::min(end, is.width);
+    if (first >= end) continue;
+    if (!columns.empty() && first - columns.back().second < k_gap)
+      columns.back().second = end;
+    else
+      columns.emplace_back(first, end);
+  }
+  return changed_rects_in(was, is, most, columns);
+}
+
+namespace {
+
+std::vector<pixel_rect_t> changed_rects_in(const pixel_rows_t& was, const pixel_rows_t& is, std::size_t most,
+                                           const std::vector<std::pair<int, int>>& columns) {
   std::vector<pixel_rect_t> done;
   done.reserve(8);
   // Kept from call to call: every new value of every bar asks for them.
@@ -93,10 +122,14 @@ std::vector<pixel_rect_t> changed_rects(const pixel_rows_t& was, const pixel_row
     runs.clear();
     // Most rows of a new value are those of the value before: an equal row
     // with no rectangle open changes nothing.
-    if (std::memcmp(row_a, row_b, static_cast<std::size_t>(w) * 4) != 0)
-      row_runs(row_a, row_b, w, runs);
-    else if (open.empty())
-      continue;
+    bool equal = true;
+    for (const auto& [first, end] : columns)
+      if (std::memcmp(row_a + std::ptrdiff_t(first) * 4, row_b + std::ptrdiff_t(first) * 4,
+                      static_cast<std::size_t>(end - first) * 4) != 0) {
+        equal = false;
+        row_runs(row_a, row_b, first, end, runs);
+      }
+    if (equal && open.empty()) continue;
     for (open_t& o : open) o.grown = false;
     for (const auto& [first, end] : runs) {
       const long long length = end - first;
@@ -168,6 +201,29 @@ std::vector<pixel_rect_t> changed_rects(const pixel_rows_t& was, const pixel_row
     done.erase(done.begin() + static_cast<std::ptrdiff_t>(bj));
   }
   return done;
+}
+
+}  // namespace
+
+void column_spans_t::add(int first, int end) {
+  if (end <= first) return;
+  // Few spans (a bar's end, two texts, a tick or two): kept sorted in place.
+  auto at = std::lower_bound(spans_.begin(), spans_.end(), std::pair(first, end));
+  at = spans_.insert(at, {first, end});
+  if (at != spans_.begin() && std::prev(at)->second >= at->first) --at;
+  auto next = std::next(at);
+  while (next != spans_.end() && next->first <= at->second) {
+    at->second = std::max(at->second, next->second);
+    next = spans_.erase(next);
+  }
+}
+
+bool column_spans_t::contains(int column) const { return meets(column, column + 1); }
+
+bool column_spans_t::meets(int first, int end) const {
+  for (const auto& [a, b] : spans_)
+    if (a < end && first < b) return true;
+  return false;
 }
 
 std::vector<pixel_rect_t> stretch_rects(pixel_point_t from, pixel_point_t to, pixel_point_t shift, double half_width,

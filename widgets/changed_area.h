@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace widgets {
@@ -42,6 +43,29 @@ struct pixel_rows_t {
 // display a request of its own, so past `most` the two whose union adds
 // the fewest pixels are joined. Nothing for two equal pictures.
 std::vector<pixel_rect_t> changed_rects(const pixel_rows_t& was, const pixel_rows_t& is, std::size_t most = 2);
+
+// Columns of a picture, as a few spans [first, past the last), sorted and
+// apart (spans that touch or overlap are one).
+class column_spans_t {
+ public:
+  // Adds columns first .. end - 1 (nothing where end <= first).
+  void add(int first, int end);
+  bool empty() const { return spans_.empty(); }
+  void clear() { spans_.clear(); }
+  bool contains(int column) const;
+  // Whether any of columns first .. end - 1 is one of them.
+  bool meets(int first, int end) const;
+  const std::vector<std::pair<int, int>>& spans() const { return spans_; }
+
+ private:
+  std::vector<std::pair<int, int>> spans_;
+};
+
+// changed_rects where the two pictures can differ only in `within`'s
+// columns: only those are read, and the rectangles are those of the whole
+// pictures.
+std::vector<pixel_rect_t> changed_rects(const pixel_rows_t& was, const pixel_rows_t& is, std::size_t most,
+                                        const column_spans_t& within);
 
 // A point in a control's pixels.
 struct pixel_point_t {

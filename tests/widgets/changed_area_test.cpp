@@ -262,3 +262,95 @@ TEST(ChangedArea, ANeedleCutAlongItsLengthHoldsItAndItsShadow) {
     }
   }
 }
+
+// Columns added in any order are kept as few sorted spans: spans that
+// touch or overlap are one, those a column apart stay two.
+TEST(ChangedArea, ColumnSpansJoinWhatTouchesAndKeepWhatLiesApart) {
+  using spans_t = std::vector<std::pair<int, int>>;
+  struct case_t {
+    const char* what;
+    spans_t added;
+    spans_t kept;
+  };
+  const std::vector<case_t> cases = {
+      {"nothing", {}, {}},
+      {"an empty span is none", {{5, 5}, {7, 3}}, {}},
+      {"apart, added out of order", {{20, 25}, {2, 4}, {10, 12}}, {{2, 4}, {10, 12}, {20, 25}}},
+      {"touching", {{2, 4}, {4, 6}}, {{2, 6}}},
+      {"one column apart", {{2, 4}, {5, 6}}, {{2, 4}, {5, 6}}},
+      {"overlapping the one before", {{10, 20}, {15, 30}}, {{10, 30}}},
+      {"over several", {{2, 4}, {10, 12}, {20, 25}, {3, 21}}, {{2, 25}}},
+      {"inside one", {{2, 40}, {10, 12}}, {{2, 40}}},
+      {"before all, reaching the first", {{10, 12}, {20, 22}, {1, 10}}, {{1, 12}, {20, 22}}},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    widgets::column_spans_t spans;
+    for (const auto& [first, end] : c.added) spans.add(first, end);
+    EXPECT_EQ(spans.spans(), c.kept);
+    for (int x = -1; x < 45; ++x) {
+      const bool in = std::any_of(c.kept.begin(), c.kept.end(), [x](auto s) { return x >= s.first && x < s.second; });
+      EXPECT_EQ(spans.contains(x), in) << x;
+    }
+  }
+}
+
+// Two pictures that differ only in some columns, read only there, give the
+// rectangles a reading of the whole pictures gives: changes in one span or
+// several, a few columns apart or far, at the pictures' edges, spans
+// reaching past them.
+TEST(ChangedArea, ReadInTheirChangedColumnsThePicturesGiveTheWholeReadingsRectangles) {
+  struct case_t {
+    const char* what;
+    std::vector<std::pair<int, int>> columns;  // read, holding every change
+    std::function<void(picture_t&)> change;
+  };
+  const std::uint32_t bar = 0xFF30A040u, text = 0xFFFFFFFFu;
+  const std::vector<case_t> cases = {
+      {"a bar's end", {{40, 47}}, [&](picture_t& p) { p.fill(40, 4, 6, 14, bar); }},
+      {"a bar's end and a text far off", {{10, 14}, {60, 80}},
+       [&](picture_t& p) {
+         p.fill(10, 4, 3, 14, bar);
+         ring(p, 62, 5, 8, 12, text);
+       }},
+      {"two changes two columns apart, in two spans", {{30, 33}, {35, 40}},
+       [&](picture_t& p) {
+         p.fill(31, 4, 2, 14, bar);
+         p.fill(35, 6, 3, 5, text);
+       }},
+      {"two changes three columns apart, in two spans", {{30, 33}, {36, 40}},
+       [&](picture_t& p) {
+         p.fill(31, 4, 2, 14, bar);
+         p.fill(36, 6, 3, 5, text);
+       }},
+      {"spans wider than the changes", {{0, 50}, {70, 120}},
+       [&](picture_t& p) {
+         ring(p, 20, 5, 8, 12, text);
+         p.fill(100, 4, 3, 14, bar);
+       }},
+      {"at the first and last columns, spans past the edges", {{-5, 2}, {117, 130}},
+       [&](picture_t& p) {
+         p.fill(0, 2, 1, 10, bar);
+         p.fill(118, 3, 2, 9, text);
+       }},
+      {"a column with no change at all", {{50, 51}}, [](picture_t&) {}},
+      {"scattered ticks", {{5, 6}, {16, 17}, {27, 28}, {38, 39}, {49, 50}, {60, 61}},
+       [&](picture_t& p) {
+         for (int i = 0; i < 6; ++i) p.fill(5 + 11 * i, 12 + i % 3, 1, 5, text);
+       }},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    const picture_t was(120, 22);
+    picture_t is = was;
+    c.change(is);
+    widgets::column_spans_t within;
+    for (const auto& [first, end] : c.columns) within.add(first, end);
+    for (const std::size_t most : {std::size_t(1), std::size_t(2), std::size_t(6)}) {
+      const auto whole = widgets::changed_rects(was.rows(), is.rows(), most);
+      const auto read = widgets::changed_rects(was.rows(), is.rows(), most, within);
+      EXPECT_EQ(read, whole) << "at most " << most;
+      EXPECT_EQ(uncovered(was, is, read), "");
+    }
+  }
+}
