@@ -187,11 +187,16 @@ std::uint64_t unevented_parts(const QWidget& w, const std::optional<backdrop_loo
   add(std::bit_cast<std::uint64_t>(w.devicePixelRatioF()));
   add(w.mask().isEmpty());
   add(reinterpret_cast<std::uintptr_t>(w.graphicsEffect()));
-  for (const QWidget* a = w.parentWidget(); a; a = a->isWindow() ? nullptr : a->parentWidget()) {
+  // Up to the ancestor that paints the ground, as plain_backdrop goes: one
+  // lower down that comes to paint one, or that one ceasing to, changes
+  // where the walk ends.
+  for (const QWidget* a = w.parentWidget(); a; a = a->parentWidget()) {
+    const bool fills = a->autoFillBackground();
+    const bool styled = a->testAttribute(Qt::WA_StyledBackground);
     add(reinterpret_cast<std::uintptr_t>(a));
     add(reinterpret_cast<std::uintptr_t>(a->graphicsEffect()));
-    add((a->autoFillBackground() ? 1 : 0) | (a->testAttribute(Qt::WA_StyledBackground) ? 2 : 0) |
-        (static_cast<std::uint64_t>(a->backgroundRole()) << 2));
+    add((fills ? 1 : 0) | (styled ? 2 : 0) | (static_cast<std::uint64_t>(a->backgroundRole()) << 2));
+    if (fills || styled || a->isWindow()) break;
   }
   if (!look) return h;
   for (const backdrop_look_t::frame_t& f : look->frames) {
