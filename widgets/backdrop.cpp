@@ -6,7 +6,10 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QPointer>
 #include <QTimer>
+
+#include <bit>
 
 #include "widgets/ab_controls.h"
 
@@ -132,7 +135,102 @@ bool styled_covers(const backdrop_look_t::styled_t& styled, QSize size) {
   return covers;
 }
 
+// Moves the look generation on at the events that can change what lies
+// under a control. One filter for the application: each control filtering
+// its ancestors and siblings would cost more than the looks it spares.
+class look_events_t final : public QObject {
+ public:
+  std::uint64_t generation = 1;
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::ShowToParent:
+      case QEvent::HideToParent:
+      case QEvent::ParentChange:
+      case QEvent::ChildAdded:
+      case QEvent::ChildRemoved:
+      case QEvent::ZOrderChange:
+      case QEvent::PaletteChange:
+      case QEvent::ApplicationPaletteChange:
+      case QEvent::StyleChange:
+      case QEvent::ThemeChange:
+      case QEvent::Polish:
+      case QEvent::DynamicPropertyChange:
+      case QEvent::ContentsRectChange:
+      case QEvent::EnabledChange:
+      case QEvent::ActivationChange:
+      case QEvent::WindowActivate:
+      case QEvent::WindowDeactivate:
+      case QEvent::LayoutDirectionChange:
+      case QEvent::ScreenChangeInternal:
+      case QEvent::Enter:
+      case QEvent::Leave:
+      case QEvent::FocusIn:
+      case QEvent::FocusOut:
+        ++generation;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+// What plain_backdrop reads that comes with no event: the ancestors' fills,
+// the frames' edges, the gradient's colours, the control's mask and effect.
+std::uint64_t unevented_parts(const QWidget& w, const std::optional<backdrop_look_t>& look) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  const auto add = [&h](std::uint64_t v) { h = (h ^ v) * 0x100000001b3ULL; };
+  add(std::bit_cast<std::uint64_t>(w.devicePixelRatioF()));
+  add(w.mask().isEmpty());
+  add(reinterpret_cast<std::uintptr_t>(w.graphicsEffect()));
+  // Up to the ancestor that paints the ground, as plain_backdrop goes: one
+  // lower down that comes to paint one, or that one ceasing to, changes
+  // where the walk ends.
+  for (const QWidget* a = w.parentWidget(); a; a = a->parentWidget()) {
+    const bool fills = a->autoFillBackground();
+    const bool styled = a->testAttribute(Qt::WA_StyledBackground);
+    add(reinterpret_cast<std::uintptr_t>(a));
+    add(reinterpret_cast<std::uintptr_t>(a->graphicsEffect()));
+    add((fills ? 1 : 0) | (styled ? 2 : 0) | (static_cast<std::uint64_t>(a->backgroundRole()) << 2));
+    if (fills || styled || a->isWindow()) break;
+  }
+  if (!look) return h;
+  for (const backdrop_look_t::frame_t& f : look->frames) {
+    add(static_cast<std::uint64_t>(f.frame->frameStyle()));
+    add(static_cast<std::uint64_t>(f.frame->lineWidth()) << 32 | static_cast<std::uint32_t>(f.frame->midLineWidth()));
+  }
+  if (look->ground) {
+    const auto* g = qobject_cast<const TAbGradient*>(look->ground->widget.data());
+    add(reinterpret_cast<std::uintptr_t>(g));
+    if (g) {
+      add(g->colorFrom().rgba());
+      add(g->colorTo().rgba());
+      add(static_cast<std::uint64_t>(g->gradientStyle()));
+    }
+  }
+  return h;
+}
+
 }  // namespace
+
+std::uint64_t look_generation() {
+  static QPointer<look_events_t> events;
+  if (!events) {
+    auto* app = QCoreApplication::instance();
+    if (!app) return 0;
+    // A new application: nothing seen before it holds.
+    static std::uint64_t apps = 0;
+    events = new look_events_t;
+    events->setParent(app);
+    events->generation = ++apps << 40;
+    app->installEventFilter(events);
+  }
+  return events->generation;
+}
 
 std::optional<backdrop_look_t> plain_backdrop(const QWidget& w) {
   if (w.isWindow() || !w.mask().isEmpty() || w.graphicsEffect()) return std::nullopt;
@@ -180,8 +278,20 @@ std::optional<backdrop_look_t> plain_backdrop(const QWidget& w) {
   return std::nullopt;
 }
 
+bool backdrop_t::settled_look_holds(const QWidget& w) const {
+  return settled_generation_ && *settled_generation_ == look_generation() &&
+         settled_parts_ == unevented_parts(w, look_);
+}
+
+void backdrop_t::mark_settled(const QWidget& w, std::uint64_t generation) {
+  settled_generation_ = generation;
+  settled_parts_ = unevented_parts(w, look_);
+}
+
 void backdrop_t::refresh(QWidget& w) {
+  const std::uint64_t generation = look_generation();
   look_ = plain_backdrop(w);
+  mark_settled(w, generation);
   framed_ = QImage();
   if (w.testAttribute(Qt::WA_OpaquePaintEvent) != look_.has_value())
     w.setAttribute(Qt::WA_OpaquePaintEvent, look_.has_value());
@@ -195,8 +305,19 @@ void backdrop_t::paint(QWidget& w, const QRegion& region, bool fill) {
   // look once more, as its ancestors have not painted under it. A change of
   // opacity waits for the paint to end, as the parent's list of opaque
   // children is in use.
-  std::optional<backdrop_look_t> now = plain_backdrop(w);
+  // The look is worked out again only when something it is taken from may
+  // have changed since it was last found settled.
   const bool opaque = w.testAttribute(Qt::WA_OpaquePaintEvent);
+  if (settled_look_holds(w) && look_.has_value() == opaque) {
+    if (fill && look_) {
+      QPainter p(&w);
+      draw(w, p, region);
+    }
+    return;
+  }
+  const std::uint64_t generation = look_generation();
+  std::optional<backdrop_look_t> now = plain_backdrop(w);
+  if (now == look_ && now.has_value() == opaque) mark_settled(w, generation);
   if (now != look_) {
     const bool plain = now.has_value();
     if (plain || !opaque) {

@@ -78,6 +78,13 @@ struct backdrop_look_t {
 };
 std::optional<backdrop_look_t> plain_backdrop(const QWidget& w);
 
+// A count that moves on whenever a widget of the program gets an event that
+// can change what lies under a control (a move, a resize, showing or hiding,
+// a child added or removed, a change of stacking, palette, style or style
+// sheet, contents margins, enabled or active state, screen): while it stands
+// still, and nothing else plain_backdrop reads changed, its answer stands.
+std::uint64_t look_generation();
+
 // Keeps a control opaque while its backdrop is plain. `refresh` sets or
 // clears the widget's opaque paint and remembers the backdrop (call it on
 // moves, resizes, showing, palette and style changes); `paint` paints the
@@ -111,7 +118,16 @@ class backdrop_t {
   }
 
  private:
+  // Whether nothing the look was taken from can have changed since it was
+  // last found settled: it is then not worked out again at each paint.
+  bool settled_look_holds(const QWidget& w) const;
+  void mark_settled(const QWidget& w, std::uint64_t generation);
+
   std::optional<backdrop_look_t> look_;
+  // When the look was last found settled, and what it was found from that
+  // no event tells a change of.
+  std::optional<std::uint64_t> settled_generation_;
+  std::uint64_t settled_parts_ = 0;
   // The colour, the gradient or the styled panel with the frames' edges
   // over it, made when first painted.
   QImage framed_;

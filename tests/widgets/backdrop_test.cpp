@@ -239,6 +239,72 @@ TEST(Backdrop, AnOpaqueInstrumentShowsWhatASeeThroughOneShows) {
   }
 }
 
+// The look under an instrument is kept between paints: each change of what
+// it is taken from still shows, as it shows under a see-through bar.
+TEST(Backdrop, AKeptLookFollowsEachChangeOfWhatLiesUnderTheInstrument) {
+  widgets_test_app();
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display to read back";
+  struct change_t {
+    const char* what;
+    std::function<void(scene_t&)> make;
+  };
+  const std::array<change_t, 9> changes{{
+      {"the bar resized", [](scene_t& s) { s.bar->resize(120, 30); }},
+      {"the panel resized so that its edge runs under the bar", [](scene_t& s) { s.panel->resize(100, 120); }},
+      {"a label put under the bar",
+       [](scene_t& s) {
+         QLabel* l = label_at(s.panel, QRect(10, 30, 150, 20));
+         l->lower();
+         l->show();
+       }},
+      {"the bar moved onto the frame's edge", [](scene_t& s) { s.bar->move(0, 0); }},
+      {"the panel moved", [](scene_t& s) { s.panel->move(4, 6); }},
+      {"the window's ground another colour",
+       [](scene_t& s) {
+         QPalette pal = s.host->palette();
+         pal.setColor(QPalette::Window, QColor(0xc0, 0xe0, 0xc8));
+         s.host->setPalette(pal);
+       }},
+      {"the panel fills its own ground",
+       [](scene_t& s) {
+         QPalette pal = s.panel->palette();
+         pal.setColor(QPalette::Window, QColor(0xf0, 0xe0, 0xb0));
+         s.panel->setPalette(pal);
+         s.panel->setAutoFillBackground(true);
+       }},
+      {"the panel's edge drawn another way", [](scene_t& s) { static_cast<QFrame*>(s.panel)->setFrameShadow(QFrame::Raised); }},
+      {"the panel styled", [](scene_t& s) { s.panel->setStyleSheet(rounded_panel); }},
+  }};
+  for (const change_t& c : changes) {
+    const QRect at(20, 20, 150, 40);
+    scene_t opaque(at);
+    // An empty widget under all the panel paints nothing but keeps the bar
+    // see-through wherever it goes.
+    scene_t see_through(at, [](scene_t& s) { (new QWidget(s.panel))->setGeometry(0, 0, 220, 120); });
+    paint_counter_t counter;
+    qApp->installEventFilter(&counter);
+    ASSERT_NO_FATAL_FAILURE(show_side_by_side(opaque, see_through));
+    for (scene_t* s : {&opaque, &see_through}) s->bar->setValue(3.21);
+    ASSERT_TRUE(settled(counter));
+    ASSERT_TRUE(opaque.bar->testAttribute(Qt::WA_OpaquePaintEvent)) << c.what;
+    for (scene_t* s : {&opaque, &see_through}) {
+      c.make(*s);
+      s->bar->setValue(7.5);
+    }
+    ASSERT_TRUE(settled(counter));
+    EXPECT_EQ(opaque.bar->testAttribute(Qt::WA_OpaquePaintEvent), widgets::plain_backdrop(*opaque.bar).has_value())
+        << c.what;
+    EXPECT_FALSE(see_through.bar->testAttribute(Qt::WA_OpaquePaintEvent)) << c.what;
+    const QImage a = on_screen(*opaque.host);
+    const QImage b = on_screen(*see_through.host);
+    ASSERT_EQ(a.size(), b.size());
+    const image_difference_t d = image_difference(a, b);
+    EXPECT_LE(d.most, 2) << c.what;
+    EXPECT_LE(d.pixels, at.width() * at.height() / 4) << c.what;
+    qApp->removeEventFilter(&counter);
+  }
+}
+
 // A dial or a thermometer paints its backdrop through its own painter: on a
 // plain panel and over a panel's edge it shows, reading after reading, what
 // the same instrument kept see-through shows over the panels' own paint.
