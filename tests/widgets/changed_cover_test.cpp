@@ -8,63 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "tests/widgets/pixel_picture.h"
 #include "widgets/changed_cover.h"
 
 namespace {
 
-struct picture_t {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-  picture_t(int w, int h, std::uint32_t fill = 0xFFFFFFFFu)
-      : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill) {}
-  std::uint32_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
-  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-  void fill(int x, int y, int w, int h, std::uint32_t c) {
-    for (int j = y; j < y + h; ++j)
-      for (int i = x; i < x + w; ++i) at(i, j) = c;
-  }
-  // A grid's dotted line: one pixel in three.
+using pixel_test::changed_pixels;
+using pixel_test::covered_pixels;
+using pixel_test::uncovered;
+
+// A graph's picture: white ground, with a grid's dotted lines (one pixel in
+// three).
+struct picture_t : pixel_test::picture_t {
+  picture_t(int w, int h) : pixel_test::picture_t(w, h, 0xFFFFFFFFu) {}
   void dotted_upright(int x, int y0, int y1, std::uint32_t c) {
     for (int y = y0; y <= y1; y += 3) at(x, y) = c;
   }
   void dotted_level(int y, int x0, int x1, std::uint32_t c) {
     for (int x = x0; x <= x1; x += 3) at(x, y) = c;
   }
-  widgets::pixel_rows_t rows() const {
-    return {reinterpret_cast<const std::uint8_t*>(pixels.data()), width, height,
-            static_cast<std::ptrdiff_t>(width) * 4};
-  }
 };
-
-long long changed_pixels(const picture_t& a, const picture_t& b) {
-  long long n = 0;
-  for (std::size_t i = 0; i < a.pixels.size(); ++i) n += ((a.pixels[i] ^ b.pixels[i]) & 0xFFFFFFu) != 0;
-  return n;
-}
-
-// Pixels the rectangles cover, each once, and the first changed one none
-// covers ("" when all are).
-long long covered_pixels(const std::vector<widgets::pixel_rect_t>& rects, int width, int height) {
-  std::vector<char> in(static_cast<std::size_t>(width) * height, 0);
-  for (const auto& r : rects)
-    for (int y = r.top; y < r.bottom(); ++y)
-      for (int x = r.left; x < r.right(); ++x) in[static_cast<std::size_t>(y) * width + x] = 1;
-  long long n = 0;
-  for (char c : in) n += c;
-  return n;
-}
-
-std::string uncovered(const picture_t& a, const picture_t& b, const std::vector<widgets::pixel_rect_t>& rects) {
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x) {
-      if (((a.at(x, y) ^ b.at(x, y)) & 0xFFFFFFu) == 0) continue;
-      bool in = false;
-      for (const auto& r : rects) in = in || (x >= r.left && x < r.right() && y >= r.top && y < r.bottom());
-      if (!in) return std::to_string(x) + "," + std::to_string(y);
-    }
-  return {};
-}
 
 constexpr std::uint32_t grid = 0xFFC0C0C0u, ink = 0xFF000000u, red = 0xFFFF0000u;
 
