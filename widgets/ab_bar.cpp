@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -784,33 +785,20 @@ QImage* ab_bar_base_t::put_together(const QRectF& track, Under&& under, widgets:
     }
     if (!narrowed_now_) narrowed->clear();
   }
-  if (narrowed_now_) {
-    for (int y = 0; y < rows; ++y, full_row += full_stride, empty_row += empty_stride, out_row += out_stride) {
-      const auto* full = reinterpret_cast<const QRgb*>(full_row);
-      const auto* empty = reinterpret_cast<const QRgb*>(empty_row);
-      auto* out = reinterpret_cast<QRgb*>(out_row);
-      for (const auto& [a, b] : narrowed->spans()) {
-        const int mid = std::clamp(edge, a, b);
-        std::memcpy(out + a, full + a, static_cast<std::size_t>(mid - a) * sizeof(QRgb));
-        std::memcpy(out + mid, empty + mid, static_cast<std::size_t>(b - mid) * sizeof(QRgb));
-      }
-      if (cover > 0 && !drawn_edge) {
-        const auto mix = [cover](int a, int b) { return (a * cover + b * (255 - cover) + 127) / 255; };
-        const QRgb a = full[edge], b = empty[edge];
-        out[edge] = qRgb(mix(qRed(a), qRed(b)), mix(qGreen(a), qGreen(b)), mix(qBlue(a), qBlue(b)));
-      }
-    }
-    if (drawn_edge) paint_end_column(frame, edge, in);
-    paint_track_live(q, track, true, &frame, edge, narrowed, &texts);
-    return &frame;
-  }
-  for (int y = 0, rows = t.full.height(); y < rows;
-       ++y, full_row += full_stride, empty_row += empty_stride, out_row += out_stride) {
+  // The columns put together: only those a new value can change where the
+  // frame narrowed, else all of them.
+  const std::pair<int, int> whole{0, w};
+  const std::span<const std::pair<int, int>> spans =
+      narrowed_now_ ? std::span<const std::pair<int, int>>(narrowed->spans()) : std::span(&whole, 1);
+  for (int y = 0; y < rows; ++y, full_row += full_stride, empty_row += empty_stride, out_row += out_stride) {
     const auto* full = reinterpret_cast<const QRgb*>(full_row);
     const auto* empty = reinterpret_cast<const QRgb*>(empty_row);
     auto* out = reinterpret_cast<QRgb*>(out_row);
-    std::memcpy(out, full, static_cast<std::size_t>(edge) * sizeof(QRgb));
-    std::memcpy(out + edge, empty + edge, static_cast<std::size_t>(w - edge) * sizeof(QRgb));
+    for (const auto& [a, b] : spans) {
+      const int mid = std::clamp(edge, a, b);
+      std::memcpy(out + a, full + a, static_cast<std::size_t>(mid - a) * sizeof(QRgb));
+      std::memcpy(out + mid, empty + mid, static_cast<std::size_t>(b - mid) * sizeof(QRgb));
+    }
     if (cover > 0 && !drawn_edge) {
       const auto mix = [cover](int a, int b) { return (a * cover + b * (255 - cover) + 127) / 255; };
       const QRgb a = full[edge], b = empty[edge];
@@ -820,7 +808,10 @@ QImage* ab_bar_base_t::put_together(const QRectF& track, Under&& under, widgets:
   if (drawn_edge) paint_end_column(frame, edge, in);
   // The ticks and the texts go over the bar in the frame: the same blends
   // over the same pixels as on the screen.
-  paint_track_live(q, track, true, &frame, edge);
+  if (narrowed_now_)
+    paint_track_live(q, track, true, &frame, edge, narrowed, &texts);
+  else
+    paint_track_live(q, track, true, &frame, edge);
   return &frame;
 }
 

@@ -24,6 +24,26 @@
 
 namespace {
 
+// Per row of a layer, the run of opaque pixels about its middle column
+// (first > last where that column is not opaque): one pass per layer, and
+// a repaint then asks only for its rows.
+std::vector<std::pair<int, int>> opaque_runs_about(const QImage& under, int middle_x) {
+  middle_x = std::clamp(middle_x, 0, under.width() - 1);
+  std::vector<std::pair<int, int>> runs(static_cast<std::size_t>(under.height()));
+  for (int y = 0; y < under.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(under.constScanLine(y));
+    int first = middle_x;
+    int last = middle_x - 1;
+    if (qAlpha(row[middle_x]) == 255) {
+      while (first > 0 && qAlpha(row[first - 1]) == 255) --first;
+      last = middle_x;
+      while (last + 1 < under.width() && qAlpha(row[last + 1]) == 255) ++last;
+    }
+    runs[static_cast<std::size_t>(y)] = {first, last};
+  }
+  return runs;
+}
+
 constexpr double k_deg = std::numbers::pi / 180.0;
 
 // The least pixel size of any text a dial draws.
@@ -368,19 +388,7 @@ bool ab_dial_base_t::draw_kept_needle(QPainter& p, double angle, const QRect& re
     // Per row, the run of opaque pixels about the face's middle column: one
     // pass over the layer per size and look, and a new picture then only
     // asks for its rows.
-    middle_x = std::clamp(middle_x, 0, under.width() - 1);
-    k.opaque_rows.resize(static_cast<std::size_t>(under.height()));
-    for (int y = 0; y < under.height(); ++y) {
-      const auto* row = reinterpret_cast<const QRgb*>(under.constScanLine(y));
-      int first = middle_x;
-      int last = middle_x - 1;
-      if (qAlpha(row[middle_x]) == 255) {
-        while (first > 0 && qAlpha(row[first - 1]) == 255) --first;
-        last = middle_x;
-        while (last + 1 < under.width() && qAlpha(row[last + 1]) == 255) ++last;
-      }
-      k.opaque_rows[static_cast<std::size_t>(y)] = {first, last};
-    }
+    k.opaque_rows = opaque_runs_about(under, middle_x);
   }
   ++k.clock;
   auto kept = std::find_if(k.kept.begin(), k.kept.end(), [&](const needles_t::kept_t& e) {
@@ -716,19 +724,7 @@ struct ab_dial_base_t::memo_t {
     if (under.isNull() || under.devicePixelRatio() != 1) return region;
     if (opaque_key != under.cacheKey()) {
       opaque_key = under.cacheKey();
-      middle_x = std::clamp(middle_x, 0, under.width() - 1);
-      opaque_rows.resize(static_cast<std::size_t>(under.height()));
-      for (int y = 0; y < under.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(under.constScanLine(y));
-        int first = middle_x;
-        int last = middle_x - 1;
-        if (qAlpha(row[middle_x]) == 255) {
-          while (first > 0 && qAlpha(row[first - 1]) == 255) --first;
-          last = middle_x;
-          while (last + 1 < under.width() && qAlpha(row[last + 1]) == 255) ++last;
-        }
-        opaque_rows[static_cast<std::size_t>(y)] = {first, last};
-      }
+      opaque_rows = opaque_runs_about(under, middle_x);
     }
     QRegion beneath;
     for (const QRect& r : region) {
