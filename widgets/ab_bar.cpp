@@ -781,7 +781,7 @@ QImage* ab_bar_base_t::put_together(const QRectF& track, Under&& under, widgets:
     if (frame_dpr == 1 && shown_layout_.valid && shown_layout_.pictures == pictures_made_) {
       bool font_set = false;
       texts = lay_texts(q, in, font_set);
-      narrowed_now_ = narrowed_columns(fraction(), edge, texts, in, frame, *narrowed);
+      narrowed_now_ = narrowed_columns(fraction(), edge, texts, in, frame, *narrowed, narrowed_rows_);
     }
     if (!narrowed_now_) narrowed->clear();
   }
@@ -790,7 +790,11 @@ QImage* ab_bar_base_t::put_together(const QRectF& track, Under&& under, widgets:
   const std::pair<int, int> whole{0, w};
   const std::span<const std::pair<int, int>> spans =
       narrowed_now_ ? std::span<const std::pair<int, int>>(narrowed->spans()) : std::span(&whole, 1);
-  for (int y = 0; y < rows; ++y, full_row += full_stride, empty_row += empty_stride, out_row += out_stride) {
+  const auto [first_row, end_row] = narrowed_now_ ? narrowed_rows_ : std::pair(0, rows);
+  full_row += first_row * full_stride;
+  empty_row += first_row * empty_stride;
+  out_row += first_row * out_stride;
+  for (int y = first_row; y < end_row; ++y, full_row += full_stride, empty_row += empty_stride, out_row += out_stride) {
     const auto* full = reinterpret_cast<const QRgb*>(full_row);
     const auto* empty = reinterpret_cast<const QRgb*>(empty_row);
     auto* out = reinterpret_cast<QRgb*>(out_row);
@@ -937,7 +941,8 @@ void ab_bar_base_t::drop_next_frame() {
 }
 
 bool ab_bar_base_t::narrowed_columns(double f, int edge, const live_texts_t& texts, const QRectF& in,
-                                     const QImage& frame, widgets::column_spans_t& columns) const {
+                                     const QImage& frame, widgets::column_spans_t& columns,
+                                     std::pair<int, int>& rows) const {
   const frame_layout_t& was = shown_layout_;
   const live_texts_t& old = was.texts;
   // A text shown or hidden (the name beside a value grown too wide) may
@@ -994,6 +999,18 @@ bool ab_bar_base_t::narrowed_columns(double f, int edge, const live_texts_t& tex
       const QRect& r = texts.reach[i];
       if (!r.isEmpty() && columns.meets(r.left(), r.right() + 1)) add(r.left(), r.right() + 1);
     }
+  // The rows: the track's inside (the bar, its glass and the ticks are
+  // clipped to it) and every text's pixels, old and new.
+  int first = static_cast<int>(std::floor(in.top()));
+  int end = static_cast<int>(std::ceil(in.bottom()));
+  for (const live_texts_t* l : {&texts, &old})
+    for (std::size_t i = 0; i < l->count; ++i) {
+      const QRect& r = l->reach[i];
+      if (r.isEmpty()) continue;
+      first = std::min(first, r.top());
+      end = std::max(end, r.bottom() + 1);
+    }
+  rows = {std::max(first, 0), std::min(end, frame.height())};
   return true;
 }
 
@@ -1038,27 +1055,33 @@ void ab_bar_base_t::value_moved(double) {
   // row whether it is shared.
   uchar* to = next_frame_.image.bits();
   const qsizetype to_stride = next_frame_.image.bytesPerLine();
-  const auto copy_columns = [&](const QImage& from_image, const widgets::column_spans_t& spans) {
+  const auto copy_columns = [&](const QImage& from_image, const widgets::column_spans_t& spans, int first_row,
+                                int end_row) {
     const uchar* from = from_image.constBits();
     const qsizetype from_stride = from_image.bytesPerLine();
-    for (int y = 0; y < from_image.height(); ++y)
+    for (int y = first_row; y < end_row; ++y)
       for (const auto& [a, b] : spans.spans())
         std::memcpy(to + y * to_stride + a * 4, from + y * from_stride + a * 4, static_cast<std::size_t>(b - a) * 4);
   };
-  const auto rows = [](const QImage& i) {
-    return widgets::pixel_rows_t{i.constBits(), i.width(), i.height(), i.bytesPerLine()};
+  // Rows first .. end - 1 of a picture, as changed_rects reads them.
+  const auto rows = [](const QImage& i, int first, int end) {
+    return widgets::pixel_rows_t{i.constBits() + first * i.bytesPerLine(), i.width(), end - first, i.bytesPerLine()};
   };
+  const int height = frame->height();
   widgets::column_spans_t whole;
   whole.add(0, frame->width());
   std::vector<widgets::pixel_rect_t> rects;
   if (narrowed) {
-    copy_columns(shown_frame_, next_all_differ_ ? whole : next_differs_);
-    copy_columns(*frame, columns);
-    rects = widgets::changed_rects(rows(shown_frame_), rows(next_frame_.image), 2, columns);
+    const auto [first_row, end_row] = narrowed_rows_;
+    copy_columns(shown_frame_, next_all_differ_ ? whole : next_differs_, 0, height);
+    copy_columns(*frame, columns, first_row, end_row);
+    rects = widgets::changed_rects(rows(shown_frame_, first_row, end_row), rows(next_frame_.image, first_row, end_row),
+                                   2, columns);
+    for (widgets::pixel_rect_t& r : rects) r.top += first_row;
     ++frames_narrowed_;
   } else {
-    copy_columns(*frame, whole);
-    rects = widgets::changed_rects(rows(shown_frame_), rows(next_frame_.image));
+    copy_columns(*frame, whole, 0, height);
+    rects = widgets::changed_rects(rows(shown_frame_, 0, height), rows(next_frame_.image, 0, height));
   }
   // The kept frame now differs from the shown one only in the rectangles.
   next_differs_.clear();

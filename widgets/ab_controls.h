@@ -464,12 +464,17 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // Counts the kept pictures made (the frames' layouts name them).
   std::uint64_t pictures_made_ = 0;
   // The columns a new value at `f` ending in `edge`, with `texts`, can
-  // change in the frame shown (of shown_layout_), or false where more may
-  // change (a text shown or hidden).
+  // change in the frame shown (of shown_layout_) and the rows they can
+  // change in, or false where more may change (a text shown or hidden).
   bool narrowed_columns(double f, int edge, const live_texts_t& texts, const QRectF& in, const QImage& frame,
-                        widgets::column_spans_t& columns) const;
-  // Whether the last frame put together was narrowed.
+                        widgets::column_spans_t& columns, std::pair<int, int>& rows) const;
+  // Whether the last frame put together was narrowed, and the rows
+  // [first, end) its columns can change in: the track's inside and the old
+  // and new texts' pixels (the bar, its glass and the ticks are drawn
+  // within the track's inside). Only those rows are put together, copied
+  // and compared: the others are the shown frame's.
   bool narrowed_now_ = false;
+  std::pair<int, int> narrowed_rows_{0, 0};
   // next_frame_ is left for no paint, and what it holds is not known.
   void drop_next_frame();
   track_ground_t ground_now();
