@@ -69,10 +69,14 @@ void row_runs(const std::uint8_t* a, const std::uint8_t* b, int first_column, in
   while (x < w) {
     const int first = x;
     int end = x + 1;
-    // The next differing pixel joins the run where it lies close enough;
-    // else it begins the next.
-    for (x = next_differing(a, b, end, w); x < w && x - end < k_gap; x = next_differing(a, b, end, w)) end = x + 1;
+    // A differing pixel fewer than `k_gap` past the run's end joins it; the
+    // run ends at `k_gap` equal pixels. Pixel by pixel: a run (a text's
+    // pixels) differs nearly all along, where the search by eight would
+    // stop at once at every pixel.
+    for (x = end; x < w && x - end < k_gap; ++x)
+      if (differs(a, b, x)) end = x + 1;
     runs.emplace_back(first, end);
+    x = next_differing(a, b, x, w);
   }
 }
 
