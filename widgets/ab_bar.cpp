@@ -146,13 +146,26 @@ void for_each_colour_run(double f, ColourAt colour_at, Paint paint) {
 }  // namespace
 
 ab_bar_base_t::value_measure_t& ab_bar_base_t::text_boxes_t::value(const QString& text) {
-  if (value_measure_t* kept = values.object(text)) return *kept;
-  // A moving reading comes back to the values it showed; the least recently
-  // shown go first.
-  auto* measure = new value_measure_t;
-  measure->width = widths->advance(text);
-  values.insert(text, measure);
-  return *measure;
+  const auto measured = [&](auto& kept, const auto& key) -> value_measure_t& {
+    if (const auto known = kept.find(key); known != kept.end()) return *known;
+    if (kept.size() >= 512) kept.clear();
+    return *kept.insert(key, value_measure_t{widths->advance(text), {}, {}, {}});
+  };
+  if (const std::optional<widgets::short_text_key_t> key = widgets::short_text_key(text))
+    return measured(short_values, *key);
+  return measured(long_values, text);
+}
+
+void ab_bar_base_t::text_boxes_t::reset_places() {
+  const auto reset = [](value_measure_t& v) {
+    v.box.reset();
+    v.reach_right.reset();
+    v.reach_centre.reset();
+  };
+  for (value_measure_t& v : short_values) reset(v);
+  for (value_measure_t& v : long_values) reset(v);
+  name_reach.reset();
+  last.reset();
 }
 
 ab_bar_base_t::text_boxes_t& ab_bar_base_t::text_boxes_for(QPainter& p, const QRectF& text_r, bool& font_set) {
@@ -172,14 +185,17 @@ ab_bar_base_t::text_boxes_t& ab_bar_base_t::text_boxes_for(QPainter& p, const QR
     m.dpr = dpr;
     m.font = bar_font_;
     m.halo = ab_paint::halo_style(p, Qt::white, QColor(0, 0, 0, 120));
-    m.values.clear();
+    m.short_values.clear();
+    m.long_values.clear();
+    m.name_reach.reset();
+    m.last.reset();
     m.fitted.clear();
     m.widths = digit_widths(bar_font_);
     m.name_width = name_.isEmpty() ? 0.0 : QFontMetricsF(bar_font_).horizontalAdvance(name_);
   } else {
     // Only the room moved (each step of a window's resize): what the font
     // measures stays, where the texts go is found again.
-    for (const QString& text : m.values.keys()) m.values.object(text)->box.reset();
+    m.reset_places();
     m.fitted.clear();
   }
   m.patterns.clear();
@@ -339,9 +355,16 @@ ab_bar_base_t::live_texts_t ab_bar_base_t::lay_texts(QPainter& p, const QRectF& 
     }
     return *box;
   };
+  // The same text as at the last value lies where it lay.
+  QString text = valueText();
+  if (m.last && m.last->first == text) {
+    shown_value_ = m.last->second.value;
+    shown_value_room_ = text_r.width();
+    return m.last->second;
+  }
   live_texts_t l;
   QString& vt = l.value;
-  vt = valueText();
+  vt = text;
   value_measure_t* value = vt.isEmpty() ? nullptr : &m.value(vt);
   if (value && value->width > text_r.width()) {
     auto fitted = m.fitted.constFind(vt);
@@ -369,8 +392,11 @@ ab_bar_base_t::live_texts_t ab_bar_base_t::lay_texts(QPainter& p, const QRectF& 
   }
   for (std::size_t i = 0; i < l.count; ++i) {
     l.boxes[i] = l.at[i].adjusted(-2, 0, 2, 0);
-    l.reach[i] = ab_paint::halo_text_reach(m.halo, l.at[i], l.is_name[i] ? name_ : vt);
+    std::optional<QRect>& reach = l.is_name[i] ? m.name_reach : l.name_fits ? value->reach_right : value->reach_centre;
+    if (!reach) reach = ab_paint::halo_text_reach(m.halo, l.at[i], l.is_name[i] ? name_ : vt);
+    l.reach[i] = *reach;
   }
+  m.last.emplace(std::move(text), l);
   return l;
 }
 

@@ -76,6 +76,7 @@
 #include "widgets/digit_widths.h"
 #include "widgets/instrument_logic.h"
 #include "widgets/paint_memo.h"
+#include "widgets/short_text_key.h"
 
 class QLineEdit;
 
@@ -284,9 +285,12 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // every text of its pattern and width (one box shared by all of them),
   // or its own for a text without a pattern; none until it is first placed.
   // A bar keeps hundreds of these, so they hold no more than that.
+  // The pixels the text's halo picture covers at each place, kept with it
+  // (asking the halo pictures for them cost as much as drawing the text).
   struct value_measure_t {
     qreal width = 0;
     std::shared_ptr<value_box_t> box;
+    std::optional<QRect> reach_right, reach_centre;
   };
   struct text_boxes_t {
     int look = -1;
@@ -299,8 +303,14 @@ class ab_bar_base_t : public ab_ranged_base_t {
     ab_paint::halo_style_t halo;
     qreal name_width = 0;
     QRectF name_at;
-    QCache<QString, value_measure_t> values{512};
+    std::optional<QRect> name_reach;
+    // Short texts (most readings') by a key of two words, the others by
+    // their strings; emptied when full (a reading comes back to the few
+    // hundred values it shows).
+    QHash<widgets::short_text_key_t, value_measure_t> short_values;
+    QHash<QString, value_measure_t> long_values;
     value_measure_t& value(const QString& text);
+    void reset_places();
     // A text's place is that of the texts of its pattern (digit_widths_t)
     // and its width: found once for all of them.
     std::shared_ptr<digit_widths_t> widths;
@@ -308,6 +318,9 @@ class ab_bar_base_t : public ab_ranged_base_t {
     // What is shown instead of a text wider than the room, for the few
     // texts that are (kept while the room stays).
     QHash<QString, QString> fitted;
+    // The texts last laid out and the value text they were for: a reading
+    // often shows the same text at the next value.
+    std::optional<std::pair<QString, live_texts_t>> last;
   };
   // Sets the bar's font on `p` when the kept measures are drawn anew (the
   // caller sets it before it measures a new text itself).
