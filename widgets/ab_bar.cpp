@@ -754,6 +754,7 @@ QImage* ab_bar_base_t::put_together(const QRectF& track, Under&& under, widgets:
   // styled panel, a frame's edge) is drawn as in place, pixel for pixel.
   const bool in_place = ground.picture && dpr == 1;
   const int device_y = in_place ? device_row() : 0;
+  built_layout_.key = frame_key(ground, device_y, dpr);
   if (!track_pictures_ready(track, ground, device_y, dpr)) make_track_pictures(track, ground, device_y, under);
   track_pictures_t& t = pictures_;
   // The bar's end, in device pixels: the columns before it are the full
@@ -1046,24 +1047,19 @@ void ab_bar_base_t::value_moved(double) {
     update();
     return;
   }
-  // The key as put_together finds it: the ground and the row (kept by now).
-  const auto key_now = [this] {
-    const track_ground_t ground = ground_now();
-    const qreal dpr = devicePixelRatioF();
-    const bool in_place = ground.picture && dpr == 1;
-    return frame_key(ground, in_place ? device_row() : 0, dpr);
-  };
-  const bool may_narrow = narrow_values && shown_layout_.valid && shown_frame_.format() == QImage::Format_RGB32 &&
-                          same_look(shown_layout_.key, key_now());
-  widgets::column_spans_t columns;
-  QImage* frame = frame_now(may_narrow ? &columns : nullptr);
+  // Whether the frame shown is of the same look (its ground, row, size and
+  // scale) is told by the key put_together made the new frame with: the
+  // control's screen, row and ground are asked for once per value.
+  const bool may_narrow = narrow_values && shown_layout_.valid && shown_frame_.format() == QImage::Format_RGB32;
+  QImage* frame = frame_now(may_narrow ? &narrowed_spans_ : nullptr);
   bool narrowed = frame && narrowed_now_;
-  const frame_key_t key = key_now();
-  if (narrowed && !same_look(shown_layout_.key, key)) {
-    // Put together over a ground that changed meanwhile: all of it anew.
+  if (narrowed && !same_look(shown_layout_.key, built_layout_.key)) {
+    // Put together over another ground or row: all of it anew.
     frame = frame_now();
     narrowed = false;
   }
+  const frame_key_t key = built_layout_.key;
+  const widgets::column_spans_t& columns = narrowed_spans_;
   if (!frame || frame->size() != shown_frame_.size() || frame->devicePixelRatio() != 1 ||
       frame->format() != QImage::Format_RGB32) {
     drop_next_frame();
@@ -1081,12 +1077,12 @@ void ab_bar_base_t::value_moved(double) {
   // row whether it is shared.
   uchar* to = next_frame_.image.bits();
   const qsizetype to_stride = next_frame_.image.bytesPerLine();
-  const auto copy_columns = [&](const QImage& from_image, const widgets::column_spans_t& spans, int first_row,
+  const auto copy_columns = [&](const QImage& from_image, std::span<const std::pair<int, int>> spans, int first_row,
                                 int end_row) {
     const uchar* from = from_image.constBits();
     const qsizetype from_stride = from_image.bytesPerLine();
     for (int y = first_row; y < end_row; ++y)
-      for (const auto& [a, b] : spans.spans())
+      for (const auto& [a, b] : spans)
         std::memcpy(to + y * to_stride + a * 4, from + y * from_stride + a * 4, static_cast<std::size_t>(b - a) * 4);
   };
   // Rows first .. end - 1 of a picture, as changed_rects reads them.
@@ -1094,19 +1090,19 @@ void ab_bar_base_t::value_moved(double) {
     return widgets::pixel_rows_t{i.constBits() + first * i.bytesPerLine(), i.width(), end - first, i.bytesPerLine()};
   };
   const int height = frame->height();
-  widgets::column_spans_t whole;
-  whole.add(0, frame->width());
+  const std::pair<int, int> whole{0, frame->width()};
+  const std::span<const std::pair<int, int>> all(&whole, 1);
   std::vector<widgets::pixel_rect_t> rects;
   if (narrowed) {
     const auto [first_row, end_row] = narrowed_rows_;
-    copy_columns(shown_frame_, next_all_differ_ ? whole : next_differs_, 0, height);
-    copy_columns(*frame, columns, first_row, end_row);
+    copy_columns(shown_frame_, next_all_differ_ ? all : std::span(next_differs_.spans()), 0, height);
+    copy_columns(*frame, columns.spans(), first_row, end_row);
     rects = widgets::changed_rects(rows(shown_frame_, first_row, end_row), rows(next_frame_.image, first_row, end_row),
                                    2, columns);
     for (widgets::pixel_rect_t& r : rects) r.top += first_row;
     ++frames_narrowed_;
   } else {
-    copy_columns(*frame, whole, 0, height);
+    copy_columns(*frame, all, 0, height);
     rects = widgets::changed_rects(rows(shown_frame_, 0, height), rows(next_frame_.image, 0, height));
   }
   // The kept frame now differs from the shown one only in the rectangles.

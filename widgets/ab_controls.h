@@ -488,6 +488,9 @@ class ab_bar_base_t : public ab_ranged_base_t {
   // and compared: the others are the shown frame's.
   bool narrowed_now_ = false;
   std::pair<int, int> narrowed_rows_{0, 0};
+  // The columns of the last narrowed frame (kept, not given memory anew at
+  // every value).
+  widgets::column_spans_t narrowed_spans_;
   // next_frame_ is left for no paint, and what it holds is not known.
   void drop_next_frame();
   track_ground_t ground_now();

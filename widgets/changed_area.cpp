@@ -95,7 +95,9 @@ std::vector<pixel_rect_t> changed_rects(const pixel_rows_t& was, const pixel_row
   if (was.width != is.width || was.height != is.height) return {{0, 0, is.width, is.height}};
   // Spans fewer than `k_gap` columns apart are read as one: the runs found
   // are then those a reading of the whole rows finds.
-  std::vector<std::pair<int, int>> columns;
+  // Kept from call to call: every new value of every bar asks for them.
+  thread_local std::vector<std::pair<int, int>> columns;
+  columns.clear();
   for (auto [first, end] : within.spans()) {
     first = std::max(first, 0);
     end = std::min(end, is.width);
