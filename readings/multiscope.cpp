@@ -218,7 +218,8 @@ class scope_canvas_t {
   // and lays `traces` (the kept picture of them, or null) over it.
   scope_canvas_t(TCanvas& c, QImage& target, const std::vector<QRect>& clips, scope_label_pictures_t& texts,
                  scope_ink_t& ink, std::function<QRect(const QFont&, const QString&)> reach, scope_traces_t& traces,
-                 bool keep_traces, std::function<void(const QImage*)> compose, scope_sketch_t& sketch)
+                 bool keep_traces, std::function<void(const QImage*)> compose, scope_sketch_t& sketch,
+                 bool labels_anywhere)
       : c_(c),
         target_(target),
         clips_(clips),
@@ -228,6 +229,7 @@ class scope_canvas_t {
         traces_(traces),
         keep_(keep_traces),
         compose_(std::move(compose)),
+        labels_anywhere_(labels_anywhere),
         sketch_(sketch) {
     traces_.begin();
     sketch_.traces.clear();
@@ -260,6 +262,7 @@ class scope_canvas_t {
 
   void polyline(const spoint2d_t* p, int n) {
     if (n <= 0) return;
+    past_flush_ |= flushed_ || c_.penStyle() != TPenStyle::psSolid;
     const int w = std::max(c_.penWidth(), 1);
     const int lo = (w - 1) / 2;
     if (c_.penStyle() != TPenStyle::psSolid) {
@@ -272,10 +275,10 @@ class scope_canvas_t {
       scratch_.resize(static_cast<std::size_t>(n));
       for (int i = 0; i < n; ++i) scratch_[static_cast<std::size_t>(i)] = QPoint(p[i].x(), p[i].y());
       QPainter* painter = c_.painter();
-      for (const QRect& clip : clips_) {
+      each_clip(box.left(), box.top(), box.right() + 1, box.bottom() + 1, [&](const QRect& clip) {
         if (painter) painter->setClipRect(clip);
         c_.polyline(scratch_.data(), n);
-      }
+      });
       if (painter) painter->setClipping(false);
       c_.moveTo(p[n - 1].x(), p[n - 1].y());
       return;
@@ -306,6 +309,7 @@ class scope_canvas_t {
   }
   void fillRect(int left, int top, int right, int bottom) {
     if (c_.brushStyle() != TBrushStyle::bsSolid) return;
+    past_flush_ |= flushed_;
     ink_.mark(left, top, right, bottom);
     sketch_.items.push_back({QRect(left, top, right - left, bottom - top), rgb32(c_.brushColor()),
                              mix(mix(3, traces_.count()), flushed_)});
@@ -340,14 +344,12 @@ class scope_canvas_t {
         return;
       }
       for (std::size_t k = 0; k < ink->size(); ++k)
-        sketch_.items.push_back({(*ink)[k].translated(at), rgb32(c_.fontColor()), mix(4, (*keys)[k])});
+        sketch_.items.push_back({(*ink)[k].translated(at), rgb32(c_.fontColor()), mix(4, (*keys)[k]), true});
     };
     QPainter* painter = c_.painter();
     if (!painter) return sketch();
     bool drawn = false;
-    for (const QRect& clip : clips_) {
-      if (!clip.intersects(reach)) continue;
-      painter->setClipRect(clip);
+    const auto draw = [&] {
       c_.textOut(x, y, text, [&](QPainter& p, QPoint baseline, const QString& t, const QFont& font) {
         texts_.draw(p, baseline, t, font);
         if (!drawn) {
@@ -357,10 +359,21 @@ class scope_canvas_t {
         }
         drawn = true;
       });
+    };
+    if (labels_anywhere_) {
+      draw();
+      return sketch();
     }
+    each_clip(reach.left(), reach.top(), reach.left() + reach.width(), reach.top() + reach.height(), [&](const QRect& clip) {
+      painter->setClipRect(clip);
+      draw();
+    });
     painter->setClipping(false);
     sketch();
   }
+
+  // Whether anything but a label was drawn after the traces and markers.
+  bool drew_past_flush() const { return past_flush_; }
 
   // The picture cleared and the traces and markers held so far drawn, as
   // drawing each in its turn would have drawn them.
@@ -372,7 +385,12 @@ class scope_canvas_t {
       traces_.update(target_.width(), target_.height());
     else
       traces_.forget();
+    // Sketched before anything is drawn: the clips may be narrowed by it.
+    sketch_traces();
     compose_(kept ? &traces_.picture() : nullptr);
+    banded_ = std::adjacent_find(clips_.begin(), clips_.end(), [](const QRect& a, const QRect& b) {
+                return b.top() < a.top() || b.bottom() < a.bottom();
+              }) == clips_.end();
     std::size_t drawn = 0;
     for (const marker_t& m : markers_) {
       if (!kept)
@@ -381,7 +399,6 @@ class scope_canvas_t {
     }
     if (!kept)
       for (; drawn < traces_.count(); ++drawn) draw_direct(traces_.trace(drawn));
-    sketch_traces();
   }
 
  private:
@@ -395,13 +412,24 @@ class scope_canvas_t {
   // The marker, and with the kept traces, the traces drawn after it laid
   // over it again.
   void draw_marker(const marker_t& m, bool kept) {
-    for (const QRect& clip : clips_) {
-      const QRect r = clip & m.box;
-      if (r.isEmpty()) continue;
-      const scope_pixels_t px(target_, r);
+    each_clip(m.box.left(), m.box.top(), m.box.right() + 1, m.box.bottom() + 1, [&](const QRect& clip) {
+      const scope_pixels_t px(target_, clip & m.box);
       px.fill(px.left, px.top, px.right, px.bottom, m.colour);
       if (kept) traces_.draw_from(m.after, px);
-    }
+    });
+  }
+
+  // f(clip) for each clip that meets pixels left .. right - 1, top ..
+  // bottom - 1. Narrowed, the clips are hundreds of short rows, which run
+  // from the top down as a region's do: only those of the box's rows are
+  // looked at.
+  template <class F>
+  void each_clip(int left, int top, int right, int bottom, F&& f) const {
+    auto it = clips_.begin();
+    if (banded_) it = std::partition_point(clips_.begin(), clips_.end(), [&](const QRect& c) { return c.bottom() < top; });
+    for (; it != clips_.end() && (!banded_ || it->top() < bottom); ++it)
+      if (it->left() < right && it->left() + it->width() > left && it->top() < bottom && it->top() + it->height() > top)
+        f(*it);
   }
 
   // The segments of a trace with a point per column, column of cells by
@@ -460,15 +488,16 @@ class scope_canvas_t {
         case clip_cells_t::none: break;
         case clip_cells_t::all: whole.line(xs[i - 1], ys[i - 1], xs[i], ys[i], colour, w); break;
         case clip_cells_t::some:
-          for (const QRect& clip : clips_)
-            if (clip.left() < r && clip.left() + clip.width() > l && clip.top() < b && clip.top() + clip.height() > t)
-              scope_pixels_t(target_, clip).line(xs[i - 1], ys[i - 1], xs[i], ys[i], colour, w);
+          each_clip(l, t, r, b, [&](const QRect& clip) {
+            scope_pixels_t(target_, clip).line(xs[i - 1], ys[i - 1], xs[i], ys[i], colour, w);
+          });
           break;
       }
     }
     if (w > 1)
-      for (const QRect& clip : clips_)
+      each_clip(xs[n - 1] - lo, ys[n - 1] - lo, xs[n - 1] - lo + w, ys[n - 1] - lo + w, [&](const QRect& clip) {
         scope_pixels_t(target_, clip).fill(xs[n - 1] - lo, ys[n - 1] - lo, xs[n - 1] - lo + w, ys[n - 1] - lo + w, colour);
+      });
   }
 
   TCanvas& c_;
@@ -480,7 +509,9 @@ class scope_canvas_t {
   scope_traces_t& traces_;
   bool keep_;
   std::function<void(const QImage*)> compose_;
-  bool flushed_ = false;
+  bool labels_anywhere_;
+  bool flushed_ = false, past_flush_ = false;
+  bool banded_ = false;  // the clips run band by band from the top
   std::vector<marker_t> markers_;
   std::vector<QPoint> scratch_;
   clip_cells_t cells_;
@@ -621,26 +652,54 @@ const QRegion& scope_picture_t::render(multiscope_t& scope, int width, int heigh
     changed_ = QRegion();
     return changed_;
   }
-  // One picture, each frame drawn in place over the last with what
-  // paint_in_place knows of it: where the two differ is told by what each
-  // drew, not by comparing them.
+  // One picture, each frame drawn over the last only where the two may
+  // differ, as told by what each drew (the traces moved along, the markers,
+  // the labels), not by comparing them: where the traces alone changed, a
+  // poll's pixels are a few rows of each column, not the whole box.
   const bool kept = has_frame(width, height);
-  if (!kept) {
-    frame_ = QImage(width, height, QImage::Format_RGB32);
-    shown_ = scope_ink_t{};
-  }
-  const grid_key_t grid = shown_grid_;
+  if (!kept) frame_ = QImage(width, height, QImage::Format_RGB32);
+  const grid_key_t grid = grid_key(scope, width, height);
+  const bool over_last = kept && grid == frame_grid_;
+  frame_grid_ = grid;
   std::swap(sketch_, last_sketch_);
-  {
-    QPainter p(&frame_);
-    paint_in_place(p, scope, width, height, font, selected);
+  narrowed_ = false;
+  const std::function<void()> narrow = [this] { narrow_clips(); };
+  clips_.assign(1, frame_.rect());
+  const bool followed = draw(frame_, scope, font, selected, clips_, nullptr, frame_ink_, over_last ? &narrow : nullptr);
+  if (narrowed_ && followed) {
+    // The labels that came, went or moved.
+    scope_mark_items(last_sketch_, sketch_, marks_, scope_items_t::labels);
+    scope_mark_items(sketch_, last_sketch_, marks_, scope_items_t::labels);
+    rects_.clear();
+    marks_.rects(rects_);
+    changed_ = QRegion();
+    if (!rects_.empty()) changed_.setRects(rects_.data(), static_cast<int>(rects_.size()));
+    return changed_;
   }
-  // Where the two frames drew other things, with the same grid.
-  if (kept && grid == shown_grid_)
-    changed_ = scope_changes(last_sketch_, sketch_, &sketch_rows_);
-  else
-    changed_ = QRegion(frame_.rect());
+  if (narrowed_) {
+    // Something the narrowing did not foresee: the whole frame again.
+    clips_.assign(1, frame_.rect());
+    draw(frame_, scope, font, selected, clips_, nullptr, frame_ink_);
+  }
+  changed_ = QRegion(frame_.rect());
   return changed_;
+}
+
+void scope_picture_t::narrow_clips() {
+  const int width = frame_.width(), height = frame_.height();
+  if (scope_whole_change(last_sketch_, sketch_)) return;
+  narrowed_ = true;
+  // Beneath the labels: the traces and markers that changed, and the last
+  // labels, which are drawn over.
+  marks_.reset(width, height);
+  scope_mark_items(last_sketch_, sketch_, marks_, scope_items_t::others);
+  scope_mark_items(sketch_, last_sketch_, marks_, scope_items_t::others);
+  scope_mark_traces(last_sketch_, sketch_, marks_, &sketch_rows_);
+  clip_marks_ = marks_;
+  for (const scope_sketch_t::item_t& it : last_sketch_.items)
+    if (it.label) clip_marks_.mark(it.box.left(), it.box.left() + it.box.width(), it.box.top(), it.box.top() + it.box.height());
+  clips_.clear();
+  clip_marks_.rects(clips_);
 }
 
 void scope_picture_t::show_frame(QPainter& p) const {
@@ -695,55 +754,6 @@ void trace_rows(const scope_trace_t& t, int width, std::vector<std::pair<int, in
   if (w > 1 && n > 0) put(t.xs[static_cast<std::size_t>(n - 1)], t.ys[static_cast<std::size_t>(n - 1)]);
 }
 
-// Pixels marked in bands of two rows, a bit a column, given back as the
-// runs of each band joined across gaps of up to two columns: a region made
-// of them holds them as they are (its rectangles of a band share their top
-// and height), with no uniting.
-class band_marks_t {
- public:
-  static constexpr int rows = 2;
-  band_marks_t(int width, int height)
-      : width_(width), height_(height), words_((width + 63) / 64), bits_(static_cast<std::size_t>(words_) * static_cast<std::size_t>((height + rows - 1) / rows), 0) {}
-  // Rows top .. bottom - 1 of columns left .. right - 1 (clipped).
-  void mark(int left, int right, int top, int bottom) {
-    left = std::max(left, 0);
-    right = std::min(right, width_);
-    top = std::max(top, 0);
-    bottom = std::min(bottom, height_);
-    if (right <= left || bottom <= top) return;
-    for (int b = top / rows, b1 = (bottom - 1) / rows; b <= b1; ++b) {
-      std::uint64_t* row = bits_.data() + static_cast<std::size_t>(b) * static_cast<std::size_t>(words_);
-      for (int x = left; x < right; ++x) row[x >> 6] |= std::uint64_t{1} << (x & 63);
-    }
-  }
-  void rects(std::vector<QRect>& out) const {
-    constexpr int join = 0;
-    for (int b = 0; b * rows < height_; ++b) {
-      const std::uint64_t* row = bits_.data() + static_cast<std::size_t>(b) * static_cast<std::size_t>(words_);
-      const int y = b * rows, h = std::min(rows, height_ - y);
-      int run = -1, end = -1;
-      for (int w = 0; w < words_; ++w) {
-        std::uint64_t bits = row[w];
-        while (bits) {
-          const int x = w * 64 + __builtin_ctzll(bits);
-          bits &= bits - 1;
-          if (run >= 0 && x - end > join) {
-            out.emplace_back(run, y, end - run, h);
-            run = -1;
-          }
-          if (run < 0) run = x;
-          end = x + 1;
-        }
-      }
-      if (run >= 0) out.emplace_back(run, y, end - run, h);
-    }
-  }
-
- private:
-  int width_, height_, words_;
-  std::vector<std::uint64_t> bits_;
-};
-
 }  // namespace
 
 namespace {
@@ -754,18 +764,82 @@ bool same_trace(const scope_trace_t& a, const scope_trace_t& b) {
 
 }  // namespace
 
-QRegion scope_changes(const scope_sketch_t& before, const scope_sketch_t& now, scope_trace_rows_t* kept) {
-  const int width = now.width, height = now.height;
-  const QRect all(0, 0, std::max(width, 0), std::max(height, 0));
-  if (before.whole || now.whole || before.width != width || before.height != height) return QRegion(all);
-  band_marks_t marks(width, height);
-  // The other things that came, went or changed.
-  for (const auto* items : {&before.items, &now.items}) {
-    const auto* others = items == &before.items ? &now.items : &before.items;
-    for (const scope_sketch_t::item_t& it : *items)
-      if (std::find(others->begin(), others->end(), it) == others->end())
-        marks.mark(it.box.left(), it.box.left() + it.box.width(), it.box.top(), it.box.top() + it.box.height());
+void scope_marks_t::reset(int width, int height) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  words_ = (width_ + 63) / 64;
+  bits_.assign(static_cast<std::size_t>(words_) * static_cast<std::size_t>((height_ + rows - 1) / rows), 0);
+}
+
+void scope_marks_t::rects(std::vector<QRect>& out) const {
+  std::size_t above = out.size(), above_end = out.size();  // the last band's rectangles
+  for (int b = 0; b * rows < height_; ++b) {
+    const std::uint64_t* row = bits_.data() + static_cast<std::ptrdiff_t>(b) * words_;
+    const int y = b * rows, h = std::min(rows, height_ - y);
+    const std::size_t start = out.size();
+    // Runs a word at a time: the first bit set, then the first clear after it.
+    int x = 0;
+    const int end = words_ * 64;
+    while (x < end) {
+      int w = x >> 6;
+      std::uint64_t bits = row[w] & (~std::uint64_t{0} << (x & 63));
+      while (!bits && ++w < words_) bits = row[w];
+      if (!bits) break;
+      const int run = w * 64 + __builtin_ctzll(bits);
+      std::uint64_t gaps = ~row[w] & (~std::uint64_t{0} << (run & 63));
+      while (!gaps && ++w < words_) gaps = ~row[w];
+      x = gaps ? w * 64 + __builtin_ctzll(gaps) : end;
+      const int right = std::min(x, width_);
+      if (out.size() > start && run - (out.back().left() + out.back().width()) <= join)
+        out.back().setRight(right - 1);
+      else
+        out.emplace_back(run, y, right - run, h);
+    }
+    const auto same = [](const QRect& a, const QRect& b) { return a.left() == b.left() && a.width() == b.width(); };
+    if (out.size() == start) continue;
+    if (above_end > above && out[above].top() + out[above].height() == y && out.size() - start == above_end - above &&
+        std::equal(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
+                   out.begin() + static_cast<std::ptrdiff_t>(above), same)) {
+      for (std::size_t k = above; k < above_end; ++k) out[k].setHeight(out[k].height() + h);
+      out.resize(start);
+    } else {
+      above = start;
+      above_end = out.size();
+    }
   }
+}
+
+bool scope_whole_change(const scope_sketch_t& before, const scope_sketch_t& now) {
+  return before.whole || now.whole || before.width != now.width || before.height != now.height;
+}
+
+void scope_mark_items(const scope_sketch_t& from, const scope_sketch_t& other, scope_marks_t& marks,
+                      scope_items_t which) {
+  for (const scope_sketch_t::item_t& it : from.items)
+    if ((which == scope_items_t::all || it.label == (which == scope_items_t::labels)) &&
+        std::find(other.items.begin(), other.items.end(), it) == other.items.end())
+      marks.mark(it.box.left(), it.box.left() + it.box.width(), it.box.top(), it.box.top() + it.box.height());
+}
+
+QRegion scope_changes(const scope_sketch_t& before, const scope_sketch_t& now, scope_trace_rows_t* kept) {
+  const QRect all(0, 0, std::max(now.width, 0), std::max(now.height, 0));
+  if (scope_whole_change(before, now)) return QRegion(all);
+  scope_marks_t marks;
+  marks.reset(now.width, now.height);
+  // The other things that came, went or changed.
+  scope_mark_items(before, now, marks, scope_items_t::all);
+  scope_mark_items(now, before, marks, scope_items_t::all);
+  scope_mark_traces(before, now, marks, kept);
+  std::vector<QRect> rects;
+  marks.rects(rects);
+  QRegion region;
+  if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));
+  return region;
+}
+
+void scope_mark_traces(const scope_sketch_t& before, const scope_sketch_t& now, scope_marks_t& marks,
+                       scope_trace_rows_t* kept) {
+  const int width = now.width, height = now.height;
   // Traces by colour.
   const std::size_t na = before.traces.size(), nb = now.traces.size();
   std::vector<int> match(nb, -1);
@@ -860,11 +934,6 @@ QRegion scope_changes(const scope_sketch_t& before, const scope_sketch_t& now, s
     }
     kept->width = width;
   }
-  std::vector<QRect> rects;
-  marks.rects(rects);
-  QRegion region;
-  if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));
-  return region;
 }
 
 QRect scope_picture_t::label_box(const QFont& font, const QString& text) {
@@ -963,6 +1032,19 @@ void scope_picture_t::compose(QImage& target, const std::vector<QRect>& clips, c
     const QRect r = clip & all;
     if (r.isEmpty()) continue;
     const int right = r.left() + r.width(), bottom = r.top() + r.height();
+    if (!shown) {
+      // Every cell cleared: the clip's rows as they are.
+      const int n = r.width();
+      for (int y = r.top(); y < bottom; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(out_bits + y * out_bpl) + r.left();
+        const QRgb* bg = backgrounds_[row_kinds_[static_cast<std::size_t>(y)]].data() + r.left();
+        if (trace_bits)
+          lay_traces(out, reinterpret_cast<const QRgb*>(trace_bits + y * trace_bpl) + r.left(), bg, n);
+        else
+          std::memcpy(out, bg, static_cast<std::size_t>(n) * sizeof(QRgb));
+      }
+      continue;
+    }
     for (int row = r.top() / cell; row <= (bottom - 1) / cell; ++row) {
       // Along the row of cells: the cells that may show more than the grid
       // are cleared, with the traces over them; those the traces reach only
@@ -996,8 +1078,9 @@ void scope_picture_t::compose(QImage& target, const std::vector<QRect>& clips, c
   }
 }
 
-void scope_picture_t::draw(QImage& target, multiscope_t& scope, const QFont& font, std::uint32_t selected,
-                           const std::vector<QRect>& clips, const scope_ink_t* shown, scope_ink_t& ink) {
+bool scope_picture_t::draw(QImage& target, multiscope_t& scope, const QFont& font, std::uint32_t selected,
+                           const std::vector<QRect>& clips, const scope_ink_t* shown, scope_ink_t& ink,
+                           const std::function<void()>* narrow) {
   const int width = target.width(), height = target.height();
   if (size_ != target.size()) {
     size_ = target.size();
@@ -1026,11 +1109,16 @@ void scope_picture_t::draw(QImage& target, multiscope_t& scope, const QFont& fon
   canvas_.begin(&p);
   ink.reset(width, height, false);
   const auto reach = [this](const QFont& f, const QString& text) { return label_box(f, text); };
-  const auto compose_traces = [&](const QImage* traces) { compose(target, clips, shown, ink, traces); };
-  scope_canvas_t sc(canvas_, target, clips, texts_, ink, reach, traces_, keep_traces_, compose_traces, sketch_);
+  const auto compose_traces = [&](const QImage* traces) {
+    if (narrow) (*narrow)();  // may change `clips`
+    compose(target, clips, shown, ink, traces);
+  };
+  scope_canvas_t sc(canvas_, target, clips, texts_, ink, reach, traces_, keep_traces_, compose_traces, sketch_,
+                    narrow != nullptr);
   scope.draw(sc, height, selected);
   sc.flush();
   canvas_.end();
+  return !sc.drew_past_flush();
 }
 
 void scope_paint_axis(QPaintDevice& box, const QFont& font, multiscope_t& scope, bool second_pair) {

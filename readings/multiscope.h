@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -124,6 +125,7 @@ struct scope_sketch_t {
     QRect box;
     QRgb colour = 0;
     std::size_t key = 0;  // kind, and pixels or points, pen, order
+    bool label = false;   // a strip of a label's glyphs: drawn after all else
     bool operator==(const item_t&) const = default;
   };
   std::vector<scope_trace_t> traces;
@@ -137,9 +139,9 @@ struct scope_sketch_t {
 // one sketched by `before`: per trace (matched by colour), in each column,
 // the rows its pixels there held or hold but not both (all of them for a trace that came or went), and where traces drawn
 // in another order cross; the boxes of the other things that came, went or
-// changed. Given as the runs of columns of each band of two rows that any
-// of those reach, so that the region holds them with no uniting. The whole
-// box where either sketch says so or the sizes differ.
+// changed. Given as the rectangles scope_marks_t makes of the pixels any of
+// those reach, so that the region holds them with no uniting. The whole box
+// where either sketch says so or the sizes differ.
 //
 // `kept`, when given, holds the rows each trace of the last call's `now`
 // takes in each column, and is given this call's: a frame's traces are
@@ -150,6 +152,57 @@ struct scope_trace_rows_t {
   int width = -1;
 };
 QRegion scope_changes(const scope_sketch_t& before, const scope_sketch_t& now, scope_trace_rows_t* kept = nullptr);
+
+// Pixels of a box marked a bit a pixel, given back row by row as the runs
+// of each row, runs parted by up to `join` bare columns joined, a row with
+// the same runs as the row above joined to it: rectangles that do not
+// overlap, in the order a region keeps them (its rectangles of a band share
+// their top and height), so that a region made of them needs no uniting.
+// Each rectangle costs the window's flush a request of its own: joining
+// across short gaps halves their count for a few more pixels.
+class scope_marks_t {
+ public:
+  static constexpr int rows = 1, join = 2;
+  // width x height pixels, none marked.
+  void reset(int width, int height);
+  // Rows top .. bottom - 1 of columns left .. right - 1 (clipped).
+  void mark(int left, int right, int top, int bottom) {
+    left = std::max(left, 0);
+    right = std::min(right, width_);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, height_);
+    if (right <= left || bottom <= top) return;
+    if (right - left == 1) {
+      // A trace's column: one bit a band.
+      const std::uint64_t bit = std::uint64_t{1} << (left & 63);
+      std::uint64_t* word = bits_.data() + static_cast<std::ptrdiff_t>(top / rows) * words_ + (left >> 6);
+      for (int b = top / rows, b1 = (bottom - 1) / rows; b <= b1; ++b, word += words_) *word |= bit;
+      return;
+    }
+    for (int b = top / rows, b1 = (bottom - 1) / rows; b <= b1; ++b) {
+      std::uint64_t* row = bits_.data() + static_cast<std::ptrdiff_t>(b) * words_;
+      for (int x = left; x < right; ++x) row[x >> 6] |= std::uint64_t{1} << (x & 63);
+    }
+  }
+  // out += the marked runs, band by band from the top, each left to right.
+  void rects(std::vector<QRect>& out) const;
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  int width_ = 0, height_ = 0, words_ = 0;
+  std::vector<std::uint64_t> bits_;
+};
+
+// scope_changes in parts. Whether the whole box may differ (see above);
+// where not, the traces' part and the items' part, into `marks` (not reset).
+bool scope_whole_change(const scope_sketch_t& before, const scope_sketch_t& now);
+void scope_mark_traces(const scope_sketch_t& before, const scope_sketch_t& now, scope_marks_t& marks,
+                       scope_trace_rows_t* kept);
+// The items of `from` not among those of `other`: labels, the others, or all.
+enum class scope_items_t { labels, others, all };
+void scope_mark_items(const scope_sketch_t& from, const scope_sketch_t& other, scope_marks_t& marks,
+                      scope_items_t which);
 
 // The page's `bitmap` with its canvas (pen, brush and font persist between
 // paints, as the class library's bitmap canvas does).
@@ -215,8 +268,17 @@ class scope_picture_t {
   // and the grid in the cells of `shown` (every cell when null), the
   // traces, markers and labels; `ink` := the cells the frame draws in (over
   // the whole box, drawn or not).
-  void draw(QImage& target, multiscope_t& scope, const QFont& font, std::uint32_t selected,
-            const std::vector<QRect>& clips, const scope_ink_t* shown, scope_ink_t& ink);
+  // With `narrow` (render()): called once the traces and markers are
+  // sketched, before anything is drawn, to set `clips` (clips_) to where
+  // the frame drawn over the last one may differ from it, beneath the
+  // labels; the labels are then drawn unclipped. False when something other
+  // than a label was drawn after them (only inside the clips).
+  bool draw(QImage& target, multiscope_t& scope, const QFont& font, std::uint32_t selected,
+            const std::vector<QRect>& clips, const scope_ink_t* shown, scope_ink_t& ink,
+            const std::function<void()>* narrow = nullptr);
+  // render()'s narrowing: clips_ := where the frame may differ beneath its
+  // labels, and the pixels of the last frame's labels.
+  void narrow_clips();
   // The rows of white and grid for a box of width x height.
   void set_background(const multiscope_t& scope, int width, int height);
   // Inside `clips`: the background with `traces` over it in the cells of
@@ -270,6 +332,13 @@ class scope_picture_t {
   // What the last frame and the one before it drew.
   scope_sketch_t sketch_, last_sketch_;
   scope_trace_rows_t sketch_rows_;
+  // render(): the grid the frame was drawn with; where the frame drawn
+  // over the last one differs from it (marks_) and where it is drawn again
+  // (clip_marks_), once narrowed.
+  grid_key_t frame_grid_;
+  bool narrowed_ = false;
+  scope_marks_t marks_, clip_marks_;
+  std::vector<QRect> rects_;
 };
 
 // PaintBoxAxisPaint on `box` (the axis paint box itself during its paint

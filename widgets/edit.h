@@ -33,11 +33,34 @@ class TCustomEdit : public QLineEdit {
   // text out anew.
   virtual void setLiveText(const QString& text);
 
+  // A live reading's edit may show a text it has not handed to the line
+  // edit yet (see TReadingEdit): these read the text shown, and the line
+  // edit's own calls below take it first. Events that work the line (keys,
+  // the mouse, the focus, a menu) find it handed over.
+  QString text() const { return held_text() ? *held_text() : QLineEdit::text(); }
+  QString displayText() const { return held_text() ? *held_text() : QLineEdit::displayText(); }
+  int cursorPosition() const { return held_text() ? int(held_text()->size()) : QLineEdit::cursorPosition(); }
+  void setText(const QString& text) { give_text(); QLineEdit::setText(text); }
+  void setCursorPosition(int position) { give_text(); QLineEdit::setCursorPosition(position); }
+  void setSelection(int start, int length) { give_text(); QLineEdit::setSelection(start, length); }
+  void selectAll() { give_text(); QLineEdit::selectAll(); }
+  void home(bool mark) { give_text(); QLineEdit::home(mark); }
+  void end(bool mark) { give_text(); QLineEdit::end(mark); }
+  void insert(const QString& text) { give_text(); QLineEdit::insert(text); }
+  void clear() { give_text(); QLineEdit::clear(); }
+  void backspace() { give_text(); QLineEdit::backspace(); }
+  void del() { give_text(); QLineEdit::del(); }
+
   TKeyPressEvent onKeyPress;
   TNotifyEvent onChange;
   TNotifyEvent onExit;
 
  protected:
+  // The text shown but not handed to the line edit yet, if any; handing it
+  // over lays it out as setText does.
+  virtual const QString* held_text() const { return nullptr; }
+  virtual void give_text() {}
+
   // The class library's dynamic handlers; overriders call the base to raise
   // the event.
   virtual void KeyPress(char16_t& key);

@@ -1,11 +1,14 @@
 #include "widgets/reading_edit.h"
 
+#include <QAccessible>
 #include <QBackingStore>
 #include <QGlyphRun>
+#include <QMetaMethod>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRawFont>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextLayout>
@@ -98,6 +101,7 @@ bool TReadingEdit::same_unshaped(const QFont& font, const QString& text, Qt::Lay
 }
 
 void TReadingEdit::paint_as_qt(QPaintEvent* e) {
+  give_text();
   // Qt's own paint draws the laid-out line: a text it has not drawn yet in
   // this font is first checked to come out unshaped as it would shaped.
   if (lays_out_unshaped()) {
@@ -117,21 +121,21 @@ void TReadingEdit::paint_as_qt(QPaintEvent* e) {
 }
 
 std::optional<TReadingEdit::look_t> TReadingEdit::idle_look() const {
-  if (hasFocus() || hasSelectedText() || cursorPosition() != text().size() || echoMode() != QLineEdit::Normal ||
+  // The line edit's own cursor and text: a held text leaves them idle.
+  if (hasFocus() || hasSelectedText() || QLineEdit::cursorPosition() != QLineEdit::text().size() ||
+      echoMode() != QLineEdit::Normal ||
       !inputMask().isEmpty() || text().isEmpty() || graphicsEffect())
     return std::nullopt;
   // Opaque on one plain colour: nothing of the panels under it shows through
   // its rounded corners but that colour. Else the panels show there, and
   // only the inside of the frame is its own.
   const std::optional<QColor> ground = widgets::kept_backdrop_colour(*this);
-  QStyleOptionFrame opt;
-  initStyleOption(&opt);
   const look_t look{size(),
                     devicePixelRatioF(),
                     palette().cacheKey(),
                     font(),
                     style(),
-                    static_cast<int>(opt.state),
+                    framed().state,
                     static_cast<int>(alignment()),
                     static_cast<int>(layoutDirection()),
                     textMargins(),
@@ -142,11 +146,21 @@ std::optional<TReadingEdit::look_t> TReadingEdit::idle_look() const {
   return look;
 }
 
-QRect TReadingEdit::inside() const {
-  QStyleOptionFrame opt;
-  initStyleOption(&opt);
-  return style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).marginsRemoved(textMargins()) & rect();
+const TReadingEdit::framed_t& TReadingEdit::framed() const {
+  if (!framed_ || framed_->events != events_ || framed_->margins != textMargins() || framed_->frame != hasFrame()) {
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    framed_ = framed_t{events_,
+                       textMargins(),
+                       hasFrame(),
+                       static_cast<int>(opt.state),
+                       style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).marginsRemoved(textMargins()) &
+                           rect()};
+  }
+  return *framed_;
 }
+
+QRect TReadingEdit::inside() const { return framed().inside; }
 
 bool TReadingEdit::panel_covers_inside(const look_t& look) const {
   if (covers_ && covers_->first == look) return covers_->second;
@@ -219,35 +233,144 @@ bool TReadingEdit::usable(const QImage* picture) const {
          picture->depth() == 32;
 }
 
-void TReadingEdit::setLiveText(const QString& t) {
-  const QString was = text();
-  const QImage* before = t != was && shown_text_ == was && isVisible() && look_ && look_ == idle_look()
-                             ? pictures_.object(was)
-                             : nullptr;
-  if (!usable(before)) {
-    TCustomEdit::setLiveText(t);
-    return;
+bool TReadingEdit::may_hold() {
+  // Whatever reads the line edit without this class's help: a listener to
+  // its changes (TCustomEdit's own passes them to onChange), an assistive
+  // tool.
+  if (listeners_ < 0)
+    listeners_ = receivers(SIGNAL(textChanged(QString))) - 1 + receivers(SIGNAL(cursorPositionChanged(int, int)));
+  return isReadOnly() && !onChange && listeners_ == 0 && !QAccessible::isActive() && !isModified() &&
+         !isUndoAvailable() && !isRedoAvailable();
+}
+
+bool TReadingEdit::tells_changes(const QMetaMethod& signal) {
+  return signal == QMetaMethod::fromSignal(&QLineEdit::textChanged) ||
+         signal == QMetaMethod::fromSignal(&QLineEdit::cursorPositionChanged);
+}
+
+// TCustomEdit's own connection is made before these are called.
+void TReadingEdit::connectNotify(const QMetaMethod& signal) {
+  TEdit::connectNotify(signal);
+  if (tells_changes(signal)) {
+    give_text();
+    listeners_ = -1;
   }
-  const QImage& was_picture = *before;
-  const bool disabled = testAttribute(Qt::WA_UpdatesDisabled);
-  setAttribute(Qt::WA_UpdatesDisabled, true);
-  TCustomEdit::setLiveText(t);
-  setAttribute(Qt::WA_UpdatesDisabled, disabled);
-  const QImage* after = pictures_.object(t);
-  if (!usable(after) || after->format() != was_picture.format()) {
-    update();
-    return;
-  }
-  // The pixels of the two pictures are those the paints leave: only where
-  // they differ is asked for, not the whole edit the line edit asks for.
+}
+
+void TReadingEdit::disconnectNotify(const QMetaMethod& signal) {
+  TEdit::disconnectNotify(signal);
+  // An invalid signal: all of them went at once.
+  if (!signal.isValid() || tells_changes(signal)) listeners_ = -1;
+}
+
+QRegion TReadingEdit::changed_between(const QString& from, const QImage& was, const QString& to, const QImage& is) {
+  for (const changed_pair_t& p : changed_pairs_)
+    if (p.from == from && p.to == to) return p.changed;
   QRegion changed;
   const QRect area = kept_area(*look_);
   const auto rows = [&](const QImage& i) {
     return widgets::pixel_rows_t{i.constBits() + area.top() * i.bytesPerLine() + area.left() * 4, area.width(),
                                  area.height(), i.bytesPerLine()};
   };
-  for (const widgets::pixel_rect_t& r : widgets::changed_rects(rows(was_picture), rows(*after)))
+  for (const widgets::pixel_rect_t& r : widgets::changed_rects(rows(was), rows(is)))
     changed += QRect(r.left, r.top, r.width, r.height).translated(area.topLeft());
+  changed_pairs_[next_pair_] = {from, to, changed};
+  next_pair_ = (next_pair_ + 1) % changed_pairs_.size();
+  return changed;
+}
+
+void TReadingEdit::give_text() {
+  if (!held_) return;
+  const QString t = std::move(*held_);
+  held_.reset();
+  // The window shows it already, and nobody listened for it.
+  const bool disabled = testAttribute(Qt::WA_UpdatesDisabled);
+  setAttribute(Qt::WA_UpdatesDisabled, true);
+  const QSignalBlocker quiet(this);
+  QLineEdit::setText(t);
+  setAttribute(Qt::WA_UpdatesDisabled, disabled);
+}
+
+bool TReadingEdit::event(QEvent* e) {
+  // Those of every reading leave the look as it was; any other may change
+  // it (the size, the fonts, the state the style paints).
+  switch (e->type()) {
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Timer:
+    case QEvent::MetaCall:
+      break;
+    default:
+      ++events_;
+  }
+  // The events that leave the line alone; any other may work it.
+  switch (e->type()) {
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+    case QEvent::ToolTip:
+    case QEvent::Timer:
+    case QEvent::MetaCall:
+    case QEvent::ZOrderChange:
+    case QEvent::ChildAdded:
+    case QEvent::ChildPolished:
+    case QEvent::ChildRemoved:
+      break;
+    default:
+      give_text();
+  }
+  return TEdit::event(e);
+}
+
+void TReadingEdit::setLiveText(const QString& t) {
+  if (held_ && *held_ == t) return;
+  const QString was = text();
+  const QImage* before = t != was && shown_text_ == was && isVisible() && look_ && look_ == idle_look()
+                             ? pictures_.object(was)
+                             : nullptr;
+  if (!usable(before)) {
+    if (held_) {
+      // The line edit's text is an older one: set anew, whatever it is.
+      held_.reset();
+      QLineEdit::setText(t);
+      update();
+      return;
+    }
+    TCustomEdit::setLiveText(t);
+    return;
+  }
+  const QImage& was_picture = *before;
+  const QImage* after = pictures_.object(t);
+  const bool kept = usable(after) && after->format() == was_picture.format();
+  if (kept && may_hold()) {
+    held_ = t;
+    if (QLineEdit::text() == t) held_.reset();
+  } else {
+    held_.reset();
+    const bool disabled = testAttribute(Qt::WA_UpdatesDisabled);
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    QLineEdit::setText(t);
+    setAttribute(Qt::WA_UpdatesDisabled, disabled);
+    if (!kept) {
+      update();
+      return;
+    }
+  }
+  // The pixels of the two pictures are those the paints leave: only where
+  // they differ is asked for, not the whole edit the line edit asks for.
+  const QRegion changed = changed_between(was, was_picture, t, *after);
   shown_text_ = t;
   if (!changed.isEmpty()) update(changed);
 }
@@ -266,6 +389,7 @@ void TReadingEdit::paintEvent(QPaintEvent* e) {
   }
   if (look_ != look) {
     pictures_.clear();
+    changed_pairs_ = {};
     look_ = look;
   }
   const QString shown = text();

@@ -6,16 +6,28 @@
 // a plain colour (on a tab's page, in a group box), the panels under it
 // show through its corners: only the pixels inside its frame, which its
 // panel covers whatever lies under it, are taken from the pictures.
+//
+// A read-only edit that shows a reading from its pictures keeps the text
+// and hands it to the line edit only when something needs the line: a paint
+// of Qt's own, an event that works the line (keys, the mouse, the focus, a
+// menu), a call of the line edit's that TCustomEdit takes it over for.
+// Setting the text laid it out anew, most of a new reading's cost. It is
+// only held where nobody listens for the line edit's changes, and handed
+// over without a word: the changes were shown as they came.
 #pragma once
 
 #include <QCache>
 #include <QFont>
 #include <QImage>
 #include <QMargins>
+#include <QRegion>
 #include <QSet>
 #include <QSize>
 #include <QString>
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -36,11 +48,19 @@ class TReadingEdit : public TEdit {
   // copied it straight into the backing store (for the tests).
   int kept_paints() const { return kept_paints_; }
   int copied_paints() const { return copied_paints_; }
+  // Whether the text shown is held, not handed to the line edit (for the
+  // tests).
+  bool holds_text() const { return held_.has_value(); }
   // Whether the edit lays its texts out without shaping them (for the tests).
   bool lays_out_unshaped() const { return font().styleStrategy() & QFont::PreferNoShaping; }
 
  protected:
+  bool event(QEvent* e) override;
+  void connectNotify(const QMetaMethod& signal) override;
+  void disconnectNotify(const QMetaMethod& signal) override;
   void paintEvent(QPaintEvent* e) override;
+  const QString* held_text() const override { return held_ ? &*held_ : nullptr; }
+  void give_text() override;
   void changeEvent(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
 
@@ -69,6 +89,21 @@ class TReadingEdit : public TEdit {
   // Where the text is drawn (Qt's own paint clips it there): the pixels
   // that tell one text's picture from another's.
   QRect inside() const;
+  // The state the style paints the frame in, and the inside, as they were
+  // at the last event that could change them (or the margins or the frame
+  // set since, which come without one): the style's option took much of a
+  // reading's time.
+  struct framed_t {
+    std::uint64_t events = 0;
+    QMargins margins;
+    bool frame = true;
+    int state = 0;
+    QRect inside;
+  };
+  const framed_t& framed() const;
+  mutable std::optional<framed_t> framed_;
+  // Events that could change the look, counted.
+  std::uint64_t events_ = 0;
   // The pixels of a picture that hold for the look: all of them on the
   // plain ground, else those inside the frame.
   QRect kept_area(const look_t& look) const { return look.opaque ? rect() : inside(); }
@@ -108,6 +143,27 @@ class TReadingEdit : public TEdit {
 
   // Whether the coming paint goes to the window's own store (not a grab).
   bool paints_to_window();
+
+  // Whether a new text may be held: nothing listens for the line edit's
+  // changes and it holds nothing setText would clear.
+  bool may_hold();
+  // The text shown, not yet the line edit's.
+  std::optional<QString> held_;
+  // Connections to the line edit's changes besides TCustomEdit's own
+  // (counting them through QObject at every reading cost more than the
+  // rest of it); -1 where they are to be counted anew.
+  int listeners_ = 0;
+  static bool tells_changes(const QMetaMethod& signal);
+
+  // Where the pictures of two texts differ, for the last few pairs: a
+  // reading goes back and forth between a few neighbours.
+  struct changed_pair_t {
+    QString from, to;
+    QRegion changed;
+  };
+  std::array<changed_pair_t, 8> changed_pairs_;
+  std::size_t next_pair_ = 0;
+  QRegion changed_between(const QString& from, const QImage& was, const QString& to, const QImage& is);
 
   std::optional<look_t> look_;
   // The text whose picture the window holds of the whole edit, where known.

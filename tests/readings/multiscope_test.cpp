@@ -546,4 +546,90 @@ TEST(MultiscopePicture, SketchChangesWithKeptRowsAsWithout) {
     EXPECT_EQ(scope_changes(frames[k - 1], frames[k], &kept), scope_changes(frames[k - 1], frames[k])) << "frame " << k;
 }
 
+// The marks' rectangles, for sets of marked boxes: they do not overlap,
+// cover every marked pixel and beside them only gaps of a row no wider than
+// `join`, keep a region's order (bands from the top, a band's rectangles of
+// one top and height, left to right, not touching), and a row with the same
+// runs as the row above shares its rectangles.
+TEST(MultiscopePicture, MarkedPixelsMakeRegionRectangles) {
+  struct case_t {
+    const char* what;
+    int width, height;
+    std::vector<QRect> marked;  // left, top, width, height
+  };
+  const std::vector<case_t> cases = {
+      {"nothing", 70, 9, {}},
+      {"one pixel at each corner", 130, 9, {{0, 0, 1, 1}, {129, 0, 1, 1}, {0, 8, 1, 1}, {129, 8, 1, 1}}},
+      {"runs across words, gaps of each width", 200, 4,
+       {{60, 0, 10, 1}, {71, 0, 5, 1}, {78, 0, 3, 1}, {84, 0, 40, 1}, {128, 0, 2, 1}, {135, 0, 65, 1}}},
+      {"a column and a box beside it", 96, 30, {{10, 2, 1, 25}, {12, 5, 20, 7}, {40, 0, 3, 30}}},
+      {"boxes past the edges", 64, 20, {{-5, -3, 10, 6}, {60, 15, 10, 10}}},
+      {"a staircase", 150, 40, {{0, 0, 3, 2}, {2, 2, 3, 2}, {4, 4, 3, 2}, {7, 6, 1, 30}, {8, 36, 140, 1}}},
+  };
+  for (const case_t& c : cases) {
+    scope_marks_t marks;
+    marks.reset(c.width, c.height);
+    // Pixel grids, row by row.
+    std::vector<std::uint8_t> want(static_cast<std::size_t>(c.width * c.height), 0), seen(want.size(), 0);
+    const auto at = [&](std::vector<std::uint8_t>& g, int x, int y) -> std::uint8_t& {
+      return g[static_cast<std::size_t>(y * c.width + x)];
+    };
+    for (const QRect& r : c.marked) {
+      marks.mark(r.left(), r.left() + r.width(), r.top(), r.top() + r.height());
+      for (int y = std::max(r.top(), 0); y <= std::min(r.bottom(), c.height - 1); ++y)
+        for (int x = std::max(r.left(), 0); x <= std::min(r.right(), c.width - 1); ++x) at(want, x, y) = 1;
+    }
+    std::vector<QRect> got{QRect(-9, -9, 1, 1)};  // given back after what the list held
+    marks.rects(got);
+    ASSERT_FALSE(got.empty()) << c.what;
+    EXPECT_EQ(got.front(), QRect(-9, -9, 1, 1)) << c.what;
+    got.erase(got.begin());
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      const QRect& r = got[k];
+      ASSERT_TRUE(QRect(0, 0, c.width, c.height).contains(r)) << c.what << ": " << k;
+      if (k > 0) {
+        const QRect& p = got[k - 1];
+        if (p.top() == r.top()) {
+          EXPECT_EQ(p.height(), r.height()) << c.what << ": " << k;
+          EXPECT_GT(r.left(), p.right() + 1) << c.what << ": " << k;
+        } else {
+          EXPECT_GT(r.top(), p.bottom()) << c.what << ": " << k;
+        }
+      }
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        // Each end is marked, and a row's bare columns inside come in gaps
+        // no wider than `join`.
+        EXPECT_TRUE(at(want, r.left(), y)) << c.what << ": " << k;
+        EXPECT_TRUE(at(want, r.right(), y)) << c.what << ": " << k;
+        int gap = 0;
+        for (int x = r.left(); x <= r.right(); ++x) {
+          EXPECT_EQ(at(seen, x, y), 0) << c.what << ": overlap at " << x << "," << y;
+          at(seen, x, y) = 1;
+          gap = at(want, x, y) ? 0 : gap + 1;
+          EXPECT_LE(gap, scope_marks_t::join) << c.what << ": " << x << "," << y;
+        }
+      }
+    }
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        if (at(want, x, y)) EXPECT_TRUE(at(seen, x, y)) << c.what << ": missed " << x << "," << y;
+    // Rows with the same runs are one band: no two bands in a row with the
+    // same runs.
+    for (std::size_t k = 0; k + 1 < got.size(); ++k) {
+      if (got[k + 1].top() != got[k].bottom() + 1) continue;
+      std::vector<std::pair<int, int>> upper, lower;
+      for (const QRect& r : got)
+        if (r.top() == got[k].top()) upper.emplace_back(r.left(), r.width());
+        else if (r.top() == got[k + 1].top()) lower.emplace_back(r.left(), r.width());
+      EXPECT_NE(upper, lower) << c.what << ": bands at " << got[k].top() << " and " << got[k + 1].top();
+    }
+    // A region takes them as they are.
+    QRegion region;
+    if (!got.empty()) region.setRects(got.data(), static_cast<int>(got.size()));
+    QRegion united;
+    for (const QRect& r : got) united += r;
+    EXPECT_EQ(region, united) << c.what;
+  }
+}
+
 }  // namespace

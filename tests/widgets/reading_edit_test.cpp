@@ -7,12 +7,14 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QClipboard>
 #include <QImage>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -264,6 +266,111 @@ TEST(ReadingEdit, EditsAsQtsOwnEditWithItsPicturesKept) {
   }
   ASSERT_TRUE(settled(counter));
   EXPECT_EQ(image_difference(on_screen(*kept.host), on_screen(*plain.host)).pixels, 0);
+  qApp->removeEventFilter(&counter);
+}
+
+// A live reading shown from its pictures is held, not handed to the line
+// edit: whatever reads it, selects it, copies it or sets another text finds
+// the text shown, as on an edit of Qt's own that was given it.
+TEST(ReadingEdit, HeldTextReadsSelectsAndCopiesAsShown) {
+  widgets_test_app();
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs a display to read back";
+  auto* reading = new TReadingEdit;
+  scene_t kept(reading);
+  scene_t plain(new TEdit);
+  paint_counter_t counter;
+  qApp->installEventFilter(&counter);
+  plain.host->move(kept.host->x() + kept.host->width() + 40, kept.host->y());
+  for (scene_t* s : {&kept, &plain}) {
+    s->host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s->host.get(), 60000));
+  }
+  // Pictures of both texts.
+  for (const char* t : {"-2.34", "1.56", "-2.34"}) {
+    kept.edit->setText(t);
+    ASSERT_TRUE(settled(counter));
+  }
+  const QString clipboard_was = QStringLiteral("before");
+  struct case_t {
+    std::string what;
+    std::function<void(TEdit&)> act;
+    // Not where the two windows take the focus in turn: only one of them
+    // shows it then.
+    bool same_screens = true;
+  };
+  const QPoint on_figures(60, 9);
+  const std::vector<case_t> cases = {
+      {"left alone", [](TEdit&) {}},
+      {"all selected", [](TEdit& e) { e.selectAll(); }},
+      {"all selected and copied", [](TEdit& e) {
+         e.selectAll();
+         e.copy();
+       }},
+      {"part selected", [](TEdit& e) { e.setSelection(1, 2); }},
+      {"cursor placed", [](TEdit& e) { e.setCursorPosition(2); }},
+      {"cursor home", [](TEdit& e) { e.home(false); }},
+      {"figures double-clicked", [&](TEdit& e) { QTest::mouseDClick(&e, Qt::LeftButton, {}, on_figures); }},
+      {"dragged across", [](TEdit& e) {
+         QTest::mousePress(&e, Qt::LeftButton, {}, QPoint(3, 9));
+         QTest::mouseMove(&e, QPoint(e.width() - 3, 9));
+         QTest::mouseRelease(&e, Qt::LeftButton, {}, QPoint(e.width() - 3, 9));
+       }},
+      {"set to the text the line edit had", [](TEdit& e) { e.setText("-2.34"); }},
+      {"set to the text shown", [](TEdit& e) { e.setText("1.56"); }},
+      {"set to another", [](TEdit& e) { e.setText("7.00"); }},
+      {"live, the text the line edit had", [](TEdit& e) { e.setLiveText("-2.34"); }},
+      {"text inserted", [](TEdit& e) { e.insert("9"); }},
+      {"cleared", [](TEdit& e) { e.clear(); }},
+      {"focused", [](TEdit& e) {
+         e.setFocusPolicy(Qt::StrongFocus);
+         e.window()->activateWindow();
+         e.setFocus();
+         QTest::qWaitFor([&] { return e.hasFocus(); }, 60000);
+       }, false},
+  };
+  for (const case_t& c : cases) {
+    for (scene_t* s : {&kept, &plain}) {
+      s->edit->setFocusPolicy(Qt::NoFocus);
+      s->edit->clearFocus();
+      s->edit->setText("-2.34");
+    }
+    ASSERT_TRUE(settled(counter));
+    kept.edit->setLiveText("1.56");
+    plain.edit->setText("1.56");
+    ASSERT_TRUE(settled(counter));
+    ASSERT_TRUE(reading->holds_text()) << c.what;
+    std::array<QString, 2> copied;
+    for (int k = 0; k < 2; ++k) {
+      QApplication::clipboard()->setText(clipboard_was);
+      c.act(*(k == 0 ? kept : plain).edit);
+      ASSERT_TRUE(settled(counter));
+      copied[k] = QApplication::clipboard()->text();
+    }
+    TEdit& a = *kept.edit;
+    TEdit& b = *plain.edit;
+    EXPECT_EQ(a.text(), b.text()) << c.what;
+    EXPECT_EQ(a.displayText(), b.displayText()) << c.what;
+    EXPECT_EQ(a.cursorPosition(), b.cursorPosition()) << c.what;
+    EXPECT_EQ(a.selectedText(), b.selectedText()) << c.what;
+    EXPECT_EQ(copied[0], copied[1]) << c.what;
+    // Where the line edit was handed the text, it has the one shown.
+    if (!reading->holds_text()) {
+      EXPECT_EQ(static_cast<QLineEdit&>(a).text(), b.text()) << c.what;
+      EXPECT_EQ(static_cast<QLineEdit&>(a).cursorPosition(), b.cursorPosition()) << c.what;
+    }
+    if (c.same_screens) EXPECT_EQ(image_difference(on_screen(*kept.host), on_screen(*plain.host)).pixels, 0) << c.what;
+  }
+  // A listener for its changes gets every text: none is held then.
+  std::vector<QString> heard;
+  QObject::connect(kept.edit, &QLineEdit::textChanged, [&](const QString& t) { heard.push_back(t); });
+  kept.edit->setFocusPolicy(Qt::NoFocus);
+  kept.edit->clearFocus();
+  kept.edit->setText("-2.34");
+  ASSERT_TRUE(settled(counter));
+  heard.clear();
+  kept.edit->setLiveText("1.56");
+  EXPECT_FALSE(reading->holds_text());
+  EXPECT_EQ(heard, std::vector<QString>{QStringLiteral("1.56")});
   qApp->removeEventFilter(&counter);
 }
 
